@@ -1,0 +1,46 @@
+# Shared helpers for the per-folder libraries and test executables.
+
+set(TARNVELLE_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
+
+# tarnvelle_library(<name> <folder> DEPS <targets...>)
+# One static library per source folder; every .cpp/.h in the folder belongs to it.
+function(tarnvelle_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$|\\.h$|\\.qrc$")
+  set(cpp ${sources})
+  list(FILTER cpp INCLUDE REGEX "\\.cpp$")
+  if(NOT cpp)
+    # A folder that has no code yet still offers its include path and dependencies.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+    return()
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_compile_options(${name} PRIVATE ${TARNVELLE_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# tarnvelle_test(<name> DEPS <targets...>)
+# One GoogleTest executable per test folder, registered with ctest.
+function(tarnvelle_test name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_compile_options(${name} PRIVATE ${TARNVELLE_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} tarnvelle_test_support GTest::gtest Qt6::Test)
+  target_compile_definitions(${name} PRIVATE
+    TARNVELLE_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
+    TARNVELLE_ARTIFACTS_DIR="${CMAKE_BINARY_DIR}/artifacts")
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Berlin;LANG=en_US.UTF-8;LC_ALL=C.UTF-8"
+    TIMEOUT 600)
+endfunction()

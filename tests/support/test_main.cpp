@@ -1,0 +1,39 @@
+// Shared main for every test executable: pins the environment, then runs GoogleTest
+// inside a QApplication on the offscreen platform.
+#include "test_env.h"
+
+#include <QApplication>
+#include <QByteArray>
+#include <QDir>
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+int main(int argc, char** argv) {
+    const QByteArray root = TestEnv::root().toUtf8();
+    for (const char* sub : {"config", "data", "cache", "runtime"}) {
+        QDir().mkpath(QString::fromUtf8(root) + QLatin1Char('/') + QLatin1String(sub));
+    }
+    setenv("HOME", root.constData(), 1);
+    setenv("XDG_CONFIG_HOME", (root + "/config").constData(), 1);
+    setenv("XDG_DATA_HOME", (root + "/data").constData(), 1);
+    setenv("XDG_CACHE_HOME", (root + "/cache").constData(), 1);
+    setenv("XDG_RUNTIME_DIR", (root + "/runtime").constData(), 1);
+    if (!getenv("TZ")) setenv("TZ", "Europe/Berlin", 1);
+    tzset();
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // No desktop services during tests: every platform service must fail soft.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tarnvelle-test-bus", 1);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tarnvelle"));
+    QApplication::setOrganizationName(QStringLiteral("Tarnvelle"));
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
