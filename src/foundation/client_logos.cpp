@@ -1,0 +1,393 @@
+#include "foundation/client_logos.h"
+
+#include "foundation/data_directory.h"
+#include "foundation/logo_store.h"
+#include "foundation/settings.h"
+#include "foundation/theme.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QMetaType>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSaveFile>
+#include <QSvgRenderer>
+#include <QTextBoundaryFinder>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <atomic>
+#include <cmath>
+#include <map>
+#include <mutex>
+
+namespace ClientLogos {
+namespace {
+
+const QString kFramesKey = QStringLiteral("clientLogoFrames");
+const QString kVectorKey = QStringLiteral("tarnvelle-vector");
+// Longer side of the raster a vector image is kept as: sharp at 1024 px even when zoomed 2×.
+constexpr int kVectorRasterSide = 2048;
+
+std::atomic<bool> gDemo{false};
+
+std::mutex& cacheMutex() {
+    static std::mutex m;
+    return m;
+}
+std::map<qint64, std::optional<QImage>>& cache() {
+    static std::map<qint64, std::optional<QImage>> c;
+    return c;
+}
+
+bool isNumber(const QVariant& v) {
+    switch (v.metaType().id()) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            return true;
+        default:
+            return false;
+    }
+}
+
+QVariantMap storedFrames() {
+    const QVariant raw = Settings::shared().value(kFramesKey);
+    if (raw.metaType().id() != QMetaType::QVariantMap) return {};
+    return raw.toMap();
+}
+
+std::optional<QByteArray> readLimited(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    if (file.size() > maxFileBytes) return std::nullopt;
+    QByteArray data = file.read(maxFileBytes + 1);
+    if (data.size() > maxFileBytes || data.isEmpty()) return std::nullopt;
+    return data;
+}
+
+bool isSvg(const QByteArray& format) {
+    return format == "svg" || format == "svgz";
+}
+
+// SVG text (or gzip-compressed SVG) even when no image plugin announces it.
+bool looksLikeSvg(const QByteArray& data) {
+    if (data.startsWith("\x1f\x8b")) return true;
+    return data.left(4096).toLower().contains("<svg");
+}
+
+std::optional<QImage> loadSvg(const QByteArray& data) {
+    QSvgRenderer renderer(data);
+    if (!renderer.isValid()) return std::nullopt;
+    QSizeF size = renderer.defaultSize();
+    if (!(size.width() > 0 && size.height() > 0)) {
+        size = renderer.viewBoxF().size();
+    }
+    if (!(size.width() > 0 && size.height() > 0) || !std::isfinite(size.width()) ||
+        !std::isfinite(size.height())) {
+        return std::nullopt;
+    }
+    const double longer = std::max(size.width(), size.height());
+    const double scale = kVectorRasterSide / longer;
+    const int pw = std::max(1, static_cast<int>(std::lround(size.width() * scale)));
+    const int ph = std::max(1, static_cast<int>(std::lround(size.height() * scale)));
+    QImage raster(pw, ph, QImage::Format_ARGB32_Premultiplied);
+    if (raster.isNull()) return std::nullopt;
+    raster.fill(Qt::transparent);
+    {
+        QPainter p(&raster);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        renderer.render(&p, QRectF(0, 0, pw, ph));
+    }
+    raster.setDevicePixelRatio(scale);
+    raster.setText(kVectorKey, QStringLiteral("1"));
+    return raster;
+}
+
+std::optional<QImage> loadBitmap(const QByteArray& data) {
+    QBuffer buffer;
+    buffer.setData(data);
+    if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    if (isSvg(reader.format())) return std::nullopt;
+    if (reader.canRead() == false) return std::nullopt;
+    const QSize announced = reader.size();
+    if (announced.isValid()) {
+        if (announced.width() > maxPixelSide || announced.height() > maxPixelSide) {
+            return std::nullopt;
+        }
+        if (static_cast<qint64>(announced.width()) * announced.height() > maxPixels) {
+            return std::nullopt;
+        }
+    }
+    QImage image = reader.read();
+    if (image.isNull()) return std::nullopt;
+    if (image.width() > maxPixelSide || image.height() > maxPixelSide ||
+        static_cast<qint64>(image.width()) * image.height() > maxPixels) {
+        return std::nullopt;
+    }
+    image.setDevicePixelRatio(1.0);
+    return image;
+}
+
+// Draws the whole image into `target` with high-quality interpolation, source-over.
+void draw(const QImage& image, const QRectF& target, QImage& bitmap) {
+    QPainter p(&bitmap);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.setOpacity(1.0);
+    p.drawImage(target, image, QRectF(0, 0, image.width(), image.height()));
+}
+
+void write(const QImage& image, const QString& path, int maxSide) {
+    const QSizeF size = pointSize(image);
+    const double w = size.width();
+    const double h = size.height();
+    if (!(w > 0 && h > 0) || !std::isfinite(w) || !std::isfinite(h)) return;
+    double s = maxSide / std::max(w, h);
+    if (!isVector(image) && s > 1) s = 1;
+    const double pwf = std::round(w * s);
+    const double phf = std::round(h * s);
+    const int pw = std::max(1, static_cast<int>(std::min(pwf, double(maxSide))));
+    const int ph = std::max(1, static_cast<int>(std::min(phf, double(maxSide))));
+    QImage bitmap(pw, ph, QImage::Format_ARGB32_Premultiplied);
+    if (bitmap.isNull()) return;
+    bitmap.fill(Qt::transparent);
+    draw(image, QRectF(0, 0, pw, ph), bitmap);
+
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        if (!buffer.open(QIODevice::WriteOnly)) return;
+        QImageWriter writer(&buffer, "png");
+        if (!writer.write(bitmap)) return;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return;
+    if (file.write(png) != png.size()) {
+        file.cancelWriting();
+        return;
+    }
+    file.commit();
+}
+
+std::optional<QImage> loadCached(const QString& path) {
+    // A missing file is the common case: no need to try reading it.
+    if (!QFileInfo::exists(path)) return std::nullopt;
+    return load(path);
+}
+
+}  // namespace
+
+QString folder() {
+    return dataFilePath(QStringLiteral("Client logos"));
+}
+
+QString url(qint64 id) {
+    return folder() + QLatin1Char('/') + QString::number(id) + ".png";
+}
+
+QString originalURL(qint64 id) {
+    return folder() + QLatin1Char('/') + QString::number(id) + "-original.png";
+}
+
+bool demo() {
+    return gDemo.load();
+}
+
+void setDemo(bool on) {
+    gDemo.store(on);
+}
+
+std::optional<QImage> image(qint64 id) {
+    if (demo()) return std::nullopt;
+    {
+        std::lock_guard<std::mutex> lock(cacheMutex());
+        const auto it = cache().find(id);
+        if (it != cache().end()) return it->second;
+    }
+    std::optional<QImage> result = loadCached(url(id));
+    std::lock_guard<std::mutex> lock(cacheMutex());
+    cache()[id] = result;
+    return result;
+}
+
+std::optional<QImage> original(qint64 id) {
+    return loadCached(originalURL(id));
+}
+
+std::optional<LogoFrame> frame(qint64 id) {
+    const QVariantMap frames = storedFrames();
+    const auto it = frames.constFind(QString::number(id));
+    if (it == frames.constEnd()) return std::nullopt;
+    if (it.value().metaType().id() != QMetaType::QVariantList) return std::nullopt;
+    const QVariantList list = it.value().toList();
+    if (list.size() != 3) return std::nullopt;
+    for (const QVariant& v : list) {
+        if (!isNumber(v)) return std::nullopt;
+    }
+    return LogoFrame{list[0].toDouble(), list[1].toDouble(), list[2].toDouble()};
+}
+
+std::optional<QImage> load(const QString& path) {
+    const auto data = readLimited(path);
+    if (!data) return std::nullopt;
+    std::optional<QImage> image;
+    {
+        QBuffer buffer;
+        buffer.setData(*data);
+        buffer.open(QIODevice::ReadOnly);
+        const QByteArray format = QImageReader::imageFormat(&buffer);
+        const bool svg = isSvg(format) || (format.isEmpty() && looksLikeSvg(*data));
+        image = svg ? loadSvg(*data) : loadBitmap(*data);
+    }
+    if (!image) return std::nullopt;
+    const QSizeF size = pointSize(*image);
+    if (!(size.width() > 0 && size.height() > 0)) return std::nullopt;
+    return image;
+}
+
+QStringList filePatterns() {
+    QStringList patterns;
+    for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+        patterns << QStringLiteral("*.") + QString::fromLatin1(format).toLower();
+    }
+    for (const char* extra : {"*.svg", "*.svgz", "*.jpg", "*.jpeg"}) {
+        if (!patterns.contains(QLatin1String(extra))) patterns << QLatin1String(extra);
+    }
+    patterns.removeDuplicates();
+    patterns.sort();
+    return patterns;
+}
+
+QImage render(const QImage& image, const LogoFrame& frame, double size) {
+    const QSizeF source = pointSize(image);
+    const double w = source.width();
+    const double h = source.height();
+    if (!std::isfinite(size) || !(w > 0 && h > 0)) return image;
+    const int p = static_cast<int>(std::clamp(std::floor(size), 1.0, 16384.0));
+    QImage bitmap(p, p, QImage::Format_ARGB32_Premultiplied);
+    if (bitmap.isNull()) return image;
+    bitmap.fill(Qt::transparent);
+
+    const double s = std::min(size / w, size / h);
+    const double dw = frame.zoom * w * s;
+    const double dh = frame.zoom * h * s;
+    // Top-left origin; a positive dy moves the logo down.
+    const double x = size / 2 - dw / 2 + frame.dx * size;
+    const double y = size / 2 - dh / 2 + frame.dy * size;
+    if (std::isfinite(x) && std::isfinite(y) && std::isfinite(dw) && std::isfinite(dh) && dw > 0 && dh > 0) {
+        draw(image, QRectF(x, y, dw, dh), bitmap);
+    }
+    return bitmap;
+}
+
+void save(qint64 id, const std::optional<QImage>& logo, const std::optional<QImage>& original,
+          const std::optional<LogoFrame>& frame) {
+    {
+        std::lock_guard<std::mutex> lock(cacheMutex());
+        cache().erase(id);
+    }
+    QVariantMap frames = storedFrames();
+    const QString key = QString::number(id);
+    if (logo) {
+        QDir().mkpath(folder());
+        write(*logo, url(id), 512);
+        if (original) write(*original, originalURL(id), 1024);
+        if (frame) {
+            frames.insert(key, QVariantList{frame->zoom, frame->dx, frame->dy});
+        }
+    } else {
+        QFile::remove(url(id));
+        QFile::remove(originalURL(id));
+        frames.remove(key);
+    }
+    Settings::shared().setValue(kFramesKey, frames);
+
+    LogoStore* store = &LogoStore::shared();
+    QMetaObject::invokeMethod(
+        store, [store] { store->raise(); }, Qt::QueuedConnection);
+}
+
+QString initials(const QString& name) {
+    const QStringList words = name.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QString result;
+    for (int i = 0; i < std::min<qsizetype>(2, words.size()); ++i) {
+        const QString& word = words[i];
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, word);
+        const qsizetype end = finder.toNextBoundary();
+        result += word.left(end > 0 ? end : word.size());
+    }
+    return result.toUpper();
+}
+
+QSizeF pointSize(const QImage& image) {
+    if (image.isNull()) return {};
+    return image.deviceIndependentSize();
+}
+
+bool isVector(const QImage& image) {
+    return image.text(kVectorKey) == QLatin1String("1");
+}
+
+bool isNearlySquare(const QSizeF& size) {
+    return std::fabs(size.width() - size.height()) < std::max(size.width() * 0.02, 2.0);
+}
+
+void drawBadge(QPainter& painter, const QRectF& rect, const QString& name, std::optional<qint64> id,
+               const std::optional<QImage>& image, double radius) {
+    std::optional<QImage> logo = image;
+    if (!logo && id && *id != -1) logo = ClientLogos::image(*id);
+    if (logo && logo->isNull()) logo.reset();
+
+    const double side = std::min(rect.width(), rect.height());
+    const QRectF square(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side);
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    clip.addRoundedRect(square, radius, radius);
+    painter.setClipPath(clip, Qt::IntersectClip);
+    painter.fillPath(clip, logo ? QColor(Qt::white) : Theme::chip());
+
+    if (logo) {
+        const QSizeF size = pointSize(*logo);
+        const double inset = isNearlySquare(size) ? 0.0 : 0.1 * side;
+        const QRectF area = square.adjusted(inset, inset, -inset, -inset);
+        if (size.width() > 0 && size.height() > 0 && area.width() > 0 && area.height() > 0) {
+            const double scale = std::min(area.width() / size.width(), area.height() / size.height());
+            const QSizeF drawn(size.width() * scale, size.height() * scale);
+            const QRectF target(area.center().x() - drawn.width() / 2, area.center().y() - drawn.height() / 2,
+                                drawn.width(), drawn.height());
+            painter.drawImage(target, *logo, QRectF(0, 0, logo->width(), logo->height()));
+        }
+    } else {
+        QFont font = QGuiApplication::font();
+        font.setPixelSize(std::max(1, static_cast<int>(std::lround(0.36 * side))));
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(Theme::muted());
+        painter.drawText(square, Qt::AlignCenter, initials(name));
+    }
+    painter.restore();
+}
+
+}  // namespace ClientLogos

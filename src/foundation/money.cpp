@@ -1,0 +1,105 @@
+#include "foundation/money.h"
+
+#include "foundation/settings.h"
+
+#include <QLocale>
+
+#include <unicode/ucurr.h>
+#include <unicode/unum.h>
+#include <unicode/ustring.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace {
+
+struct FormatCloser {
+    void operator()(UNumberFormat* format) const { unum_close(format); }
+};
+using FormatPtr = std::unique_ptr<UNumberFormat, FormatCloser>;
+
+// ISO 4217 codes are three ASCII letters; anything else is not handed to ICU.
+bool isCurrencyCode(const QString& code) {
+    if (code.size() != 3) return false;
+    for (const QChar c : code) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z'))) return false;
+    }
+    return true;
+}
+
+FormatPtr currencyFormatter(const QString& code, const QString& locale) {
+    UErrorCode status = U_ZERO_ERROR;
+    const QByteArray name = locale.toLatin1();
+    FormatPtr format(unum_open(UNUM_CURRENCY, nullptr, 0, name.constData(), nullptr, &status));
+    if (U_FAILURE(status) || !format) return nullptr;
+    if (!isCurrencyCode(code)) return nullptr;
+    const QString upper = code.toUpper();
+    unum_setTextAttribute(format.get(), UNUM_CURRENCY_CODE,
+                          reinterpret_cast<const UChar*>(upper.utf16()), 3, &status);
+    if (U_FAILURE(status)) return nullptr;
+    return format;
+}
+
+QString fallbackText(double amount) {
+    qint64 whole = 0;
+    if (std::isfinite(amount)) {
+        if (amount >= 9223372036854775807.0) whole = std::numeric_limits<qint64>::max();
+        else if (amount <= -9223372036854775808.0) whole = std::numeric_limits<qint64>::min();
+        else whole = static_cast<qint64>(amount);
+    }
+    return QStringLiteral("\u20AC") + QString::number(whole);
+}
+
+}  // namespace
+
+const std::vector<CurrencyChoice>& currencyChoices() {
+    static const std::vector<CurrencyChoice> choices{
+        {QStringLiteral("EUR"), QStringLiteral("Euro (\u20AC)")},
+        {QStringLiteral("USD"), QStringLiteral("US Dollar ($)")},
+        {QStringLiteral("GBP"), QStringLiteral("British Pound (\u00A3)")},
+        {QStringLiteral("CHF"), QStringLiteral("Swiss Franc (CHF)")},
+        {QStringLiteral("CAD"), QStringLiteral("Canadian Dollar (CA$)")},
+        {QStringLiteral("AUD"), QStringLiteral("Australian Dollar (A$)")},
+    };
+    return choices;
+}
+
+QString userLocaleName() {
+    const QLocale locale;
+    if (locale.language() == QLocale::C) return QStringLiteral("en_US");
+    return locale.name();
+}
+
+QString currencySymbolFor(const QString& code, const QString& locale) {
+    if (!isCurrencyCode(code)) return code;
+    const QString upper = code.toUpper();
+    UErrorCode status = U_ZERO_ERROR;
+    UBool isChoiceFormat = false;
+    int32_t length = 0;
+    const QByteArray name = locale.toLatin1();
+    const UChar* symbol = ucurr_getName(reinterpret_cast<const UChar*>(upper.utf16()),
+                                        name.constData(), UCURR_SYMBOL_NAME, &isChoiceFormat,
+                                        &length, &status);
+    if (U_FAILURE(status) || !symbol || length <= 0) return code;
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(symbol), length);
+}
+
+QString moneyFor(double amount, const QString& code, const QString& locale) {
+    FormatPtr format = currencyFormatter(code, locale);
+    if (!format || !std::isfinite(amount)) return fallbackText(amount);
+    const int fraction = std::fabs(amount) < 100.0 ? 2 : 0;
+    unum_setAttribute(format.get(), UNUM_MIN_FRACTION_DIGITS, 0);
+    unum_setAttribute(format.get(), UNUM_MAX_FRACTION_DIGITS, fraction);
+    unum_setAttribute(format.get(), UNUM_ROUNDING_MODE, UNUM_ROUND_HALFEVEN);
+    UErrorCode status = U_ZERO_ERROR;
+    UChar buffer[128];
+    const int32_t length = unum_formatDouble(format.get(), amount, buffer, 128, nullptr, &status);
+    if (U_FAILURE(status) || length <= 0 || length > 128) return fallbackText(amount);
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer), length);
+}
+
+QString currencySymbol() { return currencySymbolFor(Settings::shared().currency(), userLocaleName()); }
+
+QString money(double amount) { return moneyFor(amount, Settings::shared().currency(), userLocaleName()); }

@@ -1,0 +1,122 @@
+#include "foundation/text_helpers.h"
+
+#include <QTextBoundaryFinder>
+
+#include "foundation/numbers.h"
+
+#include <vector>
+
+namespace {
+
+bool isControlOrFormat(char32_t ucs4) {
+    const QChar::Category category = QChar::category(ucs4);
+    return category == QChar::Other_Control || category == QChar::Other_Format;
+}
+
+// Each control or format scalar becomes one space (line feeds kept on request).
+QString spacedControls(const QString& text, bool keepNewlines) {
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t ucs4 = text.at(i).unicode();
+        if (QChar::isHighSurrogate(ucs4) && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+            ucs4 = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
+        if (isControlOrFormat(ucs4) && !(keepNewlines && ucs4 == U'\n')) {
+            out.append(QLatin1Char(' '));
+        } else {
+            out.append(QStringView(QChar::fromUcs4(ucs4)));
+        }
+    }
+    return out;
+}
+
+// White space and line breaks at both ends (Unicode white space, supplementary
+// planes have none).
+QString trimmedSpace(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).isSpace()) ++begin;
+    while (end > begin && text.at(end - 1).isSpace()) --end;
+    return text.mid(begin, end - begin);
+}
+
+// Positions of the grapheme boundaries after each user-perceived character.
+std::vector<qsizetype> graphemeEnds(const QString& text) {
+    std::vector<qsizetype> ends;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    finder.toStart();
+    qsizetype pos = 0;
+    while ((pos = finder.toNextBoundary()) != -1) ends.push_back(pos);
+    return ends;
+}
+
+}  // namespace
+
+QString cleanInput(const QString& text, int max, bool keepNewlines) {
+    QString result = trimmedSpace(spacedControls(text, keepNewlines));
+    if (max <= 0) return QString();
+    const std::vector<qsizetype> ends = graphemeEnds(result);
+    if (ends.size() > static_cast<size_t>(max)) {
+        result = trimmedSpace(result.left(ends[static_cast<size_t>(max) - 1]));
+    }
+    return result;
+}
+
+QString csvField(const QString& text) {
+    QString field = text;
+    if (!field.isEmpty()) {
+        const char16_t first = field.at(0).unicode();
+        const bool risky = first == u'=' || first == u'+' || first == u'-' || first == u'@' ||
+                           first == u'\t' || first == u'\r';
+        if (risky) {
+            QString asNumber = field;
+            asNumber.replace(QLatin1Char(','), QLatin1Char('.'));
+            // Signed numbers stay as they are; a formula or other text is defused.
+            if (!isNumberText(asNumber)) field.prepend(QLatin1Char('\''));
+        }
+    }
+    if (field.contains(QLatin1Char(';')) || field.contains(QLatin1Char('"')) ||
+        field.contains(QLatin1Char('\n')) || field.contains(QLatin1Char('\r'))) {
+        field.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+        return QLatin1Char('"') + field + QLatin1Char('"');
+    }
+    return field;
+}
+
+QString safeFileName(const QString& name) {
+    QString text = name;
+    for (QChar& c : text) {
+        switch (c.unicode()) {
+            case u'/':
+            case u'\\':
+            case u':':
+            case u'*':
+            case u'?':
+            case u'"':
+            case u'<':
+            case u'>':
+            case u'|': c = QLatin1Char('-'); break;
+            default: break;
+        }
+    }
+    text = spacedControls(text, false);
+    // Trim, then drop leading dots; repeated, so that " . .env" cannot come out as a
+    // hidden ".env".
+    for (;;) {
+        text = trimmedSpace(text);
+        if (!text.startsWith(QLatin1Char('.'))) break;
+        while (text.startsWith(QLatin1Char('.'))) text.remove(0, 1);
+    }
+    if (text.toUtf8().size() > 120) {
+        const std::vector<qsizetype> ends = graphemeEnds(text);
+        size_t count = ends.size();
+        while (count > 0 && text.left(ends[count - 1]).toUtf8().size() > 120) --count;
+        text = count > 0 ? text.left(ends[count - 1]) : QString();
+    }
+    text = trimmedSpace(text);
+    if (text.isEmpty()) return QStringLiteral("project");
+    return text;
+}

@@ -1,0 +1,328 @@
+#pragma once
+
+// The one observable model behind every page, card and panel, the menu-bar item and the
+// guided tour. It keeps the main window's navigation state, the tracker's last live
+// status, the figures the refresh derives from the store, the state of the stats,
+// clients and calendar pages, and mirrors of the preferences the pages show.
+//
+// Observation: every assignment of an observed property (getter + setXxx) stores the
+// value and then emits changed(), also when the value is unchanged; observers re-read
+// the whole model. Plain fields (public data members) signal nothing.
+//
+// Main thread only. The model reaches the application controller and its tracker only
+// through the AppControllerHooks it holds weakly (setController).
+
+#include "foundation/appearance.h"
+#include "foundation/category.h"
+#include "foundation/mode.h"
+#include "model/app_controller_hooks.h"
+#include "model/app_section.h"
+#include "model/model_types.h"
+#include "model/stats_types.h"
+#include "store/budget_summary.h"
+#include "store/cost_model.h"
+#include "store/records.h"
+#include "tracker/tracker_status.h"
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+class Store;
+
+// An observed property: `name()` reads it, `setter(v)` stores v and emits changed().
+#define TV_OBSERVED(Type, name, setter, init)      \
+public:                                            \
+    const Type& name() const { return name##_; }   \
+    void setter(Type value) {                      \
+        name##_ = std::move(value);                \
+        emit changed();                            \
+    }                                              \
+                                                   \
+private:                                           \
+    Type name##_ = init;
+
+class AppModel : public QObject {
+    Q_OBJECT
+
+public:
+    using ProjectInfos = std::map<QString, ProjectInfo>;
+    using ClientNames = std::map<qint64, QString>;
+    using Retainers = std::map<qint64, Retainer>;
+    using ManualEntryMap = std::map<QString, std::vector<ManualEntry>>;
+    using ExtraMap = std::map<QString, std::vector<Extra>>;
+    using DayProjects = std::map<double, std::vector<QString>>;
+    using BreakNotes = std::map<qint64, QString>;
+    using CalGrid = std::vector<std::vector<double>>;
+    using DaySeconds = std::map<double, CatSeconds>;
+    using RevisionStatMap = std::map<QString, std::vector<RevisionStat>>;
+
+    // Creates the model on a store (kept, not owned). Reads the preference mirrors once
+    // from the preferences and the login item; reads nothing from the store and does
+    // not refresh. `clock` gives "now" (the system clock when empty).
+    explicit AppModel(Store* store, std::function<double()> clock = {}, QObject* parent = nullptr);
+    ~AppModel() override;
+
+    // ---- infrastructure (plain) ----
+    Store* store() const { return store_; }
+    // The guided tour swaps in its demo store and puts the real one back.
+    void setStore(Store* store) { store_ = store; }
+
+    // The weak back-reference to the controller; empty until the shell sets it.
+    void setController(std::weak_ptr<AppControllerHooks> hooks) { controller_ = std::move(hooks); }
+    std::shared_ptr<AppControllerHooks> controller() const { return controller_.lock(); }
+
+    // "Now" for everything the model computes (tests inject their own clock).
+    void setClock(std::function<double()> clock);
+    double now() const;
+    // Runs `work` on the main queue after `seconds` (tests inject their own).
+    using Scheduler = std::function<void(double seconds, std::function<void()> work)>;
+    void setScheduler(Scheduler scheduler);
+
+    // The delete action of the hand-added item under the pointer (not observed).
+    std::function<void()> hoverDelete;
+    // Bookkeeping of the tour's scrolling (not observed).
+    bool tourScrolled = false;
+    // Time of the last rebuild of the stats or clients figures (not observed).
+    double insightsAt = 0;
+
+    // The first day of the instant's month at local midnight.
+    static double monthStart(double date);
+
+    // ---- statistics helpers the refresh shares with the pages ----
+    // Client id → retainer of every client that has one (a later duplicate wins).
+    static Retainers retainers(const std::vector<Client>& clients);
+    // The infos with rate, pre-production and filming rates at 0 for every project of a
+    // client with a retainer; unchanged when there are no retainers.
+    static ProjectInfos earningInfos(const ProjectInfos& infos, const Retainers& retainers);
+    // The retainer's monthly fee spread over the days of [from, to).
+    static double retainerIncome(const Retainer& retainer, double from, double to);
+
+    // ---- live status display (derived) ----
+    bool isCounting() const;
+    QString stateLabel() const;
+    QColor liveColor() const;
+    double liveSecondsNow() const;
+    QString timerText() const;
+    bool showPlay() const;
+    QString playPauseHelp() const;
+    std::optional<QString> calFilterProject() const;
+
+    // ---- derived navigation ----
+    bool showCalendar() const { return section_ == AppSection::calendar; }
+    void setShowCalendar(bool on);
+
+    // ---- observed properties with side effects ----
+    Period period() const { return period_; }
+    // Stores, signals, then refreshes (every assignment).
+    void setPeriod(Period period);
+    const QString& search() const { return search_; }
+    // Stores, signals, then refreshes (every assignment).
+    void setSearch(const QString& search);
+    AppSection section() const { return section_; }
+    // Stores, signals; when the page changed: closes a stats project page unless the new
+    // page is stats, refreshes and rebuilds the insights at once.
+    void setSection(AppSection section);
+
+    // ---- the refresh ----
+    void refresh();
+    // Rebuilds the stats or clients figures while one of those pages shows; without
+    // force at most every 15 s.
+    void refreshInsights(bool force);
+    // Rebuilds the calendar's data (while the calendar shows).
+    void refreshCalendar(const ProjectInfos& infos, const ClientNames& clientName);
+    // The record of one project's page.
+    StatsProjectData buildStatsProject(const QString& project, const ProjectInfos& infos,
+                                       const ClientNames& clientName,
+                                       const std::optional<QString>& live);
+
+    // ---- actions ----
+    void showBanner(const QString& title, const QString& body, bool over);
+    void setCompleted(const QString& project, bool done);
+    bool isCompleted(const QString& project);
+    void trackAgain(const QString& project);
+    void rechargeShootDays(const QString& project);
+
+    void setPaused(bool value);
+    void playPausePressed();
+    void removeFromSession(const QString& project);
+
+    void setSidebar(SidebarMode mode);
+    void setStats(StatsMode mode, int offset);
+    void openStatsProject(const QString& project);
+    void closeStatsProject();
+    bool goBack();
+    void toggleExpanded(const QString& project);
+    // Jumps to the project in the tracker list (all time, searched, expanded).
+    void openProjectCard(const QString& project);
+
+    void setSort(SortKey key);
+    void toggleSortDirection();
+    void toggleGroupByClient();
+    void toggleHideCompleted();
+
+    void setCurrency(const QString& code);
+    void setIdle(qint64 seconds);
+    void customIdle();
+    void toggleAskAboutAway();
+    void togglePin();
+    void toggleLaunchAtLogin();
+    void toggleShowWithResolve();
+    void setMode(Mode mode);
+
+    void moveManual(qint64 id, double start, double end, const std::optional<QString>& note);
+    void removeManual(const ManualEntry& entry);
+    void removeManualSegment(const SegmentRow& row);
+    void removeExtra(const Extra& extra);
+    void renameRevision(qint64 id, const QString& current);
+    void deleteRevision(qint64 id, const QString& title);
+    void revisionSaved(const QString& project);
+
+    void addAdminTime(const QString& project, std::optional<double> on);
+    void addManualTime(const QString& project, Category category, std::optional<double> on);
+    void addDayEntry(double date);
+    void addExtra(const QString& project);
+    void editExtra(const Extra& extra);
+    void editBudget(const QString& project);
+    void openNotes(const QString& project);
+    void exportCSV(const QString& project);
+    void removeProject(const QString& project);
+    void mergeProject(const QString& project);
+    void newRevision(const QString& project);
+    void moveRevisionStart(qint64 revisionID, const QString& project);
+
+    // ---- queries ----
+    std::optional<QString> clientName(const QString& project);
+    bool filmsByDay(const QString& project);
+
+    // ---- observed properties ----
+    TV_OBSERVED(bool, demo, setDemo, false)
+    TV_OBSERVED(std::optional<int>, tourStep, setTourStep, std::nullopt)
+    TV_OBSERVED(std::optional<QString>, tourScroll, setTourScroll, std::nullopt)
+    TV_OBSERVED(bool, tourOutside, setTourOutside, false)
+    TV_OBSERVED(std::optional<double>, tourArrowX, setTourArrowX, std::nullopt)
+    TV_OBSERVED(bool, tourPlacing, setTourPlacing, false)
+    TV_OBSERVED(TrackerStatus, status, setStatus, {})
+    TV_OBSERVED(std::vector<ProjectRow>, rows, setRows, {})
+    TV_OBSERVED(std::vector<ClientGroup>, groups, setGroups, {})
+    TV_OBSERVED(bool, groupByClient, setGroupByClient, false)
+    TV_OBSERVED(std::vector<Client>, clients, setClients, {})
+    TV_OBSERVED(ManualEntryMap, manualEntries, setManualEntries, {})
+    TV_OBSERVED(ExtraMap, extras, setExtras, {})
+    TV_OBSERVED(double, liveExtras, setLiveExtras, 0)
+    TV_OBSERVED(QString, liveCompletedText, setLiveCompletedText, {})
+    TV_OBSERVED(QString, currency, setCurrencyValue, {})
+    TV_OBSERVED(bool, askAboutAway, setAskAboutAwayValue, true)
+    TV_OBSERVED(bool, hideCompleted, setHideCompleted, false)
+    TV_OBSERVED(std::vector<QString>, ignoredList, setIgnoredList, {})
+    TV_OBSERVED(std::optional<ProjectCost>, liveCost, setLiveCost, std::nullopt)
+    TV_OBSERVED(PhaseTotals, grandPhases, setGrandPhases, {})
+    TV_OBSERVED(double, earnedToday, setEarnedToday, 0)
+    TV_OBSERVED(DayProjects, calCompleted, setCalCompleted, {})
+    TV_OBSERVED(double, earnedPeriod, setEarnedPeriod, 0)
+    TV_OBSERVED(int, withoutRate, setWithoutRate, 0)
+    TV_OBSERVED(double, earnedWeek, setEarnedWeek, 0)
+    TV_OBSERVED(std::set<double>, calFilmDays, setCalFilmDays, {})
+    TV_OBSERVED(std::set<double>, calPreDays, setCalPreDays, {})
+    TV_OBSERVED(bool, showSearch, setShowSearch, false)
+    TV_OBSERVED(SidebarMode, sidebar, setSidebarValue, SidebarMode::open)
+    TV_OBSERVED(StatsMode, statsMode, setStatsMode, StatsMode::month)
+    TV_OBSERVED(int, statsOffset, setStatsOffset, 0)
+    TV_OBSERVED(bool, statsChartMoney, setStatsChartMoney, false)
+    TV_OBSERVED(std::optional<StatsSnapshot>, stats, setStatsSnapshot, std::nullopt)
+    TV_OBSERVED(ClientScope, clientScope, setClientScope, ClientScope::all)
+    TV_OBSERVED(std::optional<qint64>, clientSel, setClientSel, std::nullopt)
+    TV_OBSERVED(std::vector<ClientStat>, clientRows, setClientRows, {})
+    TV_OBSERVED(std::optional<ClientDetailData>, clientDetail, setClientDetail, std::nullopt)
+    TV_OBSERVED(int, settingsTick, setSettingsTick, 0)
+    TV_OBSERVED(double, calMonth, setCalMonth, 0)
+    TV_OBSERVED(CalView, calView, setCalViewValue, CalView::month)
+    TV_OBSERVED(double, calWeekStart, setCalWeekStart, 0)
+    TV_OBSERVED(std::vector<SegmentRow>, calWeekSegments, setCalWeekSegments, {})
+    TV_OBSERVED(BreakNotes, calBreakNotes, setCalBreakNotes, {})
+    TV_OBSERVED(ProjectInfos, projectInfos, setProjectInfos, {})
+    TV_OBSERVED(double, liveAllTimePost, setLiveAllTimePost, 0)
+    TV_OBSERVED(double, liveAllTimeTotal, setLiveAllTimeTotal, 0)
+    TV_OBSERVED(double, liveSessionSecs, setLiveSessionSecs, 0)
+    TV_OBSERVED(double, liveSessionSince, setLiveSessionSince, 0)
+    TV_OBSERVED(double, liveEarned, setLiveEarned, 0)
+    TV_OBSERVED(double, liveQuoted, setLiveQuoted, 0)
+    TV_OBSERVED(double, todayTotal, setTodayTotal, 0)
+    TV_OBSERVED(std::vector<ProjectStat>, todayProjects, setTodayProjects, {})
+    TV_OBSERVED(double, calSelected, setCalSelected, 0)
+    TV_OBSERVED(CalFilter, calFilter, setCalFilterValue, {})
+    TV_OBSERVED(CalGrid, calGrid, setCalGrid, {})
+    TV_OBSERVED(DaySeconds, calDays, setCalDays, {})
+    TV_OBSERVED(double, calMonthTotal, setCalMonthTotal, 0)
+    TV_OBSERVED(double, calMaxDay, setCalMaxDay, 1)
+    TV_OBSERVED(std::vector<CalDayRow>, calDayRows, setCalDayRows, {})
+    TV_OBSERVED(std::vector<SegmentRow>, calDaySegments, setCalDaySegments, {})
+    TV_OBSERVED(std::vector<QString>, calAllProjects, setCalAllProjects, {})
+    TV_OBSERVED(std::vector<double>, calProjectDays, setCalProjectDays, {})
+    TV_OBSERVED(CatSeconds, grand, setGrand, {})
+    TV_OBSERVED(double, longest, setLongest, 1)
+    TV_OBSERVED(CatSeconds, liveToday, setLiveToday, {})
+    TV_OBSERVED(double, liveAllTime, setLiveAllTime, 0)
+    TV_OBSERVED(std::optional<RevisionStat>, liveRevision, setLiveRevision, std::nullopt)
+    TV_OBSERVED(std::set<QString>, noted, setNoted, {})
+    TV_OBSERVED(std::set<QString>, expanded, setExpanded, {})
+    TV_OBSERVED(std::set<QString>, clientOpen, setClientOpen, {})
+    TV_OBSERVED(std::optional<QString>, statsProjectName, setStatsProjectName, std::nullopt)
+    TV_OBSERVED(std::optional<StatsProjectData>, statsProject, setStatsProject, std::nullopt)
+    TV_OBSERVED(RevisionStatMap, revisionStats, setRevisionStats, {})
+    TV_OBSERVED(qint64, displaySeconds, setDisplaySeconds, 0)
+    TV_OBSERVED(std::optional<double>, awayHold, setAwayHold, std::nullopt)
+    TV_OBSERVED(qint64, idleSeconds, setIdleSecondsValue, 30)
+    TV_OBSERVED(bool, pinned, setPinnedValue, false)
+    TV_OBSERVED(bool, paused, setPausedValue, false)
+    TV_OBSERVED(Appearance, appearance, setAppearance, Appearance::system)
+    TV_OBSERVED(std::optional<BudgetSummary>, liveBudget, setLiveBudget, std::nullopt)
+    TV_OBSERVED(ProjectType, liveType, setLiveType, ProjectType::edit)
+    TV_OBSERVED(QString, liveFilmText, setLiveFilmText, {})
+    TV_OBSERVED(std::optional<Banner>, banner, setBanner, std::nullopt)
+    TV_OBSERVED(bool, launchAtLogin, setLaunchAtLogin, false)
+    TV_OBSERVED(bool, showWithResolve, setShowWithResolve, true)
+    TV_OBSERVED(SortKey, sortKey, setSortKeyValue, SortKey::lastEdited)
+    TV_OBSERVED(bool, sortAscending, setSortAscendingValue, false)
+
+signals:
+    void changed();
+
+private:
+    // One refresh run's shared values.
+    struct Run;
+
+    void publishRows(Run& run);
+    void publishEarnings(Run& run);
+    void publishLive(Run& run);
+    void publishOpenProjects();
+    void publishStatsProject(Run& run);
+
+    std::optional<BudgetSummary> budget(const Run& run, const QString& project) const;
+    void latchOverBudget(ProjectInfos& infos, const std::map<QString, CatSeconds>& allTime);
+    void warnBudget(Run& run);
+    double earned(const Run& run, Period period);
+    double retainerEarnedOnWorkedDays(const Retainers& retainers, const ProjectInfos& infos,
+                                      double from, double to);
+    std::optional<QString> clientOf(const Run& run, const QString& project) const;
+
+    void schedule(double seconds, std::function<void()> work);
+
+    Store* store_ = nullptr;
+    std::weak_ptr<AppControllerHooks> controller_;
+    std::function<double()> clock_;
+    Scheduler scheduler_;
+
+    Period period_ = Period::today;
+    QString search_;
+    AppSection section_ = AppSection::tracker;
+};
+
+#undef TV_OBSERVED

@@ -1,0 +1,89 @@
+#include "platform/idle_source.h"
+
+#include <QDBusMessage>
+#include <QVariant>
+
+#include <xcb/screensaver.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+LinuxIdleSource::LinuxIdleSource() : LinuxIdleSource(QDBusConnection::sessionBus(), QString()) {}
+
+LinuxIdleSource::LinuxIdleSource(QDBusConnection bus, QString display)
+    : bus_(std::move(bus)), display_(std::move(display)) {}
+
+LinuxIdleSource::~LinuxIdleSource() {
+    if (x_) xcb_disconnect(x_);
+}
+
+std::optional<double> LinuxIdleSource::secondsSinceLastInput() {
+    if (auto seconds = fromMutter()) return seconds;
+    if (auto seconds = fromScreenSaver()) return seconds;
+    return fromX();
+}
+
+namespace {
+
+std::optional<qulonglong> callUnsigned(QDBusConnection& bus, const QString& service,
+                                       const QString& path, const QString& interface,
+                                       const QString& method, int timeoutMs) {
+    if (!bus.isConnected()) return std::nullopt;
+    const QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, method);
+    const QDBusMessage reply = bus.call(call, QDBus::Block, timeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const qulonglong value = reply.arguments().constFirst().toULongLong(&ok);
+    if (!ok) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::optional<double> LinuxIdleSource::fromMutter() {
+    const auto ms = callUnsigned(bus_, QStringLiteral("org.gnome.Mutter.IdleMonitor"),
+                                 QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"),
+                                 QStringLiteral("org.gnome.Mutter.IdleMonitor"),
+                                 QStringLiteral("GetIdletime"), callTimeoutMs);
+    if (!ms) return std::nullopt;
+    return static_cast<double>(*ms) / 1000.0;
+}
+
+std::optional<double> LinuxIdleSource::fromScreenSaver() {
+    const auto seconds = callUnsigned(bus_, QStringLiteral("org.freedesktop.ScreenSaver"),
+                                      QStringLiteral("/org/freedesktop/ScreenSaver"),
+                                      QStringLiteral("org.freedesktop.ScreenSaver"),
+                                      QStringLiteral("GetSessionIdleTime"), callTimeoutMs);
+    if (!seconds) return std::nullopt;
+    return static_cast<double>(*seconds);
+}
+
+std::optional<double> LinuxIdleSource::fromX() {
+    if (display_ == QLatin1String("-")) return std::nullopt;
+    if (x_ && xcb_connection_has_error(x_)) {  // the X server went away
+        xcb_disconnect(x_);
+        x_ = nullptr;
+    }
+    if (!x_) {
+        const QByteArray name = display_.toLocal8Bit();
+        if (name.isEmpty() && !std::getenv("DISPLAY")) return std::nullopt;
+        x_ = xcb_connect(name.isEmpty() ? nullptr : name.constData(), &screen_);
+        if (xcb_connection_has_error(x_)) {
+            xcb_disconnect(x_);
+            x_ = nullptr;
+            return std::nullopt;
+        }
+    }
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(x_, &xcb_screensaver_id);
+    if (!extension || !extension->present) return std::nullopt;
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(x_));
+    for (int i = 0; i < screen_ && it.rem; ++i) xcb_screen_next(&it);
+    if (!it.rem) return std::nullopt;
+    xcb_screensaver_query_info_reply_t* info = xcb_screensaver_query_info_reply(
+        x_, xcb_screensaver_query_info(x_, it.data->root), nullptr);
+    if (!info) return std::nullopt;
+    const double seconds = static_cast<double>(info->ms_since_user_input) / 1000.0;
+    std::free(info);
+    return seconds;
+}

@@ -1,0 +1,198 @@
+#include "store/store.h"
+
+#include <sqlite3.h>
+
+#include <QDateTime>
+
+#include "foundation/data_directory.h"
+#include "foundation/settings.h"
+#include "store/sql_statement.h"
+
+namespace {
+
+// The opening sequence, run on every creation: tables and indexes that may be missing are
+// created, and every column added in a later version is added (SQLite rejects the ALTER on a
+// database that has the column already; that rejection is expected and ignored). Columns are
+// only ever appended, never renamed, retyped or dropped.
+const char* const kBeforeFill[] = {
+    "PRAGMA journal_mode=WAL",
+    "CREATE TABLE IF NOT EXISTS segments (id INTEGER PRIMARY KEY, project TEXT NOT NULL, "
+    "category TEXT NOT NULL, start REAL NOT NULL, end REAL NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS seg_time ON segments(start, end)",
+    "CREATE TABLE IF NOT EXISTS notes (project TEXT PRIMARY KEY, text TEXT NOT NULL, updated REAL NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS projects (project TEXT PRIMARY KEY, budget_hours REAL NOT NULL DEFAULT 0, "
+    "rate REAL NOT NULL DEFAULT 0, asked INTEGER NOT NULL DEFAULT 0, warned INTEGER NOT NULL DEFAULT 0)",
+};
+
+const char* const kAfterFill[] = {
+    "CREATE TABLE IF NOT EXISTS revisions (id INTEGER PRIMARY KEY, project TEXT NOT NULL, "
+    "number INTEGER NOT NULL, name TEXT NOT NULL, started REAL NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS clients (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, rate REAL NOT NULL DEFAULT 0)",
+    "ALTER TABLE segments ADD COLUMN manual INTEGER NOT NULL DEFAULT 0",
+    "ALTER TABLE segments ADD COLUMN note TEXT",
+    "ALTER TABLE projects ADD COLUMN client_id INTEGER",
+    "ALTER TABLE projects ADD COLUMN completed_at REAL",
+    "ALTER TABLE projects ADD COLUMN ignored INTEGER NOT NULL DEFAULT 0",
+    "ALTER TABLE segments ADD COLUMN end_reason TEXT",
+    "ALTER TABLE segments ADD COLUMN entry_rate REAL NOT NULL DEFAULT 0",
+    "ALTER TABLE segments ADD COLUMN entry_by_day INTEGER NOT NULL DEFAULT 0",
+    "CREATE TABLE IF NOT EXISTS break_notes (start INTEGER PRIMARY KEY, note TEXT NOT NULL)",
+    "ALTER TABLE clients ADD COLUMN ret_on INTEGER NOT NULL DEFAULT 0",
+    "ALTER TABLE clients ADD COLUMN ret_fee REAL NOT NULL DEFAULT 0",
+    "ALTER TABLE clients ADD COLUMN ret_days INTEGER NOT NULL DEFAULT 1",
+    "ALTER TABLE clients ADD COLUMN ret_amount REAL NOT NULL DEFAULT 0",
+    "ALTER TABLE clients ADD COLUMN ret_start REAL NOT NULL DEFAULT 0",
+    "ALTER TABLE clients ADD COLUMN ret_end REAL NOT NULL DEFAULT 0",
+    "ALTER TABLE clients ADD COLUMN ret_used REAL NOT NULL DEFAULT 0",
+    "ALTER TABLE clients ADD COLUMN ret_used_asof REAL NOT NULL DEFAULT 0",
+    "ALTER TABLE projects ADD COLUMN pre_on INTEGER NOT NULL DEFAULT 0",
+    "ALTER TABLE projects ADD COLUMN pre_hours REAL NOT NULL DEFAULT 0",
+    "ALTER TABLE projects ADD COLUMN pre_rate REAL NOT NULL DEFAULT 0",
+    "ALTER TABLE projects ADD COLUMN film_on INTEGER NOT NULL DEFAULT 0",
+    "ALTER TABLE projects ADD COLUMN film_by_day INTEGER NOT NULL DEFAULT 1",
+    "ALTER TABLE projects ADD COLUMN film_qty REAL NOT NULL DEFAULT 0",
+    "ALTER TABLE projects ADD COLUMN film_rate REAL NOT NULL DEFAULT 0",
+    "ALTER TABLE projects ADD COLUMN round_mode INTEGER NOT NULL DEFAULT -1",
+    "CREATE TABLE IF NOT EXISTS extras (id INTEGER PRIMARY KEY, project TEXT NOT NULL, kind TEXT NOT NULL, "
+    "date REAL NOT NULL, note TEXT NOT NULL DEFAULT '', amount REAL NOT NULL DEFAULT 0, "
+    "distance REAL NOT NULL DEFAULT 0, distance_rate REAL NOT NULL DEFAULT 0, "
+    "return_trip INTEGER NOT NULL DEFAULT 0)",
+    "CREATE INDEX IF NOT EXISTS extras_project ON extras(project)",
+    "ALTER TABLE projects ADD COLUMN invoiced_at REAL",
+    "ALTER TABLE projects ADD COLUMN paid_at REAL",
+    "ALTER TABLE projects ADD COLUMN post_on INTEGER NOT NULL DEFAULT 1",
+    "ALTER TABLE projects ADD COLUMN created_at REAL",
+    "ALTER TABLE clients ADD COLUMN day_hours REAL NOT NULL DEFAULT 8",
+    "ALTER TABLE clients ADD COLUMN long_days INTEGER NOT NULL DEFAULT 0",
+    "ALTER TABLE projects ADD COLUMN day_hours REAL NOT NULL DEFAULT 0",
+    "ALTER TABLE segments ADD COLUMN billed_days REAL",
+    "ALTER TABLE projects ADD COLUMN over_at REAL",
+    "ALTER TABLE projects ADD COLUMN quote_mode INTEGER NOT NULL DEFAULT 0",
+    "ALTER TABLE projects ADD COLUMN quote_price REAL NOT NULL DEFAULT 0",
+    // Serves the per-project reads over segments (all-time totals of every project, last edit,
+    // first appearance, one project's rows) without a pass over the table.
+    "CREATE INDEX IF NOT EXISTS seg_project ON segments(project, category, start, end)",
+};
+
+// Every column the store's statements name, per table: a database that cannot answer these
+// (damaged, or laid out by something else) is not one this program can use.
+const char* const kLayoutChecks[] = {
+    "SELECT id, project, category, start, end, manual, note, end_reason, entry_rate, entry_by_day, "
+    "billed_days FROM segments LIMIT 0",
+    "SELECT project, text, updated FROM notes LIMIT 0",
+    "SELECT project, budget_hours, rate, asked, warned, client_id, completed_at, ignored, pre_on, pre_hours, "
+    "pre_rate, film_on, film_by_day, film_qty, film_rate, round_mode, invoiced_at, paid_at, post_on, "
+    "created_at, day_hours, over_at, quote_mode, quote_price FROM projects LIMIT 0",
+    "SELECT id, project, number, name, started FROM revisions LIMIT 0",
+    "SELECT id, name, rate, ret_on, ret_fee, ret_days, ret_amount, ret_start, ret_end, ret_used, "
+    "ret_used_asof, day_hours, long_days FROM clients LIMIT 0",
+    "SELECT start, note FROM break_notes LIMIT 0",
+    "SELECT id, project, kind, date, note, amount, distance, distance_rate, return_trip FROM extras LIMIT 0",
+};
+
+double systemNow() {
+    return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+}
+
+}  // namespace
+
+const char* const kProjectColumns =
+    "budget_hours, rate, asked, warned, client_id, completed_at, ignored, pre_on, pre_hours, pre_rate, "
+    "film_on, film_by_day, film_qty, film_rate, round_mode, invoiced_at, paid_at, post_on, created_at, "
+    "day_hours, over_at, quote_mode, quote_price";
+
+QString Store::defaultPath() {
+    return dataDirectory() + QStringLiteral("/tracker.db");
+}
+
+Store::Store() : Store(defaultPath()) {}
+
+Store::Store(const QString& path) : path_(path.isEmpty() ? defaultPath() : path), clock_(systemNow) {
+    rounds_ = path_.endsWith(QStringLiteral("/tracker.db"));
+    std::lock_guard lock(mutex_);
+    open();
+}
+
+Store::~Store() {
+    std::lock_guard lock(mutex_);
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+bool Store::isUsable() const {
+    std::lock_guard lock(mutex_);
+    return usable_;
+}
+
+void Store::setClock(std::function<double()> clock) {
+    clock_ = clock ? std::move(clock) : std::function<double()>(systemNow);
+}
+
+double Store::now() const {
+    return clock_();
+}
+
+void Store::open() {
+    usable_ = false;
+    const QByteArray file = path_.toUtf8();
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK || !db) {
+        if (db) sqlite3_close_v2(db);
+        return;
+    }
+    db_ = db;
+    sqlite3_busy_timeout(db_, 5000);
+
+    // A file we cannot write, or one that is not a database, is left exactly as it is: no
+    // opening statement runs on it and the store keeps nothing.
+    // (A database another program holds locked for the moment is still ours to use.)
+    const int header = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    const bool readable = header == SQLITE_OK || header == SQLITE_BUSY || header == SQLITE_LOCKED;
+    if (sqlite3_db_readonly(db_, "main") == 1 || !readable) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        return;
+    }
+
+    runOpeningStatementsLocked();
+
+    if (!checkUsableLocked()) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        return;
+    }
+    usable_ = true;
+}
+
+void Store::runOpeningStatementsLocked() {
+    for (const char* sql : kBeforeFill) sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    fillProjectsOnceLocked();
+    for (const char* sql : kAfterFill) sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+}
+
+void Store::fillProjectsOnceLocked() {
+    static const QString key = QStringLiteral("projectsMigrated");
+    Settings& settings = Settings::shared();
+    if (settings.value(key).toBool()) return;
+    if (!rounds_) return;
+    sqlite3_exec(db_, "INSERT OR IGNORE INTO projects(project, asked) SELECT DISTINCT project, 1 FROM segments",
+                 nullptr, nullptr, nullptr);
+    settings.setValue(key, true);
+}
+
+bool Store::checkUsableLocked() {
+    for (const char* sql : kLayoutChecks) {
+        SqlStatement st(db_, sql);
+        if (!st.ok()) return false;
+    }
+    // A write that changes nothing: fails when the file or its folder cannot be written.
+    int version = 0;
+    {
+        SqlStatement st(db_, "PRAGMA user_version");
+        if (st.next()) version = int(st.int64(0));
+    }
+    const std::string probe = "PRAGMA user_version=" + std::to_string(version);
+    const int rc = sqlite3_exec(db_, probe.c_str(), nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
+}

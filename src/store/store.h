@@ -1,0 +1,254 @@
+#pragma once
+
+// The one owner of the application's SQLite database "tracker.db".
+//
+// Every public operation holds the store's lock (mutex_) for its whole run, so the main thread's
+// reads and the tracker thread's writes never overlap on the one connection. Composite operations
+// call the private ...Locked helpers, which assume the lock is already held; a public operation
+// must never be called while the lock is held (it would wait for itself).
+//
+// The store reports no errors: a statement that fails has no effect and reads come back empty.
+// The one thing a caller can ask is isUsable(): false when the database could not be opened
+// (folder missing or read-only, file not a database or of an incompatible layout). Such a store
+// keeps nothing and answers every read empty, so the shell can tell the user.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "foundation/category.h"
+#include "store/records.h"
+
+struct sqlite3;
+class SqlStatement;
+
+// Seconds per task, and per project and task.
+using CategorySeconds = std::map<Category, double>;
+using ProjectSeconds = std::map<QString, CategorySeconds>;
+
+class Store {
+public:
+    // The database "tracker.db" in dataDirectory().
+    Store();
+    // The database at `path` (created when missing; an empty path means defaultPath()).
+    // Billing rounding and the one-time fill of the projects table apply only when the path
+    // ends with "/tracker.db".
+    explicit Store(const QString& path);
+    ~Store();
+
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    // dataDirectory() + "/tracker.db".
+    static QString defaultPath();
+
+    // False when the database could not be opened or is not one this program can use.
+    bool isUsable() const;
+    const QString& path() const { return path_; }
+    // True when the path ends with "/tracker.db": only then are billing factors applied.
+    bool rounds() const { return rounds_; }
+
+    // The clock used for instants the store writes itself (a project created by hand, backup
+    // stamps). Defaults to the system clock; tests inject their own. Set it before the store is
+    // shared between threads; now() takes no lock, so the store's own files may call it.
+    void setClock(std::function<double()> clock);
+    double now() const;
+
+    // ---- segments and time totals ----
+    // Windows are half-open [from, to): a row belongs when end > from and start < to, and counts
+    // with its part inside the window.
+
+    // Inserts a tracked row; its id, or no value when no row was inserted.
+    std::optional<qint64> insertSegment(const QString& project, Category category, double start, double end);
+    void updateEnd(qint64 id, double end);
+    // Sets the end and the end reason (NULL when absent).
+    void closeSegment(qint64 id, double end, const std::optional<QString>& reason);
+    void deleteSegment(qint64 id);
+
+    ProjectSeconds totals(double from, double to);
+    // Per project, the latest end of its rows.
+    std::map<QString, double> lastEdited();
+    CategorySeconds projectTotals(const QString& project, double from, double to);
+    // Starts of the local days on which any of `projects` has time inside the window.
+    std::set<double> workedDays(const std::set<QString>& projects, double from, double to);
+    // Per local day start, the project's seconds on that day (rows split at local midnight).
+    std::map<double, double> projectDayTotals(const QString& project);
+    // The project's rows overlapping the window, start ascending; reason is never read here.
+    std::vector<SegmentRow> projectSegments(const QString& project, double from, double to);
+    // Starts of the local days the project has time on, ascending, without repeats.
+    std::vector<double> projectDays(const QString& project);
+    // Per project, the earliest start of its rows.
+    std::map<QString, double> firstSeen();
+    // Every row overlapping the window, start ascending, with its end reason.
+    std::vector<SegmentRow> segments(double from, double to);
+
+    // ---- projects ----
+    std::optional<ProjectInfo> projectInfo(const QString& project);
+    // One entry per projects row; three statements whatever the number of projects.
+    std::map<QString, ProjectInfo> allProjectInfo();
+    // Apply the billing factors to infos the caller already holds (nothing unless rounds()).
+    // They take no lock and touch no table.
+    void rebill(std::optional<ProjectInfo>& one, const CategorySeconds& from) const;
+    void rebill(std::map<QString, ProjectInfo>& infos, const ProjectSeconds& from) const;
+    // Projects removed from tracking, ordered with ASCII case folded.
+    QStringList ignoredProjects();
+    // Every project the user can pick, ordered case-insensitively.
+    QStringList projectNames();
+
+    // True when a new row (asked = 0) was added.
+    bool registerProject(const QString& name);
+    // True when a new row (asked = 1, created now) was added.
+    bool createProjectByHand(const QString& name);
+    // Ensures the row, tracks it again and sets the client only where none is set.
+    void createProject(const QString& name, std::optional<qint64> clientID);
+    void setBudget(const QString& name, double hours, double rate, int warned);
+    // The setters below insert the row first when it is missing (asked = 1).
+    void setPhases(const QString& name, const PhaseQuote& quote);
+    void setRoundMode(const QString& name, int mode);
+    void setProjectClient(const QString& name, std::optional<qint64> clientID);
+    void setCompleted(const QString& name, std::optional<double> at);
+    void setInvoiced(const QString& name, std::optional<double> at);
+    void setPaid(const QString& name, std::optional<double> at);
+    void setIgnored(const QString& name, bool ignored);
+    // Hours limited to 0...24.
+    void setProjectDayHours(const QString& name, double hours);
+    // These three change an existing row only; a missing row stays missing.
+    void markAsked(const QString& name);
+    void setOverAt(const QString& name, std::optional<double> at);
+    void setWarned(const QString& name, int level);
+
+    // ---- clients and retainers ----
+    // Every client, ordered by name with ASCII case folded.
+    std::vector<Client> clients();
+    // The id of the client of that (tidied) name, adding it when new; no value for an empty name.
+    std::optional<qint64> addClient(const QString& name, double rate);
+    // Writes the retainer and switches it on; no value only switches it off.
+    void setRetainer(qint64 clientID, const std::optional<Retainer>& retainer);
+    // Name and rate, then the shoot-day rules when given (day hours limited to 1...24).
+    void updateClient(qint64 clientID, const QString& name, double rate, const std::optional<ShootRules>& shoot);
+    // Clears the client from its projects, then deletes it.
+    void deleteClient(qint64 clientID);
+
+    // ---- hand-added entries, revisions, notes, extras, backups, CSV (store_*.cpp) ----
+    // Hand-added entries and film days (store_manual.cpp). The writes touch hand-added rows
+    // only: the id of tracked time changes nothing.
+
+    // Inserts one hand-added row; its id, or no value when no row was added.
+    std::optional<qint64> addManual(const QString& project, Category category, double start, double end,
+                                    const QString& note, double rate, bool byDay,
+                                    std::optional<double> days);
+    // Billed days of a hand-added row (NULL for none: derived from its length).
+    void setBilledDays(qint64 id, std::optional<double> days);
+    // The project's hand-added rows, newest start first.
+    std::vector<ManualEntry> manualEntries(const QString& project);
+    // Moves a hand-added row; the note is kept when none is given.
+    void updateManual(qint64 id, double start, double end, const std::optional<QString>& note);
+    void deleteManual(qint64 id);
+    // Per project, the filming days billed by the day inside the window (prorated at its edges).
+    std::map<QString, double> filmDays(double from, double to);
+    // All filming days billed by the day of one project.
+    double projectFilmDays(const QString& project);
+    // Per project, the money of entries with a rate of their own inside the window.
+    std::map<QString, double> entryEarnings(double from, double to);
+
+    // Revisions (store_revisions.cpp). Numbers follow the start order after every move and
+    // delete; adding appends the next number without renumbering.
+    std::vector<Revision> revisions(const QString& project);
+    void addRevision(const QString& project, const QString& name, double at);
+    void moveRevision(qint64 id, double to);
+    void renameRevision(qint64 id, const QString& name);
+    void deleteRevision(qint64 id);
+    // The original cut first, then one per revision: post-production seconds per task.
+    std::vector<RevisionStat> revisionStats(const QString& project);
+
+    // Notes, break notes and extras (store_notes.cpp).
+    // The project's note, "" when it has none.
+    QString note(const QString& project);
+    // Tidied (2,000 characters, line feeds kept); a blank text removes the note.
+    void setNote(const QString& project, const QString& text);
+    std::set<QString> notedProjects();
+    // Break notes keyed by the break's start in whole minutes since 1970, from the minute of
+    // `from` to the minute of `to`, both included.
+    std::map<qint64, QString> breakNotes(double from, double to);
+    // A blank note removes the minute's note.
+    void setBreakNote(double start, const QString& note);
+    // Newest date first; on the same date the highest id first.
+    std::vector<Extra> extras(const QString& project);
+    // id 0 or less: a new extra (its project's row is ensured first); otherwise an update of
+    // that row, whose project never changes.
+    void saveExtra(const Extra& extra);
+    void deleteExtra(qint64 id);
+    // Per project, the sum of the extras dated in [from, to).
+    std::map<QString, double> extraTotals(double from, double to);
+
+    // Backups, removal, merging and reset (store_backup.cpp). Each first writes a full copy of
+    // the database into dataDirectory() and returns its path; no value means the copy could not
+    // be written (or the merge could not be completed) and nothing was changed.
+    std::optional<QString> removeProject(const QString& project, bool ignore);
+    // `project` disappears into `target`, in one transaction; a failure rolls it all back.
+    // Merging a project into itself is refused.
+    std::optional<QString> mergeProject(const QString& project, const QString& target);
+    // Every segment, revision, note, projects row and extra; clients and break notes stay.
+    std::optional<QString> resetAll();
+
+    // The CSV time log of one project (store_csv.cpp): UTF-8 with a byte-order mark, ";"
+    // between fields, CR LF after every line.
+    QString csv(const QString& project);
+    // ---- end ----
+
+private:
+    // Helpers below assume mutex_ is held (setProjectDate excepted). The connection is db_ (null when the store is not
+    // usable); run statements through SqlStatement / sqlExec (store/sql_statement.h), binding
+    // every value.
+
+    void open();
+    void runOpeningStatementsLocked();
+    void fillProjectsOnceLocked();
+    bool checkUsableLocked();
+
+    CategorySeconds projectTotalsLocked(const QString& project, double from, double to);
+    std::optional<ProjectInfo> projectInfoLocked(const QString& project);
+    // Fills a ProjectInfo from the 23 project columns of the current row, starting at `first`
+    // (0 when only they are selected, 1 when the name comes first). Billing factors read 1.0,
+    // extras 0. The column list is kProjectColumns in store.cpp.
+    static ProjectInfo readInfo(const SqlStatement& st, int first);
+    // "INSERT OR IGNORE INTO projects(project, asked) VALUES (?, 1)".
+    void ensureProjectLocked(const QString& name);
+    enum class ProjectDate { invoiced, paid };
+    // The shared body of setInvoiced and setPaid; takes the lock itself.
+    void setProjectDate(const QString& name, ProjectDate column, std::optional<double> at);
+    // Rows (start, end) of one project, read under the lock; the day walks run after it.
+    std::vector<std::pair<double, double>> projectSpansLocked(const QString& project, bool ordered);
+    // Applies billing factors to one info with that project's all-time seconds (when rounds_).
+    void applyBillingIfRounding(ProjectInfo& info, const CategorySeconds& allTime) const;
+
+    // ---- hand-added entries, revisions, notes, extras, backups, CSV (store_*.cpp) ----
+    double projectFilmDaysLocked(const QString& project);
+    std::vector<Revision> revisionsLocked(const QString& project);
+    // Numbers 1…n in start order.
+    void renumberRevisionsLocked(const QString& project);
+    // The project of a revision, "" when the id has no row.
+    QString revisionProjectLocked(qint64 id);
+    QString noteLocked(const QString& project);
+    // VACUUM INTO "<dataDirectory>/<prefix><stamp>.db"; the path, or no value on failure.
+    std::optional<QString> backupLocked(const QString& prefix);
+    // The merge's statements; false as soon as one of them fails.
+    bool mergeStatementsLocked(const QString& project, const QString& target);
+    // ---- end ----
+
+    mutable std::mutex mutex_;
+    sqlite3* db_ = nullptr;
+    QString path_;
+    bool rounds_ = false;
+    bool usable_ = false;
+    std::function<double()> clock_;
+};
+
+// SQL text of the 23 project columns in readInfo order, for SELECTs built by the store's own files.
+extern const char* const kProjectColumns;

@@ -1,0 +1,128 @@
+// Hand-added entries and film days.
+#include "store/store.h"
+
+#include "store/sql_statement.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+std::optional<qint64> Store::addManual(const QString& project, Category category, double start, double end,
+                                       const QString& note, double rate, bool byDay,
+                                       std::optional<double> days) {
+    std::lock_guard lock(mutex_);
+    SqlStatement st(db_,
+                    "INSERT INTO segments(project, category, start, end, manual, note, entry_rate, "
+                    "entry_by_day, billed_days) VALUES (?, ?, ?, ?, 1, ?, ?, ?, ?)",
+                    {Val(project), Val(rawValue(category)), Val(start), Val(end), Val(note), Val(rate),
+                     Val(byDay), Val(days)});
+    // The connection's last row id names an earlier row when this insert added none.
+    if (!st.exec() || sqlite3_changes(db_) != 1) return std::nullopt;
+    return sqlite3_last_insert_rowid(db_);
+}
+
+void Store::setBilledDays(qint64 id, std::optional<double> days) {
+    std::lock_guard lock(mutex_);
+    sqlExec(db_, "UPDATE segments SET billed_days=? WHERE id=? AND manual=1", {Val(days), Val(id)});
+}
+
+std::vector<ManualEntry> Store::manualEntries(const QString& project) {
+    std::lock_guard lock(mutex_);
+    std::vector<ManualEntry> out;
+    SqlStatement st(db_,
+                    "SELECT id, category, start, end, note, billed_days, entry_by_day FROM segments "
+                    "WHERE project=? AND manual=1 ORDER BY start DESC",
+                    {Val(project)});
+    while (st.next()) {
+        const auto category = fromRaw<Category>(st.text(1));
+        if (!category) continue;
+        ManualEntry e;
+        e.id = st.int64(0);
+        e.category = *category;
+        e.start = st.real(2);
+        e.end = st.real(3);
+        e.note = st.text(4);
+        e.days = st.optReal(5);
+        e.byDay = st.flag(6);
+        out.push_back(e);
+    }
+    return out;
+}
+
+void Store::updateManual(qint64 id, double start, double end, const std::optional<QString>& note) {
+    std::lock_guard lock(mutex_);
+    if (note) {
+        sqlExec(db_, "UPDATE segments SET start=?, end=?, note=? WHERE id=? AND manual=1",
+                {Val(start), Val(end), Val(*note), Val(id)});
+    } else {
+        sqlExec(db_, "UPDATE segments SET start=?, end=? WHERE id=? AND manual=1",
+                {Val(start), Val(end), Val(id)});
+    }
+}
+
+void Store::deleteManual(qint64 id) {
+    std::lock_guard lock(mutex_);
+    sqlExec(db_, "DELETE FROM segments WHERE id=? AND manual=1", {Val(id)});
+}
+
+std::map<QString, double> Store::filmDays(double from, double to) {
+    std::lock_guard lock(mutex_);
+    std::map<QString, double> out;
+    SqlStatement st(db_,
+                    "SELECT project, billed_days, start, end, MAX(start, ?), MIN(end, ?) FROM segments "
+                    "WHERE category='Filming' AND entry_by_day=1 AND end > ? AND start < ?",
+                    {Val(from), Val(to), Val(from), Val(to)});
+    while (st.next()) {
+        const double start = st.real(2);
+        const double end = st.real(3);
+        const double length = std::max(end - start, 1.0);
+        const auto billed = st.optReal(1);
+        const double days = billed ? *billed : length / filmDaySeconds;
+        const double overlap = std::max(st.real(5) - st.real(4), 0.0);
+        out[st.text(0)] += overlap / length * days;
+    }
+    return out;
+}
+
+double Store::projectFilmDaysLocked(const QString& project) {
+    double sum = 0;
+    SqlStatement st(db_,
+                    "SELECT billed_days, start, end FROM segments "
+                    "WHERE project=? AND category='Filming' AND entry_by_day=1",
+                    {Val(project)});
+    while (st.next()) {
+        const auto billed = st.optReal(0);
+        if (billed) sum += std::max(*billed, 0.0);
+        else sum += std::max(st.real(2) - st.real(1), 0.0) / filmDaySeconds;
+    }
+    return sum;
+}
+
+double Store::projectFilmDays(const QString& project) {
+    std::lock_guard lock(mutex_);
+    return projectFilmDaysLocked(project);
+}
+
+std::map<QString, double> Store::entryEarnings(double from, double to) {
+    std::lock_guard lock(mutex_);
+    std::map<QString, double> out;
+    SqlStatement st(db_,
+                    "SELECT project, MAX(start, ?), MIN(end, ?), entry_rate, entry_by_day, billed_days, "
+                    "start, end FROM segments WHERE entry_rate > 0 AND end > ? AND start < ?",
+                    {Val(from), Val(to), Val(from), Val(to)});
+    while (st.next()) {
+        const double overlap = std::max(st.real(2) - st.real(1), 0.0);
+        const double rate = st.real(3);
+        double money = 0;
+        if (st.flag(4)) {
+            const double length = std::max(st.real(7) - st.real(6), 1.0);
+            const auto billed = st.optReal(5);
+            const double days = billed ? *billed : length / filmDaySeconds;
+            money = overlap / length * (rate * days);
+        } else {
+            money = rate * overlap / 3600.0;
+        }
+        out[st.text(0)] += money;
+    }
+    return out;
+}

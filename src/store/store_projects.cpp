@@ -1,0 +1,280 @@
+#include <sqlite3.h>
+
+#include <QCollator>
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "store/sql_statement.h"
+#include "store/store.h"
+
+namespace {
+
+const std::string kSelectOne = std::string("SELECT ") + kProjectColumns + " FROM projects WHERE project=?";
+const std::string kSelectAll = std::string("SELECT project, ") + kProjectColumns + " FROM projects";
+
+}  // namespace
+
+ProjectInfo Store::readInfo(const SqlStatement& st, int first) {
+    const int c = first;
+    ProjectInfo info;
+    info.budgetHours = st.real(c + 0);
+    info.rate = st.real(c + 1);
+    info.asked = st.flag(c + 2);
+    info.warned = int(st.int64(c + 3));
+    info.clientID = st.optInt64(c + 4);
+    info.completedAt = st.optReal(c + 5);
+    info.ignored = st.flag(c + 6);
+    info.phases.preOn = st.flag(c + 7);
+    info.phases.preHours = st.real(c + 8);
+    info.phases.preRate = st.real(c + 9);
+    info.phases.filmOn = st.flag(c + 10);
+    info.phases.filmByDay = st.flag(c + 11);
+    info.phases.filmQty = st.real(c + 12);
+    info.phases.filmRate = st.real(c + 13);
+    info.roundMode = int(st.int64(c + 14));
+    info.invoicedAt = st.optReal(c + 15);
+    info.paidAt = st.optReal(c + 16);
+    info.phases.postOn = st.flag(c + 17);
+    info.createdAt = st.optReal(c + 18);
+    info.dayHours = st.real(c + 19);
+    info.overAt = st.optReal(c + 20);
+    info.phases.mode = int(st.int64(c + 21));
+    info.phases.price = st.real(c + 22);
+    info.billPre = info.billFilm = info.billPost = 1.0;
+    info.extras = 0;
+    info.extrasCount = 0;
+    return info;
+}
+
+void Store::applyBillingIfRounding(ProjectInfo& info, const CategorySeconds& allTime) const {
+    if (rounds_) info.applyBilling(allTime);
+}
+
+std::optional<ProjectInfo> Store::projectInfo(const QString& project) {
+    std::lock_guard lock(mutex_);
+    return projectInfoLocked(project);
+}
+
+std::optional<ProjectInfo> Store::projectInfoLocked(const QString& project) {
+    std::optional<ProjectInfo> info;
+    {
+        SqlStatement st(db_, kSelectOne, {project});
+        if (!st.next()) return std::nullopt;
+        info = readInfo(st, 0);
+    }
+    if (rounds_) info->applyBilling(projectTotalsLocked(project, 0, 1e12));
+    SqlStatement ex(db_, "SELECT COALESCE(SUM(amount), 0), COUNT(*) FROM extras WHERE project=?", {project});
+    if (ex.next()) {
+        info->extras = ex.real(0);
+        info->extrasCount = int(ex.int64(1));
+    }
+    return info;
+}
+
+std::map<QString, ProjectInfo> Store::allProjectInfo() {
+    std::lock_guard lock(mutex_);
+    std::map<QString, ProjectInfo> infos;
+    {
+        SqlStatement st(db_, kSelectAll);
+        while (st.next()) infos[st.text(0)] = readInfo(st, 1);
+    }
+    if (infos.empty()) return infos;
+    ProjectSeconds allTime;
+    {
+        SqlStatement st(db_, "SELECT project, category, SUM(end - start) FROM segments GROUP BY project, category");
+        while (st.next()) {
+            const auto category = fromRaw<Category>(st.text(1));
+            if (!category) continue;
+            allTime[st.text(0)][*category] += std::max(0.0, st.real(2));
+        }
+    }
+    if (rounds_) {
+        static const CategorySeconds none;
+        for (auto& [name, info] : infos) {
+            const auto it = allTime.find(name);
+            info.applyBilling(it != allTime.end() ? it->second : none);
+        }
+    }
+    SqlStatement ex(db_, "SELECT project, SUM(amount), COUNT(*) FROM extras GROUP BY project");
+    while (ex.next()) {
+        const auto it = infos.find(ex.text(0));
+        if (it == infos.end()) continue;
+        it->second.extras = ex.real(1);
+        it->second.extrasCount = int(ex.int64(2));
+    }
+    return infos;
+}
+
+void Store::rebill(std::optional<ProjectInfo>& one, const CategorySeconds& from) const {
+    if (one) applyBillingIfRounding(*one, from);
+}
+
+void Store::rebill(std::map<QString, ProjectInfo>& infos, const ProjectSeconds& from) const {
+    if (!rounds_) return;
+    static const CategorySeconds none;
+    for (auto& [name, info] : infos) {
+        const auto it = from.find(name);
+        info.applyBilling(it != from.end() ? it->second : none);
+    }
+}
+
+QStringList Store::ignoredProjects() {
+    std::lock_guard lock(mutex_);
+    QStringList names;
+    SqlStatement st(db_, "SELECT project FROM projects WHERE ignored=1 ORDER BY project COLLATE NOCASE");
+    while (st.next()) names << st.text(0);
+    return names;
+}
+
+QStringList Store::projectNames() {
+    std::set<QString> names;
+    {
+        std::lock_guard lock(mutex_);
+        {
+            SqlStatement st(db_, "SELECT DISTINCT project FROM segments");
+            while (st.next()) names.insert(st.text(0));
+        }
+        {
+            SqlStatement st(db_, "SELECT project, ignored FROM projects");
+            std::vector<QString> ignored;
+            while (st.next()) {
+                if (st.flag(1))
+                    ignored.push_back(st.text(0));
+                else
+                    names.insert(st.text(0));
+            }
+            for (const QString& name : ignored) names.erase(name);
+        }
+    }
+    QStringList list;
+    for (const QString& name : names) {
+        if (name.isEmpty() || isDefaultProjectName(name)) continue;
+        list << name;
+    }
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    // Names equal but for case keep a fixed order (their byte order).
+    std::stable_sort(list.begin(), list.end(),
+                     [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    return list;
+}
+
+bool Store::registerProject(const QString& name) {
+    std::lock_guard lock(mutex_);
+    if (!sqlExec(db_, "INSERT OR IGNORE INTO projects(project) VALUES (?)", {name})) return false;
+    return sqlite3_changes(db_) == 1;
+}
+
+bool Store::createProjectByHand(const QString& name) {
+    std::lock_guard lock(mutex_);
+    if (!sqlExec(db_, "INSERT OR IGNORE INTO projects(project, asked, created_at) VALUES (?, 1, ?)", {name, now()}))
+        return false;
+    return sqlite3_changes(db_) == 1;
+}
+
+void Store::ensureProjectLocked(const QString& name) {
+    sqlExec(db_, "INSERT OR IGNORE INTO projects(project, asked) VALUES (?, 1)", {name});
+}
+
+void Store::createProject(const QString& name, std::optional<qint64> clientID) {
+    std::lock_guard lock(mutex_);
+    ensureProjectLocked(name);
+    sqlExec(db_, "UPDATE projects SET ignored=0 WHERE project=?", {name});
+    if (clientID)
+        sqlExec(db_, "UPDATE projects SET client_id=? WHERE project=? AND client_id IS NULL", {*clientID, name});
+}
+
+void Store::setBudget(const QString& name, double hours, double rate, int warned) {
+    std::lock_guard lock(mutex_);
+    sqlExec(db_,
+            "INSERT INTO projects(project, budget_hours, rate, asked, warned) VALUES (?,?,?,1,?) "
+            "ON CONFLICT(project) DO UPDATE SET budget_hours=excluded.budget_hours, rate=excluded.rate, "
+            "asked=1, warned=excluded.warned",
+            {name, hours, rate, warned});
+}
+
+void Store::setPhases(const QString& name, const PhaseQuote& q) {
+    std::lock_guard lock(mutex_);
+    ensureProjectLocked(name);
+    sqlExec(db_,
+            "UPDATE projects SET pre_on=?, pre_hours=?, pre_rate=?, film_on=?, film_by_day=?, film_qty=?, "
+            "film_rate=?, post_on=?, quote_mode=?, quote_price=? WHERE project=?",
+            {q.preOn, q.preHours, q.preRate, q.filmOn, q.filmByDay, q.filmQty, q.filmRate, q.postOn, q.mode,
+             q.price, name});
+}
+
+void Store::setRoundMode(const QString& name, int mode) {
+    std::lock_guard lock(mutex_);
+    ensureProjectLocked(name);
+    sqlExec(db_, "UPDATE projects SET round_mode=? WHERE project=?", {mode, name});
+}
+
+void Store::setProjectClient(const QString& name, std::optional<qint64> clientID) {
+    std::lock_guard lock(mutex_);
+    ensureProjectLocked(name);
+    sqlExec(db_, "UPDATE projects SET client_id=? WHERE project=?", {clientID, name});
+}
+
+void Store::setCompleted(const QString& name, std::optional<double> at) {
+    std::lock_guard lock(mutex_);
+    ensureProjectLocked(name);
+    if (at)
+        sqlExec(db_, "UPDATE projects SET completed_at=? WHERE project=?", {*at, name});
+    else
+        sqlExec(db_, "UPDATE projects SET completed_at=NULL WHERE project=?", {name});
+}
+
+void Store::setProjectDate(const QString& name, ProjectDate column, std::optional<double> at) {
+    std::lock_guard lock(mutex_);
+    ensureProjectLocked(name);
+    // The column is one of two fixed names, never text from outside.
+    const bool invoiced = column == ProjectDate::invoiced;
+    if (at)
+        sqlExec(db_,
+                invoiced ? "UPDATE projects SET invoiced_at=? WHERE project=?"
+                         : "UPDATE projects SET paid_at=? WHERE project=?",
+                {*at, name});
+    else
+        sqlExec(db_,
+                invoiced ? "UPDATE projects SET invoiced_at=NULL WHERE project=?"
+                         : "UPDATE projects SET paid_at=NULL WHERE project=?",
+                {name});
+}
+
+void Store::setInvoiced(const QString& name, std::optional<double> at) {
+    setProjectDate(name, ProjectDate::invoiced, at);
+}
+
+void Store::setPaid(const QString& name, std::optional<double> at) {
+    setProjectDate(name, ProjectDate::paid, at);
+}
+
+void Store::setIgnored(const QString& name, bool ignored) {
+    std::lock_guard lock(mutex_);
+    ensureProjectLocked(name);
+    sqlExec(db_, "UPDATE projects SET ignored=? WHERE project=?", {ignored, name});
+}
+
+void Store::setProjectDayHours(const QString& name, double hours) {
+    std::lock_guard lock(mutex_);
+    ensureProjectLocked(name);
+    const double h = std::max(std::min(hours, 24.0), 0.0);
+    sqlExec(db_, "UPDATE projects SET day_hours=? WHERE project=?", {h, name});
+}
+
+void Store::markAsked(const QString& name) {
+    std::lock_guard lock(mutex_);
+    sqlExec(db_, "UPDATE projects SET asked=1 WHERE project=?", {name});
+}
+
+void Store::setOverAt(const QString& name, std::optional<double> at) {
+    std::lock_guard lock(mutex_);
+    sqlExec(db_, "UPDATE projects SET over_at=? WHERE project=?", {at, name});
+}
+
+void Store::setWarned(const QString& name, int level) {
+    std::lock_guard lock(mutex_);
+    sqlExec(db_, "UPDATE projects SET warned=? WHERE project=?", {level, name});
+}

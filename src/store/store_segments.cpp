@@ -1,0 +1,222 @@
+#include <sqlite3.h>
+
+#include <algorithm>
+
+#include "foundation/local_calendar.h"
+#include "store/sql_statement.h"
+#include "store/store.h"
+
+namespace {
+
+// Adds one grouped sum to a map of seconds per task; unknown task texts are skipped and a
+// negative sum counts as 0.
+void addSeconds(CategorySeconds& map, const QString& categoryText, double sum) {
+    const auto category = fromRaw<Category>(categoryText);
+    if (!category) return;
+    map[*category] += std::max(0.0, sum);
+}
+
+// The start of the local day after `dayStart`, falling back to 24 hours when the calendar gives
+// no later instant.
+double followingDay(double dayStart) {
+    const double n = LocalCalendar::nextDay(dayStart);
+    return n > dayStart ? n : dayStart + 86400.0;
+}
+
+}  // namespace
+
+std::optional<qint64> Store::insertSegment(const QString& project, Category category, double start, double end) {
+    std::lock_guard lock(mutex_);
+    if (!db_) return std::nullopt;
+    SqlStatement st(db_, "INSERT INTO segments(project, category, start, end) VALUES (?,?,?,?)",
+                    {project, rawValue(category), start, end});
+    // The connection's last row id belongs to an earlier row when this insert added none.
+    if (!st.exec() || sqlite3_changes(db_) != 1) return std::nullopt;
+    return qint64(sqlite3_last_insert_rowid(db_));
+}
+
+void Store::updateEnd(qint64 id, double end) {
+    std::lock_guard lock(mutex_);
+    sqlExec(db_, "UPDATE segments SET end=? WHERE id=?", {end, id});
+}
+
+void Store::closeSegment(qint64 id, double end, const std::optional<QString>& reason) {
+    std::lock_guard lock(mutex_);
+    if (reason)
+        sqlExec(db_, "UPDATE segments SET end=?, end_reason=? WHERE id=?", {end, *reason, id});
+    else
+        sqlExec(db_, "UPDATE segments SET end=?, end_reason=NULL WHERE id=?", {end, id});
+}
+
+void Store::deleteSegment(qint64 id) {
+    std::lock_guard lock(mutex_);
+    sqlExec(db_, "DELETE FROM segments WHERE id=?", {id});
+}
+
+ProjectSeconds Store::totals(double from, double to) {
+    std::lock_guard lock(mutex_);
+    ProjectSeconds result;
+    SqlStatement st(db_,
+                    "SELECT project, category, SUM(MIN(end, ?) - MAX(start, ?)) FROM segments\n"
+                    "WHERE end > ? AND start < ? GROUP BY project, category",
+                    {to, from, from, to});
+    while (st.next()) {
+        const auto category = fromRaw<Category>(st.text(1));
+        if (!category) continue;
+        result[st.text(0)][*category] += std::max(0.0, st.real(2));
+    }
+    return result;
+}
+
+std::map<QString, double> Store::lastEdited() {
+    std::lock_guard lock(mutex_);
+    std::map<QString, double> result;
+    SqlStatement st(db_, "SELECT project, MAX(end) FROM segments GROUP BY project");
+    while (st.next()) result[st.text(0)] = st.real(1);
+    return result;
+}
+
+std::map<QString, double> Store::firstSeen() {
+    std::lock_guard lock(mutex_);
+    std::map<QString, double> result;
+    SqlStatement st(db_, "SELECT project, MIN(start) FROM segments GROUP BY project");
+    while (st.next()) result[st.text(0)] = st.real(1);
+    return result;
+}
+
+CategorySeconds Store::projectTotals(const QString& project, double from, double to) {
+    std::lock_guard lock(mutex_);
+    return projectTotalsLocked(project, from, to);
+}
+
+CategorySeconds Store::projectTotalsLocked(const QString& project, double from, double to) {
+    CategorySeconds result;
+    SqlStatement st(db_,
+                    "SELECT category, SUM(MIN(end, ?) - MAX(start, ?)) FROM segments\n"
+                    "WHERE project=? AND end > ? AND start < ? GROUP BY category",
+                    {to, from, project, from, to});
+    while (st.next()) addSeconds(result, st.text(0), st.real(1));
+    return result;
+}
+
+std::vector<SegmentRow> Store::segments(double from, double to) {
+    std::lock_guard lock(mutex_);
+    std::vector<SegmentRow> rows;
+    SqlStatement st(db_,
+                    "SELECT id, project, category, start, end, manual, note, end_reason FROM segments "
+                    "WHERE end > ? AND start < ? ORDER BY start",
+                    {from, to});
+    while (st.next()) {
+        const auto category = fromRaw<Category>(st.text(2));
+        if (!category) continue;
+        SegmentRow row;
+        row.id = st.int64(0);
+        row.project = st.text(1);
+        row.category = *category;
+        row.start = st.real(3);
+        row.end = st.real(4);
+        row.manual = st.flag(5);
+        row.note = st.text(6);
+        row.reason = st.optText(7);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::vector<SegmentRow> Store::projectSegments(const QString& project, double from, double to) {
+    std::lock_guard lock(mutex_);
+    std::vector<SegmentRow> rows;
+    SqlStatement st(db_,
+                    "SELECT id, category, start, end, manual, note FROM segments\n"
+                    "WHERE project=? AND end > ? AND start < ? ORDER BY start",
+                    {project, from, to});
+    while (st.next()) {
+        const auto category = fromRaw<Category>(st.text(1));
+        if (!category) continue;
+        SegmentRow row;
+        row.id = st.int64(0);
+        row.project = project;
+        row.category = *category;
+        row.start = st.real(2);
+        row.end = st.real(3);
+        row.manual = st.flag(4);
+        row.note = st.text(5);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::set<double> Store::workedDays(const std::set<QString>& projects, double from, double to) {
+    std::set<double> days;
+    if (projects.empty() || !(from < to)) return days;
+    std::vector<std::pair<double, double>> spans;
+    {
+        std::lock_guard lock(mutex_);
+        SqlStatement st(db_, "SELECT project, start, end FROM segments WHERE end > ? AND start < ?", {from, to});
+        while (st.next()) {
+            if (projects.count(st.text(0))) spans.emplace_back(st.real(1), st.real(2));
+        }
+    }
+    for (const auto& [start, end] : spans) {
+        double s = std::max(from, start);
+        const double e = std::min(to, end);
+        for (int n = 0; s < e && n < 60; ++n) {
+            const double day = LocalCalendar::startOfDay(s);
+            days.insert(day);
+            s = followingDay(day);
+        }
+    }
+    return days;
+}
+
+std::vector<std::pair<double, double>> Store::projectSpansLocked(const QString& project, bool ordered) {
+    std::vector<std::pair<double, double>> spans;
+    SqlStatement st(db_,
+                    ordered ? "SELECT start, end FROM segments WHERE project=? ORDER BY start"
+                            : "SELECT start, end FROM segments WHERE project=?",
+                    {project});
+    while (st.next()) spans.emplace_back(st.real(0), st.real(1));
+    return spans;
+}
+
+std::map<double, double> Store::projectDayTotals(const QString& project) {
+    std::vector<std::pair<double, double>> spans;
+    {
+        std::lock_guard lock(mutex_);
+        spans = projectSpansLocked(project, true);
+    }
+    std::map<double, double> result;
+    for (const auto& [start, end] : spans) {
+        if (!(start < end) || end - start < 1.0) continue;
+        double l = start;
+        for (int n = 0; n < 60; ++n) {
+            const double d = LocalCalendar::startOfDay(l);
+            const double next = followingDay(d);
+            result[d] += std::max(0.0, std::min(next, end) - l);
+            if (!(end > next)) break;
+            l = next;
+        }
+    }
+    return result;
+}
+
+std::vector<double> Store::projectDays(const QString& project) {
+    std::vector<std::pair<double, double>> spans;
+    {
+        std::lock_guard lock(mutex_);
+        spans = projectSpansLocked(project, false);
+    }
+    std::set<double> days;
+    for (const auto& [start, end] : spans) {
+        if (!(end - start >= 1.0)) continue;
+        const double last = LocalCalendar::startOfDay(end - 1.0);
+        double d = LocalCalendar::startOfDay(start);
+        for (int n = 0; n < 40 && d <= last; ++n) {
+            days.insert(d);
+            const double next = LocalCalendar::nextDay(d);
+            if (!(next > d)) break;
+            d = next;
+        }
+    }
+    return std::vector<double>(days.begin(), days.end());
+}

@@ -1,0 +1,195 @@
+#include "tracker/resolve_reader.h"
+
+#include <QDateTime>
+#include <QProcess>
+#include <QStringDecoder>
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr double silenceLimit = 8.0;  // seconds without a sign of life before a relaunch
+constexpr double freshLimit = 6.0;    // oldest reading handed out
+constexpr int launchWaitMs = 5000;
+constexpr int terminateWaitMs = 1000;
+
+const QChar unitSeparator(0x1F);
+
+double wallClock() {
+    return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+}
+
+}  // namespace
+
+ResolveReader::ResolveReader(std::function<double()> clock)
+    : clock_(clock ? std::move(clock) : std::function<double()>(wallClock)),
+      self_(std::make_shared<ResolveReader*>(this)) {}
+
+ResolveReader::~ResolveReader() {
+    *self_ = nullptr;
+    stop();
+}
+
+QStringList ResolveReader::arguments() {
+    return {QStringLiteral("-q"), QStringLiteral("-l"), QStringLiteral("lua"), QStringLiteral("-x"),
+            luaScript()};
+}
+
+QString ResolveReader::luaScript() {
+    // \31 is Lua's decimal escape for the unit separator; the raw string keeps it as typed.
+    return QStringLiteral(R"LUA(local r = nil
+while true do
+  if not r then r = Resolve() end
+  if r then
+    local ok, line = pcall(function()
+      local p = r:GetProjectManager():GetCurrentProject()
+      local name = p and p:GetName() or ""
+      local page = r:GetCurrentPage() or ""
+      local rend = p and p:IsRenderingInProgress() or false
+      return "TVL\31" .. name .. "\31" .. page .. "\31" .. tostring(rend)
+    end)
+    if ok and line then print(line) else print("TVL\31ERR"); r = nil end
+  else
+    print("TVL\31NORESOLVE")
+  end
+  io.stdout:flush()
+  bmd.wait(1)
+end)LUA");
+}
+
+std::optional<ResolveReader::Reading> ResolveReader::current(const QString& fuscript, double now) {
+    QProcess* process = nullptr;
+    double startedAt = 0;
+    std::optional<Reading> reading;
+    {
+        std::lock_guard guard(lock_);
+        process = process_;
+        startedAt = startedAt_;
+        reading = latest_;
+    }
+    // waitForFinished(0) picks up an exit the event loop has not delivered yet.
+    const bool running = process && process->state() != QProcess::NotRunning &&
+                         !process->waitForFinished(0);
+    const double lastSign = reading ? std::max(startedAt, reading->at) : startedAt;
+    if (!running || now - lastSign > silenceLimit) restart(fuscript, now);
+    if (reading && now - reading->at <= freshLimit) return reading;
+    return std::nullopt;
+}
+
+void ResolveReader::restart(const QString& fuscript, double now) {
+    stop();
+
+    auto* process = new QProcess;
+    process->setProgram(fuscript);
+    process->setArguments(arguments());
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    process->setProcessChannelMode(QProcess::SeparateChannels);
+    // The tool dies with the thread that started it, so a crash or a hard exit of the
+    // application never leaves it running.
+    const pid_t parent = getpid();
+    process->setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(127);
+    });
+    std::weak_ptr<ResolveReader*> weak = self_;
+    QObject::connect(process, &QProcess::readyReadStandardOutput, process, [process, weak] {
+        const QByteArray bytes = process->readAllStandardOutput();
+        if (bytes.isEmpty()) return;
+        if (auto self = weak.lock(); self && *self) (*self)->consume(bytes);
+    });
+
+    process->start(QIODevice::ReadOnly);
+    if (!process->waitForStarted(launchWaitMs)) {
+        QObject::disconnect(process, nullptr, nullptr, nullptr);
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(terminateWaitMs);
+        }
+        delete process;
+        return;
+    }
+    std::lock_guard guard(lock_);
+    process_ = process;
+    buffer_.clear();
+    discarding_ = false;
+    startedAt_ = now;
+}
+
+void ResolveReader::stop() {
+    QProcess* process = nullptr;
+    {
+        std::lock_guard guard(lock_);
+        process = process_;
+        process_ = nullptr;
+        latest_.reset();
+    }
+    if (!process) return;
+    QObject::disconnect(process, nullptr, nullptr, nullptr);
+    if (process->state() != QProcess::NotRunning) {
+        process->terminate();
+        if (!process->waitForFinished(terminateWaitMs)) {
+            process->kill();
+            process->waitForFinished(terminateWaitMs);
+        }
+    }
+    delete process;
+}
+
+std::optional<ResolveReader::Reading> ResolveReader::latest() const {
+    std::lock_guard guard(lock_);
+    return latest_;
+}
+
+qint64 ResolveReader::processId() const {
+    std::lock_guard guard(lock_);
+    return process_ ? process_->processId() : 0;
+}
+
+void ResolveReader::consume(const QByteArray& bytes) {
+    std::lock_guard guard(lock_);
+    buffer_.append(bytes);
+    for (qsizetype lf = buffer_.indexOf('\n'); lf >= 0; lf = buffer_.indexOf('\n')) {
+        QByteArray line = buffer_.left(lf);
+        buffer_.remove(0, lf + 1);
+        if (discarding_) {  // the tail of a line that was too long
+            discarding_ = false;
+            continue;
+        }
+        if (line.size() > maxLineBytes) continue;
+        parseLine(std::move(line));
+    }
+    if (buffer_.size() > maxLineBytes) {
+        buffer_.clear();
+        discarding_ = true;
+    }
+}
+
+void ResolveReader::parseLine(QByteArray line) {
+    // A tool that ends its lines with CR LF leaves a CR behind; it belongs to no field.
+    if (line.endsWith('\r')) line.chop(1);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(line);
+    if (decoder.hasError()) return;
+    if (!text.startsWith(QStringLiteral("TVL") + unitSeparator)) return;
+    const QStringList pieces = text.split(unitSeparator, Qt::KeepEmptyParts);
+    const double now = clock_();
+    if (pieces.size() >= 4) {
+        latest_ = Reading{pieces[1], pieces[2], pieces[3].trimmed() == QLatin1String("true"), false,
+                          now};
+    } else if (pieces.size() >= 2 && pieces[1] == QLatin1String("NORESOLVE")) {
+        latest_ = Reading{QString(), QString(), false, true, now};
+    }
+}
+
+bool ResolveReader::isRunning() const {
+    std::lock_guard guard(lock_);
+    return process_ && process_->state() != QProcess::NotRunning;
+}
+
+qsizetype ResolveReader::bufferedBytes() const {
+    std::lock_guard guard(lock_);
+    return buffer_.size();
+}

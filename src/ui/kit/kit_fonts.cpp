@@ -1,0 +1,128 @@
+#include "ui/kit/kit_fonts.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+
+#include <algorithm>
+#include <mutex>
+
+namespace KitFont {
+
+namespace {
+
+QString g_ui = QStringLiteral("DejaVu Sans");
+QString g_mono = QStringLiteral("DejaVu Sans Mono");
+
+void registerDir(const QString& dir, const QString& pattern) {
+    QDir d(dir);
+    for (const QString& f : d.entryList({pattern}, QDir::Files)) {
+        QFontDatabase::addApplicationFont(d.filePath(f));
+    }
+}
+
+}  // namespace
+
+void ensureLoaded() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (!QFontDatabase::families().contains(QStringLiteral("Inter"))) {
+            registerDir(QStringLiteral("/usr/share/fonts/opentype/inter"),
+                        QStringLiteral("Inter-*.otf"));
+        }
+        const QStringList families = QFontDatabase::families();
+        if (families.contains(QStringLiteral("Inter"))) g_ui = QStringLiteral("Inter");
+        if (!families.contains(g_mono)) g_mono = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+        QFont::insertSubstitution(QStringLiteral("Inter"), QStringLiteral("DejaVu Sans"));
+    });
+}
+
+QString uiFamily() {
+    ensureLoaded();
+    return g_ui;
+}
+
+QString monoFamily() {
+    ensureLoaded();
+    return g_mono;
+}
+
+void setSize(QFont& f, double size) {
+    // Interface points are device-independent pixels; QFont's points follow the logical DPI.
+    double dpi = 96.0;
+    if (auto* screen = QGuiApplication::primaryScreen()) dpi = screen->logicalDotsPerInchY();
+    if (dpi <= 0) dpi = 96.0;
+    f.setPointSizeF(std::max(1.0, size) * 72.0 / dpi);
+}
+
+QFont font(double size, QFont::Weight weight, Design design) {
+    ensureLoaded();
+    QFont f(design == Design::monospaced ? g_mono : g_ui);
+    if (design == Design::monospaced) {
+        f.setStyleHint(QFont::Monospace);
+    } else {
+        f.setFamilies({g_ui, QStringLiteral("DejaVu Sans")});
+    }
+    setSize(f, size);
+    f.setWeight(weight);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setKerning(true);
+    return f;
+}
+
+QFont tracked(double size, QFont::Weight weight, Design design, double tracking) {
+    QFont f = font(size, weight, design);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, tracking);
+    return f;
+}
+
+namespace {
+
+double digitCell(const QFontMetricsF& fm) {
+    double w = 0;
+    for (char c = '0'; c <= '9'; ++c) w = std::max(w, fm.horizontalAdvance(QChar(c)));
+    return w;
+}
+
+}  // namespace
+
+double tabularWidth(const QFont& font, const QString& text) {
+    const QFontMetricsF fm(font);
+    const double cell = digitCell(fm);
+    double w = 0;
+    for (const QChar ch : text) w += ch.isDigit() ? cell : fm.horizontalAdvance(ch);
+    return w;
+}
+
+void drawTabular(QPainter& p, const QRectF& rect, int align, const QString& text) {
+    const QFontMetricsF fm(p.font());
+    const double cell = digitCell(fm);
+    const double total = tabularWidth(p.font(), text);
+    double x = rect.left();
+    if (align & Qt::AlignRight) {
+        x = rect.right() - total;
+    } else if (align & Qt::AlignHCenter) {
+        x = rect.left() + (rect.width() - total) / 2.0;
+    }
+    double baseline = rect.top() + fm.ascent();
+    if (align & Qt::AlignBottom) {
+        baseline = rect.bottom() - fm.descent();
+    } else if (align & Qt::AlignVCenter) {
+        baseline = rect.top() + (rect.height() - (fm.ascent() + fm.descent())) / 2.0 + fm.ascent();
+    }
+    for (const QChar ch : text) {
+        const double adv = fm.horizontalAdvance(ch);
+        if (ch.isDigit()) {
+            p.drawText(QPointF(x + (cell - adv) / 2.0, baseline), QString(ch));
+            x += cell;
+        } else {
+            p.drawText(QPointF(x, baseline), QString(ch));
+            x += adv;
+        }
+    }
+}
+
+}  // namespace KitFont

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
+
+class AnimatedValue;
+class ShadowLayer;
+
+// A progress ring around a centre view: a Theme.raised track and an arc from the top,
+// clockwise, to the fraction (capped at 1; negative or non-finite gives none), with rounded
+// ends. The arc eases in and out over 0.6 s when the fraction changes and 0.4 s when the
+// colour changes. The strokes straddle the circle, so half the line lies outside the square.
+class ProgressRing : public QWidget {
+    Q_OBJECT
+public:
+    ProgressRing(double fraction, QColor color, double size, double lineWidth,
+                 QWidget* content = nullptr, QWidget* parent = nullptr);
+
+    void setFraction(double fraction);
+    void setColor(QColor color);
+    void setContent(QWidget* content);
+    QWidget* content() const { return content_; }
+
+    // The arc's end (0…1) for a fraction.
+    static double arcEnd(double fraction);
+    // The arc's end drawn now, and its colour now.
+    double shownEnd() const;
+    QColor shownColor() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void draw(QPainter& p);
+    void placeContent();
+
+    double fraction_;
+    QColor color_;
+    QColor fromColor_;
+    double size_;
+    double lineWidth_;
+    QPointer<QWidget> content_;
+    AnimatedValue* end_ = nullptr;
+    AnimatedValue* colorMix_ = nullptr;
+    ShadowLayer* layer_ = nullptr;
+};

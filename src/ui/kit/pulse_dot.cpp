@@ -1,0 +1,92 @@
+#include "ui/kit/pulse_dot.h"
+
+#include "ui/kit/animations.h"
+#include "ui/kit/kit_anim.h"
+#include "ui/kit/kit_paint.h"
+#include "ui/kit/shadow_layer.h"
+
+#include <QPainter>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+PulseDot::PulseDot(QColor color, bool active, double size, QWidget* parent)
+    : QWidget(parent), color_(color), active_(active), size_(size) {
+    setFixedSize(int(std::lround(size)), int(std::lround(size)));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    layer_ = new ShadowLayer(this, size * 0.7 + 2, [this](QPainter& p) { draw(p); });
+}
+
+void PulseDot::setActive(bool active) {
+    if (active_ == active) return;
+    active_ = active;
+    updateRunning();
+    layer_->refresh();
+}
+
+void PulseDot::setColor(QColor color) {
+    if (color_ == color) return;
+    color_ = color;
+    layer_->refresh();
+}
+
+QSize PulseDot::sizeHint() const { return QSize(int(std::lround(size_)), int(std::lround(size_))); }
+
+double PulseDot::phase() const { return pulse_ ? phase_ : 0.0; }
+double PulseDot::ringScale() const { return 1.0 + 1.4 * phase(); }
+double PulseDot::ringOpacity() const { return 0.8 * (1.0 - phase()); }
+bool PulseDot::ringRunning() const { return anim_ && anim_->state() == QAbstractAnimation::Running; }
+
+void PulseDot::showEvent(QShowEvent*) {
+    if (!pulse_) {
+        pulse_ = true;
+        // Without animations the ring rests at its end state: grown and fully faded.
+        phase_ = Animations::enabled() ? 0.0 : 1.0;
+    }
+    updateRunning();
+}
+
+void PulseDot::hideEvent(QHideEvent*) { updateRunning(); }
+
+void PulseDot::updateRunning() {
+    const bool run = pulse_ && active_ && isVisible() && Animations::enabled();
+    if (run && !anim_) {
+        anim_ = new QVariantAnimation(this);
+        anim_->setStartValue(0.0);
+        anim_->setEndValue(1.0);
+        anim_->setDuration(1600);
+        anim_->setLoopCount(-1);
+        anim_->setEasingCurve(KitEasing::easeOut());
+        connect(anim_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            phase_ = v.toDouble();
+            layer_->refresh();
+        });
+    }
+    if (!anim_) return;
+    if (run && anim_->state() != QAbstractAnimation::Running) {
+        anim_->start();
+    } else if (!run && anim_->state() == QAbstractAnimation::Running) {
+        anim_->stop();
+    }
+}
+
+void PulseDot::draw(QPainter& p) {
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r(0, 0, size_, size_);
+    if (active_ && ringOpacity() > 0) {
+        const double s = ringScale();
+        const double d = size_ * s;
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(KitPaint::faded(color_, ringOpacity()), 1.5 * s));
+        p.drawEllipse(QRectF(r.center().x() - d / 2, r.center().y() - d / 2, d, d));
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(color_);
+    p.drawEllipse(r);
+}
+
+void PulseDot::paintEvent(QPaintEvent*) {
+    if (layer_->active()) return;
+    QPainter p(this);
+    draw(p);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+class QPainter;
+
+// The process's grain texture: 160 × 160 grey pixels from a fixed generator, shown at
+// 80 × 80 points (2 pixels per point). Made once on first use.
+const QImage& grainImage();
+
+// The window background: Theme.bg, a faint radial glow from the top centre in the dark
+// appearance, and the grain tiled over it in the overlay blend mode. It takes no clicks.
+class TexturedBackground : public QWidget {
+    Q_OBJECT
+public:
+    explicit TexturedBackground(QWidget* parent = nullptr);
+
+    static void paint(QPainter& p, const QRectF& rect);
+    // The grain's opacity in the current appearance (0.06 dark, 0.035 light).
+    static double grainOpacity();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};

@@ -1,0 +1,136 @@
+// Earned money today, this week and in the period, projects without a rate, and
+// today's projects.
+
+#include "model_fixture.h"
+
+namespace {
+
+Extra extraOf(const QString& project, double amount, double date) {
+    Extra e;
+    e.project = project;
+    e.amount = amount;
+    e.date = date;
+    return e;
+}
+
+}  // namespace
+
+TEST_F(ModelTest, TwoMoneyRules) {
+    const double nine = at(2026, 3, 18, 9);
+    store->setBudget("Rated", 0, 60, 0);
+    PhaseQuote q;
+    q.preOn = true;
+    q.preRate = 30;
+    store->setPhases("Rated", q);
+    seg("Rated", Category::editing, nine, 7200);
+    seg("Rated", Category::preprod, nine + 7200, 3600);
+    // A hand-added entry with its own price.
+    store->addManual("Rated", Category::admin, at(2026, 3, 18, 6), at(2026, 3, 18, 7), "", 50,
+                     false, std::nullopt);
+    store->saveExtra(extraOf("Rated", 25, nine));
+    // An ignored and a default-named project with rates.
+    store->setBudget("Hidden", 0, 100, 0);
+    seg("Hidden", Category::editing, nine, 3600);
+    store->setIgnored("Hidden", true);
+    store->setBudget("Untitled Project", 0, 100, 0);
+    seg("Untitled Project", Category::editing, nine, 3600);
+
+    model->setPeriod(Period::today);
+    const double hourly = 2 * 60 + 1 * 60 /* admin hour at the project rate */ + 1 * 30;
+    // earned(): every project, own prices and extras.
+    EXPECT_NEAR(model->earnedToday(), hourly + 50 + 25 + 100 + 100, 1e-6);
+    EXPECT_NEAR(model->earnedWeek(), model->earnedToday(), 1e-6);
+    // The period's money: no ignored or default-named projects, no own prices.
+    EXPECT_NEAR(model->earnedPeriod(), hourly + 25, 1e-6);
+
+    // Today's projects: post-production seconds only, money with pre-production.
+    EXPECT_EQ(model->todayTotal(), 7200 + 3600);
+    ASSERT_EQ(model->todayProjects().size(), 1u);
+    const ProjectStat& s = model->todayProjects()[0];
+    EXPECT_EQ(s.name, "Rated");
+    EXPECT_EQ(s.seconds, 7200 + 3600);
+    EXPECT_EQ(s.cats, (CatSeconds{{Category::editing, 7200}, {Category::admin, 3600}}));
+    EXPECT_NEAR(s.money, hourly, 1e-6);
+    EXPECT_EQ(s.total, 0);
+    EXPECT_FALSE(s.isRetainer);
+}
+
+TEST_F(ModelTest, TodaysProjectsLiveFirstThenLongest) {
+    const double nine = at(2026, 3, 18, 9);
+    seg("Short", Category::editing, nine, 60);
+    seg("Long", Category::editing, nine, 600);
+    seg("Mid", Category::editing, nine, 300);
+    seg("Yesterday", Category::editing, at(2026, 3, 17, 9), 3000);
+    goLive("Short");
+    model->refresh();
+    QStringList names;
+    for (const ProjectStat& s : model->todayProjects()) names << s.name;
+    EXPECT_EQ(names, QStringList({"Short", "Long", "Mid"}));
+    EXPECT_TRUE(model->todayProjects()[0].isLive);
+}
+
+TEST_F(ModelTest, RetainerFeesByDaysWorkedOrByCalendarDays) {
+    const qint64 client = *store->addClient("Retained", 90);
+    Retainer r;
+    r.fee = 3100;
+    r.amount = 10;
+    r.daysPerYear = false;
+    r.start = at(2026, 3, 1);
+    r.end = at(2026, 3, 31);
+    store->setRetainer(client, r);
+    store->setBudget("Ret", 0, 80, 0);
+    store->setProjectClient("Ret", client);
+    seg("Ret", Category::editing, at(2026, 3, 16, 9), 7200);
+    seg("Ret", Category::editing, at(2026, 3, 17, 9), 7200);
+
+    model->setPeriod(Period::month);
+    // Two worked days of a 31-day month; the project's own rate is zeroed.
+    EXPECT_NEAR(model->earnedPeriod(), 200, 1e-6);
+    EXPECT_EQ(model->projectInfos().at("Ret").rate, 0);
+    EXPECT_EQ(model->withoutRate(), 0);  // retainer clients never count
+    // This week: Monday to today, worked or not.
+    EXPECT_NEAR(model->earnedWeek(), 300, 1e-6);
+    EXPECT_NEAR(model->earnedToday(), 100, 1e-6);
+    ASSERT_EQ(model->rows().size(), 1u);
+    EXPECT_EQ(model->rows()[0].cost.usedMoney(), 0);
+}
+
+TEST_F(ModelTest, RetainerEndsWithItsLastDay) {
+    const qint64 client = *store->addClient("Short term", 0);
+    Retainer r;
+    r.fee = 3100;
+    r.start = at(2026, 3, 1);
+    r.end = at(2026, 3, 10);  // the last day is 10 March
+    store->setRetainer(client, r);
+    store->setProjectClient("Ret", client);
+    seg("Ret", Category::editing, at(2026, 3, 10, 9), 3600);
+    seg("Ret", Category::editing, at(2026, 3, 11, 9), 3600);  // the day after the term
+    model->setPeriod(Period::month);
+    EXPECT_NEAR(model->earnedPeriod(), 100, 1e-6);
+}
+
+TEST_F(ModelTest, ProjectsWithoutRate) {
+    const double nine = at(2026, 3, 17, 9);
+    seg("Free", Category::editing, nine, 7200);
+    seg("Free", Category::preprod, nine, 7200);  // a second line without rate
+    seg("Blip", Category::editing, nine, 20);    // under 0.01 h
+    store->setBudget("Rated", 0, 50, 0);
+    seg("Rated", Category::editing, nine, 7200);
+    model->setPeriod(Period::week);
+    EXPECT_EQ(model->withoutRate(), 1);
+}
+
+TEST_F(ModelTest, SessionMoneyOnlySinceFirstSighting) {
+    const double nine = at(2026, 3, 18, 9);
+    store->setBudget("A", 0, 60, 0);
+    seg("A", Category::editing, nine, 3600);
+    seg("A", Category::editing, nine + 3600, 3600);
+    store->saveExtra(extraOf("A", 40, nine));
+    TrackerStatus s;
+    s.session = {{"A", nine + 3600}};
+    model->setStatus(s);
+    model->setPeriod(Period::session);
+    EXPECT_NEAR(model->earnedPeriod(), 60, 1e-6);  // no extras in the session
+    model->setPeriod(Period::today);
+    EXPECT_NEAR(model->earnedPeriod(), 160, 1e-6);
+}

@@ -1,0 +1,151 @@
+#include "platform/process_scan.h"
+#include "platform/resolve_locator.h"
+
+#include "test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A fake /proc: one folder per pid holding an "exe" link to the given path.
+QString fakeProc(const std::vector<std::pair<QString, QString>>& entries) {
+    const QString root = TestEnv::freshDir(QStringLiteral("proc"));
+    for (const auto& [pid, exe] : entries) {
+        QDir().mkpath(root + QLatin1Char('/') + pid);
+        QFile::link(exe, root + QLatin1Char('/') + pid + QStringLiteral("/exe"));
+    }
+    return root;
+}
+
+// <root>/libs/Fusion/fuscript as a real file with the given mode.
+QString installTool(const QString& root, mode_t mode) {
+    QDir().mkpath(root + QStringLiteral("/libs/Fusion"));
+    const QString tool = root + QStringLiteral("/libs/Fusion/fuscript");
+    QFile file(tool);
+    file.open(QIODevice::WriteOnly);
+    file.write("#!/bin/sh\n");
+    file.close();
+    ::chmod(QFile::encodeName(tool).constData(), mode);
+    return tool;
+}
+
+}  // namespace
+
+TEST(ResolveLocator, InstallRootOfAnExecutable) {
+    const std::vector<std::pair<QString, std::optional<QString>>> cases = {
+        {"/opt/resolve/bin/resolve", QStringLiteral("/opt/resolve")},
+        {"/home/me/DaVinci Resolve/bin/resolve", QStringLiteral("/home/me/DaVinci Resolve")},
+        {"/opt/resolve/bin/resolve.bak", std::nullopt},
+        {"/opt/resolve/libs/resolve", std::nullopt},
+        {"/usr/bin/bash", std::nullopt},
+        {"bin/resolve", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [exe, root] : cases)
+        EXPECT_EQ(LinuxResolveLocator::installRootOf(exe), root) << exe.toStdString();
+}
+
+TEST(ResolveLocator, FindsTheFirstResolveProcessByPid) {
+    LinuxResolveLocator::Options options;
+    options.procRoot = fakeProc({
+        {"17", "/usr/bin/bash"},
+        {"120", "/srv/other/bin/resolve"},
+        {"9", "/srv/x/resolve"},
+        {"45", "/opt/resolve/bin/resolve (deleted)"},
+        {"self", "/opt/resolve/bin/resolve"},
+    });
+    LinuxResolveLocator locator(options);
+    const std::optional<ResolveInstance> found = locator.find();
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->pid, 45);
+    EXPECT_EQ(found->executable, QStringLiteral("/opt/resolve/bin/resolve"));
+    EXPECT_EQ(found->installRoot, QStringLiteral("/opt/resolve"));
+    EXPECT_EQ(found->scriptingTool, QStringLiteral("/opt/resolve/libs/Fusion/fuscript"));
+
+    const std::vector<ResolveInstance> all = locator.findAll();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[1].pid, 120);
+    EXPECT_FALSE(all[1].scriptingTool);  // not a known install and no trusted tool there
+}
+
+TEST(ResolveLocator, NothingRunningOrNoProcFolder) {
+    LinuxResolveLocator::Options options;
+    options.procRoot = fakeProc({{"3", "/usr/bin/bash"}});
+    EXPECT_FALSE(LinuxResolveLocator(options).find());
+    options.procRoot = TestEnv::freshDir(QStringLiteral("proc-missing")) + QStringLiteral("/none");
+    EXPECT_FALSE(LinuxResolveLocator(options).find());
+    EXPECT_TRUE(ProcessScan::runningProcesses(options.procRoot).empty());
+}
+
+TEST(ResolveLocator, FindsARealResolveProcess) {
+    const QString root = QFileInfo(TestEnv::freshDir(QStringLiteral("real-resolve"))).canonicalFilePath();
+    QDir().mkpath(root + QStringLiteral("/bin"));
+    const QString exe = root + QStringLiteral("/bin/resolve");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TARNVELLE_FAKE_RESOLVE), exe));
+    QProcess resolve;
+    resolve.start(exe, {});
+    ASSERT_TRUE(resolve.waitForStarted());
+
+    const std::vector<RunningProcess> processes = ProcessScan::runningProcesses();
+    EXPECT_NE(std::find(processes.begin(), processes.end(), RunningProcess{resolve.processId(), exe}),
+              processes.end());
+    LinuxResolveLocator::Options options;
+    options.knownRoots = {root};
+    bool found = false;
+    for (const ResolveInstance& instance : LinuxResolveLocator(options).findAll()) {
+        if (instance.pid != resolve.processId()) continue;
+        found = true;
+        EXPECT_EQ(instance.installRoot, root);
+        EXPECT_EQ(instance.scriptingTool, root + QStringLiteral("/libs/Fusion/fuscript"));
+    }
+    EXPECT_TRUE(found);
+    resolve.kill();
+    resolve.waitForFinished();
+}
+
+TEST(ResolveLocator, AToolOutsideAKnownInstallMustBeOwnedByTheTrustedOwnerAndWritableByNoOneElse) {
+    const QString base = QFileInfo(TestEnv::freshDir(QStringLiteral("trust"))).canonicalFilePath();
+    LinuxResolveLocator::Options options;
+    options.knownRoots = {base + QStringLiteral("/known")};
+    options.trustedOwner = ::getuid();
+    const LinuxResolveLocator locator(options);
+
+    struct Case {
+        const char* name;
+        mode_t mode;
+        bool accepted;
+    };
+    for (const Case& c : {Case{"owner only", 0755, true}, Case{"group writable", 0775, false},
+                          Case{"others writable", 0757, false}}) {
+        const QString root = base + QLatin1Char('/') + QLatin1String(c.name).toString().replace(' ', '-');
+        const QString tool = installTool(root, c.mode);
+        EXPECT_EQ(locator.scriptingToolFor(root), c.accepted ? std::optional(tool) : std::nullopt) << c.name;
+    }
+
+    // Owned by someone else.
+    LinuxResolveLocator::Options strict = options;
+    strict.trustedOwner = ::getuid() + 1;
+    const QString owned = base + QStringLiteral("/owned");
+    installTool(owned, 0755);
+    EXPECT_FALSE(LinuxResolveLocator(strict).scriptingToolFor(owned));
+
+    // A link is judged, and run, by the file it points to.
+    const QString target = installTool(base + QStringLiteral("/target"), 0755);
+    const QString linked = base + QStringLiteral("/linked");
+    QDir().mkpath(linked + QStringLiteral("/libs/Fusion"));
+    QFile::link(target, linked + QStringLiteral("/libs/Fusion/fuscript"));
+    EXPECT_EQ(locator.scriptingToolFor(linked), target);
+
+    EXPECT_FALSE(locator.scriptingToolFor(base + QStringLiteral("/missing")));
+    // A known install is taken as it is; whether the tool can run is the tracker's question.
+    EXPECT_EQ(locator.scriptingToolFor(base + QStringLiteral("/known")),
+              base + QStringLiteral("/known/libs/Fusion/fuscript"));
+}

@@ -1,0 +1,125 @@
+#include "store/store.h"
+
+#include "foundation/local_calendar.h"
+#include "test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+namespace {
+
+double at(int h, int m = 0, int day = 4) {
+    return LocalCalendar::fromDateTime(QDateTime(QDate(2026, 5, day), QTime(h, m)));
+}
+
+class Manual : public ::testing::Test {
+protected:
+    Manual() : path(TestEnv::freshDir(QStringLiteral("manual")) + QStringLiteral("/test.db")), store(path) {}
+
+    // Runs SQL on the same file through a second connection.
+    void rawExec(const char* sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+
+    QString path;
+    Store store;
+};
+
+}  // namespace
+
+TEST_F(Manual, AddListUpdateDelete) {
+    const auto older = store.addManual("P", Category::admin, at(9), at(10), "call", 0, false, std::nullopt);
+    const auto newer = store.addManual("P", Category::preprod, at(14), at(15), "script", 60, false, 0.5);
+    const auto tracked = store.insertSegment("P", Category::editing, at(11), at(12));
+    store.addManual("Other", Category::admin, at(9), at(10), "", 0, false, std::nullopt);
+    ASSERT_TRUE(older && newer && tracked);
+    EXPECT_NE(*older, *newer);
+
+    auto list = store.manualEntries("P");
+    ASSERT_EQ(list.size(), 2u);  // tracked time never listed, newest first
+    EXPECT_EQ(list[0].id, *newer);
+    EXPECT_EQ(list[0].category, Category::preprod);
+    EXPECT_EQ(list[0].note, "script");
+    EXPECT_EQ(list[0].days, 0.5);
+    EXPECT_FALSE(list[0].byDay);
+    EXPECT_EQ(list[1].id, *older);
+    EXPECT_FALSE(list[1].days);
+
+    store.updateManual(*older, at(8), at(9), std::nullopt);  // note kept
+    store.updateManual(*newer, at(16), at(17), QStringLiteral("draft"));
+    store.setBilledDays(*older, 2.0);
+    list = store.manualEntries("P");
+    EXPECT_EQ(list[0].start, at(16));
+    EXPECT_EQ(list[0].note, "draft");
+    EXPECT_EQ(list[1].start, at(8));
+    EXPECT_EQ(list[1].note, "call");
+    EXPECT_EQ(list[1].days, 2.0);
+    store.setBilledDays(*older, std::nullopt);
+    EXPECT_FALSE(store.manualEntries("P")[1].days);
+
+    // Writes for hand-added rows leave tracked time alone.
+    store.updateManual(*tracked, at(1), at(2), QStringLiteral("x"));
+    store.setBilledDays(*tracked, 3.0);
+    store.deleteManual(*tracked);
+    const auto rows = store.projectSegments("P", 0, 1e12);
+    const auto it = std::find_if(rows.begin(), rows.end(), [&](const SegmentRow& r) { return r.id == *tracked; });
+    ASSERT_NE(it, rows.end());
+    EXPECT_EQ(it->start, at(11));
+    EXPECT_TRUE(it->note.isEmpty());
+
+    store.deleteManual(*older);
+    EXPECT_EQ(store.manualEntries("P").size(), 1u);
+    // Hand-added time counts in the totals like tracked time.
+    EXPECT_DOUBLE_EQ(store.projectTotals("P", 0, 1e12)[Category::preprod], 3600);
+}
+
+TEST_F(Manual, NoRowAddedGivesNoId) {
+    const auto first = store.addManual("P", Category::admin, at(9), at(10), "", 0, false, std::nullopt);
+    ASSERT_TRUE(first);
+    // An insert that SQLite silently skips must not hand back the earlier row's id.
+    rawExec("CREATE TRIGGER skip_inserts BEFORE INSERT ON segments BEGIN SELECT RAISE(IGNORE); END");
+    EXPECT_FALSE(store.addManual("P", Category::admin, at(11), at(12), "", 0, false, std::nullopt));
+    EXPECT_EQ(store.manualEntries("P").size(), 1u);
+    Store broken(TestEnv::freshDir(QStringLiteral("manual-broken")) + QStringLiteral("/missing/dir/x.db"));
+    EXPECT_FALSE(broken.addManual("P", Category::admin, at(9), at(10), "", 0, false, std::nullopt));
+}
+
+TEST_F(Manual, FilmDays) {
+    // By-day filming 10:00-16:00 without billed days: 0.75 days.
+    const auto day = store.addManual("Shoot", Category::filming, at(10), at(16), "", 400, true, std::nullopt);
+    ASSERT_TRUE(day);
+    EXPECT_DOUBLE_EQ(store.filmDays(at(0), at(0, 0, 5))["Shoot"], 0.75);
+    EXPECT_DOUBLE_EQ(store.projectFilmDays("Shoot"), 0.75);
+
+    store.setBilledDays(*day, 1.0);
+    EXPECT_DOUBLE_EQ(store.filmDays(at(0), at(0, 0, 5))["Shoot"], 1.0);
+    EXPECT_DOUBLE_EQ(store.projectFilmDays("Shoot"), 1.0);
+    EXPECT_DOUBLE_EQ(store.filmDays(at(0), at(13))["Shoot"], 0.5);  // prorated at the edge
+    // Touching windows do not count.
+    EXPECT_EQ(store.filmDays(at(16), at(18)).count("Shoot"), 0u);
+    EXPECT_EQ(store.filmDays(at(8), at(10)).count("Shoot"), 0u);
+
+    // Filming by the hour counts in neither sum; a negative billed value counts 0 in the total.
+    store.addManual("Shoot", Category::filming, at(10, 0, 6), at(12, 0, 6), "", 50, false, std::nullopt);
+    store.addManual("Shoot", Category::filming, at(10, 0, 7), at(12, 0, 7), "", 0, true, -3.0);
+    EXPECT_DOUBLE_EQ(store.projectFilmDays("Shoot"), 1.0);
+    EXPECT_EQ(store.projectFilmDays("Nobody"), 0);
+}
+
+TEST_F(Manual, EntryEarnings) {
+    store.addManual("Hourly", Category::preprod, at(10), at(11, 30), "", 50, false, std::nullopt);
+    store.addManual("Daily", Category::filming, at(8), at(18), "", 400, true, 2.0);
+    store.addManual("Free", Category::admin, at(8), at(9), "", 0, false, std::nullopt);
+    auto money = store.entryEarnings(at(0), at(0, 0, 5));
+    EXPECT_DOUBLE_EQ(money["Hourly"], 75);
+    EXPECT_DOUBLE_EQ(money["Daily"], 800);
+    EXPECT_EQ(money.count("Free"), 0u);
+
+    money = store.entryEarnings(at(10, 45), at(23));
+    EXPECT_DOUBLE_EQ(money["Hourly"], 37.5);
+    EXPECT_EQ(store.entryEarnings(at(11, 30), at(12)).count("Hourly"), 0u);
+}

@@ -1,0 +1,239 @@
+#include "tracker/resolve_reader.h"
+
+#include "fake_tool.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Reading = ResolveReader::Reading;
+
+const QByteArray US("\x1f");
+
+QByteArray answer(const QByteArray& project, const QByteArray& page, const QByteArray& rendering) {
+    return "TVL" + US + project + US + page + US + rendering + "\n";
+}
+
+struct ParseCase {
+    const char* name;
+    QByteArray input;
+    std::optional<Reading> expected;  // the latest reading after the input (at = 100)
+};
+
+}  // namespace
+
+TEST(ResolveReaderParse, LinesOfTheProtocol) {
+    const Reading film{QStringLiteral("My Film"), QStringLiteral("color"), false, false, 100};
+    Reading rendering = film;
+    rendering.rendering = true;
+    const Reading noResolve{QString(), QString(), false, true, 100};
+    const std::vector<ParseCase> cases = {
+        {"answer", answer("My Film", "color", "false"), film},
+        {"rendering with CR LF", answer("My Film", "color", "true\r"), rendering},
+        {"rendering padded", answer("My Film", "color", " true "), rendering},
+        {"empty pieces", "TVL" + US + US + US + "\n", Reading{QString(), QString(), false, false, 100}},
+        {"extra pieces ignored", "TVL" + US + "My Film" + US + "color" + US + "false" + US + "x\n", film},
+        {"no resolve", "TVL" + US + "NORESOLVE\n", noResolve},
+        {"no resolve with CR LF", "TVL" + US + "NORESOLVE\r\n", noResolve},
+        {"no resolve, three pieces", "TVL" + US + "NORESOLVE" + US + "x\n", noResolve},
+        {"error line", "TVL" + US + "ERR\n", std::nullopt},
+        {"lone tag", "TVL" + US + "\n", std::nullopt},
+        {"three pieces", "TVL" + US + "My Film" + US + "color\n", std::nullopt},
+        {"untagged", "fuscript: connecting\n", std::nullopt},
+        {"tag without separator", "TVLMy Film" + US + "color" + US + "x" + US + "false\n", std::nullopt},
+        {"invalid UTF-8", answer("\xff\xfe", "color", "false"), std::nullopt},
+        {"no line feed yet", "TVL" + US + "My Film" + US + "color" + US + "false", std::nullopt},
+        {"UTF-8 name", answer("Caf\xc3\xa9", "edit", "false"),
+         Reading{QStringLiteral("Caf\u00e9"), QStringLiteral("edit"), false, false, 100}},
+    };
+    for (const ParseCase& c : cases) {
+        ResolveReader reader([] { return 100.0; });
+        reader.consume(c.input);
+        EXPECT_EQ(reader.latest(), c.expected) << c.name;
+    }
+}
+
+TEST(ResolveReaderParse, FailedAnswersLeaveThePreviousReadingToAge) {
+    double now = 100;
+    ResolveReader reader([&] { return now; });
+    reader.consume(answer("A", "edit", "false"));
+    now = 101;
+    reader.consume("TVL" + US + "ERR\n");
+    reader.consume("garbage\n");
+    ASSERT_TRUE(reader.latest());
+    EXPECT_EQ(reader.latest()->project, QStringLiteral("A"));
+    EXPECT_EQ(reader.latest()->at, 100);
+}
+
+TEST(ResolveReaderParse, LinesSplitAcrossChunks) {
+    double now = 100;
+    ResolveReader reader([&] { return now; });
+    reader.consume("TVL" + US + "My");
+    EXPECT_FALSE(reader.latest());
+    now = 101;
+    reader.consume(" Film" + US + "edit" + US + "false\nTVL" + US + "B");
+    ASSERT_TRUE(reader.latest());
+    EXPECT_EQ(reader.latest()->project, QStringLiteral("My Film"));
+    EXPECT_EQ(reader.latest()->at, 101);
+    EXPECT_EQ(reader.bufferedBytes(), 5);  // "TVL", US, "B" wait for their line feed
+    reader.consume(US + "color" + US + "true\n");
+    EXPECT_EQ(reader.latest()->project, QStringLiteral("B"));
+    EXPECT_TRUE(reader.latest()->rendering);
+    EXPECT_EQ(reader.bufferedBytes(), 0);
+}
+
+TEST(ResolveReaderParse, OutputWithoutLineFeedsStaysBounded) {
+    ResolveReader reader([] { return 100.0; });
+    const QByteArray chunk(4096, 'x');
+    for (int i = 0; i < 200; ++i) {
+        reader.consume(chunk);
+        ASSERT_LE(reader.bufferedBytes(), ResolveReader::maxLineBytes);
+    }
+    // The end of the overlong line is dropped with it, even when it looks like an answer.
+    reader.consume(answer("Tail", "edit", "false"));
+    EXPECT_FALSE(reader.latest());
+    reader.consume(answer("Next", "edit", "false"));
+    ASSERT_TRUE(reader.latest());
+    EXPECT_EQ(reader.latest()->project, QStringLiteral("Next"));
+    // A single chunk holding an overlong line is dropped as well.
+    reader.consume("TVL" + US + QByteArray(ResolveReader::maxLineBytes, 'y') + US + "edit" + US +
+                   "false\n");
+    EXPECT_EQ(reader.latest()->project, QStringLiteral("Next"));
+}
+
+TEST(ResolveReaderProcess, LaunchesTheToolWithExactlyItsArguments) {
+    FakeTool tool(QStringLiteral("reader-args"));
+    tool.scenario({QStringLiteral("hang")});
+    double now = 1000;
+    ResolveReader reader([&] { return now; });
+    EXPECT_FALSE(reader.current(tool.path(), now));  // the first call launches, nothing read yet
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tool.arguments(1).isEmpty(); }, 5000));
+    const QStringList args = tool.arguments(1);
+    ASSERT_EQ(args.size(), 5);
+    EXPECT_EQ(args.mid(0, 4), (QStringList{"-q", "-l", "lua", "-x"}));
+    const QString script = args[4];
+    EXPECT_TRUE(script.startsWith(QStringLiteral("local r = nil\nwhile true do\n")));
+    EXPECT_TRUE(script.endsWith(QStringLiteral("  bmd.wait(1)\nend")));
+    EXPECT_TRUE(script.contains(
+        QStringLiteral("      return \"TVL\\31\" .. name .. \"\\31\" .. page .. \"\\31\" .. tostring(rend)\n")));
+    EXPECT_TRUE(script.contains(
+        QStringLiteral("    if ok and line then print(line) else print(\"TVL\\31ERR\"); r = nil end\n")));
+    EXPECT_EQ(script.count(QLatin1Char('\n')), 17);  // 18 lines, the last without a line feed
+    EXPECT_EQ(tool.launches().size(), 1);
+}
+
+TEST(ResolveReaderProcess, ReadsMessyOutputOfARealChild) {
+    FakeTool tool(QStringLiteral("reader-messy"));
+    tool.scenario({
+        QStringLiteral("line fuscript 19.1 starting"),
+        QStringLiteral("line TVL\\e\\xff\\xfe\\eedit\\efalse"),
+        QStringLiteral("write TVL\\eMy"),
+        QStringLiteral("sleep 50"),
+        QStringLiteral("write  Film\\ecolor\\etrue\\r\\nTVL\\eERR\\nTVL\\eHalf"),
+        QStringLiteral("hang"),
+    });
+    double now = 1000;
+    ResolveReader reader([&] { return now; });
+    reader.current(tool.path(), now);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reader.bufferedBytes() == 8; }, 5000));
+    const Reading expected{QStringLiteral("My Film"), QStringLiteral("color"), true, false, 1000};
+    EXPECT_EQ(reader.latest(), expected);
+    now = 1002;
+    EXPECT_EQ(reader.current(tool.path(), now), expected);
+    EXPECT_EQ(tool.launches().size(), 1);
+}
+
+TEST(ResolveReaderProcess, NoResolveFromTheTool) {
+    FakeTool tool(QStringLiteral("reader-noresolve"));
+    tool.scenario({QStringLiteral("line TVL\\eNORESOLVE"), QStringLiteral("hang")});
+    ResolveReader reader([] { return 50.0; });
+    reader.current(tool.path(), 50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reader.latest().has_value(); }, 5000));
+    EXPECT_TRUE(reader.latest()->noResolve);
+}
+
+TEST(ResolveReaderProcess, StaleReadingsAndSilenceRelaunchTheTool) {
+    FakeTool tool(QStringLiteral("reader-silence"));
+    tool.scenario({QStringLiteral("line TVL\\eA\\eedit\\efalse"), QStringLiteral("hang")});
+    double now = 1000;
+    ResolveReader reader([&] { return now; });
+    reader.current(tool.path(), now);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reader.latest().has_value(); }, 5000));
+    const qint64 first = reader.processId();
+
+    now = 1006;  // at most 6 s old: handed out
+    EXPECT_TRUE(reader.current(tool.path(), now));
+    now = 1007;  // older: no reading, but 7 s of silence is not yet a relaunch
+    EXPECT_FALSE(reader.current(tool.path(), now));
+    EXPECT_EQ(tool.launches().size(), 1);
+
+    now = 1008.5;  // more than 8 s since the last answer: terminate and launch again
+    EXPECT_FALSE(reader.current(tool.path(), now));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tool.launches().size() == 2; }, 5000));
+    EXPECT_NE(reader.processId(), first);
+    EXPECT_FALSE(processAlive(first));
+}
+
+TEST(ResolveReaderProcess, AnExitedToolIsRelaunchedAndItsLastReadingStillCounts) {
+    FakeTool tool(QStringLiteral("reader-exit"));
+    tool.scenario({QStringLiteral("line TVL\\eA\\eedit\\efalse"), QStringLiteral("exit 0")}, 1);
+    tool.scenario({QStringLiteral("line TVL\\eB\\ecolor\\efalse"), QStringLiteral("hang")}, 2);
+    double now = 1000;
+    ResolveReader reader([&] { return now; });
+    reader.current(tool.path(), now);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reader.latest() && !reader.isRunning(); }, 5000));
+
+    now = 1002;
+    const std::optional<Reading> kept = reader.current(tool.path(), now);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->project, QStringLiteral("A"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tool.launches().size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reader.latest().has_value(); }, 5000));
+    EXPECT_EQ(reader.latest()->project, QStringLiteral("B"));
+}
+
+TEST(ResolveReaderProcess, StopAndDestructionLeaveNoChild) {
+    FakeTool tool(QStringLiteral("reader-stop"));
+    tool.scenario({QStringLiteral("every 100 TVL\\eA\\eedit\\efalse")});
+    double now = 1000;
+    qint64 pid = 0;
+    {
+        ResolveReader reader([&] { return now; });
+        reader.current(tool.path(), now);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return reader.latest().has_value(); }, 5000));
+        pid = reader.processId();
+        reader.stop();
+        EXPECT_FALSE(processAlive(pid));
+        EXPECT_FALSE(reader.latest());
+        EXPECT_EQ(reader.processId(), 0);
+
+        reader.current(tool.path(), now);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tool.launches().size() == 2; }, 5000));
+        pid = reader.processId();
+        EXPECT_TRUE(processAlive(pid));
+    }
+    EXPECT_FALSE(processAlive(pid));
+}
+
+TEST(ResolveReaderProcess, AToolThatIgnoresTerminationIsKilled) {
+    FakeTool tool(QStringLiteral("reader-stubborn"));
+    tool.scenario({QStringLiteral("ignoreterm"), QStringLiteral("line TVL\\eA\\eedit\\efalse"),
+                   QStringLiteral("hang")});
+    ResolveReader reader([] { return 10.0; });
+    reader.current(tool.path(), 10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reader.latest().has_value(); }, 5000));
+    const qint64 pid = reader.processId();
+    reader.stop();
+    EXPECT_FALSE(processAlive(pid));
+}
+
+TEST(ResolveReaderProcess, AMissingToolIsTriedAgainWithoutError) {
+    ResolveReader reader([] { return 10.0; });
+    const QString missing = TestEnv::freshDir(QStringLiteral("reader-missing")) + "/fuscript";
+    EXPECT_FALSE(reader.current(missing, 10));
+    EXPECT_EQ(reader.processId(), 0);
+    EXPECT_FALSE(reader.current(missing, 12));
+    EXPECT_FALSE(reader.isRunning());
+}

@@ -1,0 +1,634 @@
+// The tracker's decisions, tick by tick, with an injected clock, idle seconds and readings
+// on a real store.
+#include "tracker/tracker.h"
+
+#include "print_helpers.h"
+#include "store/store.h"
+#include "test_env.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <thread>
+
+namespace {
+
+using Reading = ResolveReader::Reading;
+
+// 10 March 2026, 10:00 in Berlin (09:00 UTC). A literal: statics are made before main()
+// sets the time zone.
+constexpr double T0 = 1773133200;
+
+struct AwayCall {
+    QString project;
+    Category task;
+    double start;
+    double end;
+    bool operator==(const AwayCall&) const = default;
+    friend void PrintTo(const AwayCall& a, std::ostream* os) {
+        *os << "{" << a.project.toStdString() << " " << rawValue(a.task).toStdString() << " "
+            << QString::number(a.start, 'f', 1).toStdString() << ".."
+            << QString::number(a.end, 'f', 1).toStdString() << "}";
+    }
+};
+
+class Machine {
+public:
+    explicit Machine(const QString& name)
+        : dbPath(TestEnv::freshDir(name) + QStringLiteral("/track.db")),
+          store(dbPath),
+          tracker(store, environment()) {
+        tracker.setOnStatus([this](const TrackerStatus& status) {
+            statuses.push_back(status);
+            events.push_back(QStringLiteral("status"));
+        });
+        tracker.setOnAway([this](const QString& project, Category task, double start, double end) {
+            aways.push_back({project, task, start, end});
+            events.push_back(QStringLiteral("away"));
+        });
+    }
+
+    Tracker::Environment environment() {
+        Tracker::Environment env;
+        env.clock = [this] { return now; };
+        env.isExecutable = [this](const QString&) { return toolOk; };
+        env.reading = [this](const QString&, double at) -> std::optional<Reading> {
+            ++readCalls;
+            if (!reading) return std::nullopt;
+            Reading fresh = *reading;
+            fresh.at = at;
+            return fresh;
+        };
+        env.stopReading = [this] { ++stopCalls; };
+        return env;
+    }
+
+    // What Resolve reports from now on.
+    void show(const QString& project, const QString& page, bool rendering = false) {
+        reading = Reading{project, page, rendering, false, 0};
+    }
+    void silent() { reading.reset(); }
+
+    void tick(double idle = 0, bool running = true) {
+        tracker.tick(running, QStringLiteral("/opt/resolve/libs/Fusion/fuscript"), idle, threshold,
+                     now);
+        QCoreApplication::sendPostedEvents();
+    }
+    // Moves the clock on and ticks.
+    void step(double seconds = 2, double idle = 0) {
+        now += seconds;
+        tick(idle);
+    }
+    // Ticks every 2 s until `until` (inclusive), with no idle time.
+    void workUntil(double until) {
+        while (now + 2 <= until + 1e-9) step();
+    }
+
+    std::vector<SegmentRow> rows() { return store.segments(0, 4e9); }
+    const TrackerStatus& last() const { return statuses.back(); }
+    void sync() {
+        tracker.waitForQueue();
+        QCoreApplication::sendPostedEvents();
+    }
+
+    double now = T0;
+    double threshold = 30;
+    bool toolOk = true;
+    std::optional<Reading> reading;
+    int readCalls = 0;
+    int stopCalls = 0;
+    std::vector<TrackerStatus> statuses;
+    std::vector<AwayCall> aways;
+    std::vector<QString> events;
+
+    QString dbPath;
+    Store store;
+    Tracker tracker;
+};
+
+SegmentRow row(const QString& project, Category category, double start, double end,
+               std::optional<QString> reason) {
+    SegmentRow r;
+    r.project = project;
+    r.category = category;
+    r.start = start;
+    r.end = end;
+    r.reason = std::move(reason);
+    return r;
+}
+
+// The rows without their ids.
+std::vector<SegmentRow> withoutIds(std::vector<SegmentRow> rows) {
+    for (SegmentRow& r : rows) r.id = 0;
+    return rows;
+}
+
+const QString film = QStringLiteral("Film");
+
+}  // namespace
+
+TEST(TrackerStatus, DefaultIsTheStartingStatus) {
+    const TrackerStatus status;
+    EXPECT_EQ(status.state, TrackState::starting);
+    EXPECT_FALSE(status.project);
+    EXPECT_FALSE(status.category);
+    EXPECT_EQ(status.message, QStringLiteral("Starting\u2026"));
+    EXPECT_EQ(status.at, 0);
+    EXPECT_TRUE(status.today.empty());
+    EXPECT_TRUE(status.session.empty());
+}
+
+TEST(TrackerTick, WorkExtendsOneSegmentAndAPageChangeJoinsTheNext) {
+    Machine m(QStringLiteral("edit-color"));
+    m.show(film, QStringLiteral("edit"));
+    m.tick();
+    m.workUntil(T0 + 600);
+    ASSERT_EQ(m.rows().size(), 1u);
+    EXPECT_EQ(withoutIds(m.rows())[0], row(film, Category::editing, T0, T0 + 600, std::nullopt));
+    EXPECT_EQ(m.last().state, TrackState::active);
+    EXPECT_EQ(m.last().message, QStringLiteral("Editing"));
+
+    m.show(film, QStringLiteral("color"));
+    m.step();
+    EXPECT_EQ(withoutIds(m.rows()),
+              (std::vector{row(film, Category::editing, T0, T0 + 600, QStringLiteral("switch")),
+                           row(film, Category::color, T0 + 600, T0 + 602, std::nullopt)}));
+    const TrackerStatus& s = m.last();
+    EXPECT_EQ(s.state, TrackState::active);
+    EXPECT_EQ(s.project, film);
+    EXPECT_EQ(s.category, Category::color);
+    EXPECT_EQ(s.message, QStringLiteral("Color"));
+    EXPECT_EQ(s.at, T0 + 602);
+    EXPECT_EQ(s.today, (std::map<Category, double>{{Category::editing, 600}, {Category::color, 2}}));
+    EXPECT_EQ(s.session, (std::map<QString, double>{{film, T0}}));
+    EXPECT_EQ(m.statuses.size(), 302u);
+}
+
+TEST(TrackerTick, AGapOfMoreThan12SecondsStartsAFreshSegment) {
+    Machine m(QStringLiteral("gap"));
+    m.show(film, QStringLiteral("edit"));
+    m.tick();
+    m.step();
+    m.step(12);  // exactly 12 s: still joined
+    m.step(13, 1);
+    EXPECT_EQ(withoutIds(m.rows()),
+              (std::vector{row(film, Category::editing, T0, T0 + 14, std::nullopt),
+                           row(film, Category::editing, T0 + 26, T0 + 27, std::nullopt)}));
+}
+
+TEST(TrackerTick, TodayHoldsOnlyPostProductionTasksOfTheDay) {
+    Machine m(QStringLiteral("today"));
+    m.store.addManual(film, Category::filming, T0 - 7200, T0 - 3600, QString(), 0, false, std::nullopt);
+    m.store.addManual(film, Category::admin, T0 - 3600, T0 - 1800, QString(), 0, false, std::nullopt);
+    m.store.addManual(film, Category::audio, T0 - 86400, T0 - 86000, QString(), 0, false, std::nullopt);
+    m.show(film, QStringLiteral("fairlight"));
+    m.tick();
+    m.step();
+    EXPECT_EQ(m.last().today, (std::map<Category, double>{{Category::audio, 2}, {Category::admin, 1800}}));
+}
+
+TEST(TrackerTick, AQuickLookAtAnotherProjectKeepsNoneOfItsTime) {
+    struct Case {
+        double stayOnB;
+        bool kept;
+    };
+    for (const Case c : {Case{60, false}, Case{118, false}, Case{122, true}}) {
+        Machine m(QStringLiteral("quick-look"));
+        m.show(QStringLiteral("A"), QStringLiteral("edit"));
+        m.tick();
+        m.workUntil(T0 + 200);
+        m.show(QStringLiteral("B"), QStringLiteral("edit"));
+        m.workUntil(T0 + 200 + c.stayOnB);
+        m.show(QStringLiteral("A"), QStringLiteral("edit"));
+        m.step();
+        std::vector<SegmentRow> expected{
+            row(QStringLiteral("A"), Category::editing, T0, T0 + 200, QStringLiteral("switch"))};
+        if (c.kept)
+            expected.push_back(row(QStringLiteral("B"), Category::editing, T0 + 202,
+                                   T0 + 200 + c.stayOnB, QStringLiteral("switch")));
+        expected.push_back(row(QStringLiteral("A"), Category::editing, T0 + 202 + c.stayOnB,
+                               T0 + 202 + c.stayOnB, std::nullopt));
+        EXPECT_EQ(withoutIds(m.rows()), expected) << "stay " << c.stayOnB;
+        EXPECT_EQ(m.last().session.size(), 2u);
+    }
+}
+
+TEST(TrackerTick, IdleClosesAtTheLastInputAndALongAbsenceIsHandedOn) {
+    struct Case {
+        double absence;             // from the last input to the return
+        QString returnTo;
+        bool handedOn;
+    };
+    for (const Case& c : {Case{180, film, true}, Case{90, film, false},
+                          Case{180, QStringLiteral("Other"), false}}) {
+        Machine m(QStringLiteral("away"));
+        m.show(film, QStringLiteral("color"));
+        m.tick();
+        m.workUntil(T0 + 10);
+        for (double idle = 2; idle < 30; idle += 2) m.step(2, idle);  // not yet idle: counting
+        EXPECT_EQ(m.last().state, TrackState::active);
+        m.step(2, 30);
+        EXPECT_EQ(m.last().state, TrackState::idle);
+        EXPECT_EQ(m.last().message, QStringLiteral("Idle \u2013 no input for 30s"));
+        EXPECT_FALSE(m.last().category);
+        EXPECT_FALSE(m.tracker.openSegment());
+        EXPECT_EQ(withoutIds(m.rows()),
+                  (std::vector{row(film, Category::color, T0, T0 + 10, QStringLiteral("idle"))}));
+
+        m.now = T0 + 10 + c.absence - 2;
+        m.tick(c.absence - 2);  // still away
+        m.events.clear();
+        m.show(c.returnTo, QStringLiteral("edit"));
+        m.now = T0 + 10 + c.absence + 0.5;
+        m.tick(0.5);
+        if (c.handedOn) {
+            EXPECT_EQ(m.aways, (std::vector{AwayCall{film, Category::color, T0 + 10, T0 + 10 + c.absence}}));
+            EXPECT_EQ(m.events, (std::vector<QString>{"away", "status"}));
+        } else {
+            EXPECT_TRUE(m.aways.empty()) << c.absence << " " << c.returnTo.toStdString();
+        }
+        EXPECT_EQ(m.last().state, TrackState::active);
+        ASSERT_TRUE(m.tracker.openSegment());
+        EXPECT_EQ(m.tracker.openSegment()->start, m.now - 0.5);
+    }
+}
+
+TEST(TrackerTick, LockingClosesAtTheLockAndRecentInputUnlocks) {
+    Machine m(QStringLiteral("lock"));
+    m.show(film, QStringLiteral("edit"));
+    m.tick();
+    m.workUntil(T0 + 10);
+    m.tracker.setLocked(true, T0 + 7);
+    m.sync();
+    EXPECT_FALSE(m.tracker.openSegment());
+    EXPECT_EQ(withoutIds(m.rows()),
+              (std::vector{row(film, Category::editing, T0, T0 + 7, QStringLiteral("lock"))}));
+    m.step(2, 5);
+    EXPECT_EQ(m.last().state, TrackState::idle);
+    EXPECT_EQ(m.last().message, QStringLiteral("Screen locked \u2013 not counting"));
+    EXPECT_EQ(m.last().project, film);
+    m.tracker.setLocked(true, T0 + 100);  // already locked: nothing changes
+    m.now = T0 + 300;
+    m.tick(250);
+    EXPECT_EQ(m.last().state, TrackState::idle);
+    EXPECT_TRUE(m.aways.empty());
+
+    m.now = T0 + 302;
+    m.tick(1.5);  // input while still flagged locked
+    EXPECT_EQ(m.last().state, TrackState::active);
+    EXPECT_EQ(m.aways, (std::vector{AwayCall{film, Category::editing, T0 + 7, T0 + 300.5}}));
+    EXPECT_EQ(m.rows().size(), 2u);
+}
+
+TEST(TrackerTick, ARenderCountsWhileLockedAndIsDroppedWhenItEndsBeforeTheReturn) {
+    Machine m(QStringLiteral("render-lock"));
+    m.show(film, QStringLiteral("deliver"), true);
+    m.tick();
+    m.workUntil(T0 + 10);
+    EXPECT_EQ(m.last().state, TrackState::export_);
+    EXPECT_EQ(m.last().category, Category::export_);
+    EXPECT_EQ(m.last().message, QStringLiteral("Rendering"));
+    m.tracker.setLocked(true, T0 + 11);
+    m.step(2, 12);
+    EXPECT_EQ(m.last().state, TrackState::export_);
+    EXPECT_EQ(m.last().message, QStringLiteral("Rendering \u2013 screen locked"));
+    for (int i = 0; i < 14; ++i) m.step(2, 40);
+    EXPECT_TRUE(m.tracker.openSegment());
+
+    m.show(film, QStringLiteral("deliver"), false);  // the render ends, screen still locked
+    m.step(2, 80);
+    EXPECT_EQ(m.last().state, TrackState::idle);
+    EXPECT_EQ(withoutIds(m.rows()),
+              (std::vector{row(film, Category::export_, T0, T0 + 10, QStringLiteral("lock"))}));
+}
+
+TEST(TrackerTick, ARenderWhileIdleIsCutBackToTheLastInputWhenItEnds) {
+    Machine m(QStringLiteral("render-idle"));
+    m.show(film, QStringLiteral("edit"));
+    m.tick();
+    m.workUntil(T0 + 4);
+    m.show(film, QStringLiteral("edit"), true);  // render starts while the user works
+    m.workUntil(T0 + 10);
+    for (double idle = 2; idle <= 60; idle += 2) m.step(2, idle);  // user gone, render goes on
+    EXPECT_EQ(m.last().state, TrackState::export_);
+    EXPECT_EQ(m.last().message, QStringLiteral("Rendering"));
+    m.show(film, QStringLiteral("edit"), false);
+    m.step(2, 62);
+    EXPECT_EQ(m.last().state, TrackState::idle);
+    EXPECT_EQ(withoutIds(m.rows()),
+              (std::vector{row(film, Category::editing, T0, T0 + 4, QStringLiteral("switch")),
+                           row(film, Category::export_, T0 + 4, T0 + 10, QStringLiteral("idle"))}));
+}
+
+TEST(TrackerTick, ARenderThatBeganAfterTheLastInputIsDeleted) {
+    Machine m(QStringLiteral("render-late"));
+    m.show(film, QStringLiteral("edit"));
+    m.tick();
+    m.workUntil(T0 + 10);
+    m.step(30, 30);  // idle: editing closed at the last input, T0 + 10
+    m.show(film, QStringLiteral("deliver"), true);
+    m.step(2, 32);
+    m.step(2, 34);
+    EXPECT_EQ(m.last().state, TrackState::export_);
+    m.show(film, QStringLiteral("deliver"), false);
+    m.step(2, 36);
+    EXPECT_EQ(withoutIds(m.rows()),
+              (std::vector{row(film, Category::editing, T0, T0 + 10, QStringLiteral("idle"))}));
+    m.show(film, QStringLiteral("edit"));
+    m.step(200, 0);  // back after 3+ minutes: the absence began at the last input
+    EXPECT_EQ(m.aways, (std::vector{AwayCall{film, Category::editing, T0 + 10, T0 + 246}}));
+}
+
+TEST(TrackerTick, QuittingResolveClosesWithStopAndEmptiesTheSession) {
+    Machine m(QStringLiteral("quit"));
+    m.show(film, QStringLiteral("edit"));
+    m.tick();
+    m.workUntil(T0 + 130);
+    m.step(2, 0);
+    m.now += 2;
+    m.tick(0, false);
+    const TrackerStatus& s = m.last();
+    EXPECT_EQ(s.state, TrackState::off);
+    EXPECT_EQ(s.message, QStringLiteral("Resolve isn't running"));
+    EXPECT_FALSE(s.project);
+    EXPECT_TRUE(s.session.empty());
+    EXPECT_TRUE(s.today.empty());
+    EXPECT_EQ(m.stopCalls, 1);
+    EXPECT_EQ(withoutIds(m.rows()),
+              (std::vector{row(film, Category::editing, T0, T0 + 132, QStringLiteral("stop"))}));
+    m.step();  // Resolve again: a new session
+    EXPECT_EQ(m.last().session, (std::map<QString, double>{{film, T0 + 136}}));
+}
+
+TEST(TrackerTick, NoProjectOpen) {
+    for (const QString& name : {QString(), QStringLiteral("Untitled Project"),
+                               QStringLiteral("New Project 3"), QStringLiteral("untitled project 12")}) {
+        Machine m(QStringLiteral("no-project"));
+        m.show(film, QStringLiteral("edit"));
+        m.tick();
+        m.workUntil(T0 + 130);
+        m.show(name, QStringLiteral("edit"));
+        m.step();
+        EXPECT_EQ(m.last().state, TrackState::off) << name.toStdString();
+        EXPECT_EQ(m.last().message, QStringLiteral("No project open in Resolve"));
+        EXPECT_FALSE(m.last().project);
+        EXPECT_EQ(withoutIds(m.rows()),
+                  (std::vector{row(film, Category::editing, T0, T0 + 130, QStringLiteral("switch"))}));
+        m.step();
+        EXPECT_EQ(m.rows().size(), 1u);
+    }
+    // A project whose page was never seen.
+    Machine m(QStringLiteral("no-page"));
+    m.show(film, QString());
+    m.tick();
+    EXPECT_EQ(m.last().state, TrackState::off);
+    EXPECT_EQ(m.last().message, QStringLiteral("No project open in Resolve"));
+    EXPECT_TRUE(m.rows().empty());
+}
+
+TEST(TrackerTick, AnEmptyPageGoesOnWithTheLastPageSeen) {
+    Machine m(QStringLiteral("last-page"));
+    m.show(film, QStringLiteral("color"));
+    m.tick();
+    m.show(film, QString());
+    m.step();
+    EXPECT_EQ(m.last().category, Category::color);
+    m.show(film, QString(), true);  // an empty page while rendering is not stored
+    m.step();
+    EXPECT_EQ(m.last().category, Category::export_);
+    EXPECT_EQ(m.rows().size(), 2u);
+}
+
+TEST(TrackerTick, IgnoredAndCompletedProjectsGetNoTime) {
+    Machine m(QStringLiteral("ignored"));
+    m.store.setIgnored(QStringLiteral("Skip"), true);
+    m.show(QStringLiteral("Skip"), QStringLiteral("edit"));
+    m.tick();
+    m.step();
+    EXPECT_EQ(m.last().state, TrackState::ignored);
+    EXPECT_EQ(m.last().project, QStringLiteral("Skip"));
+    EXPECT_EQ(m.last().message,
+              QStringLiteral("Not tracked \u2013 you removed this project from the tracker"));
+    EXPECT_TRUE(m.rows().empty());
+
+    m.show(film, QStringLiteral("edit"));
+    m.workUntil(T0 + 140);
+    m.store.setCompleted(film, T0 - 86400);
+    m.step();
+    EXPECT_EQ(m.last().state, TrackState::completed);
+    EXPECT_EQ(m.last().message,
+              QStringLiteral("Completed on Yesterday 10:00 \u2013 opening it isn't counted"));
+    EXPECT_EQ(withoutIds(m.rows()),
+              (std::vector{row(film, Category::editing, T0 + 4, T0 + 140, QStringLiteral("completed"))}));
+    m.step();
+    EXPECT_EQ(m.rows().size(), 1u);
+}
+
+TEST(TrackerTick, TheFourthTickWithoutAReadingReports) {
+    Machine m(QStringLiteral("missing"));
+    m.tick();
+    m.step();
+    m.step();
+    EXPECT_TRUE(m.statuses.empty());
+    m.step();
+    ASSERT_EQ(m.statuses.size(), 1u);
+    EXPECT_EQ(m.last().state, TrackState::error);
+    EXPECT_EQ(m.last().message, QStringLiteral("Waiting for Resolve\u2026"));
+
+    // A render with no page leaves no good reading: silence keeps the segment for three ticks.
+    Machine r(QStringLiteral("missing-render"));
+    r.show(film, QString(), true);
+    r.tick();
+    r.step();
+    r.silent();
+    for (int i = 0; i < 3; ++i) r.step();
+    EXPECT_EQ(r.statuses.size(), 2u);
+    ASSERT_TRUE(r.tracker.openSegment());
+    EXPECT_EQ(r.tracker.openSegment()->end, T0 + 2);
+    r.step();
+    EXPECT_EQ(r.last().message, QStringLiteral("Waiting for Resolve\u2026"));
+    EXPECT_EQ(withoutIds(r.rows()), (std::vector{row(film, Category::export_, T0, T0 + 2, std::nullopt)}));
+}
+
+TEST(TrackerTick, TheLastGoodReadingBridgesSilenceFor900Seconds) {
+    Machine m(QStringLiteral("last-good"));
+    m.show(film, QStringLiteral("color"), true);
+    m.tick();
+    m.silent();
+    for (int i = 0; i < 5; ++i) m.step();
+    EXPECT_EQ(m.last().state, TrackState::active);  // never as rendering
+    EXPECT_EQ(m.last().category, Category::color);
+    EXPECT_EQ(m.statuses.size(), 6u);
+    m.now = T0 + 899;
+    m.tick();
+    EXPECT_EQ(m.last().state, TrackState::active);
+    m.now = T0 + 900;
+    m.tick();
+    EXPECT_EQ(m.last().message, QStringLiteral("Waiting for Resolve\u2026"));
+    EXPECT_FALSE(m.tracker.openSegment());
+}
+
+TEST(TrackerTick, ErrorsCloseTheSegmentWithoutAReason) {
+    struct Case {
+        const char* name;
+        std::function<void(Machine&)> cause;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"no resolve", [](Machine& m) { m.reading = Reading{QString(), QString(), false, true, 0}; },
+         QStringLiteral("Can't reach Resolve. In Resolve: Preferences \u203A System \u203A General "
+                        "\u203A External scripting using: Local")},
+        {"tool missing", [](Machine& m) { m.toolOk = false; },
+         QStringLiteral("Can't find Resolve's scripting tool")},
+    };
+    for (const Case& c : cases) {
+        Machine m(QStringLiteral("errors"));
+        m.show(film, QStringLiteral("edit"));
+        m.tick();
+        m.workUntil(T0 + 130);
+        c.cause(m);
+        const int reads = m.readCalls;
+        m.step();
+        EXPECT_EQ(m.last().state, TrackState::error) << c.name;
+        EXPECT_EQ(m.last().message, c.message) << c.name;
+        EXPECT_FALSE(m.last().project);
+        EXPECT_EQ(withoutIds(m.rows()),
+                  (std::vector{row(film, Category::editing, T0, T0 + 130, std::nullopt)}))
+            << c.name;
+        if (!m.toolOk) {
+            EXPECT_EQ(m.readCalls, reads);
+        }
+    }
+}
+
+TEST(TrackerOperations, PauseWinsOverRenderingUntilResumed) {
+    Machine m(QStringLiteral("pause"));
+    m.show(film, QStringLiteral("edit"));
+    m.tick();
+    m.workUntil(T0 + 130);
+    m.tracker.setPaused(true);
+    m.sync();
+    EXPECT_EQ(withoutIds(m.rows()),
+              (std::vector{row(film, Category::editing, T0, T0 + 130, QStringLiteral("pause"))}));
+    m.show(film, QStringLiteral("deliver"), true);
+    m.step();
+    EXPECT_EQ(m.last().state, TrackState::paused);
+    EXPECT_EQ(m.last().message, QStringLiteral("Paused \u2013 click DaVinci Resolve to continue"));
+    EXPECT_EQ(m.rows().size(), 1u);
+    m.tracker.setPaused(false);
+    m.step();
+    EXPECT_EQ(m.last().state, TrackState::export_);
+    EXPECT_EQ(m.rows().size(), 2u);
+}
+
+TEST(TrackerOperations, SplitNowClosesAndTheNextTickOpensAnew) {
+    Machine m(QStringLiteral("split"));
+    m.show(film, QStringLiteral("edit"));
+    m.tick();
+    m.tracker.splitNow();  // a segment of no length is deleted, not closed
+    m.sync();
+    EXPECT_TRUE(m.rows().empty());
+    m.step(2, 1);
+    m.workUntil(T0 + 10);
+    m.tracker.splitNow();
+    m.step(2, 1);
+    m.tracker.splitNow(QStringLiteral("completed"));
+    m.sync();
+    EXPECT_EQ(withoutIds(m.rows()),
+              (std::vector{row(film, Category::editing, T0 + 1, T0 + 10, QStringLiteral("revision")),
+                           row(film, Category::editing, T0 + 11, T0 + 12, QStringLiteral("completed"))}));
+}
+
+TEST(TrackerOperations, RemoveFromSessionAndResumeNow) {
+    Machine m(QStringLiteral("session"));
+    m.show(QStringLiteral("A"), QStringLiteral("edit"));
+    m.tick();
+    m.show(QStringLiteral("B"), QStringLiteral("edit"));
+    m.step();
+    EXPECT_EQ(m.last().session.size(), 2u);
+    m.tracker.removeFromSession(QStringLiteral("A"));
+    m.step();
+    EXPECT_EQ(m.last().session, (std::map<QString, double>{{QStringLiteral("B"), T0 + 2}}));
+
+    m.workUntil(T0 + 20);
+    m.step(30, 30);  // idle: an absence begins
+    m.tracker.resumeNow();
+    m.step(200, 0);
+    EXPECT_TRUE(m.aways.empty());
+}
+
+TEST(TrackerFaults, AnInsertThatAddsNoRowLeavesNoOpenSegment) {
+    Machine m(QStringLiteral("insert-fails"));
+    m.show(QStringLiteral("A"), QStringLiteral("edit"));
+    m.tick();
+    m.workUntil(T0 + 130);
+    m.show(QStringLiteral("B"), QStringLiteral("edit"));
+    m.step();
+    m.workUntil(T0 + 260);  // A [T0, T0+130] and B [T0+130, T0+260] stay
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(m.dbPath.toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TRIGGER refuse BEFORE INSERT ON segments "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    m.show(QStringLiteral("B"), QStringLiteral("color"));
+    m.step();
+    EXPECT_FALSE(m.tracker.openSegment());
+    m.workUntil(T0 + 300);
+    m.tracker.splitNow();
+    m.tracker.setPaused(true);
+    m.step();
+    m.tracker.stop();
+    EXPECT_EQ(withoutIds(m.rows()),
+              (std::vector{row(QStringLiteral("A"), Category::editing, T0, T0 + 130, QStringLiteral("switch")),
+                           row(QStringLiteral("B"), Category::editing, T0 + 132, T0 + 260,
+                               QStringLiteral("switch"))}));
+    sqlite3_close(db);
+}
+
+TEST(TrackerFaults, AClockThatStepsBackNeverStoresAnInvertedSegment) {
+    Machine m(QStringLiteral("clock-back"));
+    m.show(film, QStringLiteral("edit"));
+    m.tick();
+    m.workUntil(T0 + 130);
+    m.now = T0 + 50;  // the wall clock is set back
+    m.tick();
+    m.step();
+    m.now = T0 - 3600;
+    m.tick();
+    m.show(film, QStringLiteral("color"));  // leaving for another task and back
+    m.step();
+    m.show(QStringLiteral("Other"), QStringLiteral("color"));
+    m.step();
+    m.tracker.stop();
+    const std::vector<SegmentRow> rows = m.rows();
+    ASSERT_FALSE(rows.empty());
+    for (const SegmentRow& r : rows) EXPECT_LE(r.start, r.end) << r.id;
+    // What was counted before the step back is kept as it was.
+    const auto first = std::find_if(rows.begin(), rows.end(), [](const SegmentRow& r) { return r.start == T0; });
+    ASSERT_NE(first, rows.end());
+    EXPECT_EQ(withoutIds({*first})[0], row(film, Category::editing, T0, T0 + 130, std::nullopt));
+}
+
+TEST(TrackerFaults, StopClosesWithStopAndAQueuedTickStartsNothing) {
+    Machine m(QStringLiteral("stop"));
+    m.show(film, QStringLiteral("edit"));
+    m.tick();
+    m.workUntil(T0 + 130);
+    const int reads = m.readCalls;
+    // Hold the queue until stop() has begun, with a tick queued behind the hold.
+    m.tracker.post([&] {
+        while (!m.tracker.stopping()) std::this_thread::yield();
+    });
+    m.tracker.post([&] { m.tracker.tick(true, QStringLiteral("/x"), 0, 30, T0 + 132); });
+    m.tracker.stop();
+    EXPECT_EQ(m.readCalls, reads);
+    EXPECT_EQ(m.stopCalls, 1);
+    EXPECT_EQ(withoutIds(m.rows()),
+              (std::vector{row(film, Category::editing, T0, T0 + 130, QStringLiteral("stop"))}));
+}

@@ -1,0 +1,74 @@
+#include "test_kit.h"
+
+#include "ui/kit/app_segmented.h"
+#include "ui/kit/kit_label.h"
+#include "ui/kit/sheet_field.h"
+
+#include <QBoxLayout>
+#include <QLineEdit>
+#include <QTest>
+
+TEST_F(KitTest, FieldWritesEveryEditThroughTheBinding) {
+    QString text = QStringLiteral("1");
+    int writes = 0;
+    Binding<QString> b{[&] { return text; }, [&](const QString& v) { text = v; ++writes; }};
+    SheetField field(QStringLiteral("0"), b, QStringLiteral("hours"), 130);
+    EXPECT_EQ(field.width(), 130);
+    EXPECT_EQ(field.height(), 30);
+    EXPECT_EQ(field.lineEdit()->text(), QStringLiteral("1"));
+    EXPECT_EQ(field.lineEdit()->placeholderText(), QStringLiteral("0"));
+    QTest::keyClicks(field.lineEdit(), QStringLiteral(",5"));
+    EXPECT_EQ(text, QStringLiteral("1,5"));
+    EXPECT_EQ(writes, 2);
+    text = QStringLiteral("8");
+    field.sync();
+    EXPECT_EQ(field.lineEdit()->text(), QStringLiteral("8"));
+}
+
+TEST_F(KitTest, FieldUnitStaysWholeAndFieldStretches) {
+    QWidget host;
+    auto* box = new QVBoxLayout(&host);
+    QString a, b;
+    auto* stretch = new SheetField(QStringLiteral("Note"), Binding<QString>::to(&a));
+    auto* unit = new SheetField(QStringLiteral("0"), Binding<QString>::to(&b), QStringLiteral("hours"), 100);
+    box->addWidget(stretch);
+    box->addWidget(unit);
+    host.resize(400, 100);
+    host.show();
+    EXPECT_TRUE(stretch->unitLabel()->isHidden());
+    EXPECT_EQ(stretch->width(), 400 - box->contentsMargins().left() - box->contentsMargins().right());
+    EXPECT_EQ(unit->width(), 100);
+    QTest::keyClicks(unit->lineEdit(), QString(60, QLatin1Char('9')));
+    EXPECT_EQ(unit->unitLabel()->width(), unit->unitLabel()->sizeHint().width());
+    EXPECT_EQ(unit->unitLabel()->shownText(), QStringLiteral("hours"));
+}
+
+TEST_F(KitTest, SegmentedWritesEveryClick) {
+    int sel = 7;  // matches no item
+    int writes = 0;
+    Binding<int> b{[&] { return sel; }, [&](const int& v) { sel = v; ++writes; }};
+    std::unique_ptr<AppSegmented> seg(AppSegmented::make<int>({{0, "Hours"}, {1, "Days"}, {1, "Also days"}}, b));
+    seg->resize(300, 30);
+    seg->show();
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(seg->isOn(i));
+    QTest::mouseClick(seg.get(), Qt::LeftButton, {}, seg->segmentRect(1).center().toPoint());
+    EXPECT_EQ(sel, 1);
+    EXPECT_TRUE(seg->isOn(1));
+    EXPECT_TRUE(seg->isOn(2));  // same value, drawn on too
+    QTest::mouseClick(seg.get(), Qt::LeftButton, {}, seg->segmentRect(1).center().toPoint());
+    EXPECT_EQ(writes, 2);  // clicking the selected segment writes again
+    // Segments share the width equally, 2 pt apart inside a 2 pt padding.
+    EXPECT_DOUBLE_EQ(seg->segmentRect(0).width(), seg->segmentRect(2).width());
+    EXPECT_DOUBLE_EQ(seg->segmentRect(0).left(), 2.0);
+    EXPECT_DOUBLE_EQ(seg->segmentRect(2).right(), 298.0);
+}
+
+TEST_F(KitTest, SegmentedOverBooleans) {
+    bool byDay = false;
+    std::unique_ptr<AppSegmented> seg(
+        AppSegmented::make<bool>({{true, "By day"}, {false, "By hour"}}, Binding<bool>::to(&byDay), 180));
+    EXPECT_EQ(seg->width(), 180);
+    EXPECT_TRUE(seg->isOn(1));
+    seg->select(0);
+    EXPECT_TRUE(byDay);
+}

@@ -1,0 +1,199 @@
+#include "test_kit.h"
+
+#include "foundation/theme.h"
+#include "ui/kit/card_background.h"
+#include "ui/kit/hover_card.h"
+#include "ui/kit/kit_fonts.h"
+#include "ui/kit/pointer_cursor.h"
+#include "ui/kit/rect_drawable.h"
+#include "ui/kit/shadow_layer.h"
+#include "ui/kit/symbols.h"
+#include "ui/kit/textured_background.h"
+
+#include <QBoxLayout>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QRawFont>
+#include <QSet>
+
+#include <cmath>
+#include <limits>
+
+using namespace KitTestUtil;
+
+TEST_F(KitTest, GrainImageHasTheGeneratorsBytes) {
+    const QImage& g = grainImage();
+    ASSERT_EQ(g.width(), 160);
+    ASSERT_EQ(g.height(), 160);
+    EXPECT_EQ(g.bytesPerLine(), 640);
+    EXPECT_EQ(g.sizeInBytes(), 102400);
+    EXPECT_EQ(g.deviceIndependentSize(), QSizeF(80, 80));
+    const int first[] = {66, 233, 63, 96, 213, 22};
+    for (int i = 0; i < 6; ++i) {
+        const uchar* px = g.constScanLine(0) + i * 4;
+        EXPECT_EQ(px[0], first[i]) << "pixel " << i;
+        EXPECT_EQ(px[1], first[i]);
+        EXPECT_EQ(px[2], first[i]);
+    }
+    EXPECT_EQ(g.constScanLine(159)[159 * 4], 30);
+    bool opaque = true;
+    for (int y = 0; y < 160; ++y)
+        for (int x = 0; x < 160; ++x) opaque = opaque && g.constScanLine(y)[x * 4 + 3] == 255;
+    EXPECT_TRUE(opaque);
+    EXPECT_EQ(&grainImage(), &g);  // made once
+}
+
+TEST_F(KitTest, BackgroundGrainIsFainterInLight) {
+    {
+        Theme::ScopedAppearance dark(true);
+        EXPECT_DOUBLE_EQ(TexturedBackground::grainOpacity(), 0.06);
+    }
+    Theme::ScopedAppearance light(false);
+    EXPECT_DOUBLE_EQ(TexturedBackground::grainOpacity(), 0.035);
+    TexturedBackground bg;
+    EXPECT_TRUE(bg.testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+TEST_F(KitTest, EverySymbolHasAGlyphInTheFont) {
+    ASSERT_FALSE(Symbols::family().isEmpty());
+    const QRawFont raw = QRawFont::fromFont(Symbols::font(14));
+    ASSERT_TRUE(raw.isValid());
+    QSet<QString> names;
+    for (const Symbols::Entry& e : Symbols::table()) {
+        EXPECT_FALSE(names.contains(QLatin1String(e.name))) << e.name;
+        names.insert(QLatin1String(e.name));
+        if (e.badge == Symbols::Badge::dashedCircle) continue;
+        EXPECT_TRUE(raw.supportsCharacter(QChar(e.codepoint))) << e.name << " → " << e.material;
+    }
+    // The symbols the interface names in its views.
+    for (const char* n : {"play.fill", "pause.fill", "checkmark", "arrow.counterclockwise",
+                          "chevron.left", "chevron.right", "calendar", "gearshape", "pin", "pip",
+                          "menubar.rectangle", "magnifyingglass", "xmark", "xmark.circle.fill",
+                          "plus", "ellipsis", "note.text", "square.and.pencil",
+                          "square.and.arrow.down", "car.fill", "parkingsign", "bed.double.fill",
+                          "camera.fill", "paperplane.fill", "eurosign", "stopwatch",
+                          "chart.bar.xaxis", "person.2", "sidebar.left", "tray",
+                          "person.crop.square", "square.stack.3d.up.fill",
+                          "arrow.triangle.2.circlepath", "exclamationmark.triangle.fill",
+                          "exclamationmark.octagon.fill", "arrow.uturn.backward"}) {
+        EXPECT_TRUE(Symbols::entry(QLatin1String(n)).has_value()) << n;
+    }
+    EXPECT_FALSE(Symbols::entry(QStringLiteral("no.such.symbol")).has_value());
+}
+
+TEST_F(KitTest, FilledAndOutlinedSymbolsDiffer) {
+    auto cp = [](const char* n) { return Symbols::entry(QLatin1String(n))->codepoint; };
+    EXPECT_NE(cp("checkmark"), cp("checkmark.circle.fill"));
+    EXPECT_NE(cp("plus"), cp("plus.circle.fill"));
+    EXPECT_NE(cp("xmark"), cp("xmark.circle.fill"));
+    const auto outlined = *Symbols::entry(QStringLiteral("eurosign.circle"));
+    const auto filled = *Symbols::entry(QStringLiteral("eurosign.circle.fill"));
+    EXPECT_EQ(outlined.badge, Symbols::Badge::circle);
+    EXPECT_EQ(filled.badge, Symbols::Badge::filledCircle);
+    EXPECT_TRUE(filled.filled);
+    EXPECT_FALSE(outlined.filled);
+}
+
+TEST_F(KitTest, FiguresDrawDigitsInEqualCells) {
+    EXPECT_EQ(KitFont::uiFamily(), QStringLiteral("Inter"));
+    const QFont f = KitFont::font(24, QFont::Bold);
+    EXPECT_DOUBLE_EQ(KitFont::tabularWidth(f, QStringLiteral("1:11:11")),
+                     KitFont::tabularWidth(f, QStringLiteral("8:88:08")));
+    // Fractional sizes are kept.
+    EXPECT_NE(KitFont::font(12.5).pointSizeF(), KitFont::font(12).pointSizeF());
+}
+
+TEST_F(KitTest, DrawableRectangles) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case { QRectF r; bool drawable; };
+    const Case cases[] = {
+        {QRectF(0, 0, 1, 50), false},   {QRectF(), false},
+        {QRectF(nan, 0, 10, 10), false}, {QRectF(0, 0, inf, 10), false},
+        {QRectF(3, 4, 1.5, 1.5), true},  {QRectF(10, 10, -20, -20), true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(isDrawable(c.r), c.drawable) << c.r.width() << "x" << c.r.height();
+}
+
+TEST_F(KitTest, CardShadowFollowsStrongFirst) {
+    struct Case { bool strong; double lift; double blur, y; };
+    const Case cases[] = {{false, 0, 10, 7}, {false, 1, 17, 12}, {true, 0, 22, 18}, {true, 1, 22, 18}};
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(CardBackground::shadowBlur(c.strong, c.lift), c.blur);
+        EXPECT_DOUBLE_EQ(CardBackground::shadowOffset(c.strong, c.lift), c.y);
+    }
+}
+
+TEST_F(KitTest, ShadowImagesAreCachedOnce) {
+    QImage target(200, 200, QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::white);
+    QPainter p(&target);
+    const int before = Shadow::cacheSize();
+    Shadow::paint(p, QRectF(20, 20, 123, 45), 14, 10, QPointF(0, 7), QColor(0, 0, 0, 140));
+    Shadow::paint(p, QRectF(30, 60, 123, 45), 14, 10, QPointF(0, 7), QColor(0, 0, 0, 140));
+    EXPECT_EQ(Shadow::cacheSize(), before + 1);
+    p.end();
+    // The shadow darkens below the shape more than above it.
+    EXPECT_LT(qRed(target.pixel(80, 60 + 45 + 9)), qRed(target.pixel(80, 17)));
+}
+
+TEST_F(KitTest, CardWithDefaultsNeverLifts) {
+    QWidget host;
+    auto* box = new QVBoxLayout(&host);
+    auto* content = new QWidget;
+    content->setMinimumSize(100, 40);
+    HoverCard* flat = card(content);
+    box->addWidget(flat);
+    host.resize(300, 100);
+    host.show();
+    enter(flat);
+    EXPECT_TRUE(flat->hovering());  // tracked all the same
+    EXPECT_DOUBLE_EQ(flat->liftProgress(), 0.0);
+    EXPECT_EQ(content->geometry().top(), 0);
+    leave(flat);
+    EXPECT_FALSE(flat->hovering());
+}
+
+TEST_F(KitTest, HoverCardLiftsTwoPointsWhileHovered) {
+    QWidget host;
+    auto* box = new QVBoxLayout(&host);
+    auto* content = new QWidget;
+    content->setMinimumSize(100, 40);
+    HoverCard* lifted = card(content, 14, false, true);
+    box->addWidget(lifted);
+    host.resize(300, 100);
+    host.show();
+    EXPECT_EQ(lifted->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+    enter(lifted);
+    EXPECT_DOUBLE_EQ(lifted->liftProgress(), 1.0);
+    EXPECT_DOUBLE_EQ(lifted->contentOffset(), 2.0);
+    EXPECT_EQ(content->geometry().top(), -2);
+    leave(lifted);
+    EXPECT_EQ(content->geometry().top(), 0);
+}
+
+TEST_F(KitTest, PointerPushesOnceAndPopsWhatItPushed) {
+    while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+    QWidget host;
+    auto* a = new QWidget(&host);
+    auto* off = new QWidget(&host);
+    PointerCursor* pc = pointer(a);
+    pointer(off, false);
+    host.show();
+    enter(a);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::PointingHandCursor);
+    enter(a);  // no second push
+    leave(a);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    enter(off);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    leave(off);
+    // Leaving the screen while hovered restores the cursor.
+    enter(a);
+    EXPECT_TRUE(pc->pushed());
+    a->hide();
+    EXPECT_FALSE(pc->pushed());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(pointer(a), pc);  // attached once
+}
