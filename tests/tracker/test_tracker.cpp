@@ -179,4 +179,5 @@ TEST(TrackerEndToEnd, StartPollsAtOnceOnTheTrackerThread) {
     EXPECT_EQ(tickThread.load()->objectName(), QStringLiteral("tarnvelle.tracker"));
     EXPECT_NE(tickThread.load(), QThread::currentThread());
     tracker.stop();
+    EXPECT_EQ(Tracker::idleSeconds(), 0.0);  // no desktop here: unknown counts as present
 }

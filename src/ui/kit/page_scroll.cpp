@@ -68,6 +68,31 @@ private:
     PageScroll* scroll_;
 };
 
+// A thin scroll indicator in the interface's colours: a rounded thumb on a clear track.
+class Indicator : public QScrollBar {
+public:
+    explicit Indicator(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {
+        setAttribute(Qt::WA_Hover);
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+    }
+    QSize sizeHint() const override { return QSize(10, 40); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (maximum() <= minimum()) return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double track = height() - 4;
+        const double page = double(pageStep());
+        const double range = double(maximum() - minimum());
+        const double len = std::max(24.0, track * page / (range + page));
+        const double pos = 2 + (track - len) * double(value() - minimum()) / range;
+        const double w = underMouse() ? 7 : 5;
+        const QRectF thumb(width() - w - 2, pos, w, len);
+        p.fillPath(KitPaint::capsule(thumb), KitPaint::faded(Theme::dim(), underMouse() ? 0.8 : 0.55));
+    }
+};
+
 }  // namespace
 
 PageScroll::PageScroll(QWidget* content, std::optional<QString> scrollTo, QWidget* parent)
@@ -76,6 +101,7 @@ PageScroll::PageScroll(QWidget* content, std::optional<QString> scrollTo, QWidge
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBar(new Indicator(this));
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     overlay_ = new FadeOverlay(this, viewport());

@@ -86,6 +86,8 @@ TEST_F(KitTest, CategoryBarSegments) {
     double sum = 0;
     for (double w : half) sum += w;
     EXPECT_DOUBLE_EQ(sum, 100.0);
+    // A fraction that is not a number fills nothing instead of drawing NaN widths.
+    for (double w : CategoryBar::segmentWidths({{Category::admin, 10}}, 10, std::nan(""), 200)) EXPECT_DOUBLE_EQ(w, 0.0);
     const auto over = CategoryBar::segmentWidths({{Category::admin, 10}}, 10, 1.7, 200);
     EXPECT_DOUBLE_EQ(over[size_t(indexOf(Category::admin))], 200.0);
 }
