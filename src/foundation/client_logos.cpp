@@ -22,10 +22,12 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <tuple>
 
 namespace ClientLogos {
 namespace {
@@ -146,6 +148,38 @@ std::optional<QImage> loadBitmap(const QByteArray& data) {
     return image;
 }
 
+// The image ready to be drawn at `pixels` device pixels. The painter's smooth transform samples
+// bilinearly, which turns fine detail into moiré once an image shrinks below half its size, so
+// a strong shrink goes through QImage's area-averaging scaler first. With `keep`, the small copy
+// is remembered for the next paint (badges draw the same logo at the same size again and again).
+QImage shrunkFor(const QImage& image, const QSizeF& pixels, bool keep) {
+    if (image.isNull() || !std::isfinite(pixels.width()) || !std::isfinite(pixels.height())) return image;
+    const double wantW = std::max(1.0, pixels.width());
+    const double wantH = std::max(1.0, pixels.height());
+    if (wantW * 2 > image.width() && wantH * 2 > image.height()) return image;
+    const int w = std::clamp(static_cast<int>(std::lround(wantW)), 1, image.width());
+    const int h = std::clamp(static_cast<int>(std::lround(wantH)), 1, image.height());
+
+    if (!keep) {
+        const QImage result = image.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        return result.isNull() ? image : result;
+    }
+    static std::mutex mutex;
+    static std::map<std::tuple<qint64, int, int>, QImage> shrunk;
+    const auto key = std::make_tuple(image.cacheKey(), w, h);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto it = shrunk.find(key);
+        if (it != shrunk.end()) return it->second;
+    }
+    QImage result = image.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (result.isNull()) return image;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (shrunk.size() >= 64) shrunk.clear();
+    shrunk.emplace(key, result);
+    return result;
+}
+
 // Draws the whole image into `target` with high-quality interpolation, source-over.
 void draw(const QImage& image, const QRectF& target, QImage& bitmap) {
     QPainter p(&bitmap);
@@ -153,7 +187,8 @@ void draw(const QImage& image, const QRectF& target, QImage& bitmap) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     p.setOpacity(1.0);
-    p.drawImage(target, image, QRectF(0, 0, image.width(), image.height()));
+    const QImage source = shrunkFor(image, target.size(), false);
+    p.drawImage(target, source, QRectF(0, 0, source.width(), source.height()));
 }
 
 void write(const QImage& image, const QString& path, int maxSide) {
@@ -377,7 +412,8 @@ void drawBadge(QPainter& painter, const QRectF& rect, const QString& name, std::
             const QSizeF drawn(size.width() * scale, size.height() * scale);
             const QRectF target(area.center().x() - drawn.width() / 2, area.center().y() - drawn.height() / 2,
                                 drawn.width(), drawn.height());
-            painter.drawImage(target, *logo, QRectF(0, 0, logo->width(), logo->height()));
+            const QImage source = shrunkFor(*logo, painter.deviceTransform().mapRect(target).size(), true);
+            painter.drawImage(target, source, QRectF(0, 0, source.width(), source.height()));
         }
     } else {
         QFont font = QGuiApplication::font();

@@ -11,7 +11,14 @@ namespace {
 
 // Whole milliseconds of an instant, and the fraction below them kept aside so that
 // carrying an instant over to another day loses nothing.
-qint64 wholeMs(double t) { return static_cast<qint64>(std::floor(t * 1000.0)); }
+qint64 wholeMs(double t) {
+    const double ms = std::floor(t * 1000.0);
+    // A damaged instant (NaN, far out of range) must not become an undefined conversion.
+    if (std::isnan(ms)) return 0;
+    if (ms >= 9.2e18) return static_cast<qint64>(9.2e18);
+    if (ms <= -9.2e18) return static_cast<qint64>(-9.2e18);
+    return static_cast<qint64>(ms);
+}
 
 double carryFraction(double t) { return t * 1000.0 - std::floor(t * 1000.0); }
 

@@ -93,11 +93,24 @@ QString moneyFor(double amount, const QString& code, const QString& locale) {
     unum_setAttribute(format.get(), UNUM_MIN_FRACTION_DIGITS, 0);
     unum_setAttribute(format.get(), UNUM_MAX_FRACTION_DIGITS, fraction);
     unum_setAttribute(format.get(), UNUM_ROUNDING_MODE, UNUM_ROUND_HALFEVEN);
-    UErrorCode status = U_ZERO_ERROR;
-    UChar buffer[128];
-    const int32_t length = unum_formatDouble(format.get(), amount, buffer, 128, nullptr, &status);
-    if (U_FAILURE(status) || length <= 0 || length > 128) return fallbackText(amount);
-    return QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer), length);
+    auto write = [&format](double value, QString& text) {
+        UErrorCode status = U_ZERO_ERROR;
+        UChar buffer[128];
+        const int32_t length = unum_formatDouble(format.get(), value, buffer, 128, nullptr, &status);
+        if (U_FAILURE(status) || length <= 0 || length > 128) return false;
+        text = QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer), length);
+        return true;
+    };
+    QString text;
+    if (!write(amount, text)) return fallbackText(amount);
+    // A negative amount that rounds to nothing (-0.0, -0.004) is written as zero, not
+    // as "-€0".
+    if (std::signbit(amount)) {
+        QString magnitude;
+        QString zero;
+        if (write(-amount, magnitude) && write(0.0, zero) && magnitude == zero) return zero;
+    }
+    return text;
 }
 
 QString currencySymbol() { return currencySymbolFor(Settings::shared().currency(), userLocaleName()); }

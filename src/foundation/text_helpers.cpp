@@ -111,10 +111,15 @@ QString safeFileName(const QString& name) {
         while (text.startsWith(QLatin1Char('.'))) text.remove(0, 1);
     }
     if (text.toUtf8().size() > 120) {
-        const std::vector<qsizetype> ends = graphemeEnds(text);
-        size_t count = ends.size();
-        while (count > 0 && text.left(ends[count - 1]).toUtf8().size() > 120) --count;
-        text = count > 0 ? text.left(ends[count - 1]) : QString();
+        // Whole characters from the front while they fit; one pass, however long the name.
+        qsizetype keep = 0;
+        qsizetype bytes = 0;
+        for (const qsizetype end : graphemeEnds(text)) {
+            bytes += QStringView(text).mid(keep, end - keep).toUtf8().size();
+            if (bytes > 120) break;
+            keep = end;
+        }
+        text = text.left(keep);
     }
     text = trimmedSpace(text);
     if (text.isEmpty()) return QStringLiteral("project");

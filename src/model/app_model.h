@@ -17,6 +17,8 @@
 #include "foundation/mode.h"
 #include "model/app_controller_hooks.h"
 #include "model/app_section.h"
+#include "model/billing_step.h"
+#include "model/menu_entry.h"
 #include "model/model_types.h"
 #include "model/stats_types.h"
 #include "store/budget_summary.h"
@@ -138,6 +140,19 @@ public:
     void refreshInsights(bool force);
     // Rebuilds the calendar's data (while the calendar shows).
     void refreshCalendar(const ProjectInfos& infos, const ClientNames& clientName);
+
+    // ---- calendar navigation (each ends in a refresh) ----
+    // Selects the day starting at `day`; shows its month when it lies in another one.
+    void calSelect(double day);
+    // Moves the month grid by n months and selects today when it lies in the new month,
+    // else the new month's first day. Nothing happens when the month cannot be formed.
+    void calShiftMonth(int n);
+    // Shows this month and selects today; view and filter stay.
+    void calGoToday();
+    void setCalView(CalView view);
+    // Sets the filter. A project filter loads the project's worked days and selects the
+    // latest of them not after today (the latest of all when every one is later).
+    void setCalFilter(const CalFilter& filter);
     // The record of one project's page.
     StatsProjectData buildStatsProject(const QString& project, const ProjectInfos& infos,
                                        const ClientNames& clientName,
@@ -201,6 +216,17 @@ public:
     // ---- queries ----
     std::optional<QString> clientName(const QString& project);
     bool filmsByDay(const QString& project);
+
+    // ---- billing steps and menus (model/billing_step.h, model/project_menus.h) ----
+    // Moves the project to the step and refreshes.
+    void setBilling(const QString& project, BillingStep step);
+    // The step of the project's record as the store has it now; none without a record.
+    std::optional<BillingStep> billingStepOf(const QString& project);
+    std::vector<MenuEntry> projectMenu(const QString& project, bool completed,
+                                       bool includeAdd = true, bool includeStats = true);
+    std::vector<MenuEntry> addMenu(const QString& project, std::optional<double> day = std::nullopt);
+    std::vector<MenuEntry> sortMenu();
+    std::vector<MenuEntry> calAddMenu(double day, std::optional<double> start = std::nullopt);
 
     // ---- observed properties ----
     TV_OBSERVED(bool, demo, setDemo, false)

@@ -152,3 +152,11 @@ std::optional<BillingStep> billingStepOf(AppModel& model, const QString& project
     if (!info) return std::nullopt;
     return billingStep(*info);
 }
+
+void AppModel::setBilling(const QString& project, BillingStep step) {
+    ::setBilling(*this, project, step);
+}
+
+std::optional<BillingStep> AppModel::billingStepOf(const QString& project) {
+    return ::billingStepOf(*this, project);
+}

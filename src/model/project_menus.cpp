@@ -177,3 +177,20 @@ std::vector<MenuEntry> calAddMenu(AppModel& model, double day, std::optional<dou
     if (future) menu.push_back(MenuEntry::header(QStringLiteral("Can't add time to a future day")));
     return menu;
 }
+
+// ---- the same as members of the model ----
+
+std::vector<MenuEntry> AppModel::projectMenu(const QString& project, bool completed,
+                                             bool includeAdd, bool includeStats) {
+    return ::projectMenu(*this, project, completed, includeAdd, includeStats);
+}
+
+std::vector<MenuEntry> AppModel::addMenu(const QString& project, std::optional<double> day) {
+    return ::addMenu(*this, project, day);
+}
+
+std::vector<MenuEntry> AppModel::sortMenu() { return ::sortMenu(*this); }
+
+std::vector<MenuEntry> AppModel::calAddMenu(double day, std::optional<double> start) {
+    return ::calAddMenu(*this, day, start);
+}

@@ -10,8 +10,8 @@
 
 LinuxIdleSource::LinuxIdleSource() : LinuxIdleSource(QDBusConnection::sessionBus(), QString()) {}
 
-LinuxIdleSource::LinuxIdleSource(QDBusConnection bus, QString display)
-    : bus_(std::move(bus)), display_(std::move(display)) {}
+LinuxIdleSource::LinuxIdleSource(QDBusConnection bus, QString display, int timeoutMs)
+    : bus_(std::move(bus)), display_(std::move(display)), timeoutMs_(timeoutMs) {}
 
 LinuxIdleSource::~LinuxIdleSource() {
     if (x_) xcb_disconnect(x_);
@@ -45,7 +45,7 @@ std::optional<double> LinuxIdleSource::fromMutter() {
     const auto ms = callUnsigned(bus_, QStringLiteral("org.gnome.Mutter.IdleMonitor"),
                                  QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"),
                                  QStringLiteral("org.gnome.Mutter.IdleMonitor"),
-                                 QStringLiteral("GetIdletime"), callTimeoutMs);
+                                 QStringLiteral("GetIdletime"), timeoutMs_);
     if (!ms) return std::nullopt;
     return static_cast<double>(*ms) / 1000.0;
 }
@@ -54,7 +54,7 @@ std::optional<double> LinuxIdleSource::fromScreenSaver() {
     const auto seconds = callUnsigned(bus_, QStringLiteral("org.freedesktop.ScreenSaver"),
                                       QStringLiteral("/org/freedesktop/ScreenSaver"),
                                       QStringLiteral("org.freedesktop.ScreenSaver"),
-                                      QStringLiteral("GetSessionIdleTime"), callTimeoutMs);
+                                      QStringLiteral("GetSessionIdleTime"), timeoutMs_);
     if (!seconds) return std::nullopt;
     return static_cast<double>(*seconds);
 }

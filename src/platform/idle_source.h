@@ -23,8 +23,8 @@ public:
     // The session bus and the X display of the environment.
     LinuxIdleSource();
     // A given bus (tests pass a private one) and X display name (empty: $DISPLAY; a
-    // display name of "-" skips X).
-    LinuxIdleSource(QDBusConnection bus, QString display);
+    // display name of "-" skips X), waiting at most `timeoutMs` for each D-Bus answer.
+    LinuxIdleSource(QDBusConnection bus, QString display, int timeoutMs = callTimeoutMs);
     ~LinuxIdleSource() override;
     LinuxIdleSource(const LinuxIdleSource&) = delete;
     LinuxIdleSource& operator=(const LinuxIdleSource&) = delete;
@@ -41,6 +41,7 @@ public:
 private:
     QDBusConnection bus_;
     QString display_;
+    int timeoutMs_ = callTimeoutMs;
     xcb_connection_t* x_ = nullptr;
     int screen_ = 0;
 };

@@ -72,6 +72,13 @@ const char* const kAfterFill[] = {
     // Serves the per-project reads over segments (all-time totals of every project, last edit,
     // first appearance, one project's rows) without a pass over the table.
     "CREATE INDEX IF NOT EXISTS seg_project ON segments(project, category, start, end)",
+    // Windows near now (today, this week, this month) read only their own rows: grouped reads
+    // over a window walk this index from the window's start (see windowed reads in
+    // store_segments.cpp), and the hand-added rows billed by the day or at a rate of their own
+    // have small indexes of their own.
+    "CREATE INDEX IF NOT EXISTS seg_end ON segments(end, start, project, category)",
+    "CREATE INDEX IF NOT EXISTS seg_film ON segments(end) WHERE category='Filming' AND entry_by_day=1",
+    "CREATE INDEX IF NOT EXISTS seg_rate ON segments(end) WHERE entry_rate > 0",
 };
 
 // Every column the store's statements name, per table: a database that cannot answer these
@@ -163,6 +170,7 @@ void Store::open() {
         return;
     }
     usable_ = true;
+    sqlite3_update_hook(db_, &Store::onSegmentChanged, this);
 }
 
 void Store::runOpeningStatementsLocked() {

@@ -242,6 +242,35 @@ private:
     bool mergeStatementsLocked(const QString& project, const QString& target);
     // ---- end ----
 
+    // ---- all-time tallies (store_tallies.cpp) ----
+    // Per project, the all-time figures of its rows, kept so the per-second reads need no pass
+    // over every segment. Every change to segments through this connection reaches
+    // onSegmentChanged (SQLite's update hook): an inserted or updated row marks its project for
+    // a recount, a deleted row (and a change by another connection, seen in data_version) drops
+    // the tallies for a full recount on the next read. The sums are taken by the same index walk
+    // as the plain grouped reads, so they are the same numbers to the last bit.
+    struct Tally {
+        std::map<Category, double> sums;  // SUM(end - start) per known task, not clamped
+        double firstStart = 0;            // MIN(start), MAX(start), MIN(end), MAX(end)
+        double lastStart = 0;             // over every row of the project
+        double firstEnd = 0;
+        double lastEnd = 0;
+    };
+    static void addTallyGroup(Tally& tally, bool fresh, const SqlStatement& st, int first);
+    static void onSegmentChanged(void* store, int op, const char* database, const char* table,
+                                 long long rowid);
+    // Brings tallies_ up to date; false when they cannot be read (no connection, a failed read).
+    bool talliesLocked();
+    // Forgets every tally; the next read counts them all again.
+    void dropTalliesLocked();
+    // The all-time sums of every project with rows, as allProjectInfo needs them.
+    ProjectSeconds allTimeSecondsLocked();
+
+    std::map<QString, Tally> tallies_;
+    bool talliesValid_ = false;
+    std::set<qint64> changedRows_;
+    qint64 dataVersion_ = -1;
+
     mutable std::mutex mutex_;
     sqlite3* db_ = nullptr;
     QString path_;

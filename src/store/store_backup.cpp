@@ -118,6 +118,8 @@ std::optional<QString> Store::mergeProject(const QString& project, const QString
     if (!backup) return std::nullopt;
 
     if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return std::nullopt;
+    // Rows change their project here, which the tallies cannot follow row by row.
+    dropTalliesLocked();
     if (!mergeStatementsLocked(project, target) ||
         sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
         // All or nothing: both projects stay exactly as they were, and no transaction is left open.
@@ -135,5 +137,7 @@ std::optional<QString> Store::resetAll() {
                             "DELETE FROM projects", "DELETE FROM extras"}) {
         sqlExec(db_, sql);
     }
+    // Emptying a whole table bypasses SQLite's update hook.
+    dropTalliesLocked();
     return backup;
 }

@@ -30,6 +30,9 @@ struct Piece {
     double day = 0;
 };
 
+// The most local days one segment is cut into.
+constexpr int kMaxDaysPerRow = 60;
+
 // Whole seconds, halves away from zero.
 qint64 wholeSeconds(double seconds) { return static_cast<qint64>(std::llround(seconds)); }
 
@@ -115,7 +118,9 @@ QString Store::csv(const QString& project) {
             const QString note = st.text(4);
             const std::optional<QString> reason = st.optText(5);
             double s = start;
-            while (s < end) {
+            // Cut at most kMaxDaysPerRow days from one row, like the store's other day walks:
+            // a damaged row ending far in the future must not stall the export.
+            for (int n = 0; s < end && n < kMaxDaysPerRow; ++n) {
                 const double day = LocalCalendar::startOfDay(s);
                 double next = LocalCalendar::nextDay(day);
                 if (!(next > s)) next = s + 86400.0;

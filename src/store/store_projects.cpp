@@ -81,15 +81,7 @@ std::map<QString, ProjectInfo> Store::allProjectInfo() {
         while (st.next()) infos[st.text(0)] = readInfo(st, 1);
     }
     if (infos.empty()) return infos;
-    ProjectSeconds allTime;
-    {
-        SqlStatement st(db_, "SELECT project, category, SUM(end - start) FROM segments GROUP BY project, category");
-        while (st.next()) {
-            const auto category = fromRaw<Category>(st.text(1));
-            if (!category) continue;
-            allTime[st.text(0)][*category] += std::max(0.0, st.real(2));
-        }
-    }
+    const ProjectSeconds allTime = allTimeSecondsLocked();
     if (rounds_) {
         static const CategorySeconds none;
         for (auto& [name, info] : infos) {

@@ -56,10 +56,44 @@ void Store::deleteSegment(qint64 id) {
 ProjectSeconds Store::totals(double from, double to) {
     std::lock_guard lock(mutex_);
     ProjectSeconds result;
-    SqlStatement st(db_,
-                    "SELECT project, category, SUM(MIN(end, ?) - MAX(start, ?)) FROM segments\n"
-                    "WHERE end > ? AND start < ? GROUP BY project, category",
-                    {to, from, from, to});
+
+    // A window that begins before every row (the all-time totals): every project whose rows all
+    // lie inside it takes its tally as it is; the few others (time added ahead of `to`) are
+    // read on their own, grouped the same way.
+    const bool tallied = talliesLocked() && !tallies_.empty();
+    if (tallied) {
+        double earliest = tallies_.begin()->second.firstStart;
+        for (const auto& [project, tally] : tallies_) earliest = std::min(earliest, tally.firstStart);
+        const auto inside = [&](const Tally& t) {
+            return from <= t.firstStart && t.firstEnd > from && t.lastStart < to && t.lastEnd <= to;
+        };
+        const auto outside = std::count_if(tallies_.begin(), tallies_.end(),
+                                           [&](const auto& entry) { return !inside(entry.second); });
+        if (from <= earliest && outside <= 16) {
+            for (const auto& [project, tally] : tallies_) {
+                if (inside(tally)) {
+                    if (tally.sums.empty()) continue;
+                    CategorySeconds& cats = result[project];
+                    for (const auto& [category, sum] : tally.sums) cats[category] = std::max(0.0, sum);
+                } else if (CategorySeconds part = projectTotalsLocked(project, from, to); !part.empty()) {
+                    result[project] = std::move(part);
+                }
+            }
+            return result;
+        }
+    }
+
+    // Any other window reads only the rows ending after its start: the index on the end keeps
+    // today, this week and this month from walking years of history.
+    const char* const byEnd =
+        "SELECT project, category, SUM(MIN(end, ?) - MAX(start, ?)) FROM segments INDEXED BY seg_end\n"
+        "WHERE end > ? AND start < ? GROUP BY project, category";
+    const char* const plain =
+        "SELECT project, category, SUM(MIN(end, ?) - MAX(start, ?)) FROM segments\n"
+        "WHERE end > ? AND start < ? GROUP BY project, category";
+    SqlStatement indexed(db_, byEnd, {to, from, from, to});
+    SqlStatement fallback(db_, indexed.ok() ? nullptr : plain, {to, from, from, to});
+    SqlStatement& st = indexed.ok() ? indexed : fallback;
     while (st.next()) {
         const auto category = fromRaw<Category>(st.text(1));
         if (!category) continue;
@@ -71,6 +105,10 @@ ProjectSeconds Store::totals(double from, double to) {
 std::map<QString, double> Store::lastEdited() {
     std::lock_guard lock(mutex_);
     std::map<QString, double> result;
+    if (talliesLocked()) {
+        for (const auto& [project, tally] : tallies_) result[project] = tally.lastEnd;
+        return result;
+    }
     SqlStatement st(db_, "SELECT project, MAX(end) FROM segments GROUP BY project");
     while (st.next()) result[st.text(0)] = st.real(1);
     return result;
@@ -79,6 +117,10 @@ std::map<QString, double> Store::lastEdited() {
 std::map<QString, double> Store::firstSeen() {
     std::lock_guard lock(mutex_);
     std::map<QString, double> result;
+    if (talliesLocked()) {
+        for (const auto& [project, tally] : tallies_) result[project] = tally.firstStart;
+        return result;
+    }
     SqlStatement st(db_, "SELECT project, MIN(start) FROM segments GROUP BY project");
     while (st.next()) result[st.text(0)] = st.real(1);
     return result;

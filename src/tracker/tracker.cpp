@@ -202,6 +202,12 @@ void Tracker::tickOnQueue(bool running, const std::optional<QString>& fuscript, 
                           double threshold, double now) {
     if (stopped_) return;  // stop() has closed the books; start nothing again
     if (!std::isfinite(idle) || idle < 0) idle = 0;
+    // A clock set back to before the open project was opened can no longer tell how long
+    // the visit has lasted: count the project as settled rather than risk dropping work.
+    if (openProject_ && now < openedAt_) {
+        openedAt_ = now - graceSeconds;
+        openedSegments_.clear();
+    }
 
     if (!running) {
         stopReader();
@@ -350,7 +356,7 @@ void Tracker::closeOpen(const std::optional<QString>& reason) {
     const OpenSegment open = *cur_;
     cur_.reset();
     if (open.end - open.start < shortest) {
-        store_.deleteSegment(open.id);
+        dropSegment(open.id);
     } else {
         store_.closeSegment(open.id, open.end, reason);
     }
@@ -358,14 +364,27 @@ void Tracker::closeOpen(const std::optional<QString>& reason) {
 
 void Tracker::closeOpenAt(double at, const std::optional<QString>& reason) {
     if (!cur_) return;
+    // With the clock set back behind what was already written, `at` cannot be placed on
+    // the segment; closing at its last written end keeps what was counted.
+    if (env_.clock() < cur_->end) {
+        closeOpen(reason);
+        return;
+    }
     const OpenSegment open = *cur_;
     cur_.reset();
     const double end = std::max(std::min(at, open.end), open.start);
     if (end - open.start < shortest) {
-        store_.deleteSegment(open.id);
+        dropSegment(open.id);
     } else {
         store_.closeSegment(open.id, end, reason);
     }
+}
+
+void Tracker::dropSegment(qint64 id) {
+    store_.deleteSegment(id);
+    // The store may hand this id to the next row it adds, which could be another one's
+    // (a hand-added entry); leaving the project must not delete that one.
+    std::erase(openedSegments_, id);
 }
 
 void Tracker::extend(const QString& project, Category task, double now, double startHint) {

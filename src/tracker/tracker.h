@@ -123,6 +123,7 @@ private:
     void extend(const QString& project, Category task, double now, double startHint);
     void closeOpen(const std::optional<QString>& reason);
     void closeOpenAt(double at, const std::optional<QString>& reason);
+    void dropSegment(qint64 id);
     std::optional<ResolveReader::Reading> readCurrent(const QString& fuscript, double now);
     void stopReader();
 

@@ -344,6 +344,40 @@ TEST_F(ClientLogosTest, NearlySquareLogosFillTheBadge) {
     EXPECT_EQ(QColor(badge(bitmap(100, 97)).pixel(1, 16)), QColor(Qt::white));
 }
 
+// Fine detail shrunk a long way averages out (a plain bilinear draw of 1-in-3 black columns
+// gives stripes anywhere from mid-grey to white).
+TEST_F(ClientLogosTest, StrongShrinksAverageFineDetail) {
+    auto striped = [](int w, int h) {
+        QImage image(w, h, QImage::Format_ARGB32);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) image.setPixel(x, y, x % 3 == 0 ? 0xFF000000 : 0xFFFFFFFF);
+        return image;
+    };
+    auto redSpread = [](const QImage& image, int y, int from, int to) {
+        int lo = 255, hi = 0;
+        for (int x = from; x < to; ++x) {
+            lo = std::min(lo, qRed(image.pixel(x, y)));
+            hi = std::max(hi, qRed(image.pixel(x, y)));
+        }
+        return hi - lo;
+    };
+
+    QImage canvas(32, 32, QImage::Format_ARGB32);
+    canvas.fill(Qt::transparent);
+    {
+        QPainter p(&canvas);
+        ClientLogos::drawBadge(p, QRectF(0, 0, 32, 32), QStringLiteral("X"), std::nullopt, striped(512, 512));
+    }
+    EXPECT_LT(redSpread(canvas, 16, 2, 30), 40);
+
+    ClientLogos::save(9300, ClientLogos::render(striped(64, 64), LogoFrame{}), striped(3000, 1500),
+                      std::nullopt);
+    const auto original = ClientLogos::original(9300);
+    ASSERT_TRUE(original);
+    ASSERT_EQ(original->size(), QSize(1024, 512));
+    EXPECT_LT(redSpread(*original, 256, 10, 1014), 40);
+}
+
 TEST_F(ClientLogosTest, BadgeWithoutLogoShowsInitialsOnChip) {
     Theme::ScopedAppearance dark(true);
     // A logo file named after -1 must not be used: -1 means no client.

@@ -234,6 +234,11 @@ TEST(TextHelpers, SafeFileName) {
     const QString cut = safeFileName(accented);
     EXPECT_EQ(cut, accented.left(80));  // 40 characters of 3 bytes
     EXPECT_LE(cut.toUtf8().size(), 120);
+    // A very long name of mixed widths keeps the longest run of whole characters that fits.
+    QString mixed = u("x");
+    for (int i = 0; i < 20000; ++i) mixed += u("aé€🎬");  // 10 bytes each
+    // 1 + 11 × 10 + "aé€" is 117 bytes; the next "🎬" would make 121.
+    EXPECT_EQ(safeFileName(mixed), mixed.left(1 + 11 * 5) + u("aé€"));
     // Trailing blanks left by the cut are trimmed.
     EXPECT_EQ(safeFileName(QString(119, QLatin1Char('a')) + u(" bb")), QString(119, QLatin1Char('a')));
 }

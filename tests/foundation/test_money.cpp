@@ -59,6 +59,15 @@ TEST(Money, EachCurrencyCarriesItsLocaleSymbol) {
     EXPECT_TRUE(german.endsWith(u("€")));
 }
 
+TEST(Money, AmountsThatRoundToZeroCarryNoMinusSign) {
+    for (const double amount : {-0.0, -0.004, -0.005}) {
+        EXPECT_EQ(moneyFor(amount, u("EUR"), u("en_US")), u("€0")) << amount;
+        EXPECT_EQ(moneyFor(amount, u("EUR"), u("de_DE")), moneyFor(0, u("EUR"), u("de_DE"))) << amount;
+    }
+    EXPECT_EQ(moneyFor(-0.006, u("EUR"), u("en_US")), u("-€0.01"));
+    EXPECT_EQ(moneyFor(-99.999, u("EUR"), u("en_US")), u("-€100"));
+}
+
 TEST(Money, BadCodesFallBack) {
     EXPECT_EQ(currencySymbolFor(u("E1"), u("en_US")), u("E1"));
     EXPECT_EQ(currencySymbolFor(QString(), u("en_US")), QString());

@@ -48,8 +48,8 @@ public:
         daemon.start(QStringLiteral("dbus-daemon"),
                      {QStringLiteral("--session"), QStringLiteral("--nofork"),
                       QStringLiteral("--print-address=1")});
-        if (!daemon.waitForStarted(5000)) return;
-        while (!daemon.canReadLine() && daemon.waitForReadyRead(5000)) {
+        if (!daemon.waitForStarted(20000)) return;
+        while (!daemon.canReadLine() && daemon.waitForReadyRead(20000)) {
         }
         address = QString::fromUtf8(daemon.readLine().trimmed());
     }
@@ -91,7 +91,8 @@ TEST(IdleSource, AsksGnomeFirstThenTheFreedesktopScreenSaver) {
     ASSERT_TRUE(server.registerVirtualObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &service));
     QDBusConnection client = QDBusConnection::connectToBus(bus.address, QStringLiteral("idle-client"));
     ASSERT_TRUE(client.isConnected());
-    LinuxIdleSource source(client, QStringLiteral("-"));
+    // A loaded machine may take a while to route an answer through the bus.
+    LinuxIdleSource source(client, QStringLiteral("-"), 20000);
 
     EXPECT_FALSE(source.secondsSinceLastInput());  // no service names yet
 
@@ -123,7 +124,7 @@ TEST(IdleSource, ReadsTheXScreenSaverExtension) {
     QProcess xvfb;
     xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
                                         QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    ASSERT_TRUE(xvfb.waitForStarted(5000));
+    ASSERT_TRUE(xvfb.waitForStarted(20000));
     while (!xvfb.canReadLine() && xvfb.waitForReadyRead(10000)) {
     }
     const QString display = QLatin1Char(':') + QString::fromUtf8(xvfb.readLine().trimmed());

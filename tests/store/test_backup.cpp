@@ -323,3 +323,31 @@ TEST_F(Backup, ResetAllKeepsClientsAndBreakNotes) {
     EXPECT_FALSE(store.resetAll());
     EXPECT_FALSE(store.projectSegments("C", 0, 1e12).empty());
 }
+
+TEST_F(Backup, PerProjectReadsFollowRemovalMergeAndReset) {
+    clock = at(12, 9);
+    fillProject("A");
+    fillProject("B");
+    fillProject("C");
+    store.insertSegment("B", Category::color, at(5, 9), at(5, 12));
+    // Read once first, so that anything these reads keep from one call to the next is exercised.
+    ASSERT_EQ(store.lastEdited().size(), 3u);
+    ASSERT_EQ(store.firstSeen().size(), 3u);
+
+    ASSERT_TRUE(store.mergeProject("B", "A"));
+    auto last = store.lastEdited();
+    EXPECT_EQ(last.count("B"), 0u);
+    EXPECT_EQ(last.at("A"), at(5, 12));
+    EXPECT_EQ(store.firstSeen().count("B"), 0u);
+    EXPECT_EQ(store.projectTotals("A", 0, 1e12).at(Category::color), 3 * 3600.0);
+
+    clock = at(12, 9, 0, 1);
+    ASSERT_TRUE(store.removeProject("C", false));
+    EXPECT_EQ(store.lastEdited().count("C"), 0u);
+
+    clock = at(12, 9, 0, 2);
+    ASSERT_TRUE(store.resetAll());
+    EXPECT_TRUE(store.lastEdited().empty());
+    EXPECT_TRUE(store.firstSeen().empty());
+    EXPECT_TRUE(store.totals(0, 1e12).empty());
+}

@@ -194,3 +194,13 @@ TEST_F(Csv, CutAtLocalMidnightOnAShortDay) {
     EXPECT_TRUE(l.contains("Night;Original;2026-03-28;23:00:00;00:00:00;Post-production;Color;1:00:00;3600;;;;"));
     EXPECT_TRUE(l.contains("Night;Original;2026-03-29;00:00:00;04:00:00;Post-production;Color;3:00:00;10800;;Pause;;"));
 }
+
+TEST_F(Csv, RowEndingFarInTheFutureIsCutLikeTheOtherDayWalks) {
+    // A damaged row that claims to run for thousands of years.
+    tracked("Broken", Category::editing, at(2, 9), at(2, 9) + 1e12);
+    const QStringList l = lines("Broken");
+    const auto sessions = std::count_if(l.begin(), l.end(), [](const QString& line) {
+        return line.startsWith("Broken;Original;") && line.contains(";Post-production;Editing;");
+    });
+    EXPECT_EQ(sessions, 60);
+}

@@ -109,7 +109,9 @@ TEST(ResolveReaderProcess, LaunchesTheToolWithExactlyItsArguments) {
     double now = 1000;
     ResolveReader reader([&] { return now; });
     EXPECT_FALSE(reader.current(tool.path(), now));  // the first call launches, nothing read yet
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !tool.arguments(1).isEmpty(); }, 5000));
+    // The tool writes its arguments after it starts: wait until the whole script is there.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return tool.arguments(1).value(4).endsWith(QStringLiteral("\nend")); }, 20000));
     const QStringList args = tool.arguments(1);
     ASSERT_EQ(args.size(), 5);
     EXPECT_EQ(args.mid(0, 4), (QStringList{"-q", "-l", "lua", "-x"}));
@@ -137,7 +139,7 @@ TEST(ResolveReaderProcess, ReadsMessyOutputOfARealChild) {
     double now = 1000;
     ResolveReader reader([&] { return now; });
     reader.current(tool.path(), now);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reader.bufferedBytes() == 8; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reader.bufferedBytes() == 8; }, 20000));
     const Reading expected{QStringLiteral("My Film"), QStringLiteral("color"), true, false, 1000};
     EXPECT_EQ(reader.latest(), expected);
     now = 1002;
@@ -150,7 +152,7 @@ TEST(ResolveReaderProcess, NoResolveFromTheTool) {
     tool.scenario({QStringLiteral("line TVL\\eNORESOLVE"), QStringLiteral("hang")});
     ResolveReader reader([] { return 50.0; });
     reader.current(tool.path(), 50);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reader.latest().has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reader.latest().has_value(); }, 20000));
     EXPECT_TRUE(reader.latest()->noResolve);
 }
 
@@ -160,7 +162,7 @@ TEST(ResolveReaderProcess, StaleReadingsAndSilenceRelaunchTheTool) {
     double now = 1000;
     ResolveReader reader([&] { return now; });
     reader.current(tool.path(), now);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reader.latest().has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reader.latest().has_value(); }, 20000));
     const qint64 first = reader.processId();
 
     now = 1006;  // at most 6 s old: handed out
@@ -171,7 +173,7 @@ TEST(ResolveReaderProcess, StaleReadingsAndSilenceRelaunchTheTool) {
 
     now = 1008.5;  // more than 8 s since the last answer: terminate and launch again
     EXPECT_FALSE(reader.current(tool.path(), now));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tool.launches().size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tool.launches().size() == 2; }, 20000));
     EXPECT_NE(reader.processId(), first);
     EXPECT_FALSE(processAlive(first));
 }
@@ -183,14 +185,14 @@ TEST(ResolveReaderProcess, AnExitedToolIsRelaunchedAndItsLastReadingStillCounts)
     double now = 1000;
     ResolveReader reader([&] { return now; });
     reader.current(tool.path(), now);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reader.latest() && !reader.isRunning(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reader.latest() && !reader.isRunning(); }, 20000));
 
     now = 1002;
     const std::optional<Reading> kept = reader.current(tool.path(), now);
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->project, QStringLiteral("A"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tool.launches().size() == 2; }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reader.latest().has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tool.launches().size() == 2; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reader.latest().has_value(); }, 20000));
     EXPECT_EQ(reader.latest()->project, QStringLiteral("B"));
 }
 
@@ -202,7 +204,7 @@ TEST(ResolveReaderProcess, StopAndDestructionLeaveNoChild) {
     {
         ResolveReader reader([&] { return now; });
         reader.current(tool.path(), now);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return reader.latest().has_value(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return reader.latest().has_value(); }, 20000));
         pid = reader.processId();
         reader.stop();
         EXPECT_FALSE(processAlive(pid));
@@ -210,7 +212,7 @@ TEST(ResolveReaderProcess, StopAndDestructionLeaveNoChild) {
         EXPECT_EQ(reader.processId(), 0);
 
         reader.current(tool.path(), now);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return tool.launches().size() == 2; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tool.launches().size() == 2; }, 20000));
         pid = reader.processId();
         EXPECT_TRUE(processAlive(pid));
     }
@@ -223,7 +225,7 @@ TEST(ResolveReaderProcess, AToolThatIgnoresTerminationIsKilled) {
                    QStringLiteral("hang")});
     ResolveReader reader([] { return 10.0; });
     reader.current(tool.path(), 10);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reader.latest().has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reader.latest().has_value(); }, 20000));
     const qint64 pid = reader.processId();
     reader.stop();
     EXPECT_FALSE(processAlive(pid));

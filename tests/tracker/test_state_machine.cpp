@@ -632,3 +632,55 @@ TEST(TrackerFaults, StopClosesWithStopAndAQueuedTickStartsNothing) {
     EXPECT_EQ(withoutIds(m.rows()),
               (std::vector{row(film, Category::editing, T0, T0 + 130, QStringLiteral("stop"))}));
 }
+
+TEST(TrackerFaults, LeavingAQuickLookDeletesOnlyTheTrackersOwnRows) {
+    Machine m(QStringLiteral("reused-id"));
+    m.show(QStringLiteral("A"), QStringLiteral("edit"));
+    m.tick();
+    m.workUntil(T0 + 200);
+    m.show(QStringLiteral("B"), QStringLiteral("edit"));
+    m.step();  // B's first segment has no length yet
+    m.tracker.setPaused(true);  // ... so pausing deletes it, and its id is free again
+    m.sync();
+    const std::optional<qint64> manual = m.store.addManual(
+        QStringLiteral("Client work"), Category::admin, T0 - 7200, T0 - 3600, QString(), 0, false,
+        std::nullopt);
+    ASSERT_TRUE(manual);
+    m.tracker.setPaused(false);
+    m.show(QStringLiteral("A"), QStringLiteral("edit"));
+    m.step();  // B left after 2 s: its segments go, nobody else's
+    const std::vector<SegmentRow> rows = m.rows();
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const SegmentRow& r) {
+        return r.id == *manual && r.project == QStringLiteral("Client work");
+    }));
+}
+
+TEST(TrackerFaults, AClockSetBackLosesNoCountedWork) {
+    // Going idle just after the step back: the segment keeps what it had counted.
+    Machine idle(QStringLiteral("clock-back-idle"));
+    idle.show(film, QStringLiteral("edit"));
+    idle.tick();
+    idle.workUntil(T0 + 130);
+    idle.now = T0 - 3600;
+    idle.tick(30);
+    EXPECT_EQ(idle.last().state, TrackState::idle);
+    EXPECT_EQ(withoutIds(idle.rows()),
+              (std::vector{row(film, Category::editing, T0, T0 + 130, QStringLiteral("idle"))}));
+
+    // A project opened just before the step back and worked on for an hour after it is no
+    // quick look when it is left once the clock has caught up again.
+    Machine m(QStringLiteral("clock-back-visit"));
+    m.show(QStringLiteral("A"), QStringLiteral("edit"));
+    m.tick();
+    m.workUntil(T0 + 200);
+    m.show(QStringLiteral("B"), QStringLiteral("edit"));
+    m.step();  // B opened at T0 + 202
+    m.now = T0 - 3400;
+    for (m.tick(); m.now < T0 + 250;) m.step(10);
+    m.show(QStringLiteral("A"), QStringLiteral("edit"));
+    m.step();
+    double onB = 0;
+    for (const SegmentRow& r : m.rows())
+        if (r.project == QStringLiteral("B")) onB += r.end - r.start;
+    EXPECT_GE(onB, 3600);
+}

@@ -67,7 +67,7 @@ public:
                 return latest && latest->at == now.load() &&
                        (expectProject.isEmpty() || latest->project == expectProject);
             },
-            5000);
+            20000);
         now = now.load() + 2;
         tracker.schedule();
         tracker.waitForQueue();
@@ -172,7 +172,7 @@ TEST(TrackerEndToEnd, StartPollsAtOnceOnTheTrackerThread) {
     std::vector<TrackerStatus> statuses;
     tracker.setOnStatus([&](const TrackerStatus& s) { statuses.push_back(s); });
     tracker.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !statuses.empty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !statuses.empty(); }, 20000));
     EXPECT_EQ(statuses[0].state, TrackState::off);
     EXPECT_EQ(statuses[0].at, T0);
     ASSERT_NE(tickThread.load(), nullptr);

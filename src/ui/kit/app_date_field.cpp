@@ -15,8 +15,10 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRegularExpression>
+#include <QPainterPath>
+#include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -122,26 +124,34 @@ protected:
 
 class Popover : public QWidget {
 public:
-    Popover(AppDateField* owner) : QWidget(owner, Qt::Popup | Qt::FramelessWindowHint), owner_(owner) {
+    explicit Popover(AppDateField* owner) : QWidget(owner, Qt::Popup | Qt::FramelessWindowHint) {
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_DeleteOnClose);
     }
     std::function<void()> onHide;
+    static constexpr int arrow = 8;
+    // Where the arrow's tip points, in popover coordinates along the top edge.
+    double tipX = -1;
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.fillPath(KitPaint::continuousRect(r, 10), Theme::bg());
-        KitPaint::strokeCentred(p, r, 10, Theme::border(), 1.0);
+        const QRectF r = QRectF(rect()).adjusted(0.5, arrow + 0.5, -0.5, -0.5);
+        QPainterPath shape = KitPaint::continuousRect(r, 10);
+        const double x = tipX < 0 ? r.center().x() : std::clamp(tipX, r.left() + 18, r.right() - 18);
+        QPainterPath tip;
+        tip.moveTo(x - arrow, r.top() + 1);
+        tip.lineTo(x, r.top() - arrow + 0.5);
+        tip.lineTo(x + arrow, r.top() + 1);
+        tip.closeSubpath();
+        shape = shape.united(tip);
+        p.fillPath(shape, Theme::bg());
+        p.strokePath(shape, QPen(Theme::border(), 1.0));
     }
     void hideEvent(QHideEvent*) override {
         if (onHide) onHide();
     }
-
-private:
-    AppDateField* owner_;
 };
 
 }  // namespace
@@ -162,6 +172,7 @@ AppDateField::AppDateField(Binding<double> date, double width, std::optional<dou
     : QWidget(parent), date_(std::move(date)), width_(width), maxDate_(maxDate), format_(format) {
     setFixedSize(int(std::lround(width)), 30);
     setAttribute(Qt::WA_Hover);
+    setAttribute(Qt::WA_NoMouseReplay);
 }
 
 void AppDateField::setMaxDate(std::optional<double> maxDate) { maxDate_ = maxDate; }
@@ -179,7 +190,7 @@ void AppDateField::toggle() {
     }
     auto* pop = new Popover(this);
     auto* box = new QVBoxLayout(pop);
-    box->setContentsMargins(0, 0, 0, 0);
+    box->setContentsMargins(0, Popover::arrow, 0, 0);
     QPointer<AppDateField> self(this);
     picker_ = new MonthPicker(date_, maxDate_, [self] {
         if (self) self->close();
@@ -193,7 +204,12 @@ void AppDateField::toggle() {
     popover_ = pop;
     open_ = true;
     pop->adjustSize();
-    const QPoint below = mapToGlobal(QPoint(width() / 2 - pop->width() / 2, height() + 4));
+    QPoint below = mapToGlobal(QPoint(width() / 2 - pop->width() / 2, height()));
+    if (QScreen* screen = this->screen()) {
+        const QRect avail = screen->availableGeometry();
+        below.setX(std::clamp(below.x(), avail.left(), std::max(avail.left(), avail.right() - pop->width())));
+    }
+    pop->tipX = mapToGlobal(QPoint(width() / 2, 0)).x() - below.x();
     pop->move(below);
     pop->show();
     update();
@@ -205,8 +221,17 @@ void AppDateField::close() {
     update();
 }
 
+void AppDateField::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) pressed_ = true;
+}
+
 void AppDateField::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) toggle();
+    // Only a click that began here toggles: the press that closed the popover from outside
+    // must not open it again on release.
+    const bool click = pressed_ && event->button() == Qt::LeftButton &&
+                       rect().contains(event->position().toPoint());
+    pressed_ = false;
+    if (click) toggle();
 }
 
 void AppDateField::enterEvent(QEnterEvent*) {

@@ -48,6 +48,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
@@ -59,6 +60,7 @@ private:
     QString format_;
     bool open_ = false;
     bool hovering_ = false;
+    bool pressed_ = false;
     QPointer<QWidget> popover_;
     QPointer<MonthPicker> picker_;
 };

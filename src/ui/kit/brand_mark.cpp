@@ -24,9 +24,10 @@ int side(double size) {
     return std::max(1, static_cast<int>(std::ceil(size)));
 }
 
+// The mark's square, centred in the widget.
 QRectF markRect(const QWidget* w, double size) {
-    const QRectF r = w->rect();
-    return QRectF(r.center().x() - size / 2 + 0.5, r.center().y() - size / 2 + 0.5, size, size);
+    const QRectF r(w->rect());
+    return QRectF(r.center().x() - size / 2, r.center().y() - size / 2, size, size);
 }
 
 constexpr double kRise = 8.0;

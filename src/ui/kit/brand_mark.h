@@ -88,7 +88,7 @@ class LaunchRise : public QWidget {
     bool shown_;
     bool appeared_ = false;
     double progress_;
-    QGraphicsOpacityEffect* effect_ = nullptr;
+    QPointer<QGraphicsOpacityEffect> effect_;  // owned by the content, gone with it
     QVariantAnimation* anim_ = nullptr;
 };
 

@@ -1,6 +1,18 @@
 #pragma once
 
 // Every component of the interface kit, for pages and sheets that use many of them.
+//
+// How the kit is used:
+// - Components are QWidgets that paint themselves in Theme colours read at paint time, so an
+//   appearance change needs only a repaint. Surfaces that hold content (CardBackground,
+//   HoverCard, WellBackground, SheetCard, TexturedBackground) take a layout or a content widget.
+// - Shadows, glows, halos and hover growth reach beyond a widget's rectangle through a
+//   ShadowLayer sibling stacked under it; grab a component's parent for screenshots.
+// - Inputs edit a Binding<T> to their owner's state and re-read it when they paint
+//   (SheetField::sync() after the owner changed the text elsewhere).
+// - Texts that change every second go through KitLabel::setText (repaints only on change);
+//   figures use KitLabel::setTabular(true) so their digits don't jitter.
+// - Animations::setEnabled(false) makes every animated change land at once (tests).
 #include "ui/kit/animations.h"
 #include "ui/kit/app_date_field.h"
 #include "ui/kit/app_segmented.h"

@@ -59,6 +59,9 @@ void AnimatedValue::animateTo(double target, int ms, const QEasingCurve& curve) 
         anim_ = new QVariantAnimation(this);
         connect(anim_, &QVariantAnimation::valueChanged, this,
                 [this](const QVariant& v) { apply(v.toDouble()); });
+        connect(anim_, &QAbstractAnimation::finished, this, [this] {
+            if (onFinished) onFinished();
+        });
     }
     anim_->stop();
     anim_->setStartValue(value_);

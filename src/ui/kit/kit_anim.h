@@ -36,6 +36,9 @@ public:
     void setValue(double v);
 
     std::function<void()> onChange;
+    // Called when a running animation reaches its target (not for jumps made by setValue or
+    // while animations are off).
+    std::function<void()> onFinished;
 
 private:
     void apply(double v);

@@ -20,9 +20,9 @@ KitLabel::KitLabel(const QString& text, const QFont& font, std::function<QColor(
 
 void KitLabel::setText(const QString& text) {
     if (text_ == text) return;
-    const bool widthChanges = naturalWidth(font_) != QFontMetricsF(font_).horizontalAdvance(text);
+    const double before = naturalWidth(font_);
     text_ = text;
-    if (widthChanges) updateGeometry();
+    if (naturalWidth(font_) != before) updateGeometry();
     update();
 }
 

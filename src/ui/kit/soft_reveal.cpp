@@ -19,10 +19,8 @@ SoftReveal::SoftReveal(QWidget* content, bool shown, QWidget* parent)
         box->addWidget(content_);
     }
     t_ = new AnimatedValue(this, shown ? 1.0 : 0.0);
-    t_->onChange = [this] {
-        update();
-        if (!t_->running()) finish();
-    };
+    t_->onChange = [this] { update(); };
+    t_->onFinished = [this] { finish(); };
     setVisible(shown);
 }
 

@@ -94,7 +94,7 @@ StatCard::StatCard(const QString& icon, const QString& label, const QString& val
                    std::optional<double> fraction, std::optional<QString> chip, QWidget* parent)
     : QWidget(parent), icon_(icon), color_(color), valueColored_(valueColored),
       fraction_(fraction), chip_(chip) {
-    setFixedWidth(int(width));
+    setFixedWidth(int(tileWidth));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(13, 12, 13, 12);

@@ -19,7 +19,7 @@ public:
              std::optional<double> fraction = std::nullopt,
              std::optional<QString> chip = std::nullopt, QWidget* parent = nullptr);
 
-    static constexpr double width = 160;
+    static constexpr double tileWidth = 160;
 
     // Updates the figures in place (the tile is refreshed every second by its callers).
     void setValue(const QString& value);

@@ -2,6 +2,7 @@
 
 #include "foundation/theme.h"
 
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRadialGradient>
@@ -32,9 +33,28 @@ const QImage& grainImage() {
     return image;
 }
 
-TexturedBackground::TexturedBackground(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
+QBrush TexturedBackground::grainTile(const QPointF& origin) {
+    // The brush samples a copy that carries no pixel ratio of its own: the painter would
+    // otherwise apply the image's ratio on top of the brush's scale and halve the tile again.
+    static const QImage flat = [] {
+        QImage copy = grainImage().copy();
+        copy.setDevicePixelRatio(1.0);
+        return copy;
+    }();
+    QBrush tile(flat);
+    QTransform t;
+    t.translate(origin.x(), origin.y());
+    t.scale(0.5, 0.5);
+    tile.setTransform(t);
+    return tile;
 }
+
+TexturedBackground::TexturedBackground(QWidget* parent) : QWidget(parent) {}
+
+// Clicks on the background itself are not taken: they go on to the widget behind it.
+// (Not WA_TransparentForMouseEvents, which would also cut off views placed on it.)
+void TexturedBackground::mousePressEvent(QMouseEvent* event) { event->ignore(); }
+void TexturedBackground::mouseReleaseEvent(QMouseEvent* event) { event->ignore(); }
 
 double TexturedBackground::grainOpacity() { return Theme::isDark() ? 0.06 : 0.035; }
 
@@ -49,12 +69,7 @@ void TexturedBackground::paint(QPainter& p, const QRectF& rect) {
     }
     p.setOpacity(grainOpacity());
     p.setCompositionMode(QPainter::CompositionMode_Overlay);
-    QBrush tile(grainImage());
-    QTransform t;
-    t.translate(rect.left(), rect.top());
-    t.scale(0.5, 0.5);
-    tile.setTransform(t);
-    p.fillRect(rect, tile);
+    p.fillRect(rect, grainTile(rect.topLeft()));
     p.restore();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBrush>
 #include <QImage>
 #include <QWidget>
 
@@ -10,16 +11,21 @@ class QPainter;
 const QImage& grainImage();
 
 // The window background: Theme.bg, a faint radial glow from the top centre in the dark
-// appearance, and the grain tiled over it in the overlay blend mode. It takes no clicks.
+// appearance, and the grain tiled over it in the overlay blend mode. It takes no clicks of
+// its own (they reach the widget behind it); views placed on it work as usual.
 class TexturedBackground : public QWidget {
     Q_OBJECT
 public:
     explicit TexturedBackground(QWidget* parent = nullptr);
 
     static void paint(QPainter& p, const QRectF& rect);
+    // The grain as a tiling brush at 2 pixels per point, its first tile's corner at origin.
+    static QBrush grainTile(const QPointF& origin);
     // The grain's opacity in the current appearance (0.06 dark, 0.035 light).
     static double grainOpacity();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 };

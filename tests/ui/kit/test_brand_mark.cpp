@@ -71,6 +71,28 @@ TEST_F(BrandMarkTest, MarkDrawsTheArtworkOfTheAppearance) {
     keep(light, QStringLiteral("brand_mark_light.png"));
 }
 
+// The widget shows the artwork centred in its square, pixel for pixel as the mark image of
+// that side (an off-centre rect would blur every edge by half a pixel).
+TEST_F(BrandMarkTest, MarkAndLaunchFramesAreCentredInTheirSquare) {
+    auto maxAlphaDifference = [](const QImage& a, const QImage& b) {
+        if (a.size() != b.size()) return 256;
+        int worst = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                worst = std::max(worst, std::abs(qAlpha(a.pixel(x, y)) - qAlpha(b.pixel(x, y))));
+        return worst;
+    };
+    Theme::ScopedAppearance scope(true);
+    BrandMark mark(40);
+    EXPECT_LE(maxAlphaDifference(mark.grab().toImage(), *Brand::mark(true, 40)), 2);
+
+    Animations::setEnabled(true);
+    launchAt(0.0);
+    BrandMarkLaunch launch(46);
+    now_ = 1000.6;
+    EXPECT_LE(maxAlphaDifference(launch.grab().toImage(), LaunchIntro::imageAt(0.6, 46, true)), 2);
+}
+
 TEST_F(BrandMarkTest, WithAnimationsOffEverythingIsStaticAndTheClockStaysUnset) {
     now_ = 500.0;
     BrandMarkLaunch launch(20);
@@ -164,6 +186,27 @@ TEST_F(BrandMarkTest, LaunchRiseEasesContentIntoPlace) {
     EXPECT_EQ(label->y(), 0);
     EXPECT_EQ(label->graphicsEffect(), nullptr);  // no effect left on live content
     EXPECT_EQ(label->size(), rise->size());
+}
+
+// Content that goes away while it rises (a page rebuilt during the launch) must not leave the
+// wrapper holding the content's dead opacity effect.
+TEST_F(BrandMarkTest, LaunchRiseForgetsContentDeletedMidRise) {
+    Animations::setEnabled(true);
+    launchAt(0.1);
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    auto* label = new QLabel(QStringLiteral("Today"));
+    LaunchRise* rise = launchRise(label);
+    layout->addWidget(rise);
+    host.show();
+    auto* anim = rise->findChild<QVariantAnimation*>();
+    ASSERT_NE(anim, nullptr);
+    anim->setCurrentTime(100);
+    delete label;
+    EXPECT_EQ(rise->content(), nullptr);
+    anim->setCurrentTime(200);
+    anim->setCurrentTime(300);
+    EXPECT_EQ(rise->opacity(), 1.0);
 }
 
 }  // namespace

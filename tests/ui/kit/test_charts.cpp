@@ -7,8 +7,12 @@
 #include "ui/kit/eyebrow.h"
 #include "ui/kit/kit_paint.h"
 #include "ui/kit/progress_ring.h"
+#include "ui/kit/kit_label.h"
 #include "ui/kit/pulse_dot.h"
+#include "ui/kit/stat_card.h"
 #include "ui/kit/tag.h"
+
+#include <QBoxLayout>
 
 #include <cmath>
 #include <limits>
@@ -118,4 +122,33 @@ TEST(KitPulse, RingRunsOnlyWhileActive) {
     live.setActive(false);
     EXPECT_FALSE(live.ringRunning());
     Animations::setEnabled(false);
+}
+
+TEST_F(KitTest, StatCardShrinksThenTruncatesAndTilesLineUp) {
+    QWidget host;
+    auto* row = new QHBoxLayout(&host);
+    auto* full = new StatCard(QStringLiteral("eurosign"), QStringLiteral("Project total"), QStringLiteral("€ 1,234"),
+                              QStringLiteral("of € 2,000"), Theme::positive(), false, false, 1.4,
+                              QStringLiteral("80% used"));
+    auto* bare = new StatCard(QStringLiteral("square.stack.3d.up.fill"), QStringLiteral("Earned"),
+                              QString(40, QLatin1Char('8')), QString(120, QLatin1Char('x')),
+                              Theme::negative());
+    row->addWidget(full, 0, Qt::AlignTop);
+    row->addWidget(bare, 0, Qt::AlignTop);
+    host.show();
+    EXPECT_EQ(full->width(), 160);
+    EXPECT_EQ(full->height(), bare->height());
+    EXPECT_EQ(full->valueLabel()->y(), bare->valueLabel()->y());
+    EXPECT_EQ(full->noteLabel()->y(), bare->noteLabel()->y());
+    EXPECT_EQ(full->captionLabel()->text(), QStringLiteral("PROJECT TOTAL"));
+    EXPECT_DOUBLE_EQ(full->barFill(), 1.0);
+    EXPECT_FALSE(bare->barShown());
+    EXPECT_DOUBLE_EQ(bare->valueLabel()->shownScale(), 0.6);
+    EXPECT_TRUE(bare->valueLabel()->shownText().endsWith(QChar(0x2026)));
+    EXPECT_DOUBLE_EQ(bare->noteLabel()->shownScale(), 0.8);
+    EXPECT_TRUE(bare->noteLabel()->shownText().endsWith(QChar(0x2026)));
+    EXPECT_EQ(full->valueLabel()->shownText(), QStringLiteral("€ 1,234"));
+    EXPECT_DOUBLE_EQ(StatCard::clampFraction(-0.2), 0.0);
+    EXPECT_DOUBLE_EQ(StatCard::clampFraction(std::nan("")), 0.0);
+    EXPECT_DOUBLE_EQ(StatCard::clampFraction(std::nullopt), 0.0);
 }

@@ -299,5 +299,10 @@ TEST_F(KitTest, GalleryInBothAppearances) {
         pickerPage.adjustSize();
         save(&pickerPage, QStringLiteral("month-picker"), dark);
         picker.setParent(nullptr);
+        AppDateField field(Binding<double>::to(&date));
+        field.show();
+        field.toggle();
+        if (field.picker()) save(field.picker()->window(), QStringLiteral("date-popover"), dark);
+        field.close();
     }
 }

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QRawFont>
 #include <QSet>
+#include <QTest>
 
 #include <cmath>
 #include <limits>
@@ -43,6 +44,25 @@ TEST_F(KitTest, GrainImageHasTheGeneratorsBytes) {
     EXPECT_EQ(&grainImage(), &g);  // made once
 }
 
+TEST_F(KitTest, GrainTilesAtTwoPixelsPerPoint) {
+    // On a 2x surface every grain pixel lands on one device pixel, and the tile repeats
+    // every 80 points.
+    QImage out(320, 320, QImage::Format_RGBA8888);
+    out.setDevicePixelRatio(2.0);
+    out.fill(Qt::black);
+    {
+        QPainter p(&out);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(QRectF(0, 0, 160, 160), TexturedBackground::grainTile(QPointF(0, 0)));
+    }
+    const QImage& g = grainImage();
+    int mismatches = 0;
+    for (int y = 0; y < 320; ++y)
+        for (int x = 0; x < 320; ++x)
+            mismatches += out.constScanLine(y)[x * 4] != g.constScanLine(y % 160)[(x % 160) * 4];
+    EXPECT_EQ(mismatches, 0);
+}
+
 TEST_F(KitTest, BackgroundGrainIsFainterInLight) {
     {
         Theme::ScopedAppearance dark(true);
@@ -50,8 +70,32 @@ TEST_F(KitTest, BackgroundGrainIsFainterInLight) {
     }
     Theme::ScopedAppearance light(false);
     EXPECT_DOUBLE_EQ(TexturedBackground::grainOpacity(), 0.035);
-    TexturedBackground bg;
-    EXPECT_TRUE(bg.testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+namespace {
+class ClickCounter : public QWidget {
+public:
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+};
+}  // namespace
+
+TEST_F(KitTest, BackgroundLetsClicksThrough) {
+    ClickCounter behind;
+    behind.resize(200, 200);
+    auto* bg = new TexturedBackground(&behind);
+    bg->setGeometry(0, 0, 200, 200);
+    auto* onTop = new ClickCounter;
+    onTop->setParent(bg);
+    onTop->setGeometry(10, 10, 40, 40);
+    behind.show();
+    QTest::mouseClick(bg, Qt::LeftButton, {}, QPoint(150, 150));
+    EXPECT_EQ(behind.presses, 1);
+    QTest::mouseClick(onTop, Qt::LeftButton);
+    EXPECT_EQ(onTop->presses, 1);
+    EXPECT_EQ(behind.presses, 1);
 }
 
 TEST_F(KitTest, EverySymbolHasAGlyphInTheFont) {
@@ -196,4 +240,34 @@ TEST_F(KitTest, PointerPushesOnceAndPopsWhatItPushed) {
     EXPECT_FALSE(pc->pushed());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(pointer(a), pc);  // attached once
+}
+
+TEST_F(KitTest, ShadowLayerFollowsItsTarget) {
+    QWidget host;
+    host.resize(400, 300);
+    auto* before = new QWidget(&host);
+    auto* card = new CardBackground(&host);
+    card->setGeometry(100, 80, 120, 60);
+    host.show();
+    ShadowLayer* layer = host.findChild<ShadowLayer*>();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_TRUE(layer->active());
+    const int m = int(std::ceil(CardBackground::overhang()));
+    EXPECT_EQ(layer->geometry(), card->geometry().adjusted(-m, -m, m, m));
+    EXPECT_TRUE(layer->isVisible());
+    EXPECT_TRUE(layer->testAttribute(Qt::WA_TransparentForMouseEvents));
+    // Stacked right under the card, above what came before.
+    const QObjectList& kids = host.children();
+    EXPECT_EQ(kids.indexOf(layer) + 1, kids.indexOf(card));
+    EXPECT_LT(kids.indexOf(before), kids.indexOf(layer));
+    card->move(10, 10);
+    EXPECT_EQ(layer->geometry().topLeft(), QPoint(10 - m, 10 - m));
+    card->hide();
+    EXPECT_FALSE(layer->isVisible());
+    card->show();
+    EXPECT_TRUE(layer->isVisible());
+    QPointer<ShadowLayer> watch(layer);
+    delete card;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watch.isNull());
 }

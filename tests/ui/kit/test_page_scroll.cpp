@@ -5,6 +5,7 @@
 
 #include <QBoxLayout>
 #include <QScrollBar>
+#include <QVariantAnimation>
 
 #include <limits>
 
@@ -83,4 +84,28 @@ TEST_F(KitTest, SoftRevealStates) {
     EXPECT_TRUE(content->isVisible());
     reveal->setShown(false);
     EXPECT_FALSE(reveal->isVisible());
+}
+
+TEST(KitMotion, SoftRevealHandsBackTheLiveContentWhenItsAnimationEnds) {
+    Animations::setEnabled(true);
+    QWidget host;
+    auto* box = new QVBoxLayout(&host);
+    auto* content = new QWidget;
+    content->setFixedSize(80, 30);
+    auto* reveal = new SoftReveal(content, false);
+    box->addWidget(reveal);
+    host.show();
+    auto runToEnd = [reveal] {
+        for (auto* a : reveal->findChildren<QVariantAnimation*>()) a->setCurrentTime(a->duration());
+    };
+    reveal->setShown(true);
+    EXPECT_FALSE(content->isVisible());  // a snapshot is drawn while the transition runs
+    runToEnd();
+    EXPECT_DOUBLE_EQ(reveal->progress(), 1.0);
+    EXPECT_TRUE(content->isVisible());
+    reveal->setShown(false);
+    EXPECT_TRUE(reveal->isVisible());
+    runToEnd();
+    EXPECT_FALSE(reveal->isVisible());
+    Animations::setEnabled(true);
 }

@@ -1,0 +1,295 @@
+// The benchmarks: the model's one-second refresh per period tab, the tracker's counting tick,
+// and the store's heaviest reads, on generated databases of 1, 3 or 10 years.
+//
+//   tarnvelle_bench --tv-years=N [--tv-data=DIR] [--tv-generate] [benchmark flags]
+//
+// The database of N years is generated once into DIR/<N>y/tracker.db and reused; every run
+// works on a scratch copy, so the benchmarks' own writes never change the cached file.
+
+#include "history_generator.h"
+
+#include "foundation/local_calendar.h"
+#include "foundation/settings.h"
+#include "model/app_model.h"
+#include "store/store.h"
+#include "tracker/tracker.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Options {
+    int years = 1;
+    QString dataDir = QStringLiteral("bench-data");
+    bool generateOnly = false;
+};
+
+double peakRssMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB on Linux
+}
+
+// Everything the benchmarks share: the store on the scratch copy, the model and the names.
+struct Bench {
+    HistoryShape shape;
+    QString path;
+    double dbMiB = 0;
+    std::unique_ptr<Store> store;
+    std::unique_ptr<AppModel> model;
+    QString live;
+    QString largest;
+};
+Bench* bench = nullptr;
+
+// The database of the wanted size, generated when the cache has none.
+QString cachedDatabase(const Options& opt, const HistoryShape& shape) {
+    const QString dir = QDir(opt.dataDir).absoluteFilePath(QStringLiteral("%1y").arg(opt.years));
+    const QString file = dir + QStringLiteral("/tracker.db");
+    if (QFileInfo::exists(file)) return file;
+
+    // Built in memory when /dev/shm is there (one sync per statement costs minutes on disk),
+    // then copied into the cache under a temporary name and renamed.
+    const QString shm = QStringLiteral("/dev/shm");
+    QTemporaryDir work(QFileInfo(shm).isWritable() ? shm + QStringLiteral("/tarnvelle-gen-XXXXXX")
+                                                   : dir + QStringLiteral(".building-XXXXXX"));
+    if (!work.isValid()) return {};
+    const QString building = work.path();
+    QElapsedTimer timer;
+    timer.start();
+    HistoryFacts facts;
+    {
+        Store store(building + QStringLiteral("/tracker.db"));
+        if (!store.isUsable()) {
+            std::fprintf(stderr, "cannot create a database in %s\n", qPrintable(building));
+            return {};
+        }
+        facts = generateHistory(store, shape);
+    }
+    std::printf("generated %d years in %.1f s: %lld tracked segments, %lld hand-added, %d projects, "
+                "%d clients, %d revisions, %d extras, %d notes; live project \"%s\"\n",
+                opt.years, double(timer.elapsed()) / 1000.0, facts.trackedSegments, facts.manualEntries,
+                facts.projects, facts.clients, facts.revisions, facts.extras, facts.notes,
+                qPrintable(facts.liveProject));
+    QDir().mkpath(dir);
+    const QString partial = file + QStringLiteral(".partial");
+    QFile::remove(partial);
+    if (!QFile::copy(building + QStringLiteral("/tracker.db"), partial) || !QFile::rename(partial, file)) {
+        std::fprintf(stderr, "cannot store the database in %s\n", qPrintable(dir));
+        QFile::remove(partial);
+        return {};
+    }
+    return file;
+}
+
+// The project Resolve has open at "now": the one of the latest tracked segment.
+QString liveProjectOf(Store& store, double now) {
+    const auto last = store.lastEdited();
+    QString live;
+    double latest = -1;
+    for (const auto& [name, end] : last)
+        if (end <= now + 1 && end > latest) latest = end, live = name;
+    return live;
+}
+
+QString largestProjectOf(Store& store, double now) {
+    QString largest;
+    double most = -1;
+    for (const auto& [name, cats] : store.totals(0, now + 1)) {
+        double sum = 0;
+        for (const auto& [c, s] : cats) sum += s;
+        if (sum > most) most = sum, largest = name;
+    }
+    return largest;
+}
+
+TrackerStatus liveStatus(const Bench& b) {
+    TrackerStatus s;
+    s.state = TrackState::active;
+    s.project = b.live;
+    s.category = Category::editing;
+    s.message = QStringLiteral("Editing");
+    s.at = b.shape.now;
+    const double today = LocalCalendar::startOfDay(b.shape.now);
+    s.session[b.live] = today + 9 * 3600.0;
+    for (const auto& [c, secs] : b.store->projectTotals(b.live, today, b.shape.now + 1))
+        if (isPost(c)) s.today[c] = secs;
+    return s;
+}
+
+void addCommonCounters(benchmark::State& state) {
+    state.counters["db_MiB"] = bench->dbMiB;
+    state.counters["peak_rss_MiB"] = peakRssMiB();
+}
+
+void refreshBench(benchmark::State& state, Period period) {
+    AppModel& model = *bench->model;
+    model.setPeriod(period);  // refreshes once
+    model.refresh();
+    for (auto _ : state) model.refresh();
+    benchmark::DoNotOptimize(model.rows().size());
+    state.counters["rows"] = double(model.rows().size());
+    addCommonCounters(state);
+}
+
+void allProjectInfoBench(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(bench->store->allProjectInfo());
+    state.counters["projects"] = double(bench->store->allProjectInfo().size());
+}
+
+void allTimeTotalsBench(benchmark::State& state) {
+    const double to = bench->shape.now + 1;
+    for (auto _ : state) benchmark::DoNotOptimize(bench->store->totals(0, to));
+}
+
+void csvBench(benchmark::State& state) {
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        const QString text = bench->store->csv(bench->largest);
+        bytes = text.size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["csv_chars"] = double(bytes);
+}
+
+// The tracker's tick while the live project counts: every tick extends the open segment.
+void trackerTickBench(benchmark::State& state) {
+    double now = bench->shape.now;
+    Tracker::Environment env;
+    env.clock = [&now] { return now; };
+    env.isExecutable = [](const QString&) { return true; };
+    const QString live = bench->live;
+    env.reading = [live](const QString&, double at) -> std::optional<ResolveReader::Reading> {
+        return ResolveReader::Reading{live, QStringLiteral("edit"), false, false, at};
+    };
+    env.stopReading = [] {};
+    Tracker tracker(*bench->store, env);
+    const std::optional<QString> tool = QStringLiteral("/opt/resolve/libs/Fusion/fuscript");
+    // Open the project and its segment, then count.
+    for (int i = 0; i < 3; ++i) {
+        now += 2;
+        tracker.tick(true, tool, 0, 30, now);
+    }
+    QCoreApplication::sendPostedEvents();
+    int n = 0;
+    for (auto _ : state) {
+        now += 2;
+        tracker.tick(true, tool, 0, 30, now);
+        if (++n % 64 == 0) {
+            state.PauseTiming();
+            QCoreApplication::sendPostedEvents();  // the statuses posted to the main thread
+            state.ResumeTiming();
+        }
+    }
+    QCoreApplication::sendPostedEvents();
+    const auto open = tracker.openSegment();
+    if (!open || open->project != live) state.SkipWithError("the tick did not count the live project");
+}
+
+bool parseOptions(int& argc, char** argv, Options& opt) {
+    std::vector<char*> rest{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.rfind("--tv-years=", 0) == 0) {
+            opt.years = std::atoi(a.c_str() + 11);
+        } else if (a.rfind("--tv-data=", 0) == 0) {
+            opt.dataDir = QString::fromLocal8Bit(a.c_str() + 10);
+        } else if (a == "--tv-generate") {
+            opt.generateOnly = true;
+        } else {
+            rest.push_back(argv[i]);
+        }
+    }
+    for (std::size_t i = 0; i < rest.size(); ++i) argv[i] = rest[i];
+    argc = int(rest.size());
+    return opt.years >= 1 && opt.years <= 50;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    if (!parseOptions(argc, argv, opt)) {
+        std::fprintf(stderr, "usage: %s --tv-years=N [--tv-data=DIR] [--tv-generate] [benchmark flags]\n",
+                     argv[0]);
+        return 2;
+    }
+
+    // A private home: the preferences and the data folder never touch the user's own.
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/tarnvelle-bench-XXXXXX"));
+    if (!home.isValid()) return 1;
+    const QByteArray root = home.path().toUtf8();
+    for (const char* sub : {"config", "data", "cache", "scratch"}) QDir().mkpath(home.path() + "/" + sub);
+    setenv("HOME", root.constData(), 1);
+    setenv("XDG_CONFIG_HOME", (root + "/config").constData(), 1);
+    setenv("XDG_DATA_HOME", (root + "/data").constData(), 1);
+    setenv("XDG_CACHE_HOME", (root + "/cache").constData(), 1);
+    setenv("TZ", "Europe/Berlin", 1);
+    tzset();
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tarnvelle-bench-bus", 1);
+
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Tarnvelle"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Tarnvelle"));
+
+    Bench b;
+    b.shape.years = opt.years;
+    const QString cached = cachedDatabase(opt, b.shape);
+    if (cached.isEmpty()) return 1;
+    if (opt.generateOnly) {
+        std::printf("%s: %.1f MiB\n", qPrintable(cached), double(QFileInfo(cached).size()) / 1048576.0);
+        return 0;
+    }
+
+    b.path = home.path() + QStringLiteral("/scratch/tracker.db");
+    if (!QFile::copy(cached, b.path)) {
+        std::fprintf(stderr, "cannot copy %s\n", qPrintable(cached));
+        return 1;
+    }
+    b.dbMiB = double(QFileInfo(b.path).size()) / 1048576.0;
+    b.store = std::make_unique<Store>(b.path);
+    const double now = b.shape.now;
+    b.store->setClock([now] { return now; });
+    b.live = liveProjectOf(*b.store, now);
+    b.largest = largestProjectOf(*b.store, now);
+    b.model = std::make_unique<AppModel>(b.store.get(), [now] { return now; });
+    b.model->setScheduler([](double, std::function<void()>) {});
+    b.model->setStatus(liveStatus(b));
+    bench = &b;
+
+    const std::string y = "/" + std::to_string(opt.years) + "y";
+    for (Period p : Periods::allCases)
+        benchmark::RegisterBenchmark(("refresh/" + shortLabel(p).toStdString() + y).c_str(), refreshBench, p)
+            ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("allProjectInfo" + y).c_str(), allProjectInfoBench)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("allTimeTotals" + y).c_str(), allTimeTotalsBench)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("csvLargest" + y).c_str(), csvBench)->Unit(benchmark::kMillisecond);
+    // Last: it writes time into the scratch copy.
+    benchmark::RegisterBenchmark(("trackerTick" + y).c_str(), trackerTickBench)->Unit(benchmark::kMillisecond);
+
+    benchmark::Initialize(&argc, argv);
+    std::printf("database: %d years, %.1f MiB; live project \"%s\", largest \"%s\"\n", opt.years, b.dbMiB,
+                qPrintable(b.live), qPrintable(b.largest));
+    std::fflush(stdout);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    bench = nullptr;
+    b.model.reset();
+    b.store.reset();
+    return 0;
+}
