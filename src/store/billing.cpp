@@ -39,8 +39,12 @@ double factor(double tracked, int step, int after) {
 }  // namespace
 
 void ProjectInfo::applyBilling(const std::map<Category, double>& allTime) {
-    const int step = roundStep();
-    const int after = int(Settings::shared().roundAfterMinutes());
+    applyBilling(allTime, int(Settings::shared().roundMinutes()), int(Settings::shared().roundAfterMinutes()));
+}
+
+void ProjectInfo::applyBilling(const std::map<Category, double>& allTime, int defaultStep, int afterMinutes) {
+    const int step = roundMode >= 0 ? roundMode : defaultStep;
+    const int after = afterMinutes;
     auto get = [&](Category c) -> std::optional<double> {
         const auto it = allTime.find(c);
         if (it == allTime.end()) return std::nullopt;

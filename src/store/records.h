@@ -72,6 +72,8 @@ struct ProjectInfo {
     // Sets billPre, billFilm and billPost from the project's all-time seconds per task
     // (a task missing from the map counts as 0). Defined in store/billing.cpp.
     void applyBilling(const std::map<Category, double>& allTime);
+    // The same with the preferences' default step and grace already read (for many projects).
+    void applyBilling(const std::map<Category, double>& allTime, int defaultStep, int afterMinutes);
 
     bool operator==(const ProjectInfo&) const = default;
 };

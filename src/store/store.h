@@ -255,6 +255,8 @@ private:
         double lastStart = 0;             // over every row of the project
         double firstEnd = 0;
         double lastEnd = 0;
+        // The local days the project's rows touch, filled when first asked for.
+        std::optional<std::set<double>> days;
     };
     static void addTallyGroup(Tally& tally, bool fresh, const SqlStatement& st, int first);
     static void onSegmentChanged(void* store, int op, const char* database, const char* table,

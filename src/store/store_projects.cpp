@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "foundation/settings.h"
 #include "store/sql_statement.h"
 #include "store/store.h"
 
@@ -84,9 +85,11 @@ std::map<QString, ProjectInfo> Store::allProjectInfo() {
     const ProjectSeconds allTime = allTimeSecondsLocked();
     if (rounds_) {
         static const CategorySeconds none;
+        const int step = int(Settings::shared().roundMinutes());
+        const int after = int(Settings::shared().roundAfterMinutes());
         for (auto& [name, info] : infos) {
             const auto it = allTime.find(name);
-            info.applyBilling(it != allTime.end() ? it->second : none);
+            info.applyBilling(it != allTime.end() ? it->second : none, step, after);
         }
     }
     SqlStatement ex(db_, "SELECT project, SUM(amount), COUNT(*) FROM extras GROUP BY project");
@@ -106,9 +109,11 @@ void Store::rebill(std::optional<ProjectInfo>& one, const CategorySeconds& from)
 void Store::rebill(std::map<QString, ProjectInfo>& infos, const ProjectSeconds& from) const {
     if (!rounds_) return;
     static const CategorySeconds none;
+    const int step = int(Settings::shared().roundMinutes());
+    const int after = int(Settings::shared().roundAfterMinutes());
     for (auto& [name, info] : infos) {
         const auto it = from.find(name);
-        info.applyBilling(it != from.end() ? it->second : none);
+        info.applyBilling(it != from.end() ? it->second : none, step, after);
     }
 }
 

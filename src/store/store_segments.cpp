@@ -188,26 +188,62 @@ std::vector<SegmentRow> Store::projectSegments(const QString& project, double fr
     return rows;
 }
 
+namespace {
+
+// Adds the local days that [s, e) touches (at most 60). `day`..`next` is the day found last:
+// rows come mostly in time order, so most rows need no calendar look-up.
+void addTouchedDays(std::set<double>& days, double s, double e, double& day, double& next) {
+    for (int n = 0; s < e && n < 60; ++n) {
+        if (!(day <= s && s < next)) {
+            day = LocalCalendar::startOfDay(s);
+            next = followingDay(day);
+            days.insert(day);
+        }
+        s = next;
+    }
+}
+
+}  // namespace
+
 std::set<double> Store::workedDays(const std::set<QString>& projects, double from, double to) {
     std::set<double> days;
     if (projects.empty() || !(from < to)) return days;
+    double day = 0, next = 0;  // no day found yet
     std::vector<std::pair<double, double>> spans;
     {
         std::lock_guard lock(mutex_);
+        // Projects whose every row lies inside the window give the days of their whole history,
+        // kept with their tally; only the others need the window's rows.
+        std::set<QString> partial;
+        if (talliesLocked()) {
+            for (const QString& project : projects) {
+                const auto it = tallies_.find(project);
+                if (it == tallies_.end()) continue;  // no rows at all
+                Tally& t = it->second;
+                if (!(from <= t.firstStart && t.firstEnd > from && t.lastStart < to && t.lastEnd <= to)) {
+                    partial.insert(project);
+                    continue;
+                }
+                if (!t.days) {
+                    std::set<double> own;
+                    double d = 0, n = 0;
+                    SqlStatement st(db_, "SELECT start, end FROM segments WHERE project=?",
+                                    {project});
+                    while (st.next()) addTouchedDays(own, st.real(0), st.real(1), d, n);
+                    t.days = std::move(own);
+                }
+                days.insert(t.days->begin(), t.days->end());
+            }
+        } else {
+            partial = projects;
+        }
+        if (partial.empty()) return days;
         SqlStatement st(db_, "SELECT project, start, end FROM segments WHERE end > ? AND start < ?", {from, to});
         while (st.next()) {
-            if (projects.count(st.text(0))) spans.emplace_back(st.real(1), st.real(2));
+            if (partial.count(st.text(0))) spans.emplace_back(st.real(1), st.real(2));
         }
     }
-    for (const auto& [start, end] : spans) {
-        double s = std::max(from, start);
-        const double e = std::min(to, end);
-        for (int n = 0; s < e && n < 60; ++n) {
-            const double day = LocalCalendar::startOfDay(s);
-            days.insert(day);
-            s = followingDay(day);
-        }
-    }
+    for (const auto& [start, end] : spans) addTouchedDays(days, std::max(from, start), std::min(to, end), day, next);
     return days;
 }
 

@@ -286,6 +286,7 @@ MonthPicker::MonthPicker(Binding<double> date, std::optional<double> maxDate,
 
     auto* weekdays = new QHBoxLayout();
     weekdays->setSpacing(2);
+    weekdays->addStretch(1);
     for (const char* d : {"M", "T", "W", "T", "F", "S", "S"}) {
         auto* l = new KitLabel(QString::fromLatin1(d), KitFont::font(10, QFont::DemiBold), &Theme::dim, this);
         l->setFixedWidth(34);
@@ -304,8 +305,11 @@ MonthPicker::MonthPicker(Binding<double> date, std::optional<double> maxDate,
         grid->addWidget(cell, i / 7, i % 7);
         days_.push_back(cell);
     }
-    grid->setColumnStretch(7, 1);
-    stack->addLayout(grid);
+    auto* gridRow = new QHBoxLayout();
+    gridRow->addStretch(1);
+    gridRow->addLayout(grid);
+    gridRow->addStretch(1);
+    stack->addLayout(gridRow);
 
     auto* todayRow = new QHBoxLayout();
     today_ = new TextButton(QStringLiteral("Today"), this);

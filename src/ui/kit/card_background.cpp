@@ -34,7 +34,8 @@ void CardBackground::setAccent(std::optional<QColor> accent) {
     layer_->refresh();
 }
 
-double CardBackground::overhang() { return 56; }
+// The strong drop shadow reaches furthest: its blur below an 18 pt offset, plus the 2 pt lift.
+double CardBackground::overhang() { return Shadow::reach(22) + 18 + 2; }
 
 double CardBackground::shadowBlur(bool strong, double lift) {
     return strong ? 22.0 : 10.0 + 7.0 * lift;

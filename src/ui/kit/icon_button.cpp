@@ -10,7 +10,7 @@
 IconButton::IconButton(const QString& systemName, const QString& help, double size,
                        double iconSize, bool filled, bool active, std::optional<QColor> tint,
                        std::function<void()> action, QWidget* parent)
-    : PressStyle(150, 20, parent),
+    : PressStyle(150, Shadow::reach(9) + 0.04 * size + 1, parent),
       systemName_(systemName),
       size_(size),
       iconSize_(iconSize),

@@ -10,7 +10,7 @@
 #include <cmath>
 
 RoundButton::RoundButton(double size, QWidget* parent)
-    : PressStyle(180, 32, parent), size_(size) {
+    : PressStyle(180, (Shadow::reach(12) + 7) * 1.08 + 0.04 * size + 1, parent), size_(size) {
     setFixedSize(int(std::lround(size)), int(std::lround(size)));
 }
 

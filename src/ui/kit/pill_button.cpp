@@ -18,7 +18,7 @@ QFont pillFont() { return KitFont::font(13, QFont::DemiBold); }
 PillButton::PillButton(std::optional<QString> systemName, const QString& title,
                        const QString& help, std::optional<double> width, double height,
                        std::function<void()> action, QWidget* parent)
-    : PressStyle(150, 22, parent),
+    : PressStyle(150, Shadow::reach(10) + 2, parent),
       systemName_(std::move(systemName)),
       title_(title),
       width_(width),

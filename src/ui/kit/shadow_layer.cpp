@@ -49,7 +49,9 @@ void boxPass(std::vector<float>& src, std::vector<float>& dst, int w, int h, int
 
 }  // namespace
 
-double reach(double blur) { return std::ceil(std::max(0.0, blur) * 1.5) + 1.0; }
+// The blur radius works as the Gaussian's standard deviation; beyond 2.5 of them less than
+// one level in 255 of the shadow is left.
+double reach(double blur) { return std::ceil(std::max(0.0, blur) * 2.5) + 1.0; }
 
 QImage image(const QSizeF& size, double cornerRadius, double blur, const QColor& color,
              double devicePixelRatio, double ringWidth) {
@@ -85,8 +87,9 @@ QImage image(const QSizeF& size, double cornerRadius, double blur, const QColor&
         const uchar* line = mask.constScanLine(y);
         for (int x = 0; x < pw; ++x) a[size_t(y) * pw + x] = line[x] / 255.0f;
     }
-    // Three box passes in each direction approximate a Gaussian of sigma blur / 2.
-    const double sigma = blur / 2.0 * dpr;
+    // Three box passes in each direction approximate a Gaussian whose standard deviation is
+    // the blur radius (the softness the view framework gives a shadow of that radius).
+    const double sigma = blur * dpr;
     if (sigma > 0.3) {
         const int r = std::max(1, int(std::lround(std::sqrt(12.0 * sigma * sigma / 3.0 + 1.0) / 2.0)));
         for (int pass = 0; pass < 3; ++pass) {

@@ -30,7 +30,7 @@ void paintInner(QPainter& p, const QRectF& shape, double cornerRadius, double ri
 QImage image(const QSizeF& size, double cornerRadius, double blur, const QColor& color,
              double devicePixelRatio, double ringWidth = 0.0);
 
-// How far a blur of this radius reaches beyond the shape.
+// How far a blur of this radius reaches beyond the shape (2.5 standard deviations).
 double reach(double blur);
 
 // Number of cached images (tests).

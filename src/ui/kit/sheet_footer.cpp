@@ -21,7 +21,7 @@ QFont primaryFont() { return KitFont::font(14, QFont::Bold); }
 }  // namespace
 
 SheetCancelButton::SheetCancelButton(const QString& title, QWidget* parent)
-    : PressStyle(150, 16, parent), title_(title) {
+    : PressStyle(150, Shadow::reach(9) + 1, parent), title_(title) {
     setFixedHeight(38);
     pointer(this, true);
 }
@@ -54,7 +54,7 @@ void SheetCancelButton::drawButton(QPainter& p, const QRectF& frame) {
 }
 
 SheetPrimaryButton::SheetPrimaryButton(const QString& title, QWidget* parent)
-    : PressStyle(150, 28, parent), title_(title) {
+    : PressStyle(150, Shadow::reach(13) + 3 + 2, parent), title_(title) {
     setFixedHeight(38);
     pointer(this, true);
 }

@@ -130,7 +130,7 @@ StatCard::StatCard(const QString& icon, const QString& label, const QString& val
     chipRow_ = chipRow;
     stack->addWidget(chipRow_);
 
-    layer_ = new ShadowLayer(this, 20, [this](QPainter& p) { draw(p); });
+    layer_ = new ShadowLayer(this, Shadow::reach(7) + 3 + 1, [this](QPainter& p) { draw(p); });
 }
 
 void StatCard::setValue(const QString& value) { value_->setText(value); }
