@@ -77,8 +77,10 @@ const char* const kAfterFill[] = {
     // store_segments.cpp), and the hand-added rows billed by the day or at a rate of their own
     // have small indexes of their own.
     "CREATE INDEX IF NOT EXISTS seg_end ON segments(end, start, project, category)",
-    "CREATE INDEX IF NOT EXISTS seg_film ON segments(end) WHERE category='Filming' AND entry_by_day=1",
-    "CREATE INDEX IF NOT EXISTS seg_rate ON segments(end) WHERE entry_rate > 0",
+    "CREATE INDEX IF NOT EXISTS seg_film ON segments(end, start, billed_days, project) "
+    "WHERE category='Filming' AND entry_by_day=1",
+    "CREATE INDEX IF NOT EXISTS seg_rate ON segments(end, start, entry_rate, entry_by_day, billed_days, project) "
+    "WHERE entry_rate > 0",
 };
 
 // Every column the store's statements name, per table: a database that cannot answer these

@@ -265,10 +265,17 @@ private:
     bool talliesLocked();
     // Forgets every tally; the next read counts them all again.
     void dropTalliesLocked();
+    // Drops everything kept when another connection has changed the database since last seen.
+    void checkDataVersionLocked();
+    // Fills projectRows_ when it is empty; false when the projects cannot be read.
+    bool projectRowsLocked();
     // The all-time sums of every project with rows, as allProjectInfo needs them.
     ProjectSeconds allTimeSecondsLocked();
 
     std::map<QString, Tally> tallies_;
+    // Every projects row as readInfo gives it, with its extras; dropped on any change to the
+    // projects or extras table.
+    std::optional<std::map<QString, ProjectInfo>> projectRows_;
     bool talliesValid_ = false;
     std::set<qint64> changedRows_;
     qint64 dataVersion_ = -1;

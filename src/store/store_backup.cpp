@@ -139,5 +139,6 @@ std::optional<QString> Store::resetAll() {
     }
     // Emptying a whole table bypasses SQLite's update hook.
     dropTalliesLocked();
+    projectRows_.reset();
     return backup;
 }

@@ -76,14 +76,11 @@ std::optional<ProjectInfo> Store::projectInfoLocked(const QString& project) {
 
 std::map<QString, ProjectInfo> Store::allProjectInfo() {
     std::lock_guard lock(mutex_);
-    std::map<QString, ProjectInfo> infos;
-    {
-        SqlStatement st(db_, kSelectAll);
-        while (st.next()) infos[st.text(0)] = readInfo(st, 1);
-    }
+    if (!projectRowsLocked()) return {};
+    std::map<QString, ProjectInfo> infos = *projectRows_;
     if (infos.empty()) return infos;
-    const ProjectSeconds allTime = allTimeSecondsLocked();
     if (rounds_) {
+        const ProjectSeconds allTime = allTimeSecondsLocked();
         static const CategorySeconds none;
         const int step = int(Settings::shared().roundMinutes());
         const int after = int(Settings::shared().roundAfterMinutes());
@@ -92,6 +89,19 @@ std::map<QString, ProjectInfo> Store::allProjectInfo() {
             info.applyBilling(it != allTime.end() ? it->second : none, step, after);
         }
     }
+    return infos;
+}
+
+bool Store::projectRowsLocked() {
+    if (!db_) return false;
+    checkDataVersionLocked();
+    if (projectRows_) return true;
+    std::map<QString, ProjectInfo> infos;
+    {
+        SqlStatement st(db_, kSelectAll);
+        if (!st.ok()) return false;
+        while (st.next()) infos[st.text(0)] = readInfo(st, 1);
+    }
     SqlStatement ex(db_, "SELECT project, SUM(amount), COUNT(*) FROM extras GROUP BY project");
     while (ex.next()) {
         const auto it = infos.find(ex.text(0));
@@ -99,7 +109,8 @@ std::map<QString, ProjectInfo> Store::allProjectInfo() {
         it->second.extras = ex.real(1);
         it->second.extrasCount = int(ex.int64(2));
     }
-    return infos;
+    projectRows_ = std::move(infos);
+    return true;
 }
 
 void Store::rebill(std::optional<ProjectInfo>& one, const CategorySeconds& from) const {

@@ -50,7 +50,13 @@ const char* const kOneTally =
 void Store::onSegmentChanged(void* store, int op, const char* /*database*/, const char* table,
                              long long rowid) {
     Store& self = *static_cast<Store*>(store);
-    if (!table || std::string_view(table) != "segments") return;
+    if (!table) return;
+    const std::string_view name(table);
+    if (name == "projects" || name == "extras") {
+        self.projectRows_.reset();
+        return;
+    }
+    if (name != "segments") return;
     if (op == SQLITE_DELETE) {
         // The row is gone, and with it the name of the project it counted for.
         self.dropTalliesLocked();
@@ -65,19 +71,19 @@ void Store::dropTalliesLocked() {
     changedRows_.clear();
 }
 
+void Store::checkDataVersionLocked() {
+    // Another connection's commit changes data_version; ours do not, they reach the hook.
+    SqlStatement st(db_, "PRAGMA data_version");
+    const qint64 version = st.next() ? st.int64(0) : -1;
+    if (version == dataVersion_ && version != -1) return;
+    dropTalliesLocked();
+    projectRows_.reset();
+    dataVersion_ = version;
+}
+
 bool Store::talliesLocked() {
     if (!db_) return false;
-
-    // Another connection's commit changes data_version; ours do not, they reach the hook.
-    {
-        SqlStatement st(db_, "PRAGMA data_version");
-        if (!st.next()) return false;
-        const qint64 version = st.int64(0);
-        if (version != dataVersion_) {
-            dropTalliesLocked();
-            dataVersion_ = version;
-        }
-    }
+    checkDataVersionLocked();
 
     if (!talliesValid_) {
         tallies_.clear();

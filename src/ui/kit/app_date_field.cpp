@@ -306,6 +306,7 @@ MonthPicker::MonthPicker(Binding<double> date, std::optional<double> maxDate,
         days_.push_back(cell);
     }
     auto* gridRow = new QHBoxLayout();
+    gridRow->setSpacing(0);
     gridRow->addStretch(1);
     gridRow->addLayout(grid);
     gridRow->addStretch(1);

@@ -45,15 +45,18 @@ QLayoutItem* FlowRow::takeAt(int index) {
     return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
 }
 
+std::vector<QLayoutItem*> FlowRow::shownItems() const {
+    // A hidden widget is not part of the row: it takes neither room nor spacing.
+    std::vector<QLayoutItem*> out;
+    for (QLayoutItem* item : items_) {
+        if (!item->isEmpty()) out.push_back(item);
+    }
+    return out;
+}
+
 std::vector<QSizeF> FlowRow::idealSizes() const {
     std::vector<QSizeF> out;
-    for (QLayoutItem* item : items_) {
-        if (item->isEmpty()) {
-            out.emplace_back(0, 0);
-        } else {
-            out.emplace_back(item->sizeHint());
-        }
-    }
+    for (QLayoutItem* item : shownItems()) out.emplace_back(item->sizeHint());
     return out;
 }
 
@@ -80,12 +83,13 @@ int FlowRow::heightForWidth(int width) const {
 void FlowRow::setGeometry(const QRect& rect) {
     QLayout::setGeometry(rect);
     const QRect inner = rect.marginsRemoved(contentsMargins());
+    const std::vector<QLayoutItem*> shown = shownItems();
     const std::vector<QSizeF> sizes = idealSizes();
     const Result r = arrange(sizes, inner.width(), spacing_, lineSpacing_);
-    for (int i = 0; i < items_.size(); ++i) {
-        const QPointF pos = r.positions[size_t(i)];
-        items_[i]->setGeometry(QRect(QPoint(inner.left() + int(std::lround(pos.x())),
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const QPointF pos = r.positions[i];
+        shown[i]->setGeometry(QRect(QPoint(inner.left() + int(std::lround(pos.x())),
                                             inner.top() + int(std::lround(pos.y()))),
-                                     sizes[size_t(i)].toSize()));
+                                     sizes[i].toSize()));
     }
 }

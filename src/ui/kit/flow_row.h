@@ -38,6 +38,7 @@ public:
     void setGeometry(const QRect& rect) override;
 
 private:
+    std::vector<QLayoutItem*> shownItems() const;
     std::vector<QSizeF> idealSizes() const;
 
     QList<QLayoutItem*> items_;

@@ -107,7 +107,8 @@ PageScroll::PageScroll(QWidget* content, std::optional<QString> scrollTo, QWidge
     overlay_ = new FadeOverlay(this, viewport());
     if (content) setContent(content);
     placeOverlay();
-    if (scrollTo) setScrollTo(scrollTo);
+    // Only a later change scrolls; the target the page starts with is just remembered.
+    scrollTo_ = std::move(scrollTo);
 }
 
 void PageScroll::setContent(QWidget* content) {

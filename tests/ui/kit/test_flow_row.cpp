@@ -54,6 +54,23 @@ TEST(FlowRowWalk, LaysOutWidgets) {
     EXPECT_EQ(b->geometry(), QRect(0, 22, 60, 20));
 }
 
+TEST(FlowRowWalk, HiddenWidgetsTakeNoRoomOrSpacing) {
+    QWidget host;
+    auto* flow = new FlowRow(10, 2, &host);
+    QWidget* a = new QWidget;
+    QWidget* hidden = new QWidget;
+    QWidget* b = new QWidget;
+    for (QWidget* w : {a, hidden, b}) {
+        w->setFixedSize(40, 20);
+        flow->addWidget(w);
+    }
+    hidden->hide();
+    EXPECT_EQ(flow->sizeHint(), QSize(90, 20));
+    host.resize(90, 40);
+    host.show();
+    EXPECT_EQ(b->geometry(), QRect(50, 0, 40, 20));
+}
+
 TEST_F(KitTest, CategoryLegendContents) {
     CategoryLegend empty({});
     EXPECT_EQ(empty.viewCount(), 0);

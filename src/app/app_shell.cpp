@@ -1,0 +1,1 @@
+// The application shell's library; its parts live in the files beside this one.
