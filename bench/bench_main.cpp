@@ -280,7 +280,10 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("allTimeTotals" + y).c_str(), allTimeTotalsBench)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("csvLargest" + y).c_str(), csvBench)->Unit(benchmark::kMillisecond);
     // Last: it writes time into the scratch copy.
-    benchmark::RegisterBenchmark(("trackerTick" + y).c_str(), trackerTickBench)->Unit(benchmark::kMillisecond);
+    // The tick runs on the tracker's own thread: wall time, not this thread's CPU time.
+    benchmark::RegisterBenchmark(("trackerTick" + y).c_str(), trackerTickBench)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
 
     benchmark::Initialize(&argc, argv);
     std::printf("database: %d years, %.1f MiB; live project \"%s\", largest \"%s\"\n", opt.years, b.dbMiB,

@@ -73,17 +73,16 @@ AppModel::Retainers AppModel::retainers(const std::vector<Client>& clients) {
     return out;
 }
 
-AppModel::ProjectInfos AppModel::earningInfos(const ProjectInfos& infos, const Retainers& retainers) {
+AppModel::ProjectInfos AppModel::earningInfos(ProjectInfos infos, const Retainers& retainers) {
     if (retainers.empty()) return infos;
-    ProjectInfos out = infos;
-    for (auto& [name, info] : out) {
+    for (auto& [name, info] : infos) {
         if (info.clientID && retainers.count(*info.clientID)) {
             info.rate = 0;
             info.phases.preRate = 0;
             info.phases.filmRate = 0;
         }
     }
-    return out;
+    return infos;
 }
 
 double AppModel::retainerIncome(const Retainer& retainer, double from, double to) {

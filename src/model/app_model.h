@@ -103,7 +103,7 @@ public:
     static Retainers retainers(const std::vector<Client>& clients);
     // The infos with rate, pre-production and filming rates at 0 for every project of a
     // client with a retainer; unchanged when there are no retainers.
-    static ProjectInfos earningInfos(const ProjectInfos& infos, const Retainers& retainers);
+    static ProjectInfos earningInfos(ProjectInfos infos, const Retainers& retainers);
     // The retainer's monthly fee spread over the days of [from, to).
     static double retainerIncome(const Retainer& retainer, double from, double to);
 

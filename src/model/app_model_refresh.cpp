@@ -262,11 +262,8 @@ void AppModel::publishRows(Run& run) {
         }
         return ascending ? c < 0 : c > 0;
     });
-    setRows(rows);
-
     double longest = 1;
     for (const ProjectRow& r : rows) longest = std::max(longest, r.total);
-    setLongest(longest);
 
     // Groups: one bucket per client name, the rows without a client last as "No client".
     std::vector<QString> order;
@@ -284,12 +281,11 @@ void AppModel::publishRows(Run& run) {
     for (const QString& bucket : order) {
         ClientGroup g;
         g.name = bucket.isEmpty() ? QStringLiteral("No client") : bucket;
-        g.rows = buckets[bucket];
+        g.rows = std::move(buckets[bucket]);
         for (const ProjectRow& r : g.rows)
             for (const auto& [c, v] : r.cats) g.cats[c] += v;
         groups.push_back(std::move(g));
     }
-    setGroups(groups);
 
     CatSeconds grand;
     PhaseTotals grandPhases;
@@ -302,6 +298,10 @@ void AppModel::publishRows(Run& run) {
         }
         grandPhases.add(r.phases);
     }
+    // Published in the order the page has always seen them.
+    setRows(std::move(rows));
+    setLongest(longest);
+    setGroups(std::move(groups));
     setGrand(grand);
     setGrandPhases(grandPhases);
 }

@@ -35,17 +35,19 @@ std::optional<qint64> Store::insertSegment(const QString& project, Category cate
     return qint64(sqlite3_last_insert_rowid(db_));
 }
 
+// Only tracked rows are extended or closed: segment ids can be reused after rows are removed,
+// so an id the tracker still holds may by then name a hand-added entry, which must stay as typed.
 void Store::updateEnd(qint64 id, double end) {
     std::lock_guard lock(mutex_);
-    sqlExec(db_, "UPDATE segments SET end=? WHERE id=?", {end, id});
+    sqlExec(db_, "UPDATE segments SET end=? WHERE id=? AND manual=0", {end, id});
 }
 
 void Store::closeSegment(qint64 id, double end, const std::optional<QString>& reason) {
     std::lock_guard lock(mutex_);
     if (reason)
-        sqlExec(db_, "UPDATE segments SET end=?, end_reason=? WHERE id=?", {end, *reason, id});
+        sqlExec(db_, "UPDATE segments SET end=?, end_reason=? WHERE id=? AND manual=0", {end, *reason, id});
     else
-        sqlExec(db_, "UPDATE segments SET end=?, end_reason=NULL WHERE id=?", {end, id});
+        sqlExec(db_, "UPDATE segments SET end=?, end_reason=NULL WHERE id=? AND manual=0", {end, id});
 }
 
 void Store::deleteSegment(qint64 id) {

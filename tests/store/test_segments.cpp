@@ -57,6 +57,25 @@ TEST_F(Segments, WritesOfTrackedRows) {
     EXPECT_TRUE(store->projectSegments("P", 0, 1000).size() == 1);
 }
 
+TEST_F(Segments, AReusedIdNeverLetsTheTrackerMoveAHandAddedEntry) {
+    // The tracker's open row is removed with its project; SQLite may then give its id to the
+    // next row, here a hand-added entry. The tracker's late writes must leave that entry alone.
+    const auto tracked = store->insertSegment("P", Category::editing, 100, 110);
+    ASSERT_TRUE(tracked.has_value());
+    store->deleteSegment(*tracked);
+    const auto manual = store->addManual("Q", Category::admin, 500, 800, QStringLiteral("call"), 0, false,
+                                         std::nullopt);
+    ASSERT_TRUE(manual.has_value());
+    ASSERT_EQ(*manual, *tracked);  // the id came back
+
+    store->updateEnd(*tracked, 5000);
+    store->closeSegment(*tracked, 6000, QStringLiteral("stop"));
+    const auto rows = store->segments(0, 10000);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].end, 800);
+    EXPECT_FALSE(rows[0].reason.has_value());
+}
+
 TEST_F(Segments, InsertThatAddsNoRowGivesNoIdInsteadOfAnEarlierRowsId) {
     const auto first = store->insertSegment("P", Category::editing, 0, 10);
     ASSERT_TRUE(first.has_value());

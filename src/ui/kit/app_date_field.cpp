@@ -244,6 +244,11 @@ void AppDateField::leaveEvent(QEvent*) {
     update();
 }
 
+// A field that leaves the screen (its sheet closed) takes its popover with it.
+void AppDateField::hideEvent(QHideEvent*) {
+    if (open_) close();
+}
+
 void AppDateField::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QDate>
 #include <QDateTime>
+#include <QPointer>
 #include <QTest>
 
 namespace {
@@ -147,4 +148,19 @@ TEST_F(DateFieldTest, CellLooks) {
     EXPECT_FALSE(outside.inMonth);
     EXPECT_FALSE(outside.blocked);
     EXPECT_TRUE(picker.look(at(2026, 3, 31)).inMonth);
+}
+
+TEST_F(DateFieldTest, ClosingTheSheetTakesThePopoverAlong) {
+    double date = at(2026, 3, 5);
+    QWidget sheet;
+    auto* field = new AppDateField(Binding<double>::to(&date), 150, std::nullopt,
+                                   QStringLiteral("d MMM yyyy"), &sheet);
+    sheet.show();
+    field->toggle();
+    ASSERT_TRUE(field->isOpen());
+    QPointer<QWidget> popover = field->picker()->window();
+    ASSERT_TRUE(popover && popover->isVisible());
+    sheet.hide();
+    EXPECT_FALSE(field->isOpen());
+    EXPECT_TRUE(!popover || !popover->isVisible());
 }

@@ -1,0 +1,374 @@
+#pragma once
+
+// The one long-lived controller of the running application. It owns the store, the model,
+// the tracker, the main window, the mini timer panel, the status item, the prompt panels,
+// the timers, observers and event monitors, wires them together at launch in one fixed
+// order and tears them down at shutdown.
+//
+// One class split over several files of src/app/:
+//   app_controller.cpp   construction, launch, shutdown, status and away handlers, monitors
+//   window_modes.cpp     modes, the main window and mini panel, pin, drag, window delegate
+//   prompt_presenter.cpp panel recipe and placement; modal_questions.cpp the two questions
+//   main_menu.cpp        the main menu, the Settings menu and their actions
+//   status_item.cpp, status_menu.cpp, menu_bar_clock.cpp, menu_bar_popover.cpp
+//                        the status item, its menu, the clock and the popover
+//   notifications.cpp, away_prompt.cpp, project_prompts.cpp, time_prompts.cpp,
+//   client_prompts.cpp, destructive_actions.cpp, notes_windows.cpp
+//                        notifications, prompts, destructive actions and notes
+// Every member declared here has exactly one definition in one of those files: the shell
+// links as one library, so a declared member without a definition breaks every link.
+//
+// Main thread only. Every closure the controller hands to a timer, a watcher, an event
+// filter, the tracker or a panel captures QPointer<AppController> (and QPointer to the
+// panel) and does nothing once the controller is gone.
+
+#include "app/modal_questions.h"
+#include "app/prompt_presenter.h"
+#include "foundation/appearance.h"
+#include "foundation/category.h"
+#include "foundation/mode.h"
+#include "model/app_controller_hooks.h"
+#include "model/app_section.h"
+#include "store/budget_summary.h"
+#include "store/records.h"
+#include "store/store.h"
+#include "tracker/tracker.h"
+#include "tracker/tracker_status.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+class AppModel;
+class MainWindow;
+class MiniPanel;
+class QAction;
+class QEvent;
+class QMenu;
+class QMenuBar;
+class QScreen;
+class QTimer;
+class QWidget;
+
+// Desktop services (src/platform/): one interface each, a Linux implementation and a fake.
+class SessionWatcher;
+class SleepWatcher;
+class DisplaySleep;
+class ResolveWatcher;
+class DesktopNotifications;
+class SystemSound;
+class StatusNotifierItem;
+class MenuBarPopover;
+
+// What the controller takes from outside. Everything left empty takes the real thing: the
+// database at its default path, the wall clock, native dialogs, the Linux services.
+struct AppControllerOptions {
+    // The database file; empty = the default database in the data folder.
+    QString storePath;
+    // Handed to the tracker when it is created.
+    Tracker::Environment trackerEnvironment;
+    // "Now" in seconds since 1970.
+    std::function<double()> clock;
+    // The modal questions (alerts and the one-line text question).
+    ModalQuestions questions;
+    // Asks the application to quit (default: QCoreApplication::quit on the next turn).
+    std::function<void()> terminate;
+    // The mouse position in global coordinates (default: QCursor::pos()).
+    std::function<QPoint()> cursorPos;
+    // Whether Resolve runs now (default: the Resolve watcher's answer).
+    std::function<bool()> resolveRunning;
+    // Runs the move guard (default: InstallSpot::settleIn with the real environment).
+    std::function<bool()> settleIn;
+    // Whether the status item is created at all (tests without a tray switch it off).
+    bool statusItemEnabled = true;
+
+    std::shared_ptr<SessionWatcher> sessionWatcher;
+    std::shared_ptr<SleepWatcher> sleepWatcher;
+    std::shared_ptr<DisplaySleep> displaySleep;
+    std::shared_ptr<ResolveWatcher> resolveWatcher;
+    std::shared_ptr<DesktopNotifications> notifications;
+    std::shared_ptr<SystemSound> sound;
+};
+
+class AppController : public QObject {
+    Q_OBJECT
+
+public:
+    // Minimum width of the main window's page area, in points.
+    static constexpr double pageMinWidth = 740;
+
+    // Opens the store (and migrates it) at once; creates nothing else.
+    explicit AppController(AppControllerOptions options = {}, QObject* parent = nullptr);
+    ~AppController() override;
+    AppController(const AppController&) = delete;
+    AppController& operator=(const AppController&) = delete;
+
+    // ---- the long-lived pieces ----
+    // Created on first use, on this controller's store.
+    AppModel& model();
+    Tracker& tracker();
+    // The hooks the model holds weakly; filled at launch.
+    std::shared_ptr<AppControllerHooks> hooks() const { return hooks_; }
+    const AppControllerOptions& options() const { return options_; }
+    double now() const;
+
+    // ---- launch and shutdown ----
+    // Records whether this is a login launch (from the autostart argument).
+    void applicationWillFinishLaunching(const QStringList& arguments);
+    // The launch order.
+    void applicationDidFinishLaunching();
+    // Saves notes, stops the tracker.
+    void applicationWillTerminate();
+    // A second launch (or a reopen request): the full window when the windows exist.
+    bool applicationShouldHandleReopen(bool hasVisibleWindows);
+    // Asks the application to quit.
+    void terminate();
+
+    // The start mode of a launch.
+    static Mode startMode(bool onboarded, bool showWithResolve, bool loginLaunch,
+                          bool resolveRunning, Mode lastVisibleMode, Mode mode);
+
+    // ---- tracker callbacks and observers ----
+    void handleStatus(TrackerStatus status);
+    void handleAway(const QString& project, Category category, double start, double end);
+    // Adds or removes an away reason ("lock", "screensaver", "sleep", "display") and tells
+    // the tracker whether any reason remains.
+    void setAway(const QString& reason, bool on);
+    // Resolve came to the front, started, quit.
+    void resolveActivated();
+    void resolveLaunched();
+    void resolveTerminated();
+    // One firing of the one-second refresh timer.
+    void refreshTick();
+
+    // ---- window modes ----
+    void setMode(Mode mode);
+    void applyPin();
+    void dragMini();
+    void endDragMini();
+    // The concrete appearance (dark or light), also for "Match System".
+    Appearance appAppearance() const;
+    // Window delegate: false for the main window (the application quits instead).
+    bool windowShouldClose(QWidget* window);
+    void windowWillClose(QWidget* window);
+
+    // ---- prompt panels and modal questions ----
+    // Sizes the panel to its content and shows it in front, on the screen of the visible
+    // main window, mini panel or status item.
+    void present(PromptPanel* panel);
+    void fitToContent(PromptPanel* panel);
+    // The view laid out at its fitting size at the origin.
+    QWidget* fixedHosting(QWidget* view);
+    // Steps 1-4 of the panel recipe: closes the slot's panel, makes a new one.
+    PromptPanel* makePanel(QPointer<PromptPanel>& slot, const QString& title);
+    // Welcome and setup slots: when their panel exists, brings it to the front and answers
+    // true (build nothing then).
+    bool bringToFront(const QPointer<PromptPanel>& slot);
+    // Closes the panel (the slot keeps it until it is replaced).
+    void closePanel(PromptPanel* panel);
+    // True only when the action button was chosen.
+    bool confirm(const QString& title, const QString& message, const QString& ok);
+    // Confirm with the action button marked destructive.
+    bool confirmDestructive(const QString& title, const QString& message, const QString& ok);
+    // The typed text on the action button (possibly empty), none on "Cancel".
+    std::optional<QString> promptText(const QString& title, const QString& message,
+                                      const QString& defaultValue,
+                                      const QString& ok = QStringLiteral("OK"));
+    // Any alert; activates the application first.
+    AlertAnswer alert(const AlertSpec& spec);
+    // Brings the application forward (its visible window) ignoring other applications.
+    void activateIgnoringOtherApps();
+
+    // ---- main menu and Settings menu ----
+    void buildMainMenu();
+    void fillSettingsMenu(QMenu* menu);
+    void popUpSettingsMenu();
+    // Menu delegate, shared by the Settings menu and the status menu.
+    void menuWillOpen(QMenu* menu);
+    void menuDidClose(QMenu* menu);
+    void menuFull();
+    void menuMini();
+    void menuBarOnly();
+    void menuTracker();
+    void menuCalendar();
+    void menuStats();
+    void menuClientsPage();
+    void showClients();
+    void menuBack();
+    void menuToggleSidebar();
+    void sidebarChanged(SidebarMode from, SidebarMode to);
+    void openSettingsPage();
+    void menuNewRevision();
+    void menuPause();
+    void menuComplete();
+    void menuQuit();
+    void pickAppearance(int tag);
+    void setAppearance(Appearance appearance);
+    void pickCurrency(int tag);
+    void untrackToggle(const QVariant& representedObject);
+    void pickIdle(int tag);
+    void customIdle();
+    void toggleAway();
+    void toggleLogin();
+    void toggleWithResolve();
+    // "Check for Updates…": updates come through the system's package manager.
+    void checkForUpdates();
+
+    // ---- guided tour entry points ----
+    void startTour();
+    void endTour();
+    void showResolveSetup();
+
+    // ---- status item, clock, popover (shelltray) ----
+    void createStatusItem();
+    void updateStatusItem();
+    void clockTick();
+    void statusChanged();
+    void statusClicked(Qt::MouseButton button);
+    void updateMenu();
+    void showAbout();
+    void toggleMenuPanel();
+    void closeMenuPanel();
+    void watchOutsideClicks(QWidget* popover);
+    void stopWatchingOutsideClicks();
+    // Gives an open popover appAppearance() (after setAppearance).
+    void applyPopoverAppearance();
+    // The screen rectangle of the status item's icon, when the tray tells one.
+    std::optional<QRect> statusItemGeometry() const;
+
+    StatusNotifierItem* statusItem = nullptr;
+    QPointer<QMenu> classicMenu;
+    QPointer<MenuBarPopover> menuPanel;
+    QPointer<QTimer> clockTimer;
+    std::optional<QString> clockProject;
+    bool menuOpen = false;
+    QPointer<QAction> mHeader, mState, mToday;
+    std::map<Category, QPointer<QAction>> mCats;
+    QPointer<QAction> mRevision, mAllTime, mBudget;
+    QPointer<QAction> mNewRevision, mPause, mAdmin, mComplete;
+    QPointer<QObject> panelClickMonitor;
+    QPointer<QObject> panelResignObserver, panelCloseObserver;
+    // ---- end ----
+
+    // ---- notifications, prompts, destructive actions, notes (shellprompts) ----
+    void notifyBudget(const QString& project, int level, const BudgetSummary& budget, bool test,
+                      std::function<void()> completion);
+    void startNotificationChecks();
+    void checkNotifications();
+    void checkRetainers();
+    void checkForgotten();
+    void checkWeekly();
+    // A notification was chosen (action empty for the notification itself).
+    void notificationResponse(const QString& id, const QString& action, const QVariantMap& info);
+
+    void showAwayPrompt(const QString& project, Category category, double start, double end);
+    void bringAwayPromptToFront();
+
+    void showNewProject();
+    void menuNewProject();
+    void showBudgetPrompt(const QString& project, bool isNew, bool creating);
+    std::optional<Client> promptNewClient();
+    void saveBudget(const QString& project, double hours, double rate);
+    void showExtraPrompt(const QString& project, const std::optional<Extra>& extra);
+    void exportCSV(const QString& project);
+
+    void openManualTime(const QString& project, Category category, std::optional<double> date,
+                        std::optional<double> start);
+    void menuAdmin();
+    void showManualTimePrompt(const QString& project, Category category,
+                              std::optional<double> date, std::optional<double> start);
+    void showDayEntryPrompt(double date, const QString& project);
+    void showRevisionSheet(const QString& project, std::optional<qint64> revisionID);
+
+    void showClientEditor(std::optional<qint64> clientID);
+    bool deleteClientInteractive(qint64 id);
+    void addClientInteractive();
+    void editClientInteractive(qint64 id);
+
+    void mergeProjectInteractive(const QString& project);
+    void removeProjectInteractive(const QString& project);
+    void resetAllStats();
+
+    void openNotes(const QString& project);
+    void showOnboarding();
+    // Saves every open notes window's note at once (shutdown).
+    void saveAllNotes();
+    // When the window is a notes window: saves its note, forgets it, answers true.
+    bool noteWindowClosing(QWidget* window);
+
+    // One open notes window per project.
+    std::map<QString, QPointer<QWidget>> noteWindows;
+    // ---- end ----
+
+    // ---- stored state (core) ----
+    Store store;
+    QPointer<MainWindow> window;
+    QPointer<MiniPanel> mini;
+    QPointer<QTimer> refreshTimer;
+    struct DragStart {
+        QPoint mouse;
+        QPoint origin;
+    };
+    std::optional<DragStart> dragStart;
+    QPointer<QMenuBar> mainMenu;
+    QPointer<QMenu> settingsMenu;
+    QPointer<PromptPanel> budgetPanel;
+    std::set<QString> promptedThisRun;
+    QPointer<PromptPanel> onboardingWindow;
+    QPointer<PromptPanel> setupWindow;
+    TrackerStatus lastRealStatus;
+    std::set<QString> awayReasons;
+    QPointer<QWidget> tourPanel;
+    QPointer<PromptPanel> adminPanel;
+    QPointer<QObject> backMonitor;
+    QPointer<QObject> deleteMonitor;
+    QPointer<PromptPanel> awayPanel;
+
+    // True once the launch went past the move guard.
+    bool launched() const { return launched_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // ---- core helpers ----
+    void fillHooks();
+    void installObservers();
+    void startRefreshTimer();
+    void installMonitors();
+    void removeMonitors();
+    void createMainWindow();
+    void createMiniPanel();
+    // Back gesture and Delete key; true when the event was consumed.
+    bool handleBackEvent(QObject* watched, QEvent* event);
+    bool handleDeleteKey(QObject* watched, QEvent* event);
+    bool resolveIsRunning() const;
+    QScreen* presentationScreen() const;
+
+    // ---- status item, clock, popover (shelltray) ----
+    // ---- end ----
+
+    // ---- notifications, prompts, destructive actions, notes (shellprompts) ----
+    void send(const QString& id, const QString& title, const QString& body,
+              const std::optional<QString>& category, const QVariantMap& info);
+    // ---- end ----
+
+    AppControllerOptions options_;
+    std::unique_ptr<AppModel> model_;
+    std::unique_ptr<Tracker> tracker_;
+    std::shared_ptr<AppControllerHooks> hooks_;
+    bool launched_ = false;
+    bool terminated_ = false;
+};

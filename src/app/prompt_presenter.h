@@ -1,0 +1,62 @@
+#pragma once
+
+// The floating panel every prompt shows in, and the arithmetic that sizes and places it.
+// The controller's present() (app_controller.h) uses these; the panel recipe is:
+//   PromptPanel* panel = makePanel(slot, title);   // closes the slot's old panel
+//   panel->setContentView(fixedHosting(sheet));    // the sheet, at its fitting size
+//   present(panel);
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+class QCloseEvent;
+
+// A small titled, closable tool window that floats above other windows, also above a
+// full-screen Resolve; it cannot be resized and is not destroyed when closed, so its slot
+// keeps it until the next prompt of that slot replaces it.
+class PromptPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    // The initial content rectangle before the content reports its size.
+    static constexpr int initialWidth = 380;
+    static constexpr int initialHeight = 300;
+
+    explicit PromptPanel(const QString& title, QWidget* parent = nullptr);
+    ~PromptPanel() override;
+
+    // The panel's one content view (owned by the panel); replaces an earlier one.
+    void setContentView(QWidget* content);
+    QWidget* contentView() const { return content_; }
+    // Fixes the content size: the panel can no longer be resized.
+    void setFixedContentSize(const QSize& size);
+
+signals:
+    // After the panel was closed, by any means (close button, cancel, save, replacement).
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QWidget* content_ = nullptr;
+};
+
+namespace PromptPresenter {
+
+// Shown when the content reports a side under minimumSide.
+inline constexpr QSize fallbackSize{440, 520};
+inline constexpr int minimumSide = 50;
+
+// The content's fitting size (laid out first), or fallbackSize when either side is under
+// minimumSide.
+QSize contentSize(QWidget* content);
+// The top-left corner of a frame of `frame` size on a screen whose visible area is
+// `visible`: centred horizontally and raised above the centre by 8% of the visible height,
+// each coordinate rounded to the nearest whole point (halves away from zero).
+QPoint origin(const QRect& visible, const QSize& frame);
+
+}  // namespace PromptPresenter

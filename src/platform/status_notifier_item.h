@@ -1,0 +1,134 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QImage>
+#include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class QDBusMessage;
+class QDBusServiceWatcher;
+
+// One row of the status item's menu as the tray shows it. Ids are positive and unique within
+// one menu (0 is the menu itself).
+struct StatusMenuItem {
+    int id = 0;
+    QString label;
+    bool separator = false;
+    bool enabled = true;
+    bool visible = true;
+    // Drawn beside the label (a coloured state dot, say); none when null.
+    QImage icon;
+    // Set for a row with a check mark: whether it is checked.
+    std::optional<bool> checked;
+    std::vector<StatusMenuItem> children;
+    bool operator==(const StatusMenuItem&) const = default;
+};
+
+// The application's item in the desktop's tray, whatever shows it: an icon, a short label
+// beside it where the tray can show one, a tooltip and a menu. Clicks come back as signals.
+class StatusTray : public QObject {
+    Q_OBJECT
+  public:
+    using QObject::QObject;
+    ~StatusTray() override = default;
+
+    // True while a tray shows the item.
+    virtual bool isShown() const = 0;
+    virtual void setIcon(const QImage& image) = 0;
+    // The text beside the icon (a running timer); trays that cannot show one ignore it.
+    virtual void setLabel(const QString& label) = 0;
+    virtual void setToolTip(const QString& title, const QString& body) = 0;
+    // The rows the tray shows on a secondary click. Trays that leave the menu to the
+    // application ask for it with menuRequested() instead.
+    virtual void setMenu(const std::vector<StatusMenuItem>& items) = 0;
+    // Where the item sits on the screen, when the tray tells (else an empty rectangle).
+    virtual QRect geometry() const { return {}; }
+
+  signals:
+    // A primary click on the item, at a screen position (null when the tray did not say).
+    void activated(QPoint at);
+    // The tray asks the application to show its own menu at a screen position.
+    void menuRequested(QPoint at);
+    // The tray is about to show the exported menu, and closed it again.
+    void menuAboutToShow();
+    void menuClosed();
+    // A row of the exported menu was chosen.
+    void menuTriggered(int id);
+    // A tray started or stopped showing the item.
+    void shownChanged(bool shown);
+};
+
+// The item over D-Bus as a StatusNotifierItem (org.kde.StatusNotifierItem at
+// /StatusNotifierItem, registered with org.kde.StatusNotifierWatcher), its label as the
+// XAyatanaLabel that Ayatana and GNOME's AppIndicator hosts show beside the icon, and its menu
+// exported as com.canonical.dbusmenu at /MenuBar. A primary click (Activate) emits activated(),
+// ContextMenu emits menuRequested(). It registers again whenever a watcher appears. Without a
+// bus or a watcher it stays inert and isShown() is false; no call here blocks on the watcher.
+class StatusNotifierItem : public StatusTray {
+    Q_OBJECT
+  public:
+    // `id` names the item for the tray (the application's name, say).
+    explicit StatusNotifierItem(const QString& id, QObject* parent = nullptr);
+    // The same on a given bus (tests run a private one).
+    StatusNotifierItem(const QString& id, const QDBusConnection& bus, QObject* parent = nullptr);
+    ~StatusNotifierItem() override;
+    StatusNotifierItem(const StatusNotifierItem&) = delete;
+    StatusNotifierItem& operator=(const StatusNotifierItem&) = delete;
+
+    // True when a StatusNotifierWatcher owns its name on the bus.
+    static bool watcherRunning(const QDBusConnection& bus);
+    static bool watcherRunning();
+
+    bool isShown() const override { return registered_; }
+    void setIcon(const QImage& image) override;
+    void setLabel(const QString& label) override;
+    void setToolTip(const QString& title, const QString& body) override;
+    void setMenu(const std::vector<StatusMenuItem>& items) override;
+
+    // The bus name the item is offered under (empty without a bus).
+    QString serviceName() const { return serviceName_; }
+    // Raised at every change of the exported menu's rows.
+    uint menuRevision() const { return revision_; }
+    // What the item currently offers.
+    QString label() const { return label_; }
+    const std::vector<StatusMenuItem>& menu() const { return items_; }
+
+    // The menu label with its underscores doubled, so that none reads as a mnemonic.
+    static QString escapedLabel(const QString& text);
+
+    // Object paths and interfaces of the protocol.
+    static constexpr const char* itemPath = "/StatusNotifierItem";
+    static constexpr const char* menuPath = "/MenuBar";
+
+  private:
+    friend class StatusNotifierObject;
+
+    void start();
+    void registerWithWatcher();
+    bool handleItemMessage(const QDBusMessage& message);
+    bool handleMenuMessage(const QDBusMessage& message);
+    bool handleProperties(const QDBusMessage& message, bool menu);
+    void emitItemSignal(const char* name, const QVariantList& args = {});
+    void setRegistered(bool on);
+    const StatusMenuItem* findItem(int id) const;
+
+    QDBusConnection bus_;
+    QString id_;
+    QString serviceName_;
+    QString label_;
+    QString toolTipTitle_;
+    QString toolTipBody_;
+    QImage icon_;
+    std::vector<StatusMenuItem> items_;
+    uint revision_ = 1;
+    bool registered_ = false;
+    bool menuShown_ = false;
+    QObject* itemObject_ = nullptr;
+    QObject* menuObject_ = nullptr;
+    QDBusServiceWatcher* watcher_ = nullptr;
+};

@@ -1,0 +1,233 @@
+// The store keeps per-project all-time tallies so the per-second reads need no pass over every
+// segment. These tests run a seeded mix of writes and check, after each step, that every read
+// served from the tallies gives exactly what the plain grouped SQL reads give on the same file.
+#include "store_fixture.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <random>
+
+namespace {
+
+using StoreFixture::RawDb;
+
+// 18 March 2026, 12:00 in Berlin.
+constexpr double kNow = 1773831600;
+
+// The plain reads, on their own connection: the statements the store ran before it kept tallies.
+class PlainReads {
+public:
+    explicit PlainReads(const QString& path) {
+        sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_busy_timeout(db_, 5000);
+    }
+    ~PlainReads() { sqlite3_close_v2(db_); }
+
+    ProjectSeconds totals(double from, double to) {
+        ProjectSeconds out;
+        each("SELECT project, category, SUM(MIN(end, ?) - MAX(start, ?)) FROM segments\n"
+             "WHERE end > ? AND start < ? GROUP BY project, category",
+             {to, from, from, to}, [&](sqlite3_stmt* st) {
+                 const auto c = fromRaw<Category>(text(st, 1));
+                 if (c) out[text(st, 0)][*c] += std::max(0.0, sqlite3_column_double(st, 2));
+             });
+        return out;
+    }
+    ProjectSeconds allTime() {
+        ProjectSeconds out;
+        each("SELECT project, category, SUM(end - start) FROM segments GROUP BY project, category", {},
+             [&](sqlite3_stmt* st) {
+                 const auto c = fromRaw<Category>(text(st, 1));
+                 if (c) out[text(st, 0)][*c] += std::max(0.0, sqlite3_column_double(st, 2));
+             });
+        return out;
+    }
+    std::map<QString, double> perProject(const char* sql) {
+        std::map<QString, double> out;
+        each(sql, {}, [&](sqlite3_stmt* st) { out[text(st, 0)] = sqlite3_column_double(st, 1); });
+        return out;
+    }
+    std::set<double> workedDays(const std::set<QString>& projects, double from, double to) {
+        std::set<double> days;
+        each("SELECT project, start, end FROM segments WHERE end > ? AND start < ?", {from, to},
+             [&](sqlite3_stmt* st) {
+                 if (!projects.count(text(st, 0))) return;
+                 double s = std::max(from, sqlite3_column_double(st, 1));
+                 const double e = std::min(to, sqlite3_column_double(st, 2));
+                 for (int n = 0; s < e && n < 60; ++n) {
+                     const double day = LocalCalendar::startOfDay(s);
+                     days.insert(day);
+                     const double next = LocalCalendar::nextDay(day);
+                     s = next > day ? next : day + 86400.0;
+                 }
+             });
+        return days;
+    }
+
+private:
+    static QString text(sqlite3_stmt* st, int col) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)));
+    }
+    template <typename F>
+    void each(const char* sql, std::initializer_list<double> params, F&& row) {
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db_, sql, -1, &st, nullptr), SQLITE_OK) << sql;
+        int i = 1;
+        for (double p : params) sqlite3_bind_double(st, i++, p);
+        while (sqlite3_step(st) == SQLITE_ROW) row(st);
+        sqlite3_finalize(st);
+    }
+
+    sqlite3* db_ = nullptr;
+};
+
+class Tallies : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Settings::shared().resetForTesting();
+        path = StoreFixture::freshDb(QStringLiteral("tallies"), QStringLiteral("tracker.db"));
+        store = std::make_unique<Store>(path);
+        store->setClock([] { return kNow; });
+    }
+    void TearDown() override { Settings::shared().resetForTesting(); }
+
+    const QString& project(int i) const { return names[std::size_t(i) % names.size()]; }
+
+    Category task() {
+        return Categories::allCases[std::size_t(std::uniform_int_distribution<int>(0, 7)(rng))];
+    }
+    double within(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); }
+
+    // A few days of tracked rows over the projects, with fractional instants.
+    std::vector<qint64> track(int rows) {
+        std::vector<qint64> ids;
+        for (int i = 0; i < rows; ++i) {
+            const double start = kNow - within(60, 20 * 86400.0);
+            const auto id = store->insertSegment(project(i * 7 + 3), task(), start, start + 2);
+            if (!id) continue;
+            store->closeSegment(*id, start + within(0.3, 5400), QStringLiteral("switch"));
+            ids.push_back(*id);
+        }
+        return ids;
+    }
+
+    // Every read the tallies serve, against the plain reads.
+    void expectSameAsPlainReads(const char* step) {
+        SCOPED_TRACE(step);
+        PlainReads plain(path);
+        EXPECT_EQ(store->lastEdited(), plain.perProject("SELECT project, MAX(end) FROM segments GROUP BY project"));
+        EXPECT_EQ(store->firstSeen(), plain.perProject("SELECT project, MIN(start) FROM segments GROUP BY project"));
+        for (const double to : {kNow + 1, kNow + 40 * 86400.0, kNow - 3 * 86400.0}) {
+            EXPECT_EQ(store->totals(0, to), plain.totals(0, to)) << "to " << to;
+        }
+        EXPECT_EQ(store->totals(kNow - 86400.0, kNow + 1), plain.totals(kNow - 86400.0, kNow + 1));
+
+        // Billing factors follow the all-time seconds.
+        auto infos = store->allProjectInfo();
+        const ProjectSeconds allTime = plain.allTime();
+        for (auto& [name, info] : infos) {
+            ProjectInfo expected = info;
+            const auto it = allTime.find(name);
+            expected.applyBilling(it == allTime.end() ? CategorySeconds{} : it->second);
+            EXPECT_EQ(info, expected) << name.toStdString();
+        }
+
+        const std::set<QString> some{project(0), project(2), QStringLiteral("nowhere")};
+        for (const auto& [from, to] : {std::pair{0.0, kNow + 1}, std::pair{kNow - 5 * 86400.0, kNow + 1},
+                                       std::pair{0.0, kNow + 90 * 86400.0}}) {
+            EXPECT_EQ(store->workedDays(some, from, to), plain.workedDays(some, from, to)) << from << ".." << to;
+        }
+    }
+
+    std::mt19937_64 rng{20260318};
+    std::vector<QString> names{QStringLiteral("Alpha"), QStringLiteral("Beta spot"), QStringLiteral("Gamma doc"),
+                               QStringLiteral("Delta"), QStringLiteral("Epsilon reel")};
+    QString path;
+    std::unique_ptr<Store> store;
+};
+
+TEST_F(Tallies, ReadsMatchThePlainReadsThroughEveryKindOfWrite) {
+    for (const QString& n : names) store->registerProject(n);
+    std::vector<qint64> ids = track(400);
+    expectSameAsPlainReads("tracked rows");
+
+    // The tracker extends its open row every two seconds and closes it.
+    const auto open = store->insertSegment(project(1), Category::color, kNow - 30, kNow - 28);
+    ASSERT_TRUE(open);
+    for (int i = 0; i < 5; ++i) {
+        store->updateEnd(*open, kNow - 26 + 2 * i);
+        store->lastEdited();  // reads between the writes
+    }
+    expectSameAsPlainReads("open row extended");
+    store->closeSegment(*open, kNow - 10, QStringLiteral("idle"));
+    store->deleteSegment(ids[10]);
+    store->deleteSegment(ids[11]);
+    expectSameAsPlainReads("closed and deleted");
+
+    // Hand-added time, also ahead of now and across midnight, moved and deleted.
+    const auto a = store->addManual(project(2), Category::filming, kNow + 5 * 86400.0, kNow + 5.4 * 86400.0,
+                                    QStringLiteral("Shoot"), 600, true, 1.0);
+    const auto b = store->addManual(project(3), Category::admin, kNow - 2 * 86400.0 - 1800,
+                                    kNow - 2 * 86400.0 + 7200, QStringLiteral("Call"), 0, false, std::nullopt);
+    ASSERT_TRUE(a && b);
+    expectSameAsPlainReads("hand-added");
+    store->updateManual(*b, kNow - 9 * 86400.0, kNow - 9 * 86400.0 + 5000, std::nullopt);
+    store->setBilledDays(*a, 0.5);
+    expectSameAsPlainReads("hand-added moved");
+    store->deleteManual(*a);
+    expectSameAsPlainReads("hand-added deleted");
+
+    // Rows another connection writes, one of them with a task this program does not know and
+    // one of zero length.
+    {
+        RawDb raw(path);
+        ASSERT_TRUE(raw.exec("INSERT INTO segments(project, category, start, end) VALUES "
+                             "('Alpha', 'Sleeping', 1773800000.25, 1773803000.5), "
+                             "('Zeta', 'Editing', 1773700000.0, 1773700000.0), "
+                             "('Beta spot', 'Color', 1773600000.125, 1773609000.75)"));
+    }
+    expectSameAsPlainReads("rows from another connection");
+
+    // Bulk changes: a merge, a removal and a project's first row after them.
+    ASSERT_TRUE(store->mergeProject(project(4), project(0)));
+    expectSameAsPlainReads("merged");
+    ASSERT_TRUE(store->removeProject(project(3), false));
+    expectSameAsPlainReads("removed");
+    track(50);
+    store->insertSegment(QStringLiteral("Brand new"), Category::editing, kNow - 100, kNow - 50);
+    expectSameAsPlainReads("new rows after bulk changes");
+
+    ASSERT_TRUE(store->resetAll());
+    expectSameAsPlainReads("reset");
+    EXPECT_TRUE(store->lastEdited().empty());
+    track(20);
+    expectSameAsPlainReads("rows after the reset");
+}
+
+TEST_F(Tallies, AFreshStoreOnTheSameFileReadsTheSame) {
+    for (const QString& n : names) store->registerProject(n);
+    track(300);
+    store->lastEdited();  // tallies made, then kept up to date row by row
+    track(40);
+    const auto open = store->insertSegment(project(0), Category::editing, kNow - 20, kNow - 18);
+    ASSERT_TRUE(open);
+    store->updateEnd(*open, kNow);
+    store->setPhases(project(1), PhaseQuote{});
+    store->saveExtra(Extra{0, project(2), ExtraKind::parking, kNow - 3600, QString(), 12.5});
+
+    Store fresh(path);
+    EXPECT_EQ(store->lastEdited(), fresh.lastEdited());
+    EXPECT_EQ(store->totals(0, kNow + 1), fresh.totals(0, kNow + 1));
+    EXPECT_EQ(store->allProjectInfo(), fresh.allProjectInfo());
+    EXPECT_EQ(store->allProjectInfo().at(project(2)).extrasCount, 1);
+
+    // A write through the other store is seen by this one.
+    fresh.insertSegment(project(3), Category::audio, kNow - 500, kNow - 100);
+    fresh.setBudget(project(3), 12, 80, 0);
+    EXPECT_EQ(store->lastEdited().at(project(3)), kNow - 100);
+    EXPECT_EQ(store->allProjectInfo().at(project(3)).budgetHours, 12);
+    EXPECT_EQ(store->totals(0, kNow + 1), fresh.totals(0, kNow + 1));
+}
+
+}  // namespace
