@@ -54,8 +54,11 @@ struct Bench {
     std::unique_ptr<AppModel> model;
     QString live;
     QString largest;
+    QString counting;  // the open project with the most rows: the tracker counts on it
 };
 Bench* bench = nullptr;
+// "Now" for the store and the model; fixed except while the clock runs in refreshCounting.
+double benchNow = 0;
 
 // The database of the wanted size, generated when the cache has none.
 QString cachedDatabase(const Options& opt, const HistoryShape& shape) {
@@ -118,16 +121,29 @@ QString largestProjectOf(Store& store, double now) {
     return largest;
 }
 
-TrackerStatus liveStatus(const Bench& b) {
+// The open project (not completed, not removed) with the most rows.
+QString countingProjectOf(Store& store) {
+    const auto infos = store.allProjectInfo();
+    QString best;
+    std::size_t most = 0;
+    for (const auto& [name, info] : infos) {
+        if (info.completedAt || info.ignored) continue;
+        const std::size_t rows = store.projectSegments(name, 0, 1e12).size();
+        if (rows > most) most = rows, best = name;
+    }
+    return best;
+}
+
+TrackerStatus liveStatus(const Bench& b, const QString& project) {
     TrackerStatus s;
     s.state = TrackState::active;
-    s.project = b.live;
+    s.project = project;
     s.category = Category::editing;
     s.message = QStringLiteral("Editing");
-    s.at = b.shape.now;
-    const double today = LocalCalendar::startOfDay(b.shape.now);
-    s.session[b.live] = today + 9 * 3600.0;
-    for (const auto& [c, secs] : b.store->projectTotals(b.live, today, b.shape.now + 1))
+    s.at = benchNow;
+    const double today = LocalCalendar::startOfDay(benchNow);
+    s.session[project] = today + 9 * 3600.0;
+    for (const auto& [c, secs] : b.store->projectTotals(project, today, benchNow + 1))
         if (isPost(c)) s.today[c] = secs;
     return s;
 }
@@ -145,6 +161,34 @@ void refreshBench(benchmark::State& state, Period period) {
     benchmark::DoNotOptimize(model.rows().size());
     state.counters["rows"] = double(model.rows().size());
     addCommonCounters(state);
+}
+
+// The refresh while the tracker counts: before every refresh the open row of the counting
+// project grows by two seconds (the tracker's write) and the clock moves on with it. Only the
+// refresh is timed.
+void refreshCountingBench(benchmark::State& state) {
+    Bench& b = *bench;
+    AppModel& model = *b.model;
+    const double start = benchNow;
+    const auto id = b.store->insertSegment(b.counting, Category::editing, benchNow, benchNow + 1);
+    if (!id) {
+        state.SkipWithError("no row for the counting project");
+        return;
+    }
+    model.setStatus(liveStatus(b, b.counting));
+    model.setPeriod(Period::today);
+    for (auto _ : state) {
+        state.PauseTiming();
+        benchNow += 2;
+        b.store->updateEnd(*id, benchNow);
+        state.ResumeTiming();
+        model.refresh();
+    }
+    state.counters["project_rows"] = double(b.store->projectSegments(b.counting, 0, 1e12).size());
+    b.store->deleteSegment(*id);
+    benchNow = start;
+    model.setStatus(liveStatus(b, b.live));
+    model.refresh();
 }
 
 void allProjectInfoBench(benchmark::State& state) {
@@ -167,13 +211,15 @@ void csvBench(benchmark::State& state) {
     state.counters["csv_chars"] = double(bytes);
 }
 
-// The tracker's tick while the live project counts: every tick extends the open segment.
-void trackerTickBench(benchmark::State& state) {
+
+// The tracker's tick while a project counts: every tick extends the open segment. `largestOpen`
+// picks the project: today's live one, or the open project with the most rows.
+void trackerTickBench(benchmark::State& state, bool largestOpen) {
     double now = bench->shape.now;
     Tracker::Environment env;
     env.clock = [&now] { return now; };
     env.isExecutable = [](const QString&) { return true; };
-    const QString live = bench->live;
+    const QString live = largestOpen ? bench->counting : bench->live;
     env.reading = [live](const QString&, double at) -> std::optional<ResolveReader::Reading> {
         return ResolveReader::Reading{live, QStringLiteral("edit"), false, false, at};
     };
@@ -264,12 +310,14 @@ int main(int argc, char** argv) {
     b.dbMiB = double(QFileInfo(b.path).size()) / 1048576.0;
     b.store = std::make_unique<Store>(b.path);
     const double now = b.shape.now;
-    b.store->setClock([now] { return now; });
+    benchNow = now;
+    b.store->setClock([] { return benchNow; });
     b.live = liveProjectOf(*b.store, now);
     b.largest = largestProjectOf(*b.store, now);
-    b.model = std::make_unique<AppModel>(b.store.get(), [now] { return now; });
+    b.counting = countingProjectOf(*b.store);
+    b.model = std::make_unique<AppModel>(b.store.get(), [] { return benchNow; });
     b.model->setScheduler([](double, std::function<void()>) {});
-    b.model->setStatus(liveStatus(b));
+    b.model->setStatus(liveStatus(b, b.live));
     bench = &b;
 
     const std::string y = "/" + std::to_string(opt.years) + "y";
@@ -279,15 +327,20 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("allProjectInfo" + y).c_str(), allProjectInfoBench)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("allTimeTotals" + y).c_str(), allTimeTotalsBench)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("csvLargest" + y).c_str(), csvBench)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("refreshCounting/Today" + y).c_str(), refreshCountingBench)
+        ->Unit(benchmark::kMillisecond);
     // Last: it writes time into the scratch copy.
     // The tick runs on the tracker's own thread: wall time, not this thread's CPU time.
-    benchmark::RegisterBenchmark(("trackerTick" + y).c_str(), trackerTickBench)
+    benchmark::RegisterBenchmark(("trackerTick/live" + y).c_str(), trackerTickBench, false)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark(("trackerTick/largestOpen" + y).c_str(), trackerTickBench, true)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
 
     benchmark::Initialize(&argc, argv);
-    std::printf("database: %d years, %.1f MiB; live project \"%s\", largest \"%s\"\n", opt.years, b.dbMiB,
-                qPrintable(b.live), qPrintable(b.largest));
+    std::printf("database: %d years, %.1f MiB; live project \"%s\", largest \"%s\", counting \"%s\"\n",
+                opt.years, b.dbMiB, qPrintable(b.live), qPrintable(b.largest), qPrintable(b.counting));
     std::fflush(stdout);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -70,10 +70,12 @@ class ResolveWatcher;
 class DesktopNotifications;
 class SystemSound;
 class StatusNotifierItem;
+class StatusTray;
 class MenuBarPopover;
 
-// What the controller takes from outside. Everything left empty takes the real thing: the
-// database at its default path, the wall clock, native dialogs, the Linux services.
+// What the controller takes from outside. Left empty: the database at its default path, the
+// wall clock, native dialogs, the real cursor and quitting; a service left empty is simply
+// absent (main.cpp passes the Linux ones, tests their fakes).
 struct AppControllerOptions {
     // The database file; empty = the default database in the data folder.
     QString storePath;
@@ -83,7 +85,7 @@ struct AppControllerOptions {
     std::function<double()> clock;
     // The modal questions (alerts and the one-line text question).
     ModalQuestions questions;
-    // Asks the application to quit (default: QCoreApplication::quit on the next turn).
+    // Asks the application to quit (default: QCoreApplication::exit on the next turn).
     std::function<void()> terminate;
     // The mouse position in global coordinates (default: QCursor::pos()).
     std::function<QPoint()> cursorPos;
@@ -91,7 +93,10 @@ struct AppControllerOptions {
     std::function<bool()> resolveRunning;
     // Runs the move guard (default: InstallSpot::settleIn with the real environment).
     std::function<bool()> settleIn;
-    // Whether the status item is created at all (tests without a tray switch it off).
+    // Shows a pop-up menu at a global point and returns when it closed (default: exec).
+    std::function<void(QMenu* menu, const QPoint& at)> execMenu;
+    // Whether a tray is looked for (tests switch it off). Without a tray the status menu
+    // still exists, and the menu-bar-only mode falls back to the mini timer.
     bool statusItemEnabled = true;
 
     std::shared_ptr<SessionWatcher> sessionWatcher;
@@ -100,6 +105,8 @@ struct AppControllerOptions {
     std::shared_ptr<ResolveWatcher> resolveWatcher;
     std::shared_ptr<DesktopNotifications> notifications;
     std::shared_ptr<SystemSound> sound;
+    // The tray behind the status item (default: the StatusNotifierItem, else the system tray).
+    std::shared_ptr<StatusTray> statusTray;
 };
 
 class AppController : public QObject {
@@ -163,6 +170,9 @@ public:
     // Window delegate: false for the main window (the application quits instead).
     bool windowShouldClose(QWidget* window);
     void windowWillClose(QWidget* window);
+    // Makes the controller the window's delegate: its close runs windowShouldClose and
+    // windowWillClose (main window, welcome and setup panels, notes windows).
+    void delegateWindow(QWidget* window);
 
     // ---- prompt panels and modal questions ----
     // Sizes the panel to its content and shows it in front, on the screen of the visible
@@ -232,12 +242,36 @@ public:
     void showResolveSetup();
 
     // ---- status item, clock, popover (shelltray) ----
+    // The menu-bar title as drawn: the state glyph in its colour, then the timer text.
+    struct StatusTitle {
+        QString glyph;
+        QColor glyphColor;
+        QString timer;
+        bool operator==(const StatusTitle&) const = default;
+    };
+    // One information row of the status menu: an optional coloured dot, then the text in
+    // the bold or the regular menu font, in its colour.
+    struct InfoLine {
+        QString text;
+        std::optional<QColor> dot;
+        bool bold = false;
+        QColor color;
+        bool operator==(const InfoLine&) const = default;
+    };
+    // The status item in the tray, its classic menu (built even without a tray) and the
+    // first title.
     void createStatusItem();
+    // Redraws the item's icon, label and tooltip; nothing without an item.
     void updateStatusItem();
     void clockTick();
     void statusChanged();
-    void statusClicked(Qt::MouseButton button);
+    // A click on the item: the right button opens the classic menu at `at` (the cursor
+    // when null), any other toggles the popover.
+    void statusClicked(Qt::MouseButton button, QPoint at = {});
     void updateMenu();
+    static InfoLine infoLine(const QString& text, std::optional<QColor> dot, bool bold);
+    // Writes a line into a menu row (text, dot icon, font).
+    static void applyInfoLine(QAction* item, const InfoLine& line);
     void showAbout();
     void toggleMenuPanel();
     void closeMenuPanel();
@@ -248,7 +282,7 @@ public:
     // The screen rectangle of the status item's icon, when the tray tells one.
     std::optional<QRect> statusItemGeometry() const;
 
-    StatusNotifierItem* statusItem = nullptr;
+    StatusTray* statusItem = nullptr;
     QPointer<QMenu> classicMenu;
     QPointer<MenuBarPopover> menuPanel;
     QPointer<QTimer> clockTimer;
@@ -260,6 +294,9 @@ public:
     QPointer<QAction> mNewRevision, mPause, mAdmin, mComplete;
     QPointer<QObject> panelClickMonitor;
     QPointer<QObject> panelResignObserver, panelCloseObserver;
+    // The title last drawn, and the About panel while it is open.
+    StatusTitle statusTitle;
+    QPointer<QWidget> aboutPanel;
     // ---- end ----
 
     // ---- notifications, prompts, destructive actions, notes (shellprompts) ----
@@ -310,6 +347,99 @@ public:
 
     // One open notes window per project.
     std::map<QString, QPointer<QWidget>> noteWindows;
+
+    // The two destructive questions with an accessory control. Empty = the native dialog.
+    // Merge: the chosen target (one of `candidates`, `selected` preselected), none on Cancel.
+    std::function<std::optional<QString>(const QString& title, const QString& message,
+                                         const QStringList& candidates, int selected)>
+        mergeQuestion;
+    // Remove: none on Cancel, else whether the check box (shown ticked) was left ticked.
+    std::function<std::optional<bool>(const QString& title, const QString& message,
+                                      const QString& checkBox)>
+        removeQuestion;
+
+    // What the prompts' save actions write, for the sheets that fill them in.
+    // The project details sheet's values.
+    struct BudgetValues {
+        QString trimmedName;
+        qint64 clientID = 0;  // 0 = no client
+        PhaseQuote phases;
+        int colorIndex = 0;
+        bool filmOn = false;
+        bool filmByDay = true;
+        double filmRateValue = 0;
+        int roundMode = -1;
+        QString dayHours;  // empty = the client's shoot-day rule
+        double rateValue = 0;
+        struct ShootDay {
+            double start = 0;
+            double end = 0;
+            std::optional<double> days;
+        };
+        std::vector<ShootDay> shootSegments;
+    };
+    // Save of the project details sheet: true when it wrote (the panel then closes), false
+    // when a new project's name is empty or taken (the panel stays open).
+    bool saveBudgetValues(const QString& project, bool creating, const BudgetValues& values);
+    // Skip of the project details sheet: marks an existing project as asked.
+    void skipBudget(const QString& project, bool creating);
+    // Save of the extra-cost sheet: false (nothing written) without an extra to store.
+    bool saveExtraValue(const QString& project, const std::optional<Extra>& extra);
+
+    // The "Add Time" sheet's prefill.
+    struct ManualTimePrefill {
+        QStringList allProjects;        // most recently worked on first
+        std::optional<QString> project;  // preselected
+        std::optional<double> date;     // the day to add time on, when given and not future
+        std::optional<QString> duration;  // "1:00" when asked at a time slot
+    };
+    ManualTimePrefill manualTimePrefill(const QString& project, Category category,
+                                        std::optional<double> date, std::optional<double> start);
+    // The "Add Time" sheet's values.
+    struct ManualTimeValues {
+        QString project;
+        Category category = Category::admin;
+        std::map<QString, std::optional<qint64>> newProjects;  // typed names and their client
+        double startDate = 0;
+        std::optional<qint64> retainerClient;
+        bool outOfScope = false;
+        bool rateLocked = false;
+        double rateValue = 0;
+        bool byDay = false;
+        bool isMultiDay = false;
+        struct Day {
+            double start = 0;
+            double end = 0;
+            std::optional<double> days;
+        };
+        std::vector<Day> daySegments;
+        std::optional<qint64> seconds;
+        std::optional<double> billedDays;
+        QString note;
+        bool canSave = true;
+    };
+    // Save of the "Add Time" sheet: true when it wrote.
+    bool saveManualTime(const ManualTimeValues& values);
+    // The new-project question of the "Add Time" sheet: the typed name, none on Cancel.
+    std::optional<QString> askNewProjectName();
+    // Save of the revision sheet: `save` writes the revision (the form's own save).
+    void saveRevision(const QString& project, bool isNew, bool startsNow,
+                      const std::function<void()>& save);
+
+    // The client editor's linked projects: (name, all-time seconds), most first.
+    std::vector<std::pair<QString, double>> clientProjects(qint64 clientID);
+    // The client editor's values.
+    struct ClientValues {
+        QString name;
+        double rateValue = 0;
+        std::optional<ShootRules> shoot;
+        std::optional<Retainer> retainer;
+        bool logoChanged = false;
+        // Writes the sheet's logo, original and framing for the client (ClientLogos::save).
+        std::function<void(qint64 clientID)> writeLogo;
+    };
+    // Save of the client editor (none = a new client).
+    void saveClient(std::optional<qint64> clientID, const ClientValues& values);
     // ---- end ----
 
     // ---- stored state (core) ----
@@ -344,6 +474,8 @@ protected:
 
 private:
     // ---- core helpers ----
+    // Tells the user when the database cannot be used; false when they chose to quit.
+    bool checkStore();
     void fillHooks();
     void installObservers();
     void startRefreshTimer();
@@ -358,11 +490,28 @@ private:
     QScreen* presentationScreen() const;
 
     // ---- status item, clock, popover (shelltray) ----
+    // The icon for a glyph ("●" or "⚠") in its colour beside the mark.
+    QImage statusIcon(const StatusTitle& title) const;
+    // The classic menu with its rows, in their order.
+    void buildClassicMenu();
+    void exportStatusMenu();
+    void statusMenuTriggered(int id);
+    // Where the popover hangs: below the item, or above it when the item sits low.
+    QPoint popoverOrigin(const QSize& size) const;
+    std::shared_ptr<StatusTray> statusTray_;
+    QPoint statusClickPoint_;
+    // When the popover last closed (ms since 1970): a click on the item that closed it by
+    // leaving it does not open it again at once.
+    qint64 popoverClosedMs_ = 0;
+    QString statusIconKey_;
     // ---- end ----
 
     // ---- notifications, prompts, destructive actions, notes (shellprompts) ----
     void send(const QString& id, const QString& title, const QString& body,
               const std::optional<QString>& category, const QVariantMap& info);
+    // Saves and forgets the project's notes window and closes it, where one is open.
+    void closeNotesWindow(const QString& project);
+    bool responsesConnected_ = false;
     // ---- end ----
 
     AppControllerOptions options_;

@@ -39,6 +39,14 @@ public:
         setTextFormat(Qt::PlainText);
     }
 
+    // The card's content is 380 wide (the sheet's 440 less the paddings): hint the height the
+    // text takes at that width, so the sheet is not sized for a narrower guess.
+    QSize sizeHint() const override {
+        const int width = 380;
+        return QSize(width, heightForWidth(width));
+    }
+    QSize minimumSizeHint() const override { return QSize(0, sizeHint().height()); }
+
 protected:
     void paintEvent(QPaintEvent* event) override {
         QPalette pal = palette();
@@ -133,6 +141,12 @@ AwayPromptView::AwayPromptView(AwayForm* form, std::function<void()> onDiscard,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(scaffold);
+}
+
+QSize AwayPromptView::sizeHint() const {
+    QSize size = QWidget::sizeHint();
+    if (QLayout* l = layout(); l && l->hasHeightForWidth()) size.setHeight(l->totalHeightForWidth(size.width()));
+    return size;
 }
 
 QString AwayPromptView::timeRange() const {

@@ -37,6 +37,9 @@ public:
     AwayPromptView(AwayForm* form, std::function<void()> onDiscard, std::function<void()> onKeep,
                    std::function<void()> onAdmin, QWidget* parent = nullptr);
 
+    // As wide as the sheet, as tall as its wrapped texts need at that width.
+    QSize sizeHint() const override;
+
     // start and end as "HH:mm–HH:mm".
     QString timeRange() const;
 

@@ -13,6 +13,8 @@
 #include <QWidget>
 
 class QCloseEvent;
+class QPaintEvent;
+class QShowEvent;
 
 // A small titled, closable tool window that floats above other windows, also above a
 // full-screen Resolve; it cannot be resized and is not destroyed when closed, so its slot
@@ -40,6 +42,8 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* content_ = nullptr;

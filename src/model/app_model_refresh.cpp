@@ -143,7 +143,8 @@ void AppModel::refresh() {
     run.infos = earningInfos(st.allProjectInfo(), run.retainers);
 
     // 3. all-time totals, billing factors, the over-budget latch
-    run.allTime = st.totals(0, now() + 1);
+    const TimeWindow allTimeWindow{0, now() + 1};
+    run.allTime = st.totals(allTimeWindow.first, allTimeWindow.second);
     st.rebill(run.infos, run.allTime);
     latchOverBudget(run.infos, run.allTime);
 
@@ -151,7 +152,7 @@ void AppModel::refresh() {
     setProjectInfos(run.infos);
 
     // 5.
-    run.allFilmDays = st.filmDays(0, now() + 1);
+    run.allFilmDays = st.filmDays(allTimeWindow.first, allTimeWindow.second);
 
     // 6.
     setClients(run.clients);
@@ -168,8 +169,10 @@ void AppModel::refresh() {
         run.periodFilmDays = st.filmDays(earliest, now() + 1);
     } else {
         run.window = range(period_, now());
-        run.periodTotals = st.totals(run.window.first, run.window.second);
-        run.periodFilmDays = st.filmDays(run.window.first, run.window.second);
+        // All time is the window just read (no segment is written in between).
+        const bool allTime = run.window == allTimeWindow;
+        run.periodTotals = allTime ? run.allTime : st.totals(run.window.first, run.window.second);
+        run.periodFilmDays = allTime ? run.allFilmDays : st.filmDays(run.window.first, run.window.second);
         for (const auto& [name, info] : run.infos) {
             if (!info.completedAt || info.ignored || run.periodTotals.count(name)) continue;
             if (run.window.first <= *info.completedAt && *info.completedAt < run.window.second)

@@ -77,7 +77,9 @@ class LinuxDesktopNotifications : public DesktopNotifications {
     // The server's capabilities once known; none before the answer.
     std::optional<QStringList> capabilities() const { return capabilities_; }
     // True while posts wait for the capabilities or for the server's answers.
-    bool busy() const { return !capabilities_ || !waiting_.empty() || pendingNotify_ > 0; }
+    bool busy() const {
+        return bus_.isConnected() && (!capabilities_ || !waiting_.empty() || pendingNotify_ > 0);
+    }
     // Notifications shown and not yet closed, by the server's id.
     std::size_t shownCount() const { return shown_.size(); }
 
@@ -91,8 +93,8 @@ class LinuxDesktopNotifications : public DesktopNotifications {
     void handleClosed(quint32 serverId);
 
   private slots:
-    void onActionInvoked(quint32 serverId, const QString& actionKey);
-    void onNotificationClosed(quint32 serverId, quint32 reason);
+    void onActionInvoked(uint serverId, const QString& actionKey);
+    void onNotificationClosed(uint serverId, uint reason);
 
   private:
     struct Shown {

@@ -4,7 +4,8 @@
 #include <QObject>
 #include <QString>
 
-class QDBusMessage;
+#include <QStringList>
+#include <QVariantMap>
 
 // Tells when the session is locked or unlocked and when the screensaver starts or stops.
 // Each signal fires on a change only, on the thread that owns the watcher.
@@ -51,12 +52,15 @@ class LinuxSessionWatcher : public SessionWatcher {
 
   private slots:
     void onScreensaverActiveChanged(bool active);
-    void onSessionPropertiesChanged(const QDBusMessage& message);
+    void onSessionPropertiesChanged(const QString& interface, const QVariantMap& changed,
+                                    const QStringList& invalidated);
 
   private:
     void watchScreensavers();
     void findSession(bool byPid);
     void watchSession(const QString& path);
+    void readLockedHint();
+    void readScreensaver(const QString& service, const QString& path);
 
     QDBusConnection session_;
     QDBusConnection system_;

@@ -124,6 +124,8 @@ Store::Store(const QString& path) : path_(path.isEmpty() ? defaultPath() : path)
 
 Store::~Store() {
     std::lock_guard lock(mutex_);
+    if (dataVersionStmt_) sqlite3_finalize(dataVersionStmt_);
+    dataVersionStmt_ = nullptr;
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
 }

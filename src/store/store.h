@@ -26,6 +26,7 @@
 #include "store/records.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 class SqlStatement;
 
 // Seconds per task, and per project and task.
@@ -263,6 +264,7 @@ private:
                                  long long rowid);
     // Brings tallies_ up to date; false when they cannot be read (no connection, a failed read).
     bool talliesLocked();
+    CategorySeconds talliedSecondsLocked(const QString& project) const;
     // Forgets every tally; the next read counts them all again.
     void dropTalliesLocked();
     // Drops everything kept when another connection has changed the database since last seen.
@@ -276,9 +278,28 @@ private:
     // Every projects row as readInfo gives it, with its extras; dropped on any change to the
     // projects or extras table.
     std::optional<std::map<QString, ProjectInfo>> projectRows_;
+    // Every extras row's project, date and amount in the order the grouped sum walks them
+    // (project, then id); dropped with projectRows_.
+    struct ExtraAmount {
+        QString project;
+        double date = 0;
+        double amount = 0;
+    };
+    std::optional<std::vector<ExtraAmount>> extraAmounts_;
+    // Every filming row billed by the day, in the order of the seg_film index (end, start,
+    // billed days, project, id): the order the windowed read adds them in. Dropped with the
+    // tallies and when a changed row is one of them.
+    struct FilmRow {
+        QString project;
+        std::optional<double> billed;
+        double start = 0;
+        double end = 0;
+    };
+    std::optional<std::vector<FilmRow>> filmRows_;
     bool talliesValid_ = false;
     std::set<qint64> changedRows_;
     qint64 dataVersion_ = -1;
+    sqlite3_stmt* dataVersionStmt_ = nullptr;  // finalized before the connection closes
 
     mutable std::mutex mutex_;
     sqlite3* db_ = nullptr;

@@ -140,5 +140,6 @@ std::optional<QString> Store::resetAll() {
     // Emptying a whole table bypasses SQLite's update hook.
     dropTalliesLocked();
     projectRows_.reset();
+    extraAmounts_.reset();
     return backup;
 }

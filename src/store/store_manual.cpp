@@ -68,6 +68,30 @@ void Store::deleteManual(qint64 id) {
 std::map<QString, double> Store::filmDays(double from, double to) {
     std::lock_guard lock(mutex_);
     std::map<QString, double> out;
+    // Read a few times a second: the rows are kept (see filmRows_) and summed here with the same
+    // arithmetic, in the same order, as the statement below.
+    if (talliesLocked()) {
+        if (!filmRows_) {
+            std::vector<FilmRow> rows;
+            SqlStatement st(db_,
+                            "SELECT project, billed_days, start, end FROM segments "
+                            "WHERE category='Filming' AND entry_by_day=1 ORDER BY end, start, billed_days, project, id");
+            if (st.ok()) {
+                while (st.next()) rows.push_back({st.text(0), st.optReal(1), st.real(2), st.real(3)});
+                filmRows_ = std::move(rows);
+            }
+        }
+        if (filmRows_) {
+            for (const FilmRow& r : *filmRows_) {
+                if (!(r.end > from && r.start < to)) continue;
+                const double length = std::max(r.end - r.start, 1.0);
+                const double days = r.billed ? *r.billed : length / filmDaySeconds;
+                const double overlap = std::max(std::min(r.end, to) - std::max(r.start, from), 0.0);
+                out[r.project] += overlap / length * days;
+            }
+            return out;
+        }
+    }
     SqlStatement st(db_,
                     "SELECT project, billed_days, start, end, MAX(start, ?), MIN(end, ?) FROM segments "
                     "WHERE category='Filming' AND entry_by_day=1 AND end > ? AND start < ?",

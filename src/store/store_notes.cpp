@@ -118,6 +118,23 @@ void Store::deleteExtra(qint64 id) {
 std::map<QString, double> Store::extraTotals(double from, double to) {
     std::lock_guard lock(mutex_);
     std::map<QString, double> out;
+    if (!db_) return out;
+    // Asked for several windows a second: the amounts are kept and summed here, per project in
+    // the order the grouped SUM adds them, which gives the same totals.
+    checkDataVersionLocked();
+    if (!extraAmounts_) {
+        std::vector<ExtraAmount> rows;
+        SqlStatement st(db_, "SELECT project, date, amount FROM extras ORDER BY project, id");
+        if (st.ok()) {
+            while (st.next()) rows.push_back({st.text(0), st.real(1), st.real(2)});
+            extraAmounts_ = std::move(rows);
+        }
+    }
+    if (extraAmounts_) {
+        for (const ExtraAmount& x : *extraAmounts_)
+            if (from <= x.date && x.date < to) out[x.project] += x.amount;
+        return out;
+    }
     SqlStatement st(db_, "SELECT project, SUM(amount) FROM extras WHERE date >= ? AND date < ? GROUP BY project",
                     {Val(from), Val(to)});
     while (st.next()) out[st.text(0)] = st.real(1);

@@ -58,6 +58,16 @@ std::optional<ProjectInfo> Store::projectInfo(const QString& project) {
     return projectInfoLocked(project);
 }
 
+// The project's all-time seconds per task straight from the tallies (which must be current);
+// a negative sum counts as 0.
+CategorySeconds Store::talliedSecondsLocked(const QString& project) const {
+    const auto it = tallies_.find(project);
+    if (it == tallies_.end()) return {};
+    CategorySeconds sums = it->second.sums;
+    for (auto& entry : sums) entry.second = std::max(0.0, entry.second);
+    return sums;
+}
+
 std::optional<ProjectInfo> Store::projectInfoLocked(const QString& project) {
     std::optional<ProjectInfo> info;
     {
@@ -65,7 +75,13 @@ std::optional<ProjectInfo> Store::projectInfoLocked(const QString& project) {
         if (!st.next()) return std::nullopt;
         info = readInfo(st, 0);
     }
-    if (rounds_) info->applyBilling(projectTotalsLocked(project, 0, 1e12));
+    if (rounds_) {
+        if (talliesLocked()) {
+            info->applyBilling(talliedSecondsLocked(project));
+        } else {
+            info->applyBilling(projectTotalsLocked(project, 0, 1e12));
+        }
+    }
     SqlStatement ex(db_, "SELECT COALESCE(SUM(amount), 0), COUNT(*) FROM extras WHERE project=?", {project});
     if (ex.next()) {
         info->extras = ex.real(0);
@@ -80,10 +96,14 @@ std::map<QString, ProjectInfo> Store::allProjectInfo() {
     std::map<QString, ProjectInfo> infos = *projectRows_;
     if (infos.empty()) return infos;
     if (rounds_) {
-        const ProjectSeconds allTime = allTimeSecondsLocked();
         static const CategorySeconds none;
         const int step = int(Settings::shared().roundMinutes());
         const int after = int(Settings::shared().roundAfterMinutes());
+        if (talliesLocked()) {
+            for (auto& [name, info] : infos) info.applyBilling(talliedSecondsLocked(name), step, after);
+            return infos;
+        }
+        const ProjectSeconds allTime = allTimeSecondsLocked();
         for (auto& [name, info] : infos) {
             const auto it = allTime.find(name);
             info.applyBilling(it != allTime.end() ? it->second : none, step, after);

@@ -54,6 +54,7 @@ void Store::onSegmentChanged(void* store, int op, const char* /*database*/, cons
     const std::string_view name(table);
     if (name == "projects" || name == "extras") {
         self.projectRows_.reset();
+        self.extraAmounts_.reset();
         return;
     }
     if (name != "segments") return;
@@ -69,15 +70,22 @@ void Store::dropTalliesLocked() {
     talliesValid_ = false;
     tallies_.clear();
     changedRows_.clear();
+    filmRows_.reset();
 }
 
 void Store::checkDataVersionLocked() {
     // Another connection's commit changes data_version; ours do not, they reach the hook.
-    SqlStatement st(db_, "PRAGMA data_version");
-    const qint64 version = st.next() ? st.int64(0) : -1;
+    // Asked several times a second, so the statement is kept prepared.
+    if (!dataVersionStmt_) sqlite3_prepare_v2(db_, "PRAGMA data_version", -1, &dataVersionStmt_, nullptr);
+    qint64 version = -1;
+    if (dataVersionStmt_) {
+        if (sqlite3_step(dataVersionStmt_) == SQLITE_ROW) version = sqlite3_column_int64(dataVersionStmt_, 0);
+        sqlite3_reset(dataVersionStmt_);
+    }
     if (version == dataVersion_ && version != -1) return;
     dropTalliesLocked();
     projectRows_.reset();
+    extraAmounts_.reset();
     dataVersion_ = version;
 }
 
@@ -102,8 +110,11 @@ bool Store::talliesLocked() {
     if (changedRows_.empty()) return true;
     std::set<QString> projects;
     for (const qint64 rowid : changedRows_) {
-        SqlStatement st(db_, "SELECT project FROM segments WHERE id=?", {Val(rowid)});
-        if (st.next()) projects.insert(st.text(0));
+        SqlStatement st(db_, "SELECT project, category='Filming' AND entry_by_day=1 FROM segments WHERE id=?",
+                        {Val(rowid)});
+        if (!st.next()) continue;
+        projects.insert(st.text(0));
+        if (st.flag(1)) filmRows_.reset();
     }
     changedRows_.clear();
     for (const QString& project : projects) {

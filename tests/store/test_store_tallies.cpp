@@ -43,6 +43,27 @@ public:
              });
         return out;
     }
+    std::map<QString, double> extraTotals(double from, double to) {
+        std::map<QString, double> out;
+        each("SELECT project, SUM(amount) FROM extras WHERE date >= ? AND date < ? GROUP BY project", {from, to},
+             [&](sqlite3_stmt* st) { out[text(st, 0)] = sqlite3_column_double(st, 1); });
+        return out;
+    }
+    std::map<QString, double> filmDays(double from, double to) {
+        std::map<QString, double> out;
+        each("SELECT project, billed_days, start, end, MAX(start, ?), MIN(end, ?) FROM segments "
+             "WHERE category='Filming' AND entry_by_day=1 AND end > ? AND start < ?",
+             {from, to, from, to}, [&](sqlite3_stmt* st) {
+                 const double start = sqlite3_column_double(st, 2);
+                 const double end = sqlite3_column_double(st, 3);
+                 const double length = std::max(end - start, 1.0);
+                 const double days = sqlite3_column_type(st, 1) == SQLITE_NULL ? length / filmDaySeconds
+                                                                               : sqlite3_column_double(st, 1);
+                 const double overlap = std::max(sqlite3_column_double(st, 5) - sqlite3_column_double(st, 4), 0.0);
+                 out[text(st, 0)] += overlap / length * days;
+             });
+        return out;
+    }
     std::map<QString, double> perProject(const char* sql) {
         std::map<QString, double> out;
         each(sql, {}, [&](sqlite3_stmt* st) { out[text(st, 0)] = sqlite3_column_double(st, 1); });
@@ -131,6 +152,15 @@ protected:
             const auto it = allTime.find(name);
             expected.applyBilling(it == allTime.end() ? CategorySeconds{} : it->second);
             EXPECT_EQ(info, expected) << name.toStdString();
+            EXPECT_EQ(store->projectInfo(name), std::optional<ProjectInfo>(expected)) << name.toStdString();
+        }
+
+        for (const auto& [from, to] : {std::pair{0.0, kNow + 1}, std::pair{kNow - 86400.0, kNow + 1}}) {
+            EXPECT_EQ(store->extraTotals(from, to), plain.extraTotals(from, to)) << from << ".." << to;
+        }
+        for (const auto& [from, to] : {std::pair{0.0, kNow + 1}, std::pair{kNow - 4 * 86400.0, kNow - 86400.0},
+                                       std::pair{0.0, kNow + 90 * 86400.0}}) {
+            EXPECT_EQ(store->filmDays(from, to), plain.filmDays(from, to)) << from << ".." << to;
         }
 
         const std::set<QString> some{project(0), project(2), QStringLiteral("nowhere")};
@@ -150,7 +180,32 @@ protected:
 TEST_F(Tallies, ReadsMatchThePlainReadsThroughEveryKindOfWrite) {
     for (const QString& n : names) store->registerProject(n);
     std::vector<qint64> ids = track(400);
+    // Extras with amounts whose sums depend on the order they are added in.
+    for (int i = 0; i < 30; ++i) {
+        store->saveExtra(Extra{0, project(i), ExtraKind::driving, kNow - within(0, 3 * 86400.0), QString(),
+                               within(0.01, 100.0) * 1.1});
+    }
+    // Filming days billed by the day, some set by hand, of lengths that give long fractions.
+    std::vector<qint64> shoots;
+    for (int i = 0; i < 24; ++i) {
+        const double start = kNow - within(3600, 15 * 86400.0);
+        const auto id = store->addManual(project(i), Category::filming, start, start + within(0.5, 40000),
+                                         QStringLiteral("Shoot"), 0, true,
+                                         i % 3 == 0 ? std::optional<double>(within(0.1, 2)) : std::nullopt);
+        if (id) shoots.push_back(*id);
+    }
     expectSameAsPlainReads("tracked rows");
+    ASSERT_GE(shoots.size(), 3u);
+    store->updateManual(shoots[0], kNow - 2 * 86400.0 - 3000, kNow - 86400.0 - 100, std::nullopt);
+    store->setBilledDays(shoots[1], 0.75);
+    expectSameAsPlainReads("filming days moved");
+    const auto extras = store->extras(project(1));
+    ASSERT_FALSE(extras.empty());
+    store->deleteExtra(extras.front().id);
+    Extra moved = extras.back();
+    moved.amount = 0.1 + 0.2;
+    store->saveExtra(moved);
+    expectSameAsPlainReads("extras changed");
 
     // The tracker extends its open row every two seconds and closes it.
     const auto open = store->insertSegment(project(1), Category::color, kNow - 30, kNow - 28);

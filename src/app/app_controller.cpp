@@ -1,0 +1,496 @@
+#include "app/app_controller.h"
+
+#include "app/applications_move.h"
+#include "app/main_window.h"
+#include "app/mini_panel.h"
+#include "foundation/category.h"
+#include "foundation/login_item.h"
+#include "foundation/settings.h"
+#include "model/app_model.h"
+#include "platform/display_sleep.h"
+#include "platform/resolve_watcher.h"
+#include "platform/session_watcher.h"
+#include "platform/sleep_watcher.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QDateTime>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QTimer>
+
+namespace {
+
+// An application-wide event filter that hands every event to one function; the function
+// answers true to consume the event.
+class EventMonitor : public QObject {
+public:
+    using Handler = std::function<bool(QObject*, QEvent*)>;
+    EventMonitor(Handler handler, QObject* parent) : QObject(parent), handler_(std::move(handler)) {
+        qApp->installEventFilter(this);
+    }
+    ~EventMonitor() override {
+        if (qApp) qApp->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        return handler_ ? handler_(watched, event) : false;
+    }
+
+private:
+    Handler handler_;
+};
+
+bool isTextInput(QWidget* widget) {
+    if (!widget) return false;
+    if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QTextEdit*>(widget) ||
+        qobject_cast<QPlainTextEdit*>(widget) || qobject_cast<QAbstractSpinBox*>(widget))
+        return true;
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) return combo->isEditable();
+    return false;
+}
+
+bool pausable(TrackState state) {
+    return state == TrackState::active || state == TrackState::export_ || state == TrackState::idle;
+}
+
+}  // namespace
+
+AppController::AppController(AppControllerOptions options, QObject* parent)
+    : QObject(parent), store(options.storePath), options_(std::move(options)) {}
+
+AppController::~AppController() {
+    // The tracker's callbacks hold this controller weakly; stop it while the store lives.
+    if (tracker_ && !terminated_) tracker_->stop();
+    tracker_.reset();
+    delete backMonitor.data();
+    delete deleteMonitor.data();
+    if (model_) model_->setController({});
+    for (QPointer<PromptPanel>* slot : {&awayPanel, &budgetPanel, &adminPanel, &onboardingWindow, &setupWindow})
+        delete slot->data();
+    delete tourPanel.data();
+    if (mainMenu && !mainMenu->parent()) delete mainMenu.data();
+    delete window.data();
+    delete mini.data();
+}
+
+AppModel& AppController::model() {
+    if (!model_) model_ = std::make_unique<AppModel>(&store, options_.clock);
+    return *model_;
+}
+
+Tracker& AppController::tracker() {
+    if (!tracker_) tracker_ = std::make_unique<Tracker>(store, options_.trackerEnvironment);
+    return *tracker_;
+}
+
+double AppController::now() const {
+    if (options_.clock) return options_.clock();
+    return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+}
+
+void AppController::terminate() {
+    // exit() rather than quit(): quit() first asks every window to close, and the main
+    // window answers a close by asking to terminate.
+    if (options_.terminate) {
+        options_.terminate();
+        return;
+    }
+    QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+// ---- launch ----
+
+void AppController::applicationWillFinishLaunching(const QStringList& arguments) {
+    LoginItem::setStartedByLogin(LoginItem::isLoginLaunch(arguments));
+}
+
+Mode AppController::startMode(bool onboarded, bool showWithResolve, bool loginLaunch,
+                              bool resolveRunning, Mode lastVisibleMode, Mode mode) {
+    if (!onboarded) return Mode::full;
+    if (!showWithResolve) return mode;
+    if (loginLaunch) return resolveRunning ? lastVisibleMode : Mode::menubar;
+    return lastVisibleMode == Mode::mini ? Mode::mini : Mode::full;
+}
+
+bool AppController::resolveIsRunning() const {
+    if (options_.resolveRunning) return options_.resolveRunning();
+    if (options_.resolveWatcher) return options_.resolveWatcher->isRunning();
+    return false;
+}
+
+void AppController::applicationDidFinishLaunching() {
+    // 1. The move guard may be relaunching another copy: then nothing is set up.
+    const bool relaunching = options_.settleIn ? options_.settleIn() : InstallSpot::settleIn();
+    if (relaunching) return;
+    if (!checkStore()) {
+        terminate();
+        return;
+    }
+    launched_ = true;
+
+    // 2. The model and its way back to the controller.
+    model();
+    fillHooks();
+    model().setController(hooks_);
+
+    // 3. The appearance (colours are read from the preference at paint time).
+    setAppearance(Settings::shared().appearance());
+
+    // 4-6. Menus and windows.
+    buildMainMenu();
+    createMainWindow();
+    createMiniPanel();
+
+    // 7. The status item.
+    createStatusItem();
+
+    // 8. The tracker and its two callbacks, both delivered on the main thread.
+    QPointer<AppController> self(this);
+    tracker().setOnAway([self](const QString& project, Category category, double start, double end) {
+        if (self) self->handleAway(project, category, start, end);
+    });
+    tracker().setOnStatus([self](const TrackerStatus& status) {
+        if (self) self->handleStatus(status);
+    });
+
+    // 9-10. Lock, screensaver, sleep and display; Resolve's activation, launch and quit.
+    installObservers();
+
+    // 11. Notifications.
+    startNotificationChecks();
+
+    // 12. Tracking starts.
+    tracker().start();
+
+    // 13-14. The one-second refresh, one refresh now and the clock's first tick.
+    startRefreshTimer();
+    model().refresh();
+    clockTick();
+
+    // 15. The start mode.
+    Settings& settings = Settings::shared();
+    setMode(startMode(settings.onboarded(), settings.showWithResolve(), LoginItem::startedByLogin(),
+                      resolveIsRunning(), settings.lastVisibleMode(), settings.mode()));
+
+    // 16. The full window comes forward on the next turn, with the introduction on a first run.
+    if (Settings::shared().mode() != Mode::menubar) {
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (!self || Settings::shared().mode() != Mode::full) return;
+                if (self->window) {
+                    self->window->show();
+                    self->window->raise();
+                    self->window->activateWindow();
+                }
+                self->activateIgnoringOtherApps();
+                if (!Settings::shared().onboarded()) self->showOnboarding();
+            },
+            Qt::QueuedConnection);
+    }
+
+    // 17. The event monitors.
+    installMonitors();
+}
+
+bool AppController::checkStore() {
+    if (store.isUsable()) return true;
+    AlertSpec spec;
+    spec.style = AlertSpec::Style::warning;
+    spec.title = QStringLiteral("Tarnvelle can't open its database");
+    spec.message = QStringLiteral("The file “%1” could not be opened, or it is not a Tarnvelle database. "
+                                  "Until this is fixed, nothing you track is saved.")
+                       .arg(store.path());
+    spec.buttons = {QStringLiteral("Quit"), QStringLiteral("Continue Anyway")};
+    return alert(spec).button == 1;
+}
+
+void AppController::fillHooks() {
+    hooks_ = std::make_shared<AppControllerHooks>();
+    QPointer<AppController> self(this);
+    AppControllerHooks& h = *hooks_;
+    h.trackerSetPaused = [self](bool paused) {
+        if (self) self->tracker().setPaused(paused);
+    };
+    h.trackerResumeNow = [self] {
+        if (self) self->tracker().resumeNow();
+    };
+    h.trackerRemoveFromSession = [self](const QString& project) {
+        if (self) self->tracker().removeFromSession(project);
+    };
+    h.trackerSplitNow = [self](const QString& reason) {
+        if (self) self->tracker().splitNow(reason);
+    };
+    h.notifyBudget = [self](const QString& project, int level, const BudgetSummary& budget, bool test,
+                            std::function<void()> completion) {
+        if (self) self->notifyBudget(project, level, budget, test, std::move(completion));
+    };
+    h.statusChanged = [self] {
+        if (self) self->statusChanged();
+    };
+    h.bringAwayPromptToFront = [self] {
+        if (self) self->bringAwayPromptToFront();
+    };
+    h.setMode = [self](Mode mode) {
+        if (self) self->setMode(mode);
+    };
+    h.applyPin = [self] {
+        if (self) self->applyPin();
+    };
+    h.sidebarChanged = [self](SidebarMode from, SidebarMode to) {
+        if (self) self->sidebarChanged(from, to);
+    };
+    h.showManualTimePrompt = [self](const QString& project, Category category, std::optional<double> date,
+                                    std::optional<double> start) {
+        if (self) self->showManualTimePrompt(project, category, date, start);
+    };
+    h.showDayEntryPrompt = [self](double date, const QString& project) {
+        if (self) self->showDayEntryPrompt(date, project);
+    };
+    h.showExtraPrompt = [self](const QString& project, const std::optional<Extra>& extra) {
+        if (self) self->showExtraPrompt(project, extra);
+    };
+    h.showRevisionSheet = [self](const QString& project, std::optional<qint64> revisionID) {
+        if (self) self->showRevisionSheet(project, revisionID);
+    };
+    h.showBudgetPrompt = [self](const QString& project, bool isNew, bool creating) {
+        if (self) self->showBudgetPrompt(project, isNew, creating);
+    };
+    h.openNotes = [self](const QString& project) {
+        if (self) self->openNotes(project);
+    };
+    h.exportCSV = [self](const QString& project) {
+        if (self) self->exportCSV(project);
+    };
+    h.removeProjectInteractive = [self](const QString& project) {
+        if (self) self->removeProjectInteractive(project);
+    };
+    h.mergeProjectInteractive = [self](const QString& project) {
+        if (self) self->mergeProjectInteractive(project);
+    };
+    h.confirm = [self](const QString& title, const QString& message, const QString& ok) {
+        return self ? self->confirm(title, message, ok) : false;
+    };
+    h.promptText = [self](const QString& title, const QString& message, const QString& defaultValue,
+                          const QString& ok) -> std::optional<QString> {
+        if (!self) return std::nullopt;
+        return self->promptText(title, message, defaultValue, ok);
+    };
+}
+
+void AppController::installObservers() {
+    QPointer<AppController> self(this);
+    if (SessionWatcher* session = options_.sessionWatcher.get()) {
+        connect(session, &SessionWatcher::lockChanged, this, [self](bool locked) {
+            if (self) self->setAway(QStringLiteral("lock"), locked);
+        });
+        connect(session, &SessionWatcher::screensaverChanged, this, [self](bool active) {
+            if (self) self->setAway(QStringLiteral("screensaver"), active);
+        });
+    }
+    if (SleepWatcher* sleep = options_.sleepWatcher.get()) {
+        connect(sleep, &SleepWatcher::sleepChanged, this, [self](bool sleeping) {
+            if (!self) return;
+            self->setAway(QStringLiteral("sleep"), sleeping);
+            if (!sleeping || !self->tracker_) return;
+            // The machine may sleep once the tracker has closed its open time.
+            self->tracker_->post([self] {
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [self] {
+                        if (self && self->options_.sleepWatcher) self->options_.sleepWatcher->readyForSleep();
+                    },
+                    Qt::QueuedConnection);
+            });
+        });
+    }
+    if (DisplaySleep* display = options_.displaySleep.get()) {
+        connect(display, &DisplaySleep::asleepChanged, this, [self](bool asleep) {
+            if (self) self->setAway(QStringLiteral("display"), asleep);
+        });
+    }
+    if (ResolveWatcher* resolve = options_.resolveWatcher.get()) {
+        connect(resolve, &ResolveWatcher::activated, this, [self] {
+            if (self) self->resolveActivated();
+        });
+        connect(resolve, &ResolveWatcher::launched, this, [self] {
+            if (self) self->resolveLaunched();
+        });
+        connect(resolve, &ResolveWatcher::terminated, this, [self] {
+            if (self) self->resolveTerminated();
+        });
+    }
+}
+
+void AppController::startRefreshTimer() {
+    auto* timer = new QTimer(this);
+    timer->setInterval(1000);
+    timer->setTimerType(Qt::PreciseTimer);
+    QPointer<AppController> self(this);
+    connect(timer, &QTimer::timeout, this, [self] {
+        if (self) self->refreshTick();
+    });
+    timer->start();
+    refreshTimer = timer;
+}
+
+void AppController::refreshTick() {
+    model().refresh();
+    if (menuOpen) updateMenu();
+}
+
+// ---- tracker callbacks and observers ----
+
+void AppController::handleStatus(TrackerStatus status) {
+    if (model().paused() && status.project && pausable(status.state)) {
+        status.state = TrackState::paused;
+        status.message = TrackerMessages::paused;
+    }
+    lastRealStatus = status;
+    if (model().demo()) return;
+    model().setStatus(status);
+    clockTick();
+
+    if (!status.project) return;
+    const QString project = *status.project;
+    if (isDefaultProjectName(project) || promptedThisRun.count(project)) return;
+    const bool added = store.registerProject(project);
+    const std::optional<ProjectInfo> info = store.projectInfo(project);
+    if (added || (info && !info->asked)) {
+        promptedThisRun.insert(project);
+        showBudgetPrompt(project, true, false);
+    }
+}
+
+void AppController::handleAway(const QString& project, Category category, double start, double end) {
+    if (!Settings::shared().askAboutAway()) return;
+    showAwayPrompt(project, category, start, end);
+}
+
+void AppController::setAway(const QString& reason, bool on) {
+    if (on) awayReasons.insert(reason);
+    else awayReasons.erase(reason);
+    tracker().setLocked(!awayReasons.empty(), now());
+}
+
+void AppController::resolveActivated() {
+    if (!model().paused()) return;
+    model().setPaused(false);
+}
+
+void AppController::resolveLaunched() {
+    if (!Settings::shared().showWithResolve()) return;
+    setMode(Settings::shared().lastVisibleMode());
+}
+
+void AppController::resolveTerminated() {
+    if (!Settings::shared().showWithResolve()) return;
+    setMode(Mode::menubar);
+}
+
+// ---- event monitors ----
+
+void AppController::installMonitors() {
+    QPointer<AppController> self(this);
+    backMonitor = new EventMonitor(
+        [self](QObject* watched, QEvent* event) { return self ? self->handleBackEvent(watched, event) : false; },
+        this);
+    deleteMonitor = new EventMonitor(
+        [self](QObject* watched, QEvent* event) { return self ? self->handleDeleteKey(watched, event) : false; },
+        this);
+}
+
+void AppController::removeMonitors() {
+    delete backMonitor.data();
+    backMonitor = nullptr;
+}
+
+bool AppController::handleBackEvent(QObject* watched, QEvent* event) {
+    if (!window || !watched->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (widget->window() != window.data()) return false;
+    bool back = false;
+    if (event->type() == QEvent::MouseButtonPress) {
+        back = static_cast<QMouseEvent*>(event)->button() == Qt::BackButton;
+    } else if (event->type() == QEvent::NativeGesture) {
+        auto* gesture = static_cast<QNativeGestureEvent*>(event);
+        back = gesture->gestureType() == Qt::SwipeNativeGesture && gesture->delta().x() != 0;
+    }
+    if (!back) return false;
+    return model().goBack();
+}
+
+bool AppController::handleDeleteKey(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !window || !watched->isWidgetType()) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Backspace && key->key() != Qt::Key_Delete) return false;
+    const Qt::KeyboardModifiers held =
+        key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (held) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (widget->window() != window.data()) return false;
+    if (isTextInput(QApplication::focusWidget()) || isTextInput(widget)) return false;
+    if (!model().hoverDelete) return false;
+    std::function<void()> action = model().hoverDelete;
+    QMetaObject::invokeMethod(this, [action] { action(); }, Qt::QueuedConnection);
+    return true;
+}
+
+bool AppController::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Close && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (!windowShouldClose(widget)) {
+            event->ignore();
+            return true;
+        }
+        // The close goes ahead.
+        windowWillClose(widget);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// ---- shutdown and reopen ----
+
+void AppController::applicationWillTerminate() {
+    if (terminated_) return;
+    terminated_ = true;
+    if (window) window->saveFrame();
+    removeMonitors();
+    saveAllNotes();
+    if (tracker_) tracker_->stop();
+}
+
+bool AppController::applicationShouldHandleReopen(bool) {
+    if (window && mini) setMode(Mode::full);
+    return true;
+}
+
+// ---- the guided tour's entry points ----
+
+void AppController::startTour() {
+    // The tour runs only in the full window.
+    setMode(Mode::full);
+}
+
+void AppController::endTour() {
+    if (!model().demo()) return;
+    model().setTourStep(std::nullopt);
+    model().setDemo(false);
+    model().setStore(&store);
+    if (tourPanel) tourPanel->close();
+    model().setStatus(lastRealStatus);
+    model().refresh();
+    clockTick();
+}
+
+void AppController::showResolveSetup() { bringToFront(setupWindow); }

@@ -1,0 +1,200 @@
+// Merging a project into another, removing a project and resetting all data. Each asks
+// first; the store writes its backup before it changes anything.
+
+#include "app/app_controller.h"
+#include "foundation/durations.h"
+#include "model/app_model.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+// The merge question: a message with a pop-up list of the other projects.
+std::optional<QString> runMergeDialog(const QString& title, const QString& message,
+                                      const QStringList& candidates, int selected) {
+    QDialog dialog;
+    dialog.setWindowTitle(title);
+    dialog.setModal(true);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* heading = new QLabel(title);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    heading->setTextFormat(Qt::PlainText);
+    layout->addWidget(heading);
+    auto* text = new QLabel(message);
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    auto* list = new QComboBox;
+    list->addItems(candidates);
+    list->setFixedSize(300, 26);
+    list->setCurrentIndex(selected);
+    layout->addWidget(list);
+    auto* buttons = new QDialogButtonBox;
+    QPushButton* merge = buttons->addButton(QStringLiteral("Merge"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    merge->setDefault(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QString chosen = list->currentText();
+    if (chosen.isEmpty()) return std::nullopt;
+    return chosen;
+}
+
+// The remove question: a warning with a check box that starts ticked.
+std::optional<bool> runRemoveDialog(const QString& title, const QString& message,
+                                    const QString& checkBox) {
+    QMessageBox box;
+    box.setIcon(QMessageBox::Warning);
+    box.setWindowTitle(title);
+    box.setText(title);
+    box.setInformativeText(message);
+    box.setTextFormat(Qt::PlainText);
+    auto* check = new QCheckBox(checkBox);
+    check->setChecked(true);
+    box.setCheckBox(check);
+    QPushButton* remove = box.addButton(QStringLiteral("Remove"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box.setDefaultButton(remove);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() != remove) return std::nullopt;
+    return check->isChecked();
+}
+
+// Spaces and tabs off both ends.
+QString trimBlanks(const QString& text) {
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (from < to && blank(text.at(from))) ++from;
+    while (to > from && blank(text.at(to - 1))) --to;
+    return text.mid(from, to - from);
+}
+
+}  // namespace
+
+void AppController::mergeProjectInteractive(const QString& project) {
+    QStringList candidates = store.projectNames();
+    candidates.removeAll(project);
+    if (candidates.isEmpty()) return;
+
+    int selected = 0;
+    const std::optional<QString> live = model().status().project;
+    if (live && *live != project) {
+        const qsizetype at = candidates.indexOf(*live);
+        if (at >= 0) selected = static_cast<int>(at);
+    }
+
+    const QString title = QStringLiteral("Merge \u201C") + project + QStringLiteral("\u201D into\u2026");
+    const QString message =
+        QStringLiteral("All its time (tracked and added by hand), revisions, notes and rates move "
+                       "to the project you choose. \u201C") +
+        project + QStringLiteral("\u201D is then removed. A backup is made first.");
+    activateIgnoringOtherApps();
+    const std::optional<QString> target =
+        mergeQuestion ? mergeQuestion(title, message, candidates, selected)
+                      : runMergeDialog(title, message, candidates, selected);
+    if (!target || target->isEmpty()) return;
+
+    closeNotesWindow(project);
+    closeNotesWindow(*target);
+
+    if (!store.mergeProject(project, *target)) {
+        confirm(QStringLiteral("Couldn't merge"), QStringLiteral("Nothing was changed."),
+                QStringLiteral("OK"));
+        return;
+    }
+    std::set<QString> expanded = model().expanded();
+    expanded.erase(project);
+    expanded.insert(*target);
+    model().setExpanded(expanded);
+    model().refresh();
+}
+
+void AppController::removeProjectInteractive(const QString& project) {
+    double total = 0;
+    for (const auto& [category, seconds] : store.projectTotals(project, 0, now() + 1)) total += seconds;
+
+    const QString title = QStringLiteral("Remove \u201C") + project + QStringLiteral("\u201D?");
+    const QString message = QStringLiteral("This deletes its ") + fmtHM(total) +
+                            QStringLiteral(" of logged time, revisions, notes and Admin entries. "
+                                           "A backup copy is saved first.");
+    const QString checkBox =
+        QStringLiteral("Don't track this project again (temporary or transition projects)");
+    activateIgnoringOtherApps();
+    const std::optional<bool> ignore = removeQuestion ? removeQuestion(title, message, checkBox)
+                                                      : runRemoveDialog(title, message, checkBox);
+    if (!ignore) return;
+
+    if (model().status().project == project) tracker().splitNow();
+    closeNotesWindow(project);
+
+    if (!store.removeProject(project, *ignore)) {
+        AlertSpec spec;
+        spec.title = QStringLiteral("Nothing was removed");
+        spec.message =
+            QStringLiteral("The backup couldn't be saved, so the project was left untouched.");
+        spec.buttons = {QStringLiteral("OK")};
+        alert(spec);
+        return;
+    }
+    std::set<QString> expanded = model().expanded();
+    expanded.erase(project);
+    model().setExpanded(expanded);
+    model().refresh();
+}
+
+void AppController::resetAllStats() {
+    AlertSpec ask;
+    ask.style = AlertSpec::Style::critical;
+    ask.title = QStringLiteral("Reset all stats?");
+    ask.message = QStringLiteral("This deletes all logged time, revisions and notes for every "
+                                 "project. It can't be undone from the app.\n\n"
+                                 "A backup copy is saved first, just in case.");
+    ask.buttons = {QStringLiteral("Reset Everything"), QStringLiteral("Cancel")};
+    ask.destructiveButton = 0;
+    if (alert(ask).button != 0) return;
+
+    const std::optional<QString> typed =
+        promptText(QStringLiteral("Type RESET to confirm"),
+                   QStringLiteral("All projects and their times will be removed."), QString(),
+                   QStringLiteral("Reset"));
+    if (!typed) return;
+    if (trimBlanks(*typed).toUpper() != QLatin1String("RESET")) return;
+
+    tracker().splitNow();
+    const auto open = noteWindows;
+    for (const auto& [project, window] : open) closeNotesWindow(project);
+
+    const std::optional<QString> backup = store.resetAll();
+    if (!backup) {
+        AlertSpec spec;
+        spec.title = QStringLiteral("Nothing was reset");
+        spec.message =
+            QStringLiteral("The backup couldn't be saved, so your stats were left untouched.");
+        spec.buttons = {QStringLiteral("OK")};
+        alert(spec);
+        return;
+    }
+    model().setExpanded({});
+    model().refresh();
+    const QFileInfo file(*backup);
+    AlertSpec done;
+    done.title = QStringLiteral("All stats were reset");
+    done.message = QStringLiteral("Backup saved as \u201C") + file.fileName() +
+                   QStringLiteral("\u201D in:\n") + file.absolutePath();
+    done.buttons = {QStringLiteral("OK")};
+    alert(done);
+}

@@ -1,0 +1,109 @@
+// The program entry: one application object, one controller, the event loop.
+
+#include "app/app_controller.h"
+#include "foundation/brand.h"
+#include "foundation/login_item.h"
+#include "platform/appearance_portal.h"
+#include "platform/desktop_notifications.h"
+#include "platform/display_sleep.h"
+#include "platform/resolve_watcher.h"
+#include "platform/session_watcher.h"
+#include "platform/single_instance.h"
+#include "platform/sleep_watcher.h"
+#include "platform/system_sound.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <csignal>
+#include <memory>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// Window placement, staying on top and the active window need X: run on Qt's xcb
+// platform (X11 or XWayland) when an X server is reachable, unless a platform was chosen.
+void choosePlatform() {
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) return;
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) return;
+    qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+// SIGTERM, SIGINT and SIGHUP (log-out, shutdown, Ctrl-C) end the run like Quit does, so the
+// open time is closed and notes are saved: the handler only writes one byte to a socket
+// that the event loop watches.
+int signalFds[2] = {-1, -1};
+
+void onSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(signalFds[0], &byte, 1);
+}
+
+void quitOnSignals(QObject* context) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalFds) != 0) return;
+    auto* notifier = new QSocketNotifier(signalFds[1], QSocketNotifier::Read, context);
+    QObject::connect(notifier, &QSocketNotifier::activated, context, [notifier] {
+        notifier->setEnabled(false);
+        char byte = 0;
+        [[maybe_unused]] const ssize_t got = ::read(signalFds[1], &byte, 1);
+        QCoreApplication::exit(0);
+    });
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    choosePlatform();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(Brand::name());
+    QApplication::setApplicationDisplayName(Brand::name());
+    QApplication::setDesktopFileName(QStringLiteral("tarnvelle"));
+    // The application lives on in the mini timer and the status item with no window open;
+    // closing the main window quits through the controller.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // One running copy: a second launch asks the first to show its full window and ends.
+    DBusSingleInstance instance;
+    if (!instance.claim()) return 0;
+
+    const QStringList arguments = QApplication::arguments();
+
+    AppearancePortal portal;
+    portal.installAsThemeProvider();
+    portal.installAsReduceMotionProvider();
+
+    AppControllerOptions options;
+    options.sessionWatcher = std::make_shared<LinuxSessionWatcher>();
+    options.sleepWatcher = std::make_shared<LinuxSleepWatcher>();
+    auto display = std::make_shared<LinuxDisplaySleep>();
+    display->start();
+    options.displaySleep = display;
+    auto resolve = std::make_shared<LinuxResolveWatcher>();
+    resolve->start();
+    options.resolveWatcher = resolve;
+    options.notifications = std::make_shared<LinuxDesktopNotifications>();
+    options.sound = std::make_shared<LinuxSystemSound>([] { QApplication::beep(); });
+
+    // The controller lives for the whole run.
+    AppController controller(std::move(options));
+    QObject::connect(&portal, &AppearancePortal::changed, &controller, [] {
+        for (QWidget* top : QApplication::topLevelWidgets()) top->update();
+    });
+    QObject::connect(&instance, &SingleInstance::showRequested, &controller,
+                     [&controller] { controller.applicationShouldHandleReopen(false); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &controller,
+                     [&controller] { controller.applicationWillTerminate(); });
+    quitOnSignals(&controller);
+
+    controller.applicationWillFinishLaunching(arguments);
+    QTimer::singleShot(0, &controller, [&controller] { controller.applicationDidFinishLaunching(); });
+    return app.exec();
+}

@@ -1,0 +1,110 @@
+#include "app/main_window.h"
+
+#include "foundation/settings.h"
+#include "foundation/theme.h"
+
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVariantMap>
+
+namespace {
+
+// The page area paints the window background behind whatever page it hosts.
+class PageArea : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Theme::nsBG());
+    }
+};
+
+}  // namespace
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    page_ = new PageArea(this);
+    auto* layout = new QVBoxLayout(page_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setCentralWidget(page_);
+    saveTimer_ = new QTimer(this);
+    saveTimer_->setSingleShot(true);
+    saveTimer_->setInterval(300);
+    connect(saveTimer_, &QTimer::timeout, this, &MainWindow::saveFrame);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::setPage(QWidget* page) {
+    QLayout* layout = page_->layout();
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* old = item->widget()) old->deleteLater();
+        delete item;
+    }
+    if (page) layout->addWidget(page);
+}
+
+void MainWindow::setAutosaveName(const QString& name) { autosaveName_ = name; }
+
+QString MainWindow::frameKey(const QString& name) {
+    return QStringLiteral("windowFrame.") + name;
+}
+
+std::optional<QRect> MainWindow::savedFrame(const QString& name) {
+    if (name.isEmpty()) return std::nullopt;
+    const QVariant value = Settings::shared().value(frameKey(name));
+    if (value.typeId() != QMetaType::QVariantMap) return std::nullopt;
+    const QVariantMap map = value.toMap();
+    for (const char* key : {"x", "y", "width", "height"})
+        if (!map.contains(QString::fromLatin1(key))) return std::nullopt;
+    const QRect rect(map.value(QStringLiteral("x")).toInt(), map.value(QStringLiteral("y")).toInt(),
+                     map.value(QStringLiteral("width")).toInt(),
+                     map.value(QStringLiteral("height")).toInt());
+    if (rect.width() <= 0 || rect.height() <= 0) return std::nullopt;
+    return rect;
+}
+
+bool MainWindow::restoreFrame() {
+    const std::optional<QRect> frame = savedFrame(autosaveName_);
+    if (!frame) return false;
+    restoring_ = true;
+    move(frame->topLeft());
+    resize(frame->size());
+    restoring_ = false;
+    return true;
+}
+
+void MainWindow::scheduleSave() {
+    if (restoring_ || autosaveName_.isEmpty()) return;
+    saveTimer_->start();
+}
+
+void MainWindow::saveFrame() {
+    saveTimer_->stop();
+    if (autosaveName_.isEmpty()) return;
+    QVariantMap map;
+    map.insert(QStringLiteral("x"), qint64(x()));
+    map.insert(QStringLiteral("y"), qint64(y()));
+    map.insert(QStringLiteral("width"), qint64(width()));
+    map.insert(QStringLiteral("height"), qint64(height()));
+    Settings::shared().setValue(frameKey(autosaveName_), map);
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    scheduleSave();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    scheduleSave();
+}
+
+void MainWindow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::nsBG());
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+// The main window's frame: the window itself, its menu bar and the page area that hosts
+// the main view. Closing it is decided by its delegate (the controller).
+
+#include <QMainWindow>
+#include <QRect>
+#include <QString>
+
+#include <optional>
+
+class QTimer;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The area the main view fills (an empty page until one is set).
+    QWidget* pageArea() const { return page_; }
+    // Replaces the page area's content.
+    void setPage(QWidget* page);
+
+    // The frame is saved under this name whenever it moves or resizes, and read back by
+    // restoreFrame().
+    void setAutosaveName(const QString& name);
+    const QString& autosaveName() const { return autosaveName_; }
+    // Applies a frame saved in an earlier run; false when there is none.
+    bool restoreFrame();
+    // Saves the frame now (a delayed save is otherwise pending after a move or resize).
+    void saveFrame();
+    // The frame saved under the name, if any.
+    static std::optional<QRect> savedFrame(const QString& name);
+    // The preferences key of a saved frame.
+    static QString frameKey(const QString& name);
+
+protected:
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void scheduleSave();
+
+    QWidget* page_ = nullptr;
+    QString autosaveName_;
+    QTimer* saveTimer_ = nullptr;
+    bool restoring_ = false;
+};

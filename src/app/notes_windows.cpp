@@ -1,0 +1,170 @@
+// One notes window per project, and the welcome panel.
+
+#include "app/app_controller.h"
+#include "app/welcome_panel.h"
+#include "foundation/settings.h"
+#include "foundation/theme.h"
+#include "model/app_model.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// A project's notes editor in a window of its own. It writes the text 0.8 s after the last
+// edit, and at once when it is saved explicitly (closing, quitting, destructive actions).
+class NotesWindow : public QWidget {
+public:
+    NotesWindow(const QString& project, Store* store, std::function<void()> onSaved,
+                std::function<void(NotesWindow*)> onClose)
+        : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint), project_(project),
+          store_(store), onSaved_(std::move(onSaved)), onClose_(std::move(onClose)) {
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        setWindowTitle(QStringLiteral("Notes \u2013 ") + project);
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, Theme::nsBG());
+        setPalette(pal);
+        setAutoFillBackground(true);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(12, 12, 12, 12);
+        edit_ = new QPlainTextEdit;
+        edit_->setPlaceholderText(QStringLiteral("Notes for ") + project);
+        edit_->setPlainText(store_->note(project));
+        layout->addWidget(edit_);
+        timer_.setSingleShot(true);
+        timer_.setInterval(800);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] { save(); });
+        QObject::connect(edit_, &QPlainTextEdit::textChanged, this, [this] { timer_.start(); });
+        resize(380, 320);
+    }
+
+    const QString& project() const { return project_; }
+    QPlainTextEdit* editor() const { return edit_; }
+
+    // Cancels a pending delayed save and writes the text now.
+    void save() {
+        timer_.stop();
+        store_->setNote(project_, edit_->toPlainText());
+        if (onSaved_) onSaved_();
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        QWidget::closeEvent(event);
+        if (event->isAccepted() && onClose_) onClose_(this);
+    }
+
+private:
+    QString project_;
+    Store* store_;
+    std::function<void()> onSaved_;
+    std::function<void(NotesWindow*)> onClose_;
+    QPlainTextEdit* edit_ = nullptr;
+    QTimer timer_;
+};
+
+NotesWindow* asNotes(QWidget* w) {
+    return w && w->property("tarnvelleNotes").toBool() ? static_cast<NotesWindow*>(w) : nullptr;
+}
+
+}  // namespace
+
+void AppController::openNotes(const QString& project) {
+    const auto found = noteWindows.find(project);
+    if (found != noteWindows.end() && found->second) {
+        QWidget* window = found->second;
+        window->show();
+        window->raise();
+        window->activateWindow();
+        activateIgnoringOtherApps();
+        return;
+    }
+    QPointer<AppController> self(this);
+    auto onSaved = [self] {
+        if (self) self->model().refresh();
+    };
+    auto onClose = [self](NotesWindow* window) {
+        if (self) self->noteWindowClosing(window);
+    };
+    auto* window = new NotesWindow(project, &store, onSaved, onClose);
+    window->setProperty("tarnvelleNotes", true);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = window->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
+    delegateWindow(window);
+    noteWindows[project] = window;
+    window->show();
+    window->raise();
+    window->activateWindow();
+    activateIgnoringOtherApps();
+}
+
+bool AppController::noteWindowClosing(QWidget* window) {
+    NotesWindow* notes = asNotes(window);
+    if (!notes) return false;
+    for (auto it = noteWindows.begin(); it != noteWindows.end(); ++it) {
+        if (it->second == window) {
+            notes->save();
+            noteWindows.erase(it);
+            window->deleteLater();
+            return true;
+        }
+    }
+    return false;
+}
+
+void AppController::closeNotesWindow(const QString& project) {
+    const auto found = noteWindows.find(project);
+    if (found == noteWindows.end()) return;
+    QPointer<QWidget> window = found->second;
+    if (!window) {
+        noteWindows.erase(found);
+        return;
+    }
+    // Closing runs noteWindowClosing (save, forget); do it here too in case the window was
+    // already hidden and gets no close event.
+    noteWindowClosing(window);
+    if (window) window->close();
+}
+
+void AppController::saveAllNotes() {
+    for (const auto& [project, window] : noteWindows) {
+        if (NotesWindow* notes = asNotes(window)) notes->save();
+    }
+}
+
+void AppController::showOnboarding() {
+    if (bringToFront(onboardingWindow)) return;
+    PromptPanel* panel = makePanel(onboardingWindow, QStringLiteral("Welcome"));
+    QPointer<AppController> self(this);
+    QPointer<PromptPanel> weakPanel(panel);
+    auto closeIt = [self, weakPanel] {
+        if (!weakPanel) return;
+        if (self) self->closePanel(weakPanel);
+        else weakPanel->close();
+    };
+    WelcomeActions actions;
+    actions.onTour = [self, closeIt] {
+        Settings::shared().setOnboarded(true);
+        closeIt();
+        if (self) self->startTour();
+    };
+    actions.onSkip = [closeIt] {
+        Settings::shared().setOnboarded(true);
+        closeIt();
+    };
+    actions.onSetUp = [self, closeIt] {
+        closeIt();
+        if (self) self->showResolveSetup();
+    };
+    panel->setContentView(fixedHosting(new WelcomePanelView(actions)));
+    onboardingWindow = panel;
+    delegateWindow(panel);
+    present(panel);
+}

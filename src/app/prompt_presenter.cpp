@@ -1,0 +1,149 @@
+#include "app/prompt_presenter.h"
+
+#include "app/mini_panel.h"
+#include "foundation/theme.h"
+
+#include <QCloseEvent>
+#include <QLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+PromptPanel::PromptPanel(const QString& title, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    setWindowTitle(title);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    resize(initialWidth, initialHeight);
+}
+
+PromptPanel::~PromptPanel() = default;
+
+void PromptPanel::setContentView(QWidget* content) {
+    if (content_ == content) return;
+    if (content_) {
+        layout()->removeWidget(content_);
+        content_->deleteLater();
+    }
+    content_ = content;
+    if (content_) {
+        content_->setParent(this);
+        layout()->addWidget(content_);
+    }
+}
+
+void PromptPanel::setFixedContentSize(const QSize& size) {
+    setMinimumSize(size);
+    setMaximumSize(size);
+    resize(size);
+}
+
+void PromptPanel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::nsBG());
+}
+
+void PromptPanel::showEvent(QShowEvent* event) {
+    // Prompts can appear over a full-screen Resolve on whichever workspace it is.
+    joinAllWorkspaces(this);
+    QWidget::showEvent(event);
+}
+
+void PromptPanel::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    if (event->isAccepted()) emit closed();
+}
+
+namespace PromptPresenter {
+
+QSize contentSize(QWidget* content) {
+    if (!content) return fallbackSize;
+    if (QLayout* layout = content->layout()) layout->activate();
+    // The hint of a laid-out view; a view without a layout reports its fixed or minimum size.
+    QSize size = content->sizeHint().expandedTo(content->minimumSize());
+    if (!size.isValid() || size.width() < minimumSide || size.height() < minimumSide)
+        return fallbackSize;
+    return size;
+}
+
+QPoint origin(const QRect& visible, const QSize& frame) {
+    // Qt's y axis points down: raising the panel means a smaller y.
+    const double midX = visible.x() + visible.width() * 0.5;
+    const double midY = visible.y() + visible.height() * 0.5;
+    const double left = midX - frame.width() * 0.5;
+    const double top = midY - frame.height() * 0.5 - visible.height() * 0.08;
+    return QPoint(static_cast<int>(std::round(left)), static_cast<int>(std::round(top)));
+}
+
+}  // namespace PromptPresenter
+
+// ---- the controller's side: the recipe's shared steps and the presenter ----
+
+#include "app/app_controller.h"
+#include "app/main_window.h"
+#include "app/mini_panel.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+PromptPanel* AppController::makePanel(QPointer<PromptPanel>& slot, const QString& title) {
+    if (PromptPanel* old = slot.data()) {
+        slot = nullptr;
+        old->close();
+        old->deleteLater();
+    }
+    auto* panel = new PromptPanel(title);
+    slot = panel;
+    return panel;
+}
+
+bool AppController::bringToFront(const QPointer<PromptPanel>& slot) {
+    PromptPanel* panel = slot.data();
+    if (!panel) return false;
+    activateIgnoringOtherApps();
+    panel->show();
+    panel->raise();
+    panel->activateWindow();
+    return true;
+}
+
+void AppController::closePanel(PromptPanel* panel) {
+    if (panel) panel->close();
+}
+
+QWidget* AppController::fixedHosting(QWidget* view) {
+    if (!view) return nullptr;
+    if (QLayout* layout = view->layout()) layout->activate();
+    view->resize(view->sizeHint());
+    view->move(0, 0);
+    return view;
+}
+
+void AppController::fitToContent(PromptPanel* panel) {
+    if (!panel) return;
+    panel->setFixedContentSize(PromptPresenter::contentSize(panel->contentView()));
+}
+
+QScreen* AppController::presentationScreen() const {
+    if (window && window->isVisible() && window->screen()) return window->screen();
+    if (mini && mini->isVisible() && mini->screen()) return mini->screen();
+    if (const std::optional<QRect> item = statusItemGeometry())
+        if (QScreen* screen = QGuiApplication::screenAt(item->center())) return screen;
+    return QGuiApplication::primaryScreen();
+}
+
+void AppController::present(PromptPanel* panel) {
+    if (!panel) return;
+    fitToContent(panel);
+    if (QScreen* screen = presentationScreen())
+        panel->move(PromptPresenter::origin(screen->availableGeometry(), panel->frameGeometry().size()));
+    activateIgnoringOtherApps();
+    panel->show();
+    panel->raise();
+    panel->activateWindow();
+}

@@ -1,0 +1,135 @@
+// Adding time by hand and starting or moving a revision: the prefill, the project list and
+// what each save writes.
+
+#include "app/app_controller.h"
+#include "foundation/local_calendar.h"
+#include "foundation/settings.h"
+#include "model/app_model.h"
+
+#include <algorithm>
+
+AppController::ManualTimePrefill AppController::manualTimePrefill(const QString& project,
+                                                                  Category category,
+                                                                  std::optional<double> date,
+                                                                  std::optional<double> start) {
+    ManualTimePrefill out;
+    if (!start && date) {
+        const double day = LocalCalendar::startOfDay(*date);
+        if (day <= now()) out.date = day;
+    }
+    QStringList names = store.projectNames();
+    if (!project.isEmpty() && !names.contains(project)) names.append(project);
+    const std::map<QString, double> last = store.lastEdited();
+    auto lastOf = [&last](const QString& name) {
+        const auto it = last.find(name);
+        return it == last.end() ? 0.0 : it->second;
+    };
+    std::stable_sort(names.begin(), names.end(), [&](const QString& a, const QString& b) {
+        return lastOf(a) > lastOf(b);
+    });
+    out.allProjects = names;
+    if (!project.isEmpty()) out.project = project;
+    if (start) {
+        const bool filmingByDay = category == Category::filming && model().filmsByDay(project);
+        if (!filmingByDay) out.duration = QStringLiteral("1:00");
+    }
+    return out;
+}
+
+void AppController::openManualTime(const QString& project, Category category,
+                                   std::optional<double> date, std::optional<double> start) {
+    if (adminPanel) closePanel(adminPanel);
+    // The "Add Time" sheet is hosted here once it exists, filled from manualTimePrefill; its
+    // save action is saveManualTime and its new-project action askNewProjectName.
+    manualTimePrefill(project, category, date, start);
+}
+
+void AppController::menuAdmin() {
+    const std::optional<QString> live = model().status().project;
+    if (!live) return;
+    openManualTime(*live, Category::admin, std::nullopt, std::nullopt);
+}
+
+void AppController::showManualTimePrompt(const QString& project, Category category,
+                                         std::optional<double> date, std::optional<double> start) {
+    openManualTime(project, category, date, start);
+}
+
+void AppController::showDayEntryPrompt(double date, const QString& project) {
+    openManualTime(project, Category::filming, date, std::nullopt);
+}
+
+std::optional<QString> AppController::askNewProjectName() {
+    return promptText(
+        QStringLiteral("New project"),
+        QStringLiteral("Give it a working name, such as \u201CHarbour Films \u2013 Spring shoot\u201D.\n\n"
+                       "Give the Resolve project exactly this name later and tracking continues in "
+                       "it. Or use \"Merge Into\u2026\" on the project's card to move this time "
+                       "into another project."),
+        QString(), QStringLiteral("Create"));
+}
+
+bool AppController::saveManualTime(const ManualTimeValues& v) {
+    if (!v.canSave) return false;
+    const QString& project = v.project;
+    const Category category = v.category;
+    if (const auto typed = v.newProjects.find(project); typed != v.newProjects.end())
+        store.createProject(project, typed->second);
+
+    bool ownRate = false;
+    const bool phaseRate = category == Category::preprod || category == Category::filming;
+    if (phaseRate && !v.rateLocked && !v.retainerClient) {
+        const std::optional<ProjectInfo> info = store.projectInfo(project);
+        PhaseQuote phases = info ? info->phases : PhaseQuote();
+        if (category == Category::preprod) {
+            phases.preOn = true;
+            phases.preRate = v.rateValue;
+        } else {
+            phases.filmOn = true;
+            phases.filmByDay = v.byDay;
+            phases.filmRate = v.rateValue;
+            Settings& settings = Settings::shared();
+            settings.setLastFilmByDay(v.byDay);
+            if (v.rateValue > 0) {
+                if (v.byDay) settings.setLastFilmDayRate(v.rateValue);
+                else settings.setLastFilmHourRate(v.rateValue);
+            }
+        }
+        store.setPhases(project, phases);
+    } else if (v.retainerClient) {
+        ownRate = v.outOfScope;
+    }
+
+    const bool byDay = category == Category::filming && v.byDay;
+    const QString note = v.note.trimmed();
+    const double rate = ownRate ? v.rateValue : 0;
+    if (category == Category::filming && v.isMultiDay) {
+        for (const ManualTimeValues::Day& day : v.daySegments) {
+            store.addManual(project, Category::filming, day.start, day.end, note, rate,
+                            ownRate && byDay, byDay ? day.days : std::nullopt);
+        }
+    } else {
+        if (!v.seconds || *v.seconds < 1) return false;
+        store.addManual(project, category, v.startDate, v.startDate + double(*v.seconds), note,
+                        rate, ownRate && byDay, byDay ? v.billedDays : std::nullopt);
+    }
+    std::set<QString> expanded = model().expanded();
+    expanded.insert(project);
+    model().setExpanded(expanded);
+    model().refresh();
+    if (adminPanel) closePanel(adminPanel);
+    return true;
+}
+
+void AppController::showRevisionSheet(const QString& /*project*/, std::optional<qint64> /*revisionID*/) {
+    // The revision sheet is hosted here once it exists; its save action is saveRevision.
+    if (adminPanel) closePanel(adminPanel);
+}
+
+void AppController::saveRevision(const QString& project, bool isNew, bool startsNow,
+                                 const std::function<void()>& save) {
+    if (isNew && startsNow) tracker().splitNow(QStringLiteral("revision"));
+    if (save) save();
+    model().revisionSaved(project);
+    if (adminPanel) closePanel(adminPanel);
+}

@@ -1,0 +1,151 @@
+// Window modes: the full window, the mini timer and the status item alone; the main
+// window and the mini panel; the pin; the mini panel's drag; the window delegate.
+
+#include "app/app_controller.h"
+#include "app/main_window.h"
+#include "app/mini_panel.h"
+#include "foundation/brand.h"
+#include "foundation/login_item.h"
+#include "foundation/settings.h"
+#include "foundation/theme.h"
+#include "model/app_model.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QMenuBar>
+#include <QScreen>
+
+namespace {
+
+// Shows a window again after its flags changed, where it was.
+void setStaysOnTop(QWidget* w, bool on) {
+    if (w->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on) return;
+    const bool visible = w->isVisible();
+    w->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    if (visible) w->show();
+}
+
+}  // namespace
+
+void AppController::createMainWindow() {
+    const double side = width(model().sidebar());
+    auto* w = new MainWindow;
+    w->setWindowTitle(Brand::name());
+    if (mainMenu) w->setMenuBar(mainMenu);
+    w->resize(static_cast<int>(side + 470), 760);
+    w->setMinimumSize(static_cast<int>(side + pageMinWidth), 560);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = w->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        w->move(frame.topLeft());
+    }
+    w->setAutosaveName(QStringLiteral("MainWindow"));
+    w->restoreFrame();
+    const int minWidth = static_cast<int>(side + pageMinWidth);
+    if (w->width() < minWidth) w->resize(minWidth, w->height());
+    window = w;
+    delegateWindow(w);
+}
+
+void AppController::createMiniPanel() {
+    auto* panel = new MiniPanel;
+    QPointer<AppController> self(this);
+    panel->onDrag = [self] {
+        if (self) self->dragMini();
+    };
+    panel->onDragEnd = [self] {
+        if (self) self->endDragMini();
+    };
+    if (const std::optional<QPointF> origin = Settings::shared().miniOrigin()) {
+        panel->move(origin->toPoint());
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect visible = screen->availableGeometry();
+        // Top-right corner 20 points in from the right edge and below the top.
+        panel->move(visible.x() + visible.width() - 250, visible.y() + 20);
+    } else {
+        panel->move(0, 0);
+    }
+    mini = panel;
+}
+
+void AppController::setMode(Mode mode) {
+    if (!window || !mini) return;
+    // Without any tray the status item cannot show: the mini timer stands in for it.
+    if (mode == Mode::menubar && options_.statusItemEnabled && !statusItem) mode = Mode::mini;
+    if (model().demo() && mode != Mode::full) endTour();
+    Settings& settings = Settings::shared();
+    settings.setMode(mode);
+    if (mode != Mode::menubar) settings.setLastVisibleMode(mode);
+    switch (mode) {
+    case Mode::full:
+        mini->hide();
+        window->show();
+        window->raise();
+        window->activateWindow();
+        activateIgnoringOtherApps();
+        break;
+    case Mode::mini:
+        window->hide();
+        mini->show();
+        mini->raise();
+        break;
+    case Mode::menubar:
+        window->hide();
+        mini->hide();
+        break;
+    }
+    applyPin();
+}
+
+void AppController::applyPin() {
+    if (!window) return;
+    setStaysOnTop(window, Settings::shared().pinned());
+}
+
+void AppController::dragMini() {
+    if (!mini) return;
+    const QPoint mouse = options_.cursorPos ? options_.cursorPos() : QCursor::pos();
+    if (!dragStart) dragStart = DragStart{mouse, mini->pos()};
+    mini->move(dragStart->origin + (mouse - dragStart->mouse));
+}
+
+void AppController::endDragMini() {
+    dragStart.reset();
+    if (!mini) return;
+    Settings::shared().setMiniOrigin(QPointF(mini->pos()));
+}
+
+Appearance AppController::appAppearance() const {
+    const Appearance chosen = Settings::shared().appearance();
+    if (const std::optional<bool> dark = forcedDark(chosen)) return *dark ? Appearance::dark : Appearance::light;
+    return Theme::systemIsDark() ? Appearance::dark : Appearance::light;
+}
+
+void AppController::delegateWindow(QWidget* w) {
+    if (w) w->installEventFilter(this);
+}
+
+bool AppController::windowShouldClose(QWidget* w) {
+    if (w && w == window.data()) {
+        terminate();
+        return false;
+    }
+    return true;
+}
+
+void AppController::windowWillClose(QWidget* w) {
+    if (!w) return;
+    if (setupWindow && w == setupWindow.data()) {
+        setupWindow = nullptr;
+        w->deleteLater();
+        return;
+    }
+    if (onboardingWindow && w == onboardingWindow.data()) {
+        onboardingWindow = nullptr;
+        w->deleteLater();
+        model().setLaunchAtLogin(LoginItem::isEnabled());
+        model().setShowWithResolve(Settings::shared().showWithResolve());
+        return;
+    }
+    noteWindowClosing(w);
+}

@@ -1,0 +1,151 @@
+// Prompt panels: placement and sizing arithmetic, the slot rule, and the two modal
+// questions answered through the controller's alert seam.
+
+#include "app/app_controller.h"
+#include "app/prompt_presenter.h"
+#include "foundation/settings.h"
+#include "test_env.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(PromptPlacement, CentredAndRaisedByEightPercentOfTheVisibleHeight) {
+    struct Case {
+        QRect visible;
+        QSize frame;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        // 1000 high: centre 500, minus half of 300, minus 80.
+        {QRect(0, 0, 1600, 1000), QSize(400, 300), QPoint(600, 270)},
+        // A second screen to the right with a top bar: its own visible area counts.
+        {QRect(1920, 25, 2560, 1415), QSize(440, 520), QPoint(2980, 359)},
+        // Halves round away from zero: 0.5 + 500 - 0.5*401 = 299.5 -> 300.
+        {QRect(0, 0, 1000, 1000), QSize(401, 301), QPoint(300, 270)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PromptPresenter::origin(c.visible, c.frame), c.expected)
+            << c.visible.x() << "," << c.visible.width();
+    }
+}
+
+TEST(PromptPlacement, DegenerateContentFallsBackTo440By520) {
+    EXPECT_EQ(PromptPresenter::contentSize(nullptr), QSize(440, 520));
+    QWidget tiny;
+    tiny.setFixedSize(300, 40);  // one side under 50
+    EXPECT_EQ(PromptPresenter::contentSize(&tiny), QSize(440, 520));
+    QWidget fine;
+    fine.setMinimumSize(320, 200);
+    fine.resize(320, 200);
+    const QSize size = PromptPresenter::contentSize(&fine);
+    EXPECT_GE(size.width(), 50);
+    EXPECT_GE(size.height(), 50);
+}
+
+class Prompts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Settings::shared().resetForTesting();
+        AppControllerOptions options;
+        options.storePath = TestEnv::freshDir(QStringLiteral("prompts")) + QStringLiteral("/tracker.db");
+        options.questions.alert = [this](const AlertSpec& spec) {
+            asked.push_back(spec);
+            return answer;
+        };
+        options.statusItemEnabled = false;
+        controller = std::make_unique<AppController>(std::move(options));
+    }
+    void TearDown() override {
+        controller.reset();
+        Settings::shared().resetForTesting();
+    }
+
+    std::unique_ptr<AppController> controller;
+    std::vector<AlertSpec> asked;
+    AlertAnswer answer;
+};
+
+TEST_F(Prompts, ConfirmIsTrueOnlyForTheActionButton) {
+    answer.button = 0;
+    EXPECT_TRUE(controller->confirm("Remove?", "It goes.", "Remove"));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, "Remove?");
+    EXPECT_EQ(asked[0].message, "It goes.");
+    EXPECT_EQ(asked[0].buttons, (std::vector<QString>{"Remove", "Cancel"}));
+    EXPECT_FALSE(asked[0].destructiveButton.has_value());
+    answer.button = 1;  // "Cancel", which Escape also answers
+    EXPECT_FALSE(controller->confirm("Remove?", "It goes.", "Remove"));
+    answer.button = -1;  // dismissed without a button
+    EXPECT_FALSE(controller->confirm("Remove?", "It goes.", "Remove"));
+    EXPECT_TRUE(controller->confirmDestructive("Delete?", "", "Delete") == false);
+    EXPECT_EQ(asked.back().destructiveButton, 0);
+}
+
+TEST_F(Prompts, PromptTextReturnsEmptyTextOnOkAndNothingOnCancel) {
+    answer.button = 0;
+    answer.fieldText = "";
+    const std::optional<QString> empty = controller->promptText("Idle time", "How long?", "30s");
+    ASSERT_TRUE(empty.has_value());
+    EXPECT_TRUE(empty->isEmpty());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].fieldText, QString("30s"));
+    EXPECT_EQ(asked[0].buttons, (std::vector<QString>{"OK", "Cancel"}));
+
+    answer.fieldText = "  2m ";
+    EXPECT_EQ(controller->promptText("Idle time", "", "", "Set"), QString("  2m "));  // untrimmed
+    EXPECT_EQ(asked.back().buttons.front(), "Set");
+
+    answer.button = 1;
+    EXPECT_FALSE(controller->promptText("Idle time", "", "x").has_value());
+}
+
+TEST_F(Prompts, OpeningAPromptReplacesThePanelOfItsSlotOnly) {
+    PromptPanel* exportPanel = controller->makePanel(controller->adminPanel, "Export");
+    exportPanel->setContentView(new QLabel("export"));
+    controller->present(exportPanel);
+    PromptPanel* away = controller->makePanel(controller->awayPanel, "Welcome back");
+    controller->present(away);
+    QSignalSpy closed(exportPanel, &PromptPanel::closed);
+
+    PromptPanel* addTime = controller->makePanel(controller->adminPanel, "Add Time");
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(controller->adminPanel.data(), addTime);
+    EXPECT_TRUE(controller->awayPanel && controller->awayPanel->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // A new away question leaves the shared slot alone.
+    controller->present(addTime);
+    controller->makePanel(controller->awayPanel, "Welcome back");
+    EXPECT_TRUE(addTime->isVisible());
+}
+
+TEST_F(Prompts, PresentFixesThePanelToItsContentSize) {
+    PromptPanel* panel = controller->makePanel(controller->budgetPanel, "Project details");
+    auto* content = new QWidget;
+    content->setFixedSize(360, 240);
+    panel->setContentView(controller->fixedHosting(content));
+    controller->present(panel);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->windowTitle(), "Project details");
+    EXPECT_EQ(panel->size(), QSize(360, 240));
+    EXPECT_EQ(panel->minimumSize(), panel->maximumSize());
+    panel->resize(600, 600);
+    EXPECT_EQ(panel->size(), QSize(360, 240));
+    EXPECT_TRUE(panel->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+TEST_F(Prompts, WelcomeSlotBringsTheExistingPanelForward) {
+    EXPECT_FALSE(controller->bringToFront(controller->onboardingWindow));
+    PromptPanel* panel = controller->makePanel(controller->onboardingWindow, "Welcome");
+    controller->present(panel);
+    panel->hide();
+    EXPECT_TRUE(controller->bringToFront(controller->onboardingWindow));
+    EXPECT_TRUE(panel->isVisible());
+}
+
+}  // namespace

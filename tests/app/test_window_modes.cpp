@@ -1,0 +1,207 @@
+// The three window modes, the main window's and mini panel's frames, the pin, the mini
+// panel's drag and the window delegate.
+
+#include "test_controller_fixture.h"
+
+#include "foundation/login_item.h"
+#include "foundation/theme.h"
+
+#include <QTest>
+
+#include <QScreen>
+
+namespace {
+
+class WindowModes : public ControllerTest {
+protected:
+    void SetUp() override {
+        ControllerTest::SetUp();
+        Settings::shared().setShowWithResolve(false);
+        Settings::shared().setMode(Mode::full);
+    }
+};
+
+TEST_F(WindowModes, AFirstLaunchOpensAtTheMinimumWidthCentred) {
+    launch();
+    MainWindow* w = controller->window;
+    const int side = 196;  // the open side panel
+    EXPECT_EQ(w->minimumSize(), QSize(side + 740, 560));
+    EXPECT_EQ(w->size(), QSize(side + 740, 760));
+    EXPECT_EQ(w->windowTitle(), "Tarnvelle");
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(std::abs(w->frameGeometry().center().x() - screen.center().x()), 2);
+}
+
+TEST_F(WindowModes, TheFrameComesBackFromAnEarlierRun) {
+    launch();
+    controller->window->move(40, 50);
+    controller->window->resize(1300, 900);
+    controller->applicationWillTerminate();  // saves a frame whose delayed save is pending
+    ASSERT_TRUE(MainWindow::savedFrame("MainWindow").has_value());
+    EXPECT_EQ(MainWindow::savedFrame("MainWindow")->size(), QSize(1300, 900));
+    controller.reset();
+    launch();
+    EXPECT_EQ(controller->window->size(), QSize(1300, 900));
+    EXPECT_EQ(controller->window->pos(), QPoint(40, 50));
+}
+
+TEST_F(WindowModes, EachModeShowsItsWindowAndIsRemembered) {
+    launch();
+    AppController& c = *controller;
+    c.setMode(Mode::mini);
+    EXPECT_FALSE(c.window->isVisible());
+    EXPECT_TRUE(c.mini->isVisible());
+    EXPECT_EQ(Settings::shared().mode(), Mode::mini);
+    EXPECT_EQ(Settings::shared().lastVisibleMode(), Mode::mini);
+
+    c.setMode(Mode::menubar);
+    EXPECT_FALSE(c.window->isVisible());
+    EXPECT_FALSE(c.mini->isVisible());
+    EXPECT_EQ(Settings::shared().mode(), Mode::menubar);
+    EXPECT_EQ(Settings::shared().lastVisibleMode(), Mode::mini);  // never the menu bar
+
+    c.setMode(Mode::full);
+    EXPECT_TRUE(c.window->isVisible());
+    EXPECT_FALSE(c.mini->isVisible());
+    EXPECT_EQ(Settings::shared().lastVisibleMode(), Mode::full);
+}
+
+TEST_F(WindowModes, WithoutAnyTrayTheMenuBarModeShowsTheMiniTimer) {
+    make();
+    AppControllerOptions o = options();
+    o.statusItemEnabled = true;  // look for a tray: the test session has none
+    controller = std::make_unique<AppController>(std::move(o));
+    controller->applicationDidFinishLaunching();
+    ASSERT_EQ(controller->statusItem, nullptr);
+    controller->setMode(Mode::menubar);
+    EXPECT_TRUE(controller->mini->isVisible());
+    EXPECT_EQ(Settings::shared().mode(), Mode::mini);
+}
+
+TEST_F(WindowModes, ThePinSurvivesModeChanges) {
+    launch();
+    AppController& c = *controller;
+    Settings::shared().setPinned(true);
+    c.applyPin();
+    EXPECT_TRUE(c.window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    c.setMode(Mode::mini);
+    c.setMode(Mode::full);
+    EXPECT_TRUE(c.window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(c.window->isVisible());
+    Settings::shared().setPinned(false);
+    c.applyPin();
+    EXPECT_FALSE(c.window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(c.window->isVisible());
+}
+
+TEST_F(WindowModes, LeavingTheFullWindowEndsTheTour) {
+    launch();
+    model().setDemo(true);
+    controller->setMode(Mode::full);
+    EXPECT_TRUE(model().demo());
+    controller->setMode(Mode::mini);
+    EXPECT_FALSE(model().demo());
+}
+
+TEST_F(WindowModes, ClosingTheMainWindowQuitsInsteadOfClosing) {
+    launch();
+    EXPECT_FALSE(controller->window->close());
+    EXPECT_EQ(terminations, 1);
+    EXPECT_TRUE(controller->window->isVisible());
+}
+
+// With the real termination: a close of the main window, and a quit request of the desktop
+// (which first asks every window to close), both end the event loop and run the shutdown.
+TEST_F(WindowModes, ClosingTheMainWindowEndsTheEventLoop) {
+    for (bool viaQuit : {false, true}) {
+        make();
+        AppControllerOptions o = options();
+        o.terminate = nullptr;
+        controller = std::make_unique<AppController>(std::move(o));
+        controller->applicationDidFinishLaunching();
+        QCoreApplication::processEvents();
+        AppController* c = controller.get();
+        QObject guard;
+        QMetaObject::Connection shutdown = QObject::connect(
+            qApp, &QCoreApplication::aboutToQuit, &guard, [c] { c->applicationWillTerminate(); });
+        QTimer::singleShot(0, &guard, [c, viaQuit] {
+            if (viaQuit) QCoreApplication::quit();
+            else c->window->close();
+        });
+        QTimer safety;  // only ends a hung loop; a working close ends it at once
+        safety.setSingleShot(true);
+        QObject::connect(&safety, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+        safety.start(10000);
+        EXPECT_EQ(QCoreApplication::exec(), 0) << viaQuit;
+        QObject::disconnect(shutdown);
+        EXPECT_TRUE(c->tracker().stopping()) << viaQuit;
+    }
+}
+
+TEST_F(WindowModes, TheMiniPanelFloatsAtTheTopRightAndFollowsTheDrag) {
+    launch();
+    MiniPanel* m = controller->mini;
+    EXPECT_EQ(m->size(), QSize(230, 96));
+    EXPECT_TRUE(m->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(m->windowFlags().testFlag(Qt::FramelessWindowHint));
+    const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(m->pos(), QPoint(visible.x() + visible.width() - 250, visible.y() + 20));
+
+    const QPoint start = m->pos();
+    cursor = {500, 400};
+    controller->dragMini();
+    cursor = {530, 390};
+    controller->dragMini();
+    cursor = {420, 300};
+    controller->dragMini();
+    EXPECT_EQ(m->pos(), start + QPoint(-80, -100));
+    controller->endDragMini();
+    EXPECT_FALSE(controller->dragStart.has_value());
+    ASSERT_TRUE(Settings::shared().miniOrigin().has_value());
+    EXPECT_EQ(Settings::shared().miniOrigin()->toPoint(), start + QPoint(-80, -100));
+
+    // A new drag starts from where the last one ended.
+    cursor = {0, 0};
+    controller->dragMini();
+    cursor = {10, 10};
+    controller->dragMini();
+    EXPECT_EQ(m->pos(), start + QPoint(-70, -90));
+    controller->endDragMini();
+
+    controller->applicationWillTerminate();
+    launch();
+    EXPECT_EQ(controller->mini->pos(), start + QPoint(-70, -90));
+}
+
+TEST_F(WindowModes, MatchSystemResolvesToTheSystemAppearance) {
+    launch();
+    Settings::shared().setAppearance(Appearance::system);
+    Theme::setSystemDarkProvider([] { return true; });
+    EXPECT_EQ(controller->appAppearance(), Appearance::dark);
+    Theme::setSystemDarkProvider([] { return false; });
+    EXPECT_EQ(controller->appAppearance(), Appearance::light);
+    Settings::shared().setAppearance(Appearance::dark);
+    EXPECT_EQ(controller->appAppearance(), Appearance::dark);
+    Theme::setSystemDarkProvider({});
+}
+
+TEST_F(WindowModes, ClosingTheWelcomePanelClearsItsSlotAndRereadsItsChoices) {
+    launch();
+    PromptPanel* panel = controller->makePanel(controller->onboardingWindow, "Welcome");
+    controller->delegateWindow(panel);
+    controller->present(panel);
+    Settings::shared().setShowWithResolve(false);
+    model().setShowWithResolve(true);
+    EXPECT_TRUE(panel->close());
+    EXPECT_FALSE(controller->onboardingWindow);
+    EXPECT_FALSE(model().showWithResolve());
+    EXPECT_EQ(model().launchAtLogin(), LoginItem::isEnabled());
+
+    PromptPanel* setup = controller->makePanel(controller->setupWindow, "Set up Resolve");
+    controller->delegateWindow(setup);
+    controller->present(setup);
+    EXPECT_TRUE(setup->close());
+    EXPECT_FALSE(controller->setupWindow);
+}
+
+}  // namespace
