@@ -1,1 +1,0 @@
-// The application shell's library; its parts live in the files beside this one.
