@@ -420,7 +420,8 @@ bool AppController::handleBackEvent(QObject* watched, QEvent* event) {
     auto* widget = static_cast<QWidget*>(watched);
     if (widget->window() != window.data()) return false;
     bool back = false;
-    if (event->type() == QEvent::MouseButtonPress) {
+    // A quick second press of the back button arrives as a double click.
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
         back = static_cast<QMouseEvent*>(event)->button() == Qt::BackButton;
     } else if (event->type() == QEvent::NativeGesture) {
         auto* gesture = static_cast<QNativeGestureEvent*>(event);

@@ -60,4 +60,10 @@ BannerText adminBanner(const QString& project, double away, double counted) {
                 fmtHM(away + counted) + QStringLiteral(".")};
 }
 
+BannerText notSavedBanner(const QString& project, double away, double counted) {
+    return {fmtHM(away) + QStringLiteral(" not saved"),
+            QStringLiteral("Today on ") + project + QStringLiteral(" stays at ") + fmtHM(counted) +
+                QStringLiteral(". The away time couldn't be written to the database.")};
+}
+
 }  // namespace AwayAnswer

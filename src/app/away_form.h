@@ -64,5 +64,7 @@ QString adminNote(const QString& typed);
 BannerText discardBanner(const QString& project, double away, double counted, double start);
 BannerText keepBanner(const QString& project, Category category, double away, double counted);
 BannerText adminBanner(const QString& project, double away, double counted);
+// Keep or Count as Admin when the database took no row: today stays as it was.
+BannerText notSavedBanner(const QString& project, double away, double counted);
 
 }  // namespace AwayAnswer

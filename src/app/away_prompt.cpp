@@ -22,16 +22,21 @@ void AppController::showAwayPrompt(const QString& project, Category category, do
     QPointer<PromptPanel> weakPanel(panel);
     QPointer<AwayForm> weakForm(form);
 
-    // The steps every answer shares, around its own store write.
-    auto answer = [self, weakPanel](const std::function<void(AppController&)>& write,
-                                    const AwayAnswer::BannerText& banner) {
+    // The steps every answer shares, around its own store write. A write that adds no row
+    // says so in the banner instead of reporting the time as kept.
+    auto answer = [self, weakPanel, project, away, counted](
+                      const std::function<bool(AppController&)>& write,
+                      const AwayAnswer::BannerText& banner) {
         if (self) {
             self->model().setAwayHold(std::nullopt);
+            bool saved = true;
             if (write) {
-                write(*self);
+                saved = write(*self);
                 self->model().refresh();
             }
-            self->model().showBanner(banner.title, banner.body, false);
+            const AwayAnswer::BannerText shown =
+                saved ? banner : AwayAnswer::notSavedBanner(project, away, counted);
+            self->model().showBanner(shown.title, shown.body, !saved);
         }
         if (weakPanel) {
             if (self) self->closePanel(weakPanel);
@@ -45,8 +50,12 @@ void AppController::showAwayPrompt(const QString& project, Category category, do
     auto onKeep = [answer, project, category, start, end, away, counted] {
         answer(
             [&](AppController& c) {
-                c.store.addManual(project, category, start, end, AwayAnswer::keepNote(), 0, false,
-                                  std::nullopt);
+                // A period the clock turned round would be written as negative time.
+                if (!(end > start)) return false;
+                return c.store
+                    .addManual(project, category, start, end, AwayAnswer::keepNote(), 0, false,
+                               std::nullopt)
+                    .has_value();
             },
             AwayAnswer::keepBanner(project, category, away, counted));
     };
@@ -54,8 +63,10 @@ void AppController::showAwayPrompt(const QString& project, Category category, do
         const QString note = AwayAnswer::adminNote(weakForm ? weakForm->note() : QString());
         answer(
             [&](AppController& c) {
-                c.store.addManual(project, Category::admin, start, end, note, 0, false,
-                                  std::nullopt);
+                if (!(end > start)) return false;
+                return c.store
+                    .addManual(project, Category::admin, start, end, note, 0, false, std::nullopt)
+                    .has_value();
             },
             AwayAnswer::adminBanner(project, away, counted));
     };

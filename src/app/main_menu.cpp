@@ -215,7 +215,10 @@ void AppController::fillSettingsMenu(QMenu* menu) {
         hint->setEnabled(false);
         for (const QString& name : ignored) {
             const QVariant represented(name);
-            QAction* row = addCommand(untracked, this, name,
+            // A project name is shown as it is: an "&" in it is no keyboard accelerator.
+            QString title = name;
+            title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+            QAction* row = addCommand(untracked, this, title,
                                       [represented](AppController& c) { c.untrackToggle(represented); });
             row->setData(represented);
         }

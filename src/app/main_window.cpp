@@ -1,9 +1,13 @@
 #include "app/main_window.h"
 
+#include "app/mini_panel.h"
+
 #include "foundation/settings.h"
 #include "foundation/theme.h"
 
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantMap>
@@ -71,8 +75,13 @@ std::optional<QRect> MainWindow::savedFrame(const QString& name) {
 bool MainWindow::restoreFrame() {
     const std::optional<QRect> frame = savedFrame(autosaveName_);
     if (!frame) return false;
+    // A frame saved on a screen that is gone now would open the window out of sight: then
+    // only its size comes back, where the window already is.
+    bool onScreen = false;
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen->availableGeometry().intersects(*frame)) onScreen = true;
     restoring_ = true;
-    move(frame->topLeft());
+    if (onScreen) move(frame->topLeft());
     resize(frame->size());
     restoring_ = false;
     return true;
@@ -107,4 +116,10 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 void MainWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Theme::nsBG());
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    // Hiding withdraws the window, which drops its workspace: each showing sets it anew.
+    if (joinsAllWorkspaces_) joinAllWorkspaces(this);
+    QMainWindow::showEvent(event);
 }

@@ -23,6 +23,10 @@ public:
     // Replaces the page area's content.
     void setPage(QWidget* page);
 
+    // While pinned the window shows on every workspace (applied whenever it is shown).
+    void setJoinsAllWorkspaces(bool on) { joinsAllWorkspaces_ = on; }
+    bool joinsAllWorkspaces() const { return joinsAllWorkspaces_; }
+
     // The frame is saved under this name whenever it moves or resizes, and read back by
     // restoreFrame().
     void setAutosaveName(const QString& name);
@@ -40,6 +44,7 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void scheduleSave();
@@ -48,4 +53,5 @@ private:
     QString autosaveName_;
     QTimer* saveTimer_ = nullptr;
     bool restoring_ = false;
+    bool joinsAllWorkspaces_ = false;
 };

@@ -41,3 +41,6 @@ private:
 // Asks the window manager to show the window on every workspace (call it before an X11
 // window is mapped, as showEvent is). Does nothing on other platforms.
 void joinAllWorkspaces(QWidget* window);
+// The same for a window already on screen: asks the window manager to show it on every
+// workspace (on) or only on the current one (off). Does nothing on other platforms.
+void setOnAllWorkspaces(QWidget* window, bool on);

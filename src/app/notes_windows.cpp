@@ -92,6 +92,8 @@ void AppController::openNotes(const QString& project) {
     };
     auto* window = new NotesWindow(project, &store, onSaved, onClose);
     window->setProperty("tarnvelleNotes", true);
+    // The window writes to this controller's store: it must not outlive it.
+    connect(this, &QObject::destroyed, window, [window] { delete window; });
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = window->frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());

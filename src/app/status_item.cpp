@@ -104,7 +104,9 @@ void AppController::createStatusItem() {
         statusItem->setToolTip(Brand::name(), QString());
     }
     updateStatusItem();
-    exportStatusMenu();
+    // A tray may read the exported rows before it ever announces an opening: give it the
+    // current ones rather than empty titles.
+    updateMenu();
 }
 
 QImage AppController::statusIcon(const StatusTitle& title) const {
@@ -190,6 +192,25 @@ std::optional<QRect> AppController::statusItemGeometry() const {
     return std::nullopt;
 }
 
+namespace {
+// The label as shown: Qt's "&&" is a literal "&", a single "&" only marks a mnemonic.
+QString withoutMnemonics(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&')) {
+            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&')) {
+                out += QLatin1Char('&');
+                ++i;
+            }
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+}  // namespace
+
 void AppController::exportStatusMenu() {
     if (!statusItem || !classicMenu) return;
     std::vector<StatusMenuItem> rows;
@@ -201,7 +222,7 @@ void AppController::exportStatusMenu() {
         row.visible = a->isVisible();
         row.enabled = a->isEnabled();
         if (!row.separator) {
-            row.label = a->text();
+            row.label = withoutMnemonics(a->text());
             if (!a->icon().isNull()) row.icon = a->icon().pixmap(QSize(16, 16)).toImage();
             if (a->isCheckable()) row.checked = a->isChecked();
         }

@@ -44,7 +44,9 @@ AppController::InfoLine AppController::infoLine(const QString& text, std::option
 
 void AppController::applyInfoLine(QAction* item, const InfoLine& line) {
     if (!item) return;
-    if (item->text() != line.text) item->setText(line.text);
+    // Qt reads "&" as a mnemonic marker; info lines carry project names, shown as typed.
+    const QString text = QString(line.text).replace(QLatin1Char('&'), QStringLiteral("&&"));
+    if (item->text() != text) item->setText(text);
     const QColor dot = line.dot.value_or(QColor());
     if (item->property("dotColor").value<QColor>() != dot || item->icon().isNull() != !line.dot) {
         item->setIcon(line.dot ? dotIcon(*line.dot) : QIcon());

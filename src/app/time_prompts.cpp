@@ -73,6 +73,10 @@ bool AppController::saveManualTime(const ManualTimeValues& v) {
     if (!v.canSave) return false;
     const QString& project = v.project;
     const Category category = v.category;
+    const bool multiDay = category == Category::filming && v.isMultiDay;
+    // A single entry without a usable duration writes nothing at all: no new project, no
+    // phase rate.
+    if (!multiDay && (!v.seconds || *v.seconds < 1)) return false;
     if (const auto typed = v.newProjects.find(project); typed != v.newProjects.end())
         store.createProject(project, typed->second);
 
@@ -103,15 +107,22 @@ bool AppController::saveManualTime(const ManualTimeValues& v) {
     const bool byDay = category == Category::filming && v.byDay;
     const QString note = v.note.trimmed();
     const double rate = ownRate ? v.rateValue : 0;
-    if (category == Category::filming && v.isMultiDay) {
+    bool wrote = false;
+    if (multiDay) {
         for (const ManualTimeValues::Day& day : v.daySegments) {
-            store.addManual(project, Category::filming, day.start, day.end, note, rate,
-                            ownRate && byDay, byDay ? day.days : std::nullopt);
+            wrote |= store.addManual(project, Category::filming, day.start, day.end, note, rate,
+                                     ownRate && byDay, byDay ? day.days : std::nullopt)
+                         .has_value();
         }
     } else {
-        if (!v.seconds || *v.seconds < 1) return false;
-        store.addManual(project, category, v.startDate, v.startDate + double(*v.seconds), note,
-                        rate, ownRate && byDay, byDay ? v.billedDays : std::nullopt);
+        wrote = store.addManual(project, category, v.startDate, v.startDate + double(*v.seconds),
+                                note, rate, ownRate && byDay, byDay ? v.billedDays : std::nullopt)
+                    .has_value();
+    }
+    // Nothing reached the database: the panel stays open with what was typed.
+    if (!wrote) {
+        model().refresh();
+        return false;
     }
     std::set<QString> expanded = model().expanded();
     expanded.insert(project);

@@ -79,6 +79,8 @@ void AppController::setMode(Mode mode) {
     switch (mode) {
     case Mode::full:
         mini->hide();
+        // "Hide" minimises the window: coming back to the full window undoes that too.
+        if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
         window->show();
         window->raise();
         window->activateWindow();
@@ -99,7 +101,12 @@ void AppController::setMode(Mode mode) {
 
 void AppController::applyPin() {
     if (!window) return;
-    setStaysOnTop(window, Settings::shared().pinned());
+    const bool pinned = Settings::shared().pinned();
+    // Each showing applies the workspaces anew; a window on screen is moved over at once.
+    const bool changed = window->joinsAllWorkspaces() != pinned;
+    window->setJoinsAllWorkspaces(pinned);
+    setStaysOnTop(window, pinned);
+    if (changed && window->isVisible()) setOnAllWorkspaces(window, pinned);
 }
 
 void AppController::dragMini() {

@@ -10,6 +10,7 @@
 #include <QCollator>
 
 #include <algorithm>
+#include <numeric>
 
 struct AppModel::Run {
     QString search;  // trimmed of blanks and tabs, lower-cased; empty = no search
@@ -24,6 +25,21 @@ struct AppModel::Run {
     TimeWindow window{0, 0};  // the period's window (not used for the session)
     ProjectSeconds periodTotals;
     std::map<QString, double> periodFilmDays;
+
+    // One entry per project of periodTotals, in the same (name) order, with what the rows and
+    // the money both need, looked up once.
+    struct Entry {
+        const QString* name = nullptr;
+        const CatSeconds* cats = nullptr;
+        const ProjectInfo* info = nullptr;     // none without a projects row
+        const CatSeconds* allTime = nullptr;   // none without any time
+        std::optional<double> periodFilmDays;
+        std::optional<double> allFilmDays;
+        std::optional<double> lastEdit;
+        bool counted = false;  // not a default project name, not removed from tracking
+    };
+    std::vector<Entry> entries;
+    void indexPeriod();
 
     const ProjectInfo* info(const QString& project) const {
         auto it = infos.find(project);
@@ -77,11 +93,66 @@ CatSeconds postOnly(const CatSeconds& cats) {
 }
 
 // Created by hand and never worked on (under a second of time).
+bool isNewProject(const ProjectInfo* info, const CatSeconds* allTime) {
+    if (!info || !info->createdAt) return false;
+    return !allTime || sumAll(*allTime) < 1;
+}
+
 bool isNewProject(const ProjectInfo* info, const ProjectSeconds& allTime, const QString& name) {
     if (!info || !info->createdAt) return false;
     auto it = allTime.find(name);
-    return it == allTime.end() || sumAll(it->second) < 1;
+    return isNewProject(info, it == allTime.end() ? nullptr : &it->second);
 }
+
+std::optional<BudgetSummary> budgetOf(const ProjectInfo* info, const CatSeconds* allTime) {
+    if (!info) return std::nullopt;
+    if (!(info->budgetHours > 0) && !(info->rate > 0)) return std::nullopt;
+    BudgetSummary b;
+    b.hours = info->budgetHours;
+    b.rate = info->rate;
+    b.usedHours = info->billPost * (allTime ? sumPost(*allTime) : 0.0) / 3600.0;
+    b.wasOver = info->overAt.has_value();
+    return b;
+}
+
+std::optional<QString> clientNameOf(const std::map<qint64, QString>& names, const ProjectInfo* info) {
+    if (!info || !info->clientID) return std::nullopt;
+    auto it = names.find(*info->clientID);
+    if (it == names.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<ProjectInfo> copyOf(const ProjectInfo* info) {
+    return info ? std::optional<ProjectInfo>(*info) : std::nullopt;
+}
+
+// Finds keys of a map keyed by name, asked for in ascending order. When about as many keys are
+// asked for as the map holds, it walks the map once instead of searching it for each key.
+template <class Map>
+class NameCursor {
+public:
+    NameCursor(const Map& map, std::size_t lookups)
+        : map_(map), it_(map.begin()), walk_(map.size() <= 8 * lookups) {}
+
+    const typename Map::mapped_type* find(const QString& key) {
+        if (!walk_) {
+            auto f = map_.find(key);
+            return f == map_.end() ? nullptr : &f->second;
+        }
+        while (it_ != map_.end() && it_->first < key) ++it_;
+        return it_ != map_.end() && it_->first == key ? &it_->second : nullptr;
+    }
+
+    std::optional<typename Map::mapped_type> value(const QString& key) {
+        const auto* v = find(key);
+        return v ? std::optional<typename Map::mapped_type>(*v) : std::nullopt;
+    }
+
+private:
+    const Map& map_;
+    typename Map::const_iterator it_;
+    bool walk_;
+};
 
 QCollator caseInsensitiveCollator() {
     QCollator collator;
@@ -91,24 +162,36 @@ QCollator caseInsensitiveCollator() {
 
 }  // namespace
 
+void AppModel::Run::indexPeriod() {
+    const std::size_t n = periodTotals.size();
+    NameCursor<ProjectInfos> infoAt(infos, n);
+    NameCursor<ProjectSeconds> allTimeAt(allTime, n);
+    NameCursor<std::map<QString, double>> periodFilmAt(periodFilmDays, n);
+    NameCursor<std::map<QString, double>> allFilmAt(allFilmDays, n);
+    NameCursor<std::map<QString, double>> lastEditAt(lastEdits, n);
+    entries.clear();
+    entries.reserve(n);
+    for (const auto& [name, cats] : periodTotals) {
+        Entry e;
+        e.name = &name;
+        e.cats = &cats;
+        e.info = infoAt.find(name);
+        e.allTime = allTimeAt.find(name);
+        e.periodFilmDays = periodFilmAt.value(name);
+        e.allFilmDays = allFilmAt.value(name);
+        e.lastEdit = lastEditAt.value(name);
+        e.counted = !(e.info && e.info->ignored) && !isDefaultProjectName(name);
+        entries.push_back(e);
+    }
+}
+
 std::optional<QString> AppModel::clientOf(const Run& run, const QString& project) const {
-    const ProjectInfo* info = run.info(project);
-    if (!info || !info->clientID) return std::nullopt;
-    auto it = run.clientNames.find(*info->clientID);
-    if (it == run.clientNames.end()) return std::nullopt;
-    return it->second;
+    return clientNameOf(run.clientNames, run.info(project));
 }
 
 std::optional<BudgetSummary> AppModel::budget(const Run& run, const QString& project) const {
-    const ProjectInfo* info = run.info(project);
-    if (!info) return std::nullopt;
-    if (!(info->budgetHours > 0) && !(info->rate > 0)) return std::nullopt;
-    BudgetSummary b;
-    b.hours = info->budgetHours;
-    b.rate = info->rate;
-    b.usedHours = info->billPost * sumPost(run.allTimeOf(project)) / 3600.0;
-    b.wasOver = info->overAt.has_value();
-    return b;
+    auto it = run.allTime.find(project);
+    return budgetOf(run.info(project), it == run.allTime.end() ? nullptr : &it->second);
 }
 
 void AppModel::latchOverBudget(ProjectInfos& infos, const std::map<QString, CatSeconds>& allTime) {
@@ -174,16 +257,16 @@ void AppModel::refresh() {
         run.periodTotals = allTime ? run.allTime : st.totals(run.window.first, run.window.second);
         run.periodFilmDays = allTime ? run.allFilmDays : st.filmDays(run.window.first, run.window.second);
         for (const auto& [name, info] : run.infos) {
-            if (!info.completedAt || info.ignored || run.periodTotals.count(name)) continue;
+            if (!info.completedAt || info.ignored) continue;
             if (run.window.first <= *info.completedAt && *info.completedAt < run.window.second)
-                run.periodTotals[name] = {};
+                run.periodTotals.try_emplace(name);  // keeps the time the project has
         }
     }
     for (const auto& [name, info] : run.infos) {
-        if (!info.createdAt || info.ignored || info.completedAt || run.periodTotals.count(name))
-            continue;
-        if (isNewProject(&info, run.allTime, name)) run.periodTotals[name] = {};
+        if (!info.createdAt || info.ignored || info.completedAt) continue;
+        if (isNewProject(&info, run.allTime, name)) run.periodTotals.try_emplace(name);
     }
+    run.indexPeriod();
 
     // 8. rows, longest, groups, grand, grandPhases
     publishRows(run);
@@ -209,11 +292,14 @@ void AppModel::refresh() {
 // ---- rows, sorting and client groups ----
 
 void AppModel::publishRows(Run& run) {
+    static const CatSeconds noTime;
     std::vector<ProjectRow> rows;
-    for (const auto& [name, cats] : run.periodTotals) {
-        if (isDefaultProjectName(name)) continue;
-        const ProjectInfo* info = run.info(name);
-        if (info && info->ignored) continue;
+    std::vector<const CatSeconds*> rowPeriod;  // each row's whole period seconds
+    for (const Run::Entry& e : run.entries) {
+        if (!e.counted) continue;
+        const QString& name = *e.name;
+        const CatSeconds& cats = *e.cats;
+        const ProjectInfo* info = e.info;
         const bool isLive = run.live && *run.live == name;
         if (hideCompleted_ && info && info->completedAt && !isLive) continue;
 
@@ -221,9 +307,8 @@ void AppModel::publishRows(Run& run) {
         row.name = name;
         row.cats = postOnly(cats);
         row.total = sumAll(row.cats);
-        row.phases = PhaseTotals(cats, info ? info->phases.filmByDay : true,
-                                 Run::lookup(run.periodFilmDays, name));
-        row.isNew = isNewProject(info, run.allTime, name);
+        row.phases = PhaseTotals(cats, info ? info->phases.filmByDay : true, e.periodFilmDays);
+        row.isNew = isNewProject(info, e.allTime);
 
         if (period_ != Period::session) {
             const bool completedInWindow = info && info->completedAt &&
@@ -233,7 +318,7 @@ void AppModel::publishRows(Run& run) {
                 continue;
         }
 
-        row.client = clientOf(run, name);
+        row.client = clientNameOf(run.clientNames, info);
         if (!run.search.isEmpty()) {
             const bool byName = name.toLower().contains(run.search);
             const bool byClient = row.client && row.client->toLower().contains(run.search);
@@ -241,18 +326,18 @@ void AppModel::publishRows(Run& run) {
         }
 
         row.isLive = isLive;
-        row.lastEdited = Run::lookup(run.lastEdits, name).value_or(0);
-        row.budget = budget(run, name);
+        row.lastEdited = e.lastEdit.value_or(0);
+        row.budget = budgetOf(info, e.allTime);
         row.completedAt = info ? info->completedAt : std::nullopt;
-        row.cost = ProjectCost(run.infoValue(name), run.allTimeOf(name),
-                               Run::lookup(run.allFilmDays, name));
+        row.cost = ProjectCost(copyOf(info), e.allTime ? *e.allTime : noTime, e.allFilmDays);
         rows.push_back(std::move(row));
+        rowPeriod.push_back(&cats);
     }
 
     const QCollator collator = caseInsensitiveCollator();
     const SortKey key = sortKey_;
     const bool ascending = sortAscending_;
-    std::stable_sort(rows.begin(), rows.end(), [&](const ProjectRow& a, const ProjectRow& b) {
+    auto before = [&](const ProjectRow& a, const ProjectRow& b) {
         if (a.isLive != b.isLive) return a.isLive;
         if (a.isNew != b.isNew) return a.isNew;
         const bool aOpen = !a.completedAt, bOpen = !b.completedAt;
@@ -264,24 +349,42 @@ void AppModel::publishRows(Run& run) {
         case SortKey::name: c = collator.compare(a.name, b.name); break;
         }
         return ascending ? c < 0 : c > 0;
-    });
+    };
+    // Sorted by position, so the (large) rows move once.
+    std::vector<std::size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return before(rows[a], rows[b]); });
+    {
+        std::vector<ProjectRow> sorted;
+        std::vector<const CatSeconds*> sortedPeriod;
+        sorted.reserve(rows.size());
+        sortedPeriod.reserve(rows.size());
+        for (std::size_t i : order) {
+            sorted.push_back(std::move(rows[i]));
+            sortedPeriod.push_back(rowPeriod[i]);
+        }
+        rows = std::move(sorted);
+        rowPeriod = std::move(sortedPeriod);
+    }
     double longest = 1;
     for (const ProjectRow& r : rows) longest = std::max(longest, r.total);
 
     // Groups: one bucket per client name, the rows without a client last as "No client".
-    std::vector<QString> order;
+    std::vector<QString> bucketOrder;
     std::map<QString, std::vector<ProjectRow>> buckets;
     for (const ProjectRow& r : rows) {
         const QString bucket = r.client.value_or(QString());
-        if (!buckets.count(bucket)) order.push_back(bucket);
-        buckets[bucket].push_back(r);
+        auto [it, added] = buckets.try_emplace(bucket);
+        if (added) bucketOrder.push_back(bucket);
+        it->second.push_back(r);
     }
-    std::stable_sort(order.begin(), order.end(), [&](const QString& a, const QString& b) {
+    std::stable_sort(bucketOrder.begin(), bucketOrder.end(), [&](const QString& a, const QString& b) {
         if (a.isEmpty() != b.isEmpty()) return !a.isEmpty();
         return collator.compare(a, b) < 0;
     });
     std::vector<ClientGroup> groups;
-    for (const QString& bucket : order) {
+    for (const QString& bucket : bucketOrder) {
         ClientGroup g;
         g.name = bucket.isEmpty() ? QStringLiteral("No client") : bucket;
         g.rows = std::move(buckets[bucket]);
@@ -292,11 +395,12 @@ void AppModel::publishRows(Run& run) {
 
     CatSeconds grand;
     PhaseTotals grandPhases;
-    for (const ProjectRow& r : rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const ProjectRow& r = rows[i];
         if (period_ == Period::session) {
             for (const auto& [c, v] : r.cats) grand[c] += v;
         } else {
-            for (const auto& [c, v] : run.periodTotals[r.name])
+            for (const auto& [c, v] : *rowPeriod[i])
                 if (c != Category::preprod) grand[c] += v;
         }
         grandPhases.add(r.phases);
@@ -382,10 +486,10 @@ void AppModel::publishEarnings(Run& run) {
     // 11. the period's money and the projects without a rate
     double money = 0;
     int withoutRate = 0;
-    for (const auto& [name, cats] : run.periodTotals) {
-        if (isDefaultProjectName(name) || run.ignored(name)) continue;
-        const ProjectInfo* info = run.info(name);
-        const ProjectCost cost(run.infoValue(name), cats, Run::lookup(run.periodFilmDays, name));
+    for (const Run::Entry& e : run.entries) {
+        if (!e.counted) continue;
+        const ProjectInfo* info = e.info;
+        const ProjectCost cost(copyOf(info), *e.cats, e.periodFilmDays);
         money += cost.usedMoney();
         const bool retainerClient = info && info->clientID && run.retainers.count(*info->clientID);
         if (retainerClient) continue;

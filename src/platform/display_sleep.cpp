@@ -1,4 +1,5 @@
 #include "platform/display_sleep.h"
+#include "platform/x_connection.h"
 
 #include <QTimer>
 
@@ -72,21 +73,7 @@ void LinuxDisplaySleep::poll() {
 }
 
 std::optional<bool> LinuxDisplaySleep::readDpms() {
-    if (display_ == QLatin1String("-")) return std::nullopt;
-    if (x_ && xcb_connection_has_error(x_)) {  // the X server went away
-        xcb_disconnect(x_);
-        x_ = nullptr;
-    }
-    if (!x_) {
-        const QByteArray name = display_.isEmpty() ? qgetenv("DISPLAY") : display_.toLocal8Bit();
-        if (name.isEmpty()) return std::nullopt;
-        x_ = xcb_connect(name.constData(), nullptr);
-        if (xcb_connection_has_error(x_)) {
-            xcb_disconnect(x_);
-            x_ = nullptr;
-            return std::nullopt;
-        }
-    }
+    if (!ensureXConnection(x_, display_)) return std::nullopt;
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(x_, &dpmsExtension);
     if (!extension || !extension->present) return std::nullopt;
 

@@ -1,4 +1,5 @@
 #include "platform/idle_source.h"
+#include "platform/x_connection.h"
 
 #include <QDBusMessage>
 #include <QVariant>
@@ -60,21 +61,7 @@ std::optional<double> LinuxIdleSource::fromScreenSaver() {
 }
 
 std::optional<double> LinuxIdleSource::fromX() {
-    if (display_ == QLatin1String("-")) return std::nullopt;
-    if (x_ && xcb_connection_has_error(x_)) {  // the X server went away
-        xcb_disconnect(x_);
-        x_ = nullptr;
-    }
-    if (!x_) {
-        const QByteArray name = display_.toLocal8Bit();
-        if (name.isEmpty() && !std::getenv("DISPLAY")) return std::nullopt;
-        x_ = xcb_connect(name.isEmpty() ? nullptr : name.constData(), &screen_);
-        if (xcb_connection_has_error(x_)) {
-            xcb_disconnect(x_);
-            x_ = nullptr;
-            return std::nullopt;
-        }
-    }
+    if (!ensureXConnection(x_, display_, &screen_)) return std::nullopt;
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(x_, &xcb_screensaver_id);
     if (!extension || !extension->present) return std::nullopt;
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(x_));

@@ -1,4 +1,5 @@
 #include "platform/resolve_watcher.h"
+#include "platform/x_connection.h"
 
 #include <QTimer>
 
@@ -117,21 +118,7 @@ QByteArray windowProperty(xcb_connection_t* x, xcb_window_t window, xcb_atom_t n
 }  // namespace
 
 std::optional<ActiveWindow> LinuxResolveWatcher::readActiveWindow() {
-    if (display_ == QLatin1String("-")) return std::nullopt;
-    if (x_ && xcb_connection_has_error(x_)) {  // the X server went away
-        xcb_disconnect(x_);
-        x_ = nullptr;
-    }
-    if (!x_) {
-        const QByteArray name = display_.isEmpty() ? qgetenv("DISPLAY") : display_.toLocal8Bit();
-        if (name.isEmpty()) return std::nullopt;
-        x_ = xcb_connect(name.constData(), &screen_);
-        if (xcb_connection_has_error(x_)) {
-            xcb_disconnect(x_);
-            x_ = nullptr;
-            return std::nullopt;
-        }
-    }
+    if (!ensureXConnection(x_, display_, &screen_)) return std::nullopt;
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(x_));
     for (int i = 0; i < screen_ && it.rem; ++i) xcb_screen_next(&it);
     if (!it.rem || !it.data) return std::nullopt;

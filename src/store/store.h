@@ -91,6 +91,15 @@ public:
 
     // ---- projects ----
     std::optional<ProjectInfo> projectInfo(const QString& project);
+    // Just the two columns that decide whether the tracker may count on a project, read from its
+    // row alone (no billing, no extras); no value when the project has no row. The same values
+    // as projectInfo's completedAt and ignored, at a fraction of its cost, for the tracker's tick.
+    struct TrackingFlags {
+        std::optional<double> completedAt;
+        bool ignored = false;
+        bool operator==(const TrackingFlags&) const = default;
+    };
+    std::optional<TrackingFlags> trackingFlags(const QString& project);
     // One entry per projects row; three statements whatever the number of projects.
     std::map<QString, ProjectInfo> allProjectInfo();
     // Apply the billing factors to infos the caller already holds (nothing unless rounds()).

@@ -7,6 +7,22 @@
 
 #include <algorithm>
 
+namespace {
+
+// A by-day entry's length (at least a second, so shares stay finite) and its days: the billed
+// days when set, else the length in filming days.
+struct ByDaySpan {
+    double length = 0;
+    double days = 0;
+};
+
+ByDaySpan byDaySpan(double start, double end, std::optional<double> billed) {
+    const double length = std::max(end - start, 1.0);
+    return {length, billed ? *billed : length / filmDaySeconds};
+}
+
+}  // namespace
+
 std::optional<qint64> Store::addManual(const QString& project, Category category, double start, double end,
                                        const QString& note, double rate, bool byDay,
                                        std::optional<double> days) {
@@ -84,10 +100,9 @@ std::map<QString, double> Store::filmDays(double from, double to) {
         if (filmRows_) {
             for (const FilmRow& r : *filmRows_) {
                 if (!(r.end > from && r.start < to)) continue;
-                const double length = std::max(r.end - r.start, 1.0);
-                const double days = r.billed ? *r.billed : length / filmDaySeconds;
+                const ByDaySpan span = byDaySpan(r.start, r.end, r.billed);
                 const double overlap = std::max(std::min(r.end, to) - std::max(r.start, from), 0.0);
-                out[r.project] += overlap / length * days;
+                out[r.project] += overlap / span.length * span.days;
             }
             return out;
         }
@@ -97,13 +112,9 @@ std::map<QString, double> Store::filmDays(double from, double to) {
                     "WHERE category='Filming' AND entry_by_day=1 AND end > ? AND start < ?",
                     {Val(from), Val(to), Val(from), Val(to)});
     while (st.next()) {
-        const double start = st.real(2);
-        const double end = st.real(3);
-        const double length = std::max(end - start, 1.0);
-        const auto billed = st.optReal(1);
-        const double days = billed ? *billed : length / filmDaySeconds;
+        const ByDaySpan span = byDaySpan(st.real(2), st.real(3), st.optReal(1));
         const double overlap = std::max(st.real(5) - st.real(4), 0.0);
-        out[st.text(0)] += overlap / length * days;
+        out[st.text(0)] += overlap / span.length * span.days;
     }
     return out;
 }
@@ -139,10 +150,8 @@ std::map<QString, double> Store::entryEarnings(double from, double to) {
         const double rate = st.real(3);
         double money = 0;
         if (st.flag(4)) {
-            const double length = std::max(st.real(7) - st.real(6), 1.0);
-            const auto billed = st.optReal(5);
-            const double days = billed ? *billed : length / filmDaySeconds;
-            money = overlap / length * (rate * days);
+            const ByDaySpan span = byDaySpan(st.real(6), st.real(7), st.optReal(5));
+            money = overlap / span.length * (rate * span.days);
         } else {
             money = rate * overlap / 3600.0;
         }

@@ -58,6 +58,16 @@ std::optional<ProjectInfo> Store::projectInfo(const QString& project) {
     return projectInfoLocked(project);
 }
 
+std::optional<Store::TrackingFlags> Store::trackingFlags(const QString& project) {
+    std::lock_guard lock(mutex_);
+    SqlStatement st(db_, "SELECT completed_at, ignored FROM projects WHERE project=?", {project});
+    if (!st.next()) return std::nullopt;
+    TrackingFlags flags;
+    flags.completedAt = st.optReal(0);
+    flags.ignored = st.flag(1);
+    return flags;
+}
+
 // The project's all-time seconds per task straight from the tallies (which must be current);
 // a negative sum counts as 0.
 CategorySeconds Store::talliedSecondsLocked(const QString& project) const {

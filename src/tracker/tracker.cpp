@@ -269,7 +269,7 @@ void Tracker::tickOnQueue(bool running, const std::optional<QString>& fuscript, 
         return;
     }
 
-    if (const std::optional<ProjectInfo> info = store_.projectInfo(project)) {
+    if (const std::optional<Store::TrackingFlags> info = store_.trackingFlags(project)) {
         if (info->ignored) {
             closeOpen(reasonSwitch);
             away_.reset();

@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <sqlite3.h>
+
 namespace {
 
 AwayPromptView* viewOf(PromptPanel* panel) {
@@ -184,4 +186,41 @@ TEST_F(AwayPrompt, ClosingThePanelReleasesTheHoldOnThePlayButton) {
     c().bringAwayPromptToFront();
     EXPECT_FALSE(model().awayHold());
     EXPECT_FALSE(model().banner());
+}
+
+TEST_F(AwayPrompt, AKeepTheDatabaseRefusesIsNotReportedAsKept) {
+    // A second connection makes every new segment row fail, as a full disk would.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(store().path().toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TRIGGER refuse BEFORE INSERT ON segments "
+                           "BEGIN SELECT RAISE(ABORT, 'disk full'); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    for (const bool admin : {false, true}) {
+        c().showAwayPrompt(P, Category::editing, start, end);
+        AwayPromptView* view = viewOf(c().awayPanel);
+        ASSERT_TRUE(view);
+        if (admin) view->adminButton()->click();
+        else view->footer()->triggerPrimary();
+        EXPECT_TRUE(entries().empty());
+        EXPECT_FALSE(model().awayHold());
+        ASSERT_TRUE(model().banner());
+        EXPECT_EQ(model().banner()->title, QStringLiteral("1h 05m not saved"));
+        EXPECT_TRUE(model().banner()->body.startsWith(QStringLiteral("Today on Promo stays at 2h 10m.")));
+        EXPECT_TRUE(model().banner()->over);
+    }
+}
+
+TEST_F(AwayPrompt, APeriodEndingBeforeItStartsWritesNoNegativeTime) {
+    // The wall clock was set back while the user was away.
+    c().showAwayPrompt(P, Category::editing, end, start);
+    viewOf(c().awayPanel)->footer()->triggerPrimary();
+    c().showAwayPrompt(P, Category::editing, end, start);
+    viewOf(c().awayPanel)->adminButton()->click();
+    EXPECT_TRUE(entries().empty());
+    ASSERT_TRUE(model().banner());
+    EXPECT_EQ(model().banner()->title, QStringLiteral("\u2013 not saved"));
 }

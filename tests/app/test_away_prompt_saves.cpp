@@ -248,3 +248,22 @@ TEST_F(PromptSaves, MenuAdminNeedsALiveProject) {
     c().menuAdmin();  // nothing tracked: nothing happens (and nothing breaks)
     EXPECT_FALSE(c().adminPanel);
 }
+
+TEST_F(PromptSaves, AnEntryWithoutADurationLeavesNoNewProjectOrPhaseBehind) {
+    AppController::ManualTimeValues v;
+    v.project = QStringLiteral("Typed");
+    v.newProjects[QStringLiteral("Typed")] = std::nullopt;
+    v.category = Category::preprod;
+    v.startDate = localAt(2026, 3, 9, 9);
+    v.rateValue = 60;
+    for (const std::optional<qint64> seconds : {std::optional<qint64>(), std::optional<qint64>(0)}) {
+        v.seconds = seconds;
+        EXPECT_FALSE(c().saveManualTime(v));
+        EXPECT_FALSE(store().projectInfo(QStringLiteral("Typed")));
+    }
+    store().registerProject(QStringLiteral("Spot"));
+    v.project = QStringLiteral("Spot");
+    v.newProjects.clear();
+    EXPECT_FALSE(c().saveManualTime(v));
+    EXPECT_FALSE(store().projectInfo(QStringLiteral("Spot"))->phases.preOn);
+}

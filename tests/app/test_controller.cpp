@@ -325,6 +325,11 @@ TEST_F(ControllerTest, TheBackButtonGoesBackOnlyWhenThereIsSomewhereToGo) {
     QTest::mousePress(page, Qt::BackButton);  // nothing left: passed on
     EXPECT_EQ(model().section(), AppSection::clients);
 
+    // Pressed twice in quick succession, the second press comes as a double click.
+    model().setClientSel(7);
+    QTest::mouseDClick(page, Qt::BackButton);
+    EXPECT_FALSE(model().clientSel().has_value());
+
     model().setClientSel(7);
     QTest::mousePress(page, Qt::LeftButton);
     EXPECT_EQ(model().clientSel(), std::optional<qint64>(7));

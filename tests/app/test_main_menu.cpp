@@ -139,6 +139,16 @@ TEST_F(MainMenu, NotTrackedProjectsAppearOnlyWhileThereAreAny) {
     EXPECT_TRUE(controller->store.ignoredProjects().isEmpty());
     EXPECT_EQ(find(settingsMenu(), "Not Tracked Projects"), nullptr);
 
+    // A name with an "&" shows that character and tracks that very project again.
+    controller->store.registerProject("Rock&Roll");
+    controller->store.setIgnored("Rock&Roll", true);
+    list = find(settingsMenu(), "Not Tracked Projects")->menu();
+    QAction* rock = list->actions().value(1);
+    ASSERT_NE(rock, nullptr);
+    EXPECT_TRUE(QKeySequence::mnemonic(rock->text()).isEmpty());
+    choose(rock);
+    EXPECT_TRUE(controller->store.ignoredProjects().isEmpty());
+
     controller->untrackToggle(QVariant(42));  // no text: nothing
     controller->untrackToggle(QVariant());
 }

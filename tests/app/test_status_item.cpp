@@ -198,6 +198,22 @@ TEST_F(StatusTest, ClassicMenuWithoutAProjectShowsOnlyHeaderStateAndCommands) {
     EXPECT_TRUE(tray->menu[2].separator);
 }
 
+TEST_F(StatusTest, AnAmpersandInAProjectNameIsShownAsTyped) {
+    TrackerStatus s;
+    s.state = TrackState::active;
+    s.project = QStringLiteral("Tom & Jerry");
+    s.category = Category::editing;
+    s.at = now;
+    model().setStatus(s);
+    controller->clockTick();
+    controller->updateMenu();
+
+    // Qt's menu gets the literal "&&"; the tray gets the name exactly.
+    EXPECT_EQ(controller->mHeader->text(), QStringLiteral("Tom && Jerry"));
+    ASSERT_FALSE(tray->menu.empty());
+    EXPECT_EQ(tray->menu[0].label, QStringLiteral("Tom & Jerry"));
+}
+
 TEST_F(StatusTest, ClassicMenuShowsTheLiveProjectsFigures) {
     TrackerStatus s;
     s.state = TrackState::active;

@@ -45,6 +45,29 @@ TEST_F(WindowModes, TheFrameComesBackFromAnEarlierRun) {
     EXPECT_EQ(controller->window->pos(), QPoint(40, 50));
 }
 
+// A frame saved on a screen that has since gone keeps only its size: the window opens
+// where it can be seen.
+TEST_F(WindowModes, AFrameSavedOffEveryScreenKeepsTheWindowInSight) {
+    Settings::shared().setValue(MainWindow::frameKey("MainWindow"),
+                                QVariantMap{{"x", 50000}, {"y", 40000}, {"width", 1000}, {"height", 700}});
+    launch();
+    MainWindow* w = controller->window;
+    EXPECT_EQ(w->size(), QSize(1000, 700));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.intersects(w->frameGeometry()));
+}
+
+// "Hide" minimises the window; the full window (status menu, a second launch) brings it back.
+TEST_F(WindowModes, TheFullWindowComesBackFromHide) {
+    launch();
+    controller->window->showMinimized();
+    ASSERT_TRUE(controller->window->isMinimized());
+    controller->setMode(Mode::mini);
+    controller->setMode(Mode::full);
+    EXPECT_FALSE(controller->window->isMinimized());
+    EXPECT_TRUE(controller->window->isVisible());
+}
+
 TEST_F(WindowModes, EachModeShowsItsWindowAndIsRemembered) {
     launch();
     AppController& c = *controller;
@@ -84,6 +107,7 @@ TEST_F(WindowModes, ThePinSurvivesModeChanges) {
     Settings::shared().setPinned(true);
     c.applyPin();
     EXPECT_TRUE(c.window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(c.window->joinsAllWorkspaces());
     c.setMode(Mode::mini);
     c.setMode(Mode::full);
     EXPECT_TRUE(c.window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -91,6 +115,7 @@ TEST_F(WindowModes, ThePinSurvivesModeChanges) {
     Settings::shared().setPinned(false);
     c.applyPin();
     EXPECT_FALSE(c.window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_FALSE(c.window->joinsAllWorkspaces());
     EXPECT_TRUE(c.window->isVisible());
 }
 

@@ -9,14 +9,11 @@
 #include <QDBusContext>
 #include <QDBusVariant>
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QGuiApplication>
 #include <QPalette>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
 
-#include "test_env.h"
+#include "private_bus.h"
 
 #include <gtest/gtest.h>
 
@@ -136,48 +133,6 @@ class FakeModernPortalSettings : public FakePortalSettings {
     QDBusVariant ReadOne(const QString& ns, const QString& key) { return value(ns, key); }
 };
 
-class PrivateBus {
-  public:
-    PrivateBus() {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty()) return;
-        dir_ = TestEnv::freshDir(QStringLiteral("bus"));
-        const QString config = dir_ + QStringLiteral("/bus.conf");
-        QFile f(config);
-        if (!f.open(QIODevice::WriteOnly)) return;
-        f.write(QStringLiteral(
-                    "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN\" "
-                    "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                    "<busconfig><type>session</type><listen>unix:dir=%1</listen>"
-                    "<auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\"/>"
-                    "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>\n")
-                    .arg(dir_)
-                    .toUtf8());
-        f.close();
-        process_.start(daemon, {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                                QStringLiteral("--print-address")});
-        if (!process_.waitForStarted(5000)) return;
-        while (!process_.canReadLine() && process_.waitForReadyRead(5000)) {
-        }
-        address_ = QString::fromUtf8(process_.readLine()).trimmed();
-    }
-    ~PrivateBus() {
-        QDBusConnection::disconnectFromBus(QStringLiteral("portal-side"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("app-side"));
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-    bool ok() const { return !address_.isEmpty(); }
-    QDBusConnection connect(const QString& name) { return QDBusConnection::connectToBus(address_, name); }
-
-  private:
-    QString dir_;
-    QString address_;
-    QProcess process_;
-};
-
 bool servePortal(QDBusConnection& bus, FakePortalSettings* settings) {
     return bus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), settings,
                               QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) &&
@@ -185,7 +140,7 @@ bool servePortal(QDBusConnection& bus, FakePortalSettings* settings) {
 }
 
 TEST(AppearancePortalBusTest, ReadsTheSchemeAndFollowsChanges) {
-    PrivateBus bus;
+    PrivateBus bus(PrivateBus::Activation::none);
     if (!bus.ok()) GTEST_SKIP() << "no dbus-daemon";
     QDBusConnection portalSide = bus.connect(QStringLiteral("portal-side"));
     ASSERT_TRUE(portalSide.isConnected());
@@ -209,7 +164,7 @@ TEST(AppearancePortalBusTest, ReadsTheSchemeAndFollowsChanges) {
 }
 
 TEST(AppearancePortalBusTest, TheDesktopAnimationSwitchReducesMotion) {
-    PrivateBus bus;
+    PrivateBus bus(PrivateBus::Activation::none);
     if (!bus.ok()) GTEST_SKIP() << "no dbus-daemon";
     QDBusConnection portalSide = bus.connect(QStringLiteral("portal-side"));
     FakeModernPortalSettings settings;
@@ -239,7 +194,7 @@ TEST(AppearancePortalBusTest, TheDesktopAnimationSwitchReducesMotion) {
 }
 
 TEST(AppearancePortalBusTest, FallsBackToReadOnOlderPortals) {
-    PrivateBus bus;
+    PrivateBus bus(PrivateBus::Activation::none);
     if (!bus.ok()) GTEST_SKIP() << "no dbus-daemon";
     QDBusConnection portalSide = bus.connect(QStringLiteral("portal-side"));
     FakePortalSettings settings;
@@ -254,7 +209,7 @@ TEST(AppearancePortalBusTest, FallsBackToReadOnOlderPortals) {
 }
 
 TEST(AppearancePortalBusTest, ABusWithoutPortalLeavesItInert) {
-    PrivateBus bus;
+    PrivateBus bus(PrivateBus::Activation::none);
     if (!bus.ok()) GTEST_SKIP() << "no dbus-daemon";
     AppearancePortal portal(bus.connect(QStringLiteral("app-side")));
     EXPECT_TRUE(portal.busConnected());

@@ -3,25 +3,15 @@
 #include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
-#include <QDeadlineTimer>
 #include <QSignalSpy>
 
 #include "private_bus.h"
+#include "wait_for.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 
 namespace {
-
-bool waitFor(const std::function<bool()>& condition, int ms = 10000) {
-    QDeadlineTimer deadline(ms);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 const std::vector<NotificationAction> forgottenActions = {
     {QStringLiteral("complete"), QStringLiteral("Mark as completed")},

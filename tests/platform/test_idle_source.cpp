@@ -4,9 +4,11 @@
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
+
+#include "private_bus.h"
+#include "private_x_server.h"
 
 #include <gtest/gtest.h>
 
@@ -41,26 +43,6 @@ public:
     }
 };
 
-// A private session bus for one test.
-class PrivateBus {
-public:
-    PrivateBus() {
-        daemon.start(QStringLiteral("dbus-daemon"),
-                     {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                      QStringLiteral("--print-address=1")});
-        if (!daemon.waitForStarted(20000)) return;
-        while (!daemon.canReadLine() && daemon.waitForReadyRead(20000)) {
-        }
-        address = QString::fromUtf8(daemon.readLine().trimmed());
-    }
-    ~PrivateBus() {
-        daemon.kill();
-        daemon.waitForFinished();
-    }
-    QProcess daemon;
-    QString address;
-};
-
 }  // namespace
 
 TEST(IdleSource, WithoutABusOrADisplayEverySourceFailsSoft) {
@@ -78,18 +60,18 @@ TEST(IdleSource, AsksGnomeFirstThenTheFreedesktopScreenSaver) {
     if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
         GTEST_SKIP() << "dbus-daemon is not installed";
     PrivateBus bus;
-    ASSERT_FALSE(bus.address.isEmpty());
+    ASSERT_TRUE(bus.ok());
 
     // The service answers on its own connection and thread, so blocking calls get answers.
     QThread serviceThread;
     serviceThread.start();
     FakeIdleService service;
     service.moveToThread(&serviceThread);
-    QDBusConnection server = QDBusConnection::connectToBus(bus.address, QStringLiteral("idle-server"));
+    QDBusConnection server = bus.connect(QStringLiteral("idle-server"));
     ASSERT_TRUE(server.isConnected());
     ASSERT_TRUE(server.registerVirtualObject(QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"), &service));
     ASSERT_TRUE(server.registerVirtualObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &service));
-    QDBusConnection client = QDBusConnection::connectToBus(bus.address, QStringLiteral("idle-client"));
+    QDBusConnection client = bus.connect(QStringLiteral("idle-client"));
     ASSERT_TRUE(client.isConnected());
     // A loaded machine may take a while to route an answer through the bus.
     LinuxIdleSource source(client, QStringLiteral("-"), 20000);
@@ -121,14 +103,9 @@ TEST(IdleSource, AsksGnomeFirstThenTheFreedesktopScreenSaver) {
 TEST(IdleSource, ReadsTheXScreenSaverExtension) {
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
         GTEST_SKIP() << "Xvfb is not installed";
-    QProcess xvfb;
-    xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    ASSERT_TRUE(xvfb.waitForStarted(20000));
-    while (!xvfb.canReadLine() && xvfb.waitForReadyRead(10000)) {
-    }
-    const QString display = QLatin1Char(':') + QString::fromUtf8(xvfb.readLine().trimmed());
-    ASSERT_GT(display.size(), 1);
+    PrivateXServer xvfb;
+    ASSERT_TRUE(xvfb.ok());
+    const QString display = xvfb.display();
 
     LinuxIdleSource source(QDBusConnection(QStringLiteral("never-connected")), display);
     const std::optional<double> idle = source.secondsSinceLastInput();
@@ -136,8 +113,7 @@ TEST(IdleSource, ReadsTheXScreenSaverExtension) {
     EXPECT_GE(*idle, 0.0);
     EXPECT_LT(*idle, 3600.0);
 
-    xvfb.terminate();
-    xvfb.waitForFinished();
+    xvfb.stop();
     // The server is gone: the source says so instead of failing.
     EXPECT_FALSE(source.fromX());
 }

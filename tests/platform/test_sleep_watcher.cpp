@@ -4,10 +4,10 @@
 #include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
 #include <QDBusVirtualObject>
-#include <QDeadlineTimer>
 #include <QSignalSpy>
 
 #include "private_bus.h"
+#include "wait_for.h"
 
 #include <gtest/gtest.h>
 
@@ -15,19 +15,9 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <functional>
 #include <thread>
 
 namespace {
-
-bool waitFor(const std::function<bool()>& condition, int ms = 10000) {
-    QDeadlineTimer deadline(ms);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 // logind's manager: Inhibit hands out the write end of a pipe, so the test sees the lock go
 // when every copy of that end is closed.

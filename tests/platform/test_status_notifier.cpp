@@ -8,35 +8,17 @@
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QEventLoop>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+
+#include "private_bus.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace {
-
-// A private session bus for one test.
-class PrivateBus {
-  public:
-    PrivateBus() {
-        daemon.start(QStringLiteral("dbus-daemon"),
-                     {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (!daemon.waitForStarted(20000)) return;
-        while (!daemon.canReadLine() && daemon.waitForReadyRead(20000)) {
-        }
-        address = QString::fromUtf8(daemon.readLine().trimmed());
-    }
-    ~PrivateBus() {
-        daemon.kill();
-        daemon.waitForFinished();
-    }
-    QProcess daemon;
-    QString address;
-};
 
 // Stands in for the panel's StatusNotifierWatcher: records every registration.
 class FakeWatcher : public QDBusVirtualObject {
@@ -131,10 +113,10 @@ struct BusFixture {
     QDBusConnection hostBus{QStringLiteral("sni-host")};
 
     bool setUp() {
-        if (bus.address.isEmpty()) return false;
-        watcherBus = QDBusConnection::connectToBus(bus.address, QStringLiteral("sni-watcher"));
-        itemBus = QDBusConnection::connectToBus(bus.address, QStringLiteral("sni-item"));
-        hostBus = QDBusConnection::connectToBus(bus.address, QStringLiteral("sni-host"));
+        if (!bus.ok()) return false;
+        watcherBus = bus.connect(QStringLiteral("sni-watcher"));
+        itemBus = bus.connect(QStringLiteral("sni-item"));
+        hostBus = bus.connect(QStringLiteral("sni-host"));
         return watcherBus.isConnected() && itemBus.isConnected() && hostBus.isConnected() &&
                watcherBus.registerVirtualObject(QStringLiteral("/StatusNotifierWatcher"), &watcher);
     }

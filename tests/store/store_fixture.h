@@ -37,15 +37,26 @@ public:
     bool exec(const std::string& sql) {
         return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
     }
+    // The message of the last failed call on this connection.
+    std::string error() const { return sqlite3_errmsg(db_); }
     // The first column of the first row as text ("" when none).
     std::string one(const std::string& sql) {
-        sqlite3_stmt* st = nullptr;
         std::string out;
-        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+        first(sql, [&](sqlite3_stmt* st) {
             const auto* p = sqlite3_column_text(st, 0);
             if (p) out = reinterpret_cast<const char*>(p);
-        }
-        sqlite3_finalize(st);
+        });
+        return out;
+    }
+    // The first column of the first row as a number (-1 when none).
+    qint64 int64(const std::string& sql) {
+        qint64 out = -1;
+        first(sql, [&](sqlite3_stmt* st) { out = sqlite3_column_int64(st, 0); });
+        return out;
+    }
+    double real(const std::string& sql) {
+        double out = -1;
+        first(sql, [&](sqlite3_stmt* st) { out = sqlite3_column_double(st, 0); });
         return out;
     }
     // Column names of a table in order, joined with ",".
@@ -65,6 +76,15 @@ public:
     sqlite3* handle() const { return db_; }
 
 private:
+    // Hands the first row of `sql` to `read`, when there is one.
+    template <class Read>
+    void first(const std::string& sql, Read read) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            read(st);
+        sqlite3_finalize(st);
+    }
+
     sqlite3* db_ = nullptr;
 };
 

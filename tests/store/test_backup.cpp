@@ -2,14 +2,13 @@
 
 #include "foundation/data_directory.h"
 #include "foundation/local_calendar.h"
+#include "store_fixture.h"
 #include "test_env.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
-
-#include <sqlite3.h>
 
 namespace {
 
@@ -26,24 +25,8 @@ protected:
     }
 
     // Runs SQL on a database file through a second connection.
-    static bool rawExec(const QString& file, const char* sql) {
-        sqlite3* db = nullptr;
-        sqlite3_open(file.toUtf8().constData(), &db);
-        const bool ok = sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-        sqlite3_close(db);
-        return ok;
-    }
-    static qint64 count(const QString& file, const char* sql) {
-        sqlite3* db = nullptr;
-        sqlite3_open(file.toUtf8().constData(), &db);
-        sqlite3_stmt* st = nullptr;
-        qint64 n = -1;
-        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-            n = sqlite3_column_int64(st, 0);
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-        return n;
-    }
+    static bool rawExec(const QString& file, const char* sql) { return StoreFixture::RawDb(file).exec(sql); }
+    static qint64 count(const QString& file, const char* sql) { return StoreFixture::RawDb(file).int64(sql); }
 
     void fillProject(const QString& name) {
         store.insertSegment(name, Category::editing, at(2, 9), at(2, 10));

@@ -1,11 +1,10 @@
 #include "store/store.h"
 
 #include "foundation/local_calendar.h"
+#include "store_fixture.h"
 #include "test_env.h"
 
 #include <gtest/gtest.h>
-
-#include <sqlite3.h>
 
 namespace {
 
@@ -19,10 +18,8 @@ protected:
 
     // Runs SQL on the same file through a second connection.
     void rawExec(const char* sql) {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-        sqlite3_close(db);
+        StoreFixture::RawDb raw(path);
+        EXPECT_TRUE(raw.exec(sql)) << raw.error();
     }
 
     QString path;

@@ -1,11 +1,10 @@
 #include "store/store.h"
 
 #include "foundation/local_calendar.h"
+#include "store_fixture.h"
 #include "test_env.h"
 
 #include <gtest/gtest.h>
-
-#include <sqlite3.h>
 
 namespace {
 
@@ -20,17 +19,7 @@ protected:
     }
 
     // One value read through a second connection.
-    double scalar(const char* sql) {
-        sqlite3* db = nullptr;
-        sqlite3_open(path.toUtf8().constData(), &db);
-        sqlite3_stmt* st = nullptr;
-        double v = -1;
-        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-            v = sqlite3_column_double(st, 0);
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-        return v;
-    }
+    double scalar(const char* sql) { return StoreFixture::RawDb(path).real(sql); }
 
     double clock = 1000;
     QString path;
@@ -143,9 +132,6 @@ TEST_F(Notes, UnknownKindReadsAsOther) {
     e.project = "P";
     e.kind = ExtraKind::driving;
     store.saveExtra(e);
-    sqlite3* db = nullptr;
-    sqlite3_open(path.toUtf8().constData(), &db);
-    sqlite3_exec(db, "UPDATE extras SET kind='Driving'", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    StoreFixture::RawDb(path).exec("UPDATE extras SET kind='Driving'");
     EXPECT_EQ(store.extras("P")[0].kind, ExtraKind::other);
 }

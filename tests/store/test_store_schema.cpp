@@ -22,6 +22,14 @@ const std::string kProjectColumnsInOrder =
 const std::string kClientColumns =
     "id,name,rate,ret_on,ret_fee,ret_days,ret_amount,ret_start,ret_end,ret_used,ret_used_asof,day_hours,long_days";
 
+// The two tables as the first release laid them out, before any later column.
+const std::string kFirstSegments =
+    "CREATE TABLE segments (id INTEGER PRIMARY KEY, project TEXT NOT NULL, "
+    "category TEXT NOT NULL, start REAL NOT NULL, end REAL NOT NULL)";
+const std::string kFirstProjects =
+    "CREATE TABLE projects (project TEXT PRIMARY KEY, budget_hours REAL NOT NULL DEFAULT 0, "
+    "rate REAL NOT NULL DEFAULT 0, asked INTEGER NOT NULL DEFAULT 0, warned INTEGER NOT NULL DEFAULT 0)";
+
 class StoreSchema : public ::testing::Test {
 protected:
     void SetUp() override { Settings::shared().resetForTesting(); }
@@ -66,11 +74,8 @@ TEST_F(StoreSchema, OldDatabaseGainsEveryLaterColumnWithItsDefault) {
     const QString path = freshDb("schema-old");
     {
         RawDb raw(path);
-        ASSERT_TRUE(raw.exec("CREATE TABLE segments (id INTEGER PRIMARY KEY, project TEXT NOT NULL, "
-                             "category TEXT NOT NULL, start REAL NOT NULL, end REAL NOT NULL)"));
-        ASSERT_TRUE(raw.exec("CREATE TABLE projects (project TEXT PRIMARY KEY, budget_hours REAL NOT NULL DEFAULT 0, "
-                             "rate REAL NOT NULL DEFAULT 0, asked INTEGER NOT NULL DEFAULT 0, "
-                             "warned INTEGER NOT NULL DEFAULT 0)"));
+        ASSERT_TRUE(raw.exec(kFirstSegments));
+        ASSERT_TRUE(raw.exec(kFirstProjects));
         ASSERT_TRUE(raw.exec("CREATE TABLE clients (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, "
                              "rate REAL NOT NULL DEFAULT 0)"));
         ASSERT_TRUE(raw.exec("INSERT INTO segments(project, category, start, end) VALUES ('Old', 'Color', 10, 70)"));
@@ -120,11 +125,8 @@ TEST_F(StoreSchema, FirstMainStoreFillsProjectsOnceFromSegments) {
     const QString path = freshDb("schema-fill", "tracker.db");
     {
         RawDb raw(path);
-        ASSERT_TRUE(raw.exec("CREATE TABLE segments (id INTEGER PRIMARY KEY, project TEXT NOT NULL, "
-                             "category TEXT NOT NULL, start REAL NOT NULL, end REAL NOT NULL)"));
-        ASSERT_TRUE(raw.exec("CREATE TABLE projects (project TEXT PRIMARY KEY, budget_hours REAL NOT NULL DEFAULT 0, "
-                             "rate REAL NOT NULL DEFAULT 0, asked INTEGER NOT NULL DEFAULT 0, "
-                             "warned INTEGER NOT NULL DEFAULT 0)"));
+        ASSERT_TRUE(raw.exec(kFirstSegments));
+        ASSERT_TRUE(raw.exec(kFirstProjects));
         ASSERT_TRUE(raw.exec("INSERT INTO segments(project, category, start, end) VALUES "
                              "('A', 'Editing', 0, 10), ('A', 'Color', 10, 20), ('B', 'Editing', 0, 5)"));
         ASSERT_TRUE(raw.exec("INSERT INTO projects(project, budget_hours, asked) VALUES ('B', 7, 0)"));
@@ -148,8 +150,7 @@ TEST_F(StoreSchema, OtherPathsNeverFillProjects) {
     const QString path = freshDb("schema-nofill", "tour.db");
     {
         RawDb raw(path);
-        ASSERT_TRUE(raw.exec("CREATE TABLE segments (id INTEGER PRIMARY KEY, project TEXT NOT NULL, "
-                             "category TEXT NOT NULL, start REAL NOT NULL, end REAL NOT NULL)"));
+        ASSERT_TRUE(raw.exec(kFirstSegments));
         ASSERT_TRUE(raw.exec("INSERT INTO segments(project, category, start, end) VALUES ('A', 'Editing', 0, 10)"));
     }
     Store store(path);

@@ -32,6 +32,12 @@ class PrivateXServer {
 
     bool ok() const { return !display_.isEmpty(); }
     QString display() const { return display_; }
+    // Shuts the server down before the test ends, for tests of what happens once it is gone.
+    void stop() {
+        if (process_.state() == QProcess::NotRunning) return;
+        process_.terminate();
+        process_.waitForFinished();
+    }
 
   private:
     QProcess process_;
