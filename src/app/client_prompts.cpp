@@ -1,23 +1,11 @@
 // The client editor: its linked projects, its save and deleting a client.
 
 #include "app/app_controller.h"
+#include "app/text_input.h"
 #include "foundation/client_logos.h"
 #include "model/app_model.h"
 
 #include <algorithm>
-
-namespace {
-
-QString trimBlanks(const QString& text) {
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (from < to && blank(text.at(from))) ++from;
-    while (to > from && blank(text.at(to - 1))) --to;
-    return text.mid(from, to - from);
-}
-
-}  // namespace
 
 std::vector<std::pair<QString, double>> AppController::clientProjects(qint64 clientID) {
     std::vector<std::pair<QString, double>> out;
@@ -47,7 +35,7 @@ void AppController::showClientEditor(std::optional<qint64> clientID) {
 }
 
 void AppController::saveClient(std::optional<qint64> clientID, const ClientValues& v) {
-    const QString name = trimBlanks(v.name);
+    const QString name = TextInput::trimBlanks(v.name);
     std::optional<qint64> id = clientID;
     if (!id) id = store.addClient(name, v.rateValue);
     if (id) {

@@ -2,6 +2,7 @@
 // first; the store writes its backup before it changes anything.
 
 #include "app/app_controller.h"
+#include "app/text_input.h"
 #include "foundation/durations.h"
 #include "model/app_model.h"
 
@@ -73,14 +74,13 @@ std::optional<bool> runRemoveDialog(const QString& title, const QString& message
     return check->isChecked();
 }
 
-// Spaces and tabs off both ends.
-QString trimBlanks(const QString& text) {
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (from < to && blank(text.at(from))) ++from;
-    while (to > from && blank(text.at(to - 1))) --to;
-    return text.mid(from, to - from);
+// A notice the user can only acknowledge.
+AlertSpec okNotice(const QString& title, const QString& message) {
+    AlertSpec spec;
+    spec.title = title;
+    spec.message = message;
+    spec.buttons = {QStringLiteral("OK")};
+    return spec;
 }
 
 }  // namespace
@@ -142,12 +142,9 @@ void AppController::removeProjectInteractive(const QString& project) {
     closeNotesWindow(project);
 
     if (!store.removeProject(project, *ignore)) {
-        AlertSpec spec;
-        spec.title = QStringLiteral("Nothing was removed");
-        spec.message =
-            QStringLiteral("The backup couldn't be saved, so the project was left untouched.");
-        spec.buttons = {QStringLiteral("OK")};
-        alert(spec);
+        alert(okNotice(QStringLiteral("Nothing was removed"),
+                       QStringLiteral("The backup couldn't be saved, so the project was left "
+                                      "untouched.")));
         return;
     }
     std::set<QString> expanded = model().expanded();
@@ -172,7 +169,7 @@ void AppController::resetAllStats() {
                    QStringLiteral("All projects and their times will be removed."), QString(),
                    QStringLiteral("Reset"));
     if (!typed) return;
-    if (trimBlanks(*typed).toUpper() != QLatin1String("RESET")) return;
+    if (TextInput::trimBlanks(*typed).toUpper() != QLatin1String("RESET")) return;
 
     tracker().splitNow();
     const auto open = noteWindows;
@@ -180,21 +177,15 @@ void AppController::resetAllStats() {
 
     const std::optional<QString> backup = store.resetAll();
     if (!backup) {
-        AlertSpec spec;
-        spec.title = QStringLiteral("Nothing was reset");
-        spec.message =
-            QStringLiteral("The backup couldn't be saved, so your stats were left untouched.");
-        spec.buttons = {QStringLiteral("OK")};
-        alert(spec);
+        alert(okNotice(QStringLiteral("Nothing was reset"),
+                       QStringLiteral("The backup couldn't be saved, so your stats were left "
+                                      "untouched.")));
         return;
     }
     model().setExpanded({});
     model().refresh();
     const QFileInfo file(*backup);
-    AlertSpec done;
-    done.title = QStringLiteral("All stats were reset");
-    done.message = QStringLiteral("Backup saved as \u201C") + file.fileName() +
-                   QStringLiteral("\u201D in:\n") + file.absolutePath();
-    done.buttons = {QStringLiteral("OK")};
-    alert(done);
+    alert(okNotice(QStringLiteral("All stats were reset"),
+                   QStringLiteral("Backup saved as \u201C") + file.fileName() +
+                       QStringLiteral("\u201D in:\n") + file.absolutePath()));
 }

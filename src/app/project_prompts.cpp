@@ -2,6 +2,7 @@
 // export panel: what each save writes, in order.
 
 #include "app/app_controller.h"
+#include "app/text_input.h"
 #include "foundation/numbers.h"
 #include "foundation/project_colors.h"
 #include "foundation/settings.h"
@@ -10,16 +11,6 @@
 #include <QLocale>
 
 namespace {
-
-// Spaces and tabs off both ends.
-QString trimBlanks(const QString& text) {
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (from < to && blank(text.at(from))) ++from;
-    while (to > from && blank(text.at(to - 1))) --to;
-    return text.mid(from, to - from);
-}
 
 // A number as field text: "12" for a whole value, else its shortest decimal form ("12.5").
 QString fieldText(double v) {
@@ -91,7 +82,7 @@ std::optional<Client> AppController::promptNewClient() {
     const std::optional<QString> name = promptText(QStringLiteral("New client"),
                                                    QStringLiteral("Client name:"), QString(),
                                                    QStringLiteral("Next"));
-    if (!name || trimBlanks(*name).isEmpty()) return std::nullopt;
+    if (!name || TextInput::trimBlanks(*name).isEmpty()) return std::nullopt;
     const double defaultRate = Settings::shared().defaultRate();
     const std::optional<QString> rateText = promptText(
         QStringLiteral("Default hourly rate for ") + *name,

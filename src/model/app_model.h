@@ -342,6 +342,7 @@ private:
     void schedule(double seconds, std::function<void()> work);
 
     Store* store_ = nullptr;
+    std::map<QString, bool> defaultNames_;  // isDefaultProjectName of the names listed so far
     std::weak_ptr<AppControllerHooks> controller_;
     std::function<double()> clock_;
     Scheduler scheduler_;

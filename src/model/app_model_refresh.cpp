@@ -24,9 +24,14 @@ struct AppModel::Run {
     ClientNames clientNames;
     TimeWindow window{0, 0};  // the period's window (not used for the session)
     ProjectSeconds periodTotals;
+    // On the All tab the period's totals are allTime itself, not a copy. The empty entries the
+    // period adds there (completed or new projects without time) read as no time, as before.
+    bool periodIsAllTime = false;
     std::map<QString, double> periodFilmDays;
 
-    // One entry per project of periodTotals, in the same (name) order, with what the rows and
+    ProjectSeconds& period() { return periodIsAllTime ? allTime : periodTotals; }
+
+    // One entry per project of the period's totals, in the same (name) order, with what the rows and
     // the money both need, looked up once.
     struct Entry {
         const QString* name = nullptr;
@@ -39,7 +44,7 @@ struct AppModel::Run {
         bool counted = false;  // not a default project name, not removed from tracking
     };
     std::vector<Entry> entries;
-    void indexPeriod();
+    void indexPeriod(std::map<QString, bool>& defaultNames);
 
     const ProjectInfo* info(const QString& project) const {
         auto it = infos.find(project);
@@ -126,6 +131,34 @@ std::optional<ProjectInfo> copyOf(const ProjectInfo* info) {
     return info ? std::optional<ProjectInfo>(*info) : std::nullopt;
 }
 
+// isDefaultProjectName, remembered by name: the list asks it of every project each second.
+bool isDefaultName(std::map<QString, bool>& known, std::map<QString, bool>::iterator& at,
+                   const QString& name) {
+    while (at != known.end() && at->first < name) ++at;
+    if (at == known.end() || at->first != name)
+        at = known.emplace_hint(at, name, isDefaultProjectName(name));
+    return at->second;
+}
+
+bool isDefaultName(std::map<QString, bool>& known, const QString& name) {
+    auto at = known.lower_bound(name);
+    return isDefaultName(known, at, name);
+}
+
+// Adds an empty entry for each name, given in ascending order, that the map lacks.
+class EmptyFiller {
+public:
+    explicit EmptyFiller(ProjectSeconds& map) : map_(map), it_(map.begin()) {}
+    void ensure(const QString& name) {
+        while (it_ != map_.end() && it_->first < name) ++it_;
+        if (it_ == map_.end() || it_->first != name) it_ = map_.emplace_hint(it_, name, CatSeconds{});
+    }
+
+private:
+    ProjectSeconds& map_;
+    ProjectSeconds::iterator it_;
+};
+
 // Finds keys of a map keyed by name, asked for in ascending order. When about as many keys are
 // asked for as the map holds, it walks the map once instead of searching it for each key.
 template <class Map>
@@ -162,16 +195,18 @@ QCollator caseInsensitiveCollator() {
 
 }  // namespace
 
-void AppModel::Run::indexPeriod() {
-    const std::size_t n = periodTotals.size();
+void AppModel::Run::indexPeriod(std::map<QString, bool>& defaultNames) {
+    const ProjectSeconds& totals = period();
+    const std::size_t n = totals.size();
     NameCursor<ProjectInfos> infoAt(infos, n);
     NameCursor<ProjectSeconds> allTimeAt(allTime, n);
     NameCursor<std::map<QString, double>> periodFilmAt(periodFilmDays, n);
     NameCursor<std::map<QString, double>> allFilmAt(allFilmDays, n);
     NameCursor<std::map<QString, double>> lastEditAt(lastEdits, n);
+    auto knownAt = defaultNames.begin();
     entries.clear();
     entries.reserve(n);
-    for (const auto& [name, cats] : periodTotals) {
+    for (const auto& [name, cats] : totals) {
         Entry e;
         e.name = &name;
         e.cats = &cats;
@@ -180,7 +215,7 @@ void AppModel::Run::indexPeriod() {
         e.periodFilmDays = periodFilmAt.value(name);
         e.allFilmDays = allFilmAt.value(name);
         e.lastEdit = lastEditAt.value(name);
-        e.counted = !(e.info && e.info->ignored) && !isDefaultProjectName(name);
+        e.counted = !(e.info && e.info->ignored) && !isDefaultName(defaultNames, knownAt, name);
         entries.push_back(e);
     }
 }
@@ -254,19 +289,24 @@ void AppModel::refresh() {
         run.window = range(period_, now());
         // All time is the window just read (no segment is written in between).
         const bool allTime = run.window == allTimeWindow;
-        run.periodTotals = allTime ? run.allTime : st.totals(run.window.first, run.window.second);
+        run.periodIsAllTime = allTime;
+        if (!allTime) run.periodTotals = st.totals(run.window.first, run.window.second);
         run.periodFilmDays = allTime ? run.allFilmDays : st.filmDays(run.window.first, run.window.second);
+        EmptyFiller completed(run.period());
         for (const auto& [name, info] : run.infos) {
             if (!info.completedAt || info.ignored) continue;
             if (run.window.first <= *info.completedAt && *info.completedAt < run.window.second)
-                run.periodTotals.try_emplace(name);  // keeps the time the project has
+                completed.ensure(name);  // keeps the time the project has
         }
     }
+    // Whether a project is new depends only on its own entry, so adding these as we go (to
+    // allTime itself on the All tab) changes no later answer.
+    EmptyFiller created(run.period());
     for (const auto& [name, info] : run.infos) {
         if (!info.createdAt || info.ignored || info.completedAt) continue;
-        if (isNewProject(&info, run.allTime, name)) run.periodTotals.try_emplace(name);
+        if (isNewProject(&info, run.allTime, name)) created.ensure(name);
     }
-    run.indexPeriod();
+    run.indexPeriod(defaultNames_);
 
     // 8. rows, longest, groups, grand, grandPhases
     publishRows(run);
@@ -504,7 +544,7 @@ void AppModel::publishEarnings(Run& run) {
         money += retainerEarnedOnWorkedDays(run.retainers, run.infos, run.window.first,
                                             run.window.second);
         for (const auto& [name, amount] : st.extraTotals(run.window.first, run.window.second))
-            if (!isDefaultProjectName(name) && !run.ignored(name)) money += amount;
+            if (!run.ignored(name) && !isDefaultName(defaultNames_, name)) money += amount;
     }
     setEarnedPeriod(money);
     setWithoutRate(withoutRate);

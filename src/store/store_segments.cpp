@@ -72,13 +72,16 @@ ProjectSeconds Store::totals(double from, double to) {
         const auto outside = std::count_if(tallies_.begin(), tallies_.end(),
                                            [&](const auto& entry) { return !inside(entry.second); });
         if (from <= earliest && outside <= 16) {
+            // tallies_ is in name order, so every project goes in at the end.
             for (const auto& [project, tally] : tallies_) {
                 if (inside(tally)) {
                     if (tally.sums.empty()) continue;
-                    CategorySeconds& cats = result[project];
-                    for (const auto& [category, sum] : tally.sums) cats[category] = std::max(0.0, sum);
+                    CategorySeconds& cats =
+                        result.emplace_hint(result.end(), project, CategorySeconds{})->second;
+                    for (const auto& [category, sum] : tally.sums)
+                        cats.emplace_hint(cats.end(), category, std::max(0.0, sum));
                 } else if (CategorySeconds part = projectTotalsLocked(project, from, to); !part.empty()) {
-                    result[project] = std::move(part);
+                    result.emplace_hint(result.end(), project, std::move(part));
                 }
             }
             return result;
@@ -108,7 +111,8 @@ std::map<QString, double> Store::lastEdited() {
     std::lock_guard lock(mutex_);
     std::map<QString, double> result;
     if (talliesLocked()) {
-        for (const auto& [project, tally] : tallies_) result[project] = tally.lastEnd;
+        for (const auto& [project, tally] : tallies_)
+            result.emplace_hint(result.end(), project, tally.lastEnd);  // in name order
         return result;
     }
     SqlStatement st(db_, "SELECT project, MAX(end) FROM segments GROUP BY project");

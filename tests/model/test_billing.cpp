@@ -4,6 +4,7 @@
 #include "foundation/local_calendar.h"
 #include "foundation/settings.h"
 #include "store/store.h"
+#include "billing_fixture.h"
 #include "test_env.h"
 
 #include <QDateTime>
@@ -14,18 +15,8 @@
 
 namespace {
 
-double at(int y, int m, int d, int h = 0, int min = 0) {
-    return LocalCalendar::fromDateTime(QDateTime(QDate(y, m, d), QTime(h, min)));
-}
-
-ProjectInfo record(std::optional<double> completed, std::optional<double> invoiced,
-                   std::optional<double> paid) {
-    ProjectInfo info;
-    info.completedAt = completed;
-    info.invoicedAt = invoiced;
-    info.paidAt = paid;
-    return info;
-}
+using BillingFixture::at;
+using BillingFixture::record;
 
 // A model on a real store in a fresh folder, with its clock and a fake controller.
 class BillingModel : public ::testing::Test {

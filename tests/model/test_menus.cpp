@@ -5,6 +5,7 @@
 #include "foundation/local_calendar.h"
 #include "foundation/settings.h"
 #include "store/store.h"
+#include "billing_fixture.h"
 #include "test_env.h"
 
 #include <QDateTime>
@@ -16,9 +17,7 @@
 
 namespace {
 
-double at(int y, int m, int d, int h = 0, int min = 0) {
-    return LocalCalendar::fromDateTime(QDateTime(QDate(y, m, d), QTime(h, min)));
-}
+using BillingFixture::at;
 
 // One line per entry: "---" for a separator, the title with "[x]" when checked, "(off)"
 // when disabled, "(none)" for a titled entry without action, and "{…}" for a submenu.
@@ -108,33 +107,29 @@ protected:
 }  // namespace
 
 TEST_F(Menus, TheLiveCardAndTheProjectPageMenusInOrder) {
-    const QStringList liveCard{
+    // Both menus end the same way: export, the billing pair, merge and remove.
+    const QStringList tail{
+        "---",
+        "Export\u2026",
+        "---",
+        "Mark as Completed",
+        "Mark as Invoiced",
+        "Merge Into Another Project\u2026",
+        "Remove Project\u2026",
+    };
+    const QStringList liveCard = QStringList{
         "Open in Stats",
         "---",
         "Project Details (Client, Phases, Rates)\u2026",
         "Notes\u2026",
-        "---",
-        "Export\u2026",
-        "---",
-        "Mark as Completed",
-        "Mark as Invoiced",
-        "Merge Into Another Project\u2026",
-        "Remove Project\u2026",
-    };
+    } + tail;
     EXPECT_EQ(describe(projectMenu(*model, "Live", false, false, true)), liveCard);
 
-    const QStringList page{
+    const QStringList page = QStringList{
         "Project Details (Client, Phases, Rates)\u2026",
         "Notes\u2026",
         kAdd,
-        "---",
-        "Export\u2026",
-        "---",
-        "Mark as Completed",
-        "Mark as Invoiced",
-        "Merge Into Another Project\u2026",
-        "Remove Project\u2026",
-    };
+    } + tail;
     EXPECT_EQ(describe(projectMenu(*model, "Live", false, true, false)), page);
     // The defaults include both.
     EXPECT_EQ(describe(projectMenu(*model, "Live", false)).size(), 12);
@@ -142,13 +137,7 @@ TEST_F(Menus, TheLiveCardAndTheProjectPageMenusInOrder) {
 
 TEST_F(Menus, TheBillingPairFollowsTheKnownStepElseTheCompletedArgument) {
     const double t = at(2026, 3, 1);
-    auto withStep = [&](std::optional<double> c, std::optional<double> i, std::optional<double> p) {
-        ProjectInfo info;
-        info.completedAt = c;
-        info.invoicedAt = i;
-        info.paidAt = p;
-        return info;
-    };
+    const auto withStep = BillingFixture::record;
     model->setProjectInfos({{"None", ProjectInfo{}},
                             {"Done", withStep(t, {}, {})},
                             {"Sent", withStep(t, t, {})},

@@ -2,33 +2,12 @@
 
 #include "foundation/durations.h"
 #include "foundation/theme.h"
+#include "ui/kit/color_dot.h"
 #include "ui/kit/flow_row.h"
 #include "ui/kit/kit_fonts.h"
 #include "ui/kit/kit_label.h"
 
 #include <QBoxLayout>
-#include <QPainter>
-
-namespace {
-
-class ColorDot : public QWidget {
-public:
-    ColorDot(QColor c, QWidget* parent) : QWidget(parent), c_(c) { setFixedSize(5, 5); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(c_);
-        p.drawEllipse(QRectF(rect()));
-    }
-
-private:
-    QColor c_;
-};
-
-}  // namespace
 
 CategoryLegend::CategoryLegend(std::vector<Item> items, std::optional<QString> lead, double size,
                                QWidget* parent)
@@ -81,7 +60,7 @@ void CategoryLegend::rebuild() {
         auto* row = new QHBoxLayout(item);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(5);
-        row->addWidget(new ColorDot(color(cat), item), 0, Qt::AlignVCenter);
+        row->addWidget(new ColorDot(color(cat), 5, item), 0, Qt::AlignVCenter);
         auto* name = new KitLabel(rawValue(cat), KitFont::font(size_), &Theme::dim, item);
         name->setElide(Qt::ElideNone);
         row->addWidget(name, 0, Qt::AlignVCenter);

@@ -1,6 +1,7 @@
 #include "ui/kit/sheet_header.h"
 
 #include "foundation/theme.h"
+#include "ui/kit/color_dot.h"
 #include "ui/kit/kit_fonts.h"
 #include "ui/kit/kit_label.h"
 #include "ui/kit/kit_paint.h"
@@ -9,23 +10,6 @@
 #include <QPainter>
 
 namespace {
-
-class Dot : public QWidget {
-public:
-    explicit Dot(QColor c, QWidget* parent) : QWidget(parent), c_(c) { setFixedSize(8, 8); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(c_);
-        p.drawEllipse(QRectF(rect()));
-    }
-
-private:
-    QColor c_;
-};
 
 class Chip : public KitLabel {
 public:
@@ -108,7 +92,7 @@ void SheetHeader::rebuildChips() {
         if (item->widget()) item->widget()->deleteLater();
         delete item;
     }
-    if (dot_) layout->addWidget(new Dot(*dot_, chips_), 0, Qt::AlignVCenter);
+    if (dot_) layout->addWidget(new ColorDot(*dot_, 8, chips_), 0, Qt::AlignVCenter);
     for (const QString& t : tags_) layout->addWidget(new Chip(t, chips_), 0, Qt::AlignVCenter);
     layout->addStretch(1);
     chips_->setVisible(dot_.has_value() || !tags_.isEmpty());

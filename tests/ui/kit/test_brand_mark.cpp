@@ -35,6 +35,16 @@ class BrandMarkTest : public ::testing::Test {
         now_ = 1000.0 + t;
     }
 
+    // With animations on, 0.1 s into the launch: the label wrapped in a launch rise laid out
+    // in the (not yet shown) host.
+    LaunchRise* risingIn(QWidget& host, QLabel* label) {
+        Animations::setEnabled(true);
+        launchAt(0.1);
+        LaunchRise* rise = launchRise(label);
+        (new QVBoxLayout(&host))->addWidget(rise);
+        return rise;
+    }
+
     static int inked(const QImage& image) {
         int n = 0;
         for (int y = 0; y < image.height(); ++y)
@@ -157,13 +167,9 @@ TEST_F(BrandMarkTest, LaunchFramesAssembleTheMark) {
 }
 
 TEST_F(BrandMarkTest, LaunchRiseEasesContentIntoPlace) {
-    Animations::setEnabled(true);
-    launchAt(0.1);
     QWidget host;
-    auto* layout = new QVBoxLayout(&host);
     auto* label = new QLabel(QStringLiteral("Today"));
-    LaunchRise* rise = launchRise(label);
-    layout->addWidget(rise);
+    LaunchRise* rise = risingIn(host, label);
     EXPECT_FALSE(rise->shown());
     EXPECT_EQ(rise->offset(), 8.0);
     EXPECT_EQ(rise->opacity(), 0.0);
@@ -191,13 +197,9 @@ TEST_F(BrandMarkTest, LaunchRiseEasesContentIntoPlace) {
 // Content that goes away while it rises (a page rebuilt during the launch) must not leave the
 // wrapper holding the content's dead opacity effect.
 TEST_F(BrandMarkTest, LaunchRiseForgetsContentDeletedMidRise) {
-    Animations::setEnabled(true);
-    launchAt(0.1);
     QWidget host;
-    auto* layout = new QVBoxLayout(&host);
     auto* label = new QLabel(QStringLiteral("Today"));
-    LaunchRise* rise = launchRise(label);
-    layout->addWidget(rise);
+    LaunchRise* rise = risingIn(host, label);
     host.show();
     auto* anim = rise->findChild<QVariantAnimation*>();
     ASSERT_NE(anim, nullptr);

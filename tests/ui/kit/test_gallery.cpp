@@ -72,15 +72,29 @@ QHBoxLayout* row(QVBoxLayout* into, int spacing = 16) {
     return r;
 }
 
+// A gallery page's column: even margins all round and the given spacing.
+QVBoxLayout* column(QWidget* page, int margin, int spacing) {
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(margin, margin, margin, margin);
+    col->setSpacing(spacing);
+    return col;
+}
+
+// Adds a widget to the row and shows it under the pointer.
+template <typename W>
+W* addHovered(QHBoxLayout* into, W* w) {
+    into->addWidget(w);
+    enter(w);
+    return w;
+}
+
 const std::map<Category, double> kCats = {{Category::preprod, 1800}, {Category::editing, 9000},
                                           {Category::color, 4200},  {Category::audio, 1500},
                                           {Category::export_, 600}, {Category::admin, 900}};
 
 QWidget* surfaces() {
     auto* page = new Page;
-    auto* col = new QVBoxLayout(page);
-    col->setContentsMargins(40, 40, 40, 40);
-    col->setSpacing(36);
+    auto* col = column(page, 40, 36);
     auto* r1 = row(col, 36);
     auto mk = [](CardBackground* c, const QString& text) {
         auto* l = new QVBoxLayout(c);
@@ -96,8 +110,7 @@ QWidget* surfaces() {
     auto* r2 = row(col, 36);
     auto* hovered = new HoverCard(new KitLabel(QStringLiteral("hover card (lifted)")), 14, false, true);
     hovered->setFixedHeight(60);
-    r2->addWidget(hovered);
-    enter(hovered);
+    addHovered(r2, hovered);
     auto* flat = card(new KitLabel(QStringLiteral("card() defaults")));
     flat->setFixedHeight(60);
     r2->addWidget(flat);
@@ -113,39 +126,27 @@ QWidget* surfaces() {
 
 QWidget* buttons() {
     auto* page = new Page;
-    auto* col = new QVBoxLayout(page);
-    col->setContentsMargins(30, 30, 30, 30);
-    col->setSpacing(24);
+    auto* col = column(page, 30, 24);
     auto* r1 = row(col);
     r1->addWidget(new IconButton(QStringLiteral("gearshape"), QStringLiteral("Settings")));
     r1->addWidget(new IconButton(QStringLiteral("magnifyingglass"), {}, 22, 10, true));
     r1->addWidget(new IconButton(QStringLiteral("pin"), {}, 30, 14, false, true));
-    auto* hov = new IconButton(QStringLiteral("note.text"), {}, 28, 13);
-    r1->addWidget(hov);
-    enter(hov);
+    addHovered(r1, new IconButton(QStringLiteral("note.text"), {}, 28, 13));
     r1->addWidget(new IconButton(QStringLiteral("xmark"), {}, 28, 12, false, false, Theme::negative()));
     r1->addWidget(new HeaderButton(QStringLiteral("Week"), false, [] {}));
     r1->addWidget(new HeaderButton(QStringLiteral("Month"), true, [] {}));
-    auto* hh = new HeaderButton(QStringLiteral("Hovered"), false, [] {});
-    r1->addWidget(hh);
-    enter(hh);
+    addHovered(r1, new HeaderButton(QStringLiteral("Hovered"), false, [] {}));
     r1->addStretch(1);
     auto* r2 = row(col);
     r2->addWidget(new PillButton(QStringLiteral("plus"), QStringLiteral("Add admin, filming, revision…"), {}, std::nullopt, 42));
     r2->addWidget(new PillButton(QStringLiteral("ellipsis"), QString(), QStringLiteral("More"), 48, 42));
-    auto* hp = new PillButton(QStringLiteral("arrow.uturn.backward"), QStringLiteral("Track again"), {}, 180.0);
-    r2->addWidget(hp);
-    enter(hp);
+    addHovered(r2, new PillButton(QStringLiteral("arrow.uturn.backward"), QStringLiteral("Track again"), {}, 180.0));
     auto* r3 = row(col, 30);
     r3->addWidget(new PauseButton(false, 44));
     r3->addWidget(new PauseButton(true, 44));
-    auto* hpb = new PauseButton(false, 44);
-    r3->addWidget(hpb);
-    enter(hpb);
+    addHovered(r3, new PauseButton(false, 44));
     r3->addWidget(new DoneButton(36));
-    auto* hd = new DoneButton(36);
-    r3->addWidget(hd);
-    enter(hd);
+    addHovered(r3, new DoneButton(36));
     r3->addStretch(1);
     page->resize(760, 260);
     return page;
@@ -153,9 +154,7 @@ QWidget* buttons() {
 
 QWidget* charts() {
     auto* page = new Page;
-    auto* col = new QVBoxLayout(page);
-    col->setContentsMargins(30, 30, 30, 30);
-    col->setSpacing(20);
+    auto* col = column(page, 30, 20);
     auto* r1 = row(col);
     r1->addWidget(new Tag(QStringLiteral("Client")));
     r1->addWidget(new Tag(QStringLiteral("Over budget"), Theme::negative()));
@@ -283,13 +282,10 @@ TEST_F(KitTest, GalleryInBothAppearances) {
         int mode = 1;
         std::unique_ptr<QWidget> a(surfaces()), b(buttons()), c(charts()), d(symbols()),
             e(sheet(&date, &rate, &note, &mode)), f(disabledFooter()), g(scrolledPage());
-        save(a.get(), QStringLiteral("surfaces"), dark);
-        save(b.get(), QStringLiteral("buttons"), dark);
-        save(c.get(), QStringLiteral("charts"), dark);
-        save(d.get(), QStringLiteral("symbols"), dark);
-        save(e.get(), QStringLiteral("sheet"), dark);
-        save(f.get(), QStringLiteral("footer"), dark);
-        save(g.get(), QStringLiteral("page-scroll"), dark);
+        const std::pair<QWidget*, const char*> pages[] = {
+            {a.get(), "surfaces"}, {b.get(), "buttons"}, {c.get(), "charts"}, {d.get(), "symbols"},
+            {e.get(), "sheet"},    {f.get(), "footer"},  {g.get(), "page-scroll"}};
+        for (const auto& [page, name] : pages) save(page, QLatin1String(name), dark);
         MonthPicker picker(Binding<double>::to(&date), LocalCalendar::startOfDate(QDate(2026, 3, 20)), [] {});
         Page pickerPage;
         auto* pl = new QVBoxLayout(&pickerPage);

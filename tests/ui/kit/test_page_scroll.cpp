@@ -9,6 +9,19 @@
 
 #include <limits>
 
+namespace {
+
+// Wraps an 80×30 content in a soft reveal that starts hidden, inside a shown host.
+SoftReveal* hiddenRevealIn(QWidget& host, QWidget* content) {
+    content->setFixedSize(80, 30);
+    auto* reveal = new SoftReveal(content, false);
+    (new QVBoxLayout(&host))->addWidget(reveal);
+    host.show();
+    return reveal;
+}
+
+}  // namespace
+
 TEST_F(KitTest, PageScrollFadeFollowsTheOffset) {
     struct Case { double offset; int fade; };
     const Case cases[] = {{0, 0}, {7.5, 8}, {7.4, 7}, {17.5, 18}, {40, 18}, {-12, 0}, {-0.5, 0},
@@ -72,12 +85,8 @@ TEST_F(KitTest, SoftRevealStates) {
     EXPECT_DOUBLE_EQ(SoftReveal::scaleFor(true), 0.985);
     EXPECT_DOUBLE_EQ(SoftReveal::scaleFor(false), 1.0);
     QWidget host;
-    auto* box = new QVBoxLayout(&host);
     auto* content = new QWidget;
-    content->setFixedSize(80, 30);
-    auto* reveal = new SoftReveal(content, false);
-    box->addWidget(reveal);
-    host.show();
+    SoftReveal* reveal = hiddenRevealIn(host, content);
     EXPECT_FALSE(reveal->isVisible());
     reveal->setShown(true);
     EXPECT_TRUE(reveal->isVisible());
@@ -89,12 +98,8 @@ TEST_F(KitTest, SoftRevealStates) {
 TEST(KitMotion, SoftRevealHandsBackTheLiveContentWhenItsAnimationEnds) {
     Animations::setEnabled(true);
     QWidget host;
-    auto* box = new QVBoxLayout(&host);
     auto* content = new QWidget;
-    content->setFixedSize(80, 30);
-    auto* reveal = new SoftReveal(content, false);
-    box->addWidget(reveal);
-    host.show();
+    SoftReveal* reveal = hiddenRevealIn(host, content);
     auto runToEnd = [reveal] {
         for (auto* a : reveal->findChildren<QVariantAnimation*>()) a->setCurrentTime(a->duration());
     };

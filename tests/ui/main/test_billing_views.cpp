@@ -6,6 +6,7 @@
 #include "foundation/theme.h"
 #include "model/app_model.h"
 #include "store/store.h"
+#include "billing_fixture.h"
 #include "test_env.h"
 #include "ui/kit/animations.h"
 #include "ui/kit/pointer_cursor.h"
@@ -22,18 +23,8 @@
 
 namespace {
 
-double at(int y, int m, int d, int h = 0, int min = 0) {
-    return LocalCalendar::fromDateTime(QDateTime(QDate(y, m, d), QTime(h, min)));
-}
-
-ProjectInfo record(std::optional<double> completed, std::optional<double> invoiced,
-                   std::optional<double> paid) {
-    ProjectInfo info;
-    info.completedAt = completed;
-    info.invoicedAt = invoiced;
-    info.paidAt = paid;
-    return info;
-}
+using BillingFixture::at;
+using BillingFixture::record;
 
 void settle() {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
