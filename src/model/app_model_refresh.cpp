@@ -258,7 +258,8 @@ void AppModel::refresh() {
     run.lastEdits = st.lastEdited();
     run.clients = st.clients();
     run.retainers = retainers(run.clients);
-    run.infos = earningInfos(st.allProjectInfo(), run.retainers);
+    // The billing factors come from the all-time totals just below.
+    run.infos = earningInfos(st.projectRecords(), run.retainers);
 
     // 3. all-time totals, billing factors, the over-budget latch
     const TimeWindow allTimeWindow{0, now() + 1};

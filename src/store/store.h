@@ -102,6 +102,9 @@ public:
     std::optional<TrackingFlags> trackingFlags(const QString& project);
     // One entry per projects row; three statements whatever the number of projects.
     std::map<QString, ProjectInfo> allProjectInfo();
+    // The same rows with their billing factors left at 1, for a caller that rebills them
+    // from seconds of its own anyway.
+    std::map<QString, ProjectInfo> projectRecords();
     // Apply the billing factors to infos the caller already holds (nothing unless rounds()).
     // They take no lock and touch no table.
     void rebill(std::optional<ProjectInfo>& one, const CategorySeconds& from) const;

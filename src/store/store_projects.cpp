@@ -122,6 +122,12 @@ std::map<QString, ProjectInfo> Store::allProjectInfo() {
     return infos;
 }
 
+std::map<QString, ProjectInfo> Store::projectRecords() {
+    std::lock_guard lock(mutex_);
+    if (!projectRowsLocked()) return {};
+    return *projectRows_;
+}
+
 bool Store::projectRowsLocked() {
     if (!db_) return false;
     checkDataVersionLocked();
