@@ -340,6 +340,8 @@ private:
     std::optional<QString> clientOf(const Run& run, const QString& project) const;
 
     void schedule(double seconds, std::function<void()> work);
+    // Reads one project's revision stats and hand-added entries (and extras) into the open lists.
+    void loadProjectLists(const QString& project, bool withExtras);
 
     Store* store_ = nullptr;
     std::map<QString, bool> defaultNames_;  // isDefaultProjectName of the names listed so far

@@ -183,18 +183,22 @@ void AppModel::setStats(StatsMode mode, int offset) {
     refreshInsights(true);
 }
 
+void AppModel::loadProjectLists(const QString& project, bool withExtras) {
+    if (!store_) return;
+    RevisionStatMap revs = revisionStats_;
+    revs[project] = store_->revisionStats(project);
+    setRevisionStats(revs);
+    ManualEntryMap manual = manualEntries_;
+    manual[project] = store_->manualEntries(project);
+    setManualEntries(manual);
+    if (!withExtras) return;
+    ExtraMap extras = extras_;
+    extras[project] = store_->extras(project);
+    setExtras(extras);
+}
+
 void AppModel::openStatsProject(const QString& project) {
-    if (store_) {
-        RevisionStatMap revs = revisionStats_;
-        revs[project] = store_->revisionStats(project);
-        setRevisionStats(revs);
-        ManualEntryMap manual = manualEntries_;
-        manual[project] = store_->manualEntries(project);
-        setManualEntries(manual);
-        ExtraMap extras = extras_;
-        extras[project] = store_->extras(project);
-        setExtras(extras);
-    }
+    loadProjectLists(project, true);
     setStatsProjectName(project);
     setSection(AppSection::stats);
     refresh();
@@ -225,14 +229,7 @@ void AppModel::toggleExpanded(const QString& project) {
         setExpanded(open);
         return;
     }
-    if (store_) {
-        RevisionStatMap revs = revisionStats_;
-        revs[project] = store_->revisionStats(project);
-        setRevisionStats(revs);
-        ManualEntryMap manual = manualEntries_;
-        manual[project] = store_->manualEntries(project);
-        setManualEntries(manual);
-    }
+    loadProjectLists(project, false);
     open.insert(project);
     setExpanded(open);
 }
