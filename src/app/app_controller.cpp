@@ -1,4 +1,5 @@
 #include "app/app_controller.h"
+#include "foundation/wall_clock.h"
 
 #include "app/applications_move.h"
 #include "app/main_window.h"
@@ -95,7 +96,7 @@ Tracker& AppController::tracker() {
 
 double AppController::now() const {
     if (options_.clock) return options_.clock();
-    return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    return wallClockNow();
 }
 
 void AppController::terminate() {

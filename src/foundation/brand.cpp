@@ -1,4 +1,5 @@
 #include "foundation/brand.h"
+#include "foundation/wall_clock.h"
 
 #include <QDateTime>
 #include <QLinearGradient>
@@ -227,7 +228,7 @@ double now() {
         clock = clockSlot();
     }
     if (clock) return clock();
-    return QDateTime::currentMSecsSinceEpoch() / 1000.0;
+    return wallClockNow();
 }
 
 void setClock(std::function<double()> clock) {

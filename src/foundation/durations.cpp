@@ -1,4 +1,5 @@
 #include "foundation/durations.h"
+#include "foundation/wall_clock.h"
 
 #include "foundation/local_calendar.h"
 #include "foundation/numbers.h"
@@ -192,7 +193,7 @@ QString categoryLine(const std::map<Category, double>& seconds, const QString& s
 
 QString lastEditedText(double instant, std::optional<double> now) {
     const double current =
-        now ? *now : static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+        now ? *now : wallClockNow();
     const QDateTime when = LocalCalendar::toDateTime(instant);
     const QDate today = LocalCalendar::dateOf(current);
     const QLocale locale;

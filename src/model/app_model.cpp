@@ -1,4 +1,5 @@
 #include "model/app_model.h"
+#include "foundation/wall_clock.h"
 
 #include "foundation/local_calendar.h"
 #include "foundation/login_item.h"
@@ -13,8 +14,6 @@
 #include <cmath>
 
 namespace {
-
-double realNow() { return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
 
 }  // namespace
 
@@ -44,7 +43,7 @@ AppModel::AppModel(Store* store, std::function<double()> clock, QObject* parent)
 AppModel::~AppModel() = default;
 
 void AppModel::setClock(std::function<double()> clock) {
-    clock_ = clock ? std::move(clock) : std::function<double()>(realNow);
+    clock_ = clock ? std::move(clock) : std::function<double()>(wallClockNow);
 }
 
 double AppModel::now() const { return clock_(); }

@@ -1,4 +1,5 @@
 #include "model/app_section.h"
+#include "foundation/wall_clock.h"
 
 #include "foundation/local_calendar.h"
 
@@ -50,7 +51,7 @@ double width(SidebarMode mode) {
 
 QString completedDate(double instant, std::optional<double> now) {
     const double current =
-        now ? *now : static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+        now ? *now : wallClockNow();
     const QDate day = LocalCalendar::dateOf(instant);
     const bool thisYear = day.year() == LocalCalendar::dateOf(current).year();
     return QLocale().toString(day, thisYear ? QStringLiteral("d MMM") : QStringLiteral("d MMM yyyy"));

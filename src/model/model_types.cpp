@@ -1,4 +1,5 @@
 #include "model/model_types.h"
+#include "foundation/wall_clock.h"
 
 #include "foundation/local_calendar.h"
 
@@ -49,7 +50,7 @@ TimeWindow range(Period period, double now) {
 }
 
 TimeWindow range(Period period) {
-    return range(period, static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0);
+    return range(period, wallClockNow());
 }
 
 QString rawValue(SortKey key) {

@@ -1,4 +1,5 @@
 #include "store/store.h"
+#include "foundation/wall_clock.h"
 
 #include <sqlite3.h>
 
@@ -99,10 +100,6 @@ const char* const kLayoutChecks[] = {
     "SELECT id, project, kind, date, note, amount, distance, distance_rate, return_trip FROM extras LIMIT 0",
 };
 
-double systemNow() {
-    return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
-}
-
 }  // namespace
 
 const char* const kProjectColumns =
@@ -116,7 +113,7 @@ QString Store::defaultPath() {
 
 Store::Store() : Store(defaultPath()) {}
 
-Store::Store(const QString& path) : path_(path.isEmpty() ? defaultPath() : path), clock_(systemNow) {
+Store::Store(const QString& path) : path_(path.isEmpty() ? defaultPath() : path), clock_(wallClockNow) {
     rounds_ = path_.endsWith(QStringLiteral("/tracker.db"));
     std::lock_guard lock(mutex_);
     open();
@@ -136,7 +133,7 @@ bool Store::isUsable() const {
 }
 
 void Store::setClock(std::function<double()> clock) {
-    clock_ = clock ? std::move(clock) : std::function<double()>(systemNow);
+    clock_ = clock ? std::move(clock) : std::function<double()>(wallClockNow);
 }
 
 double Store::now() const {

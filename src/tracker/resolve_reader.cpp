@@ -1,4 +1,5 @@
 #include "tracker/resolve_reader.h"
+#include "foundation/wall_clock.h"
 
 #include <QDateTime>
 #include <QProcess>
@@ -17,14 +18,10 @@ constexpr int terminateWaitMs = 1000;
 
 const QChar unitSeparator(0x1F);
 
-double wallClock() {
-    return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
-}
-
 }  // namespace
 
 ResolveReader::ResolveReader(std::function<double()> clock)
-    : clock_(clock ? std::move(clock) : std::function<double()>(wallClock)),
+    : clock_(clock ? std::move(clock) : std::function<double()>(wallClockNow)),
       self_(std::make_shared<ResolveReader*>(this)) {}
 
 ResolveReader::~ResolveReader() {

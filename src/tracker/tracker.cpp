@@ -1,4 +1,5 @@
 #include "tracker/tracker.h"
+#include "foundation/wall_clock.h"
 
 #include "foundation/local_calendar.h"
 #include "foundation/settings.h"
@@ -33,17 +34,13 @@ const QString reasonLock = QStringLiteral("lock");
 const QString reasonIdle = QStringLiteral("idle");
 const QString reasonStop = QStringLiteral("stop");
 
-double wallClock() {
-    return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
-}
-
 bool isExecutableFile(const QString& path) {
     const QFileInfo info(path);
     return info.isFile() && info.isExecutable();
 }
 
 Tracker::Environment withDefaults(Tracker::Environment env) {
-    if (!env.clock) env.clock = wallClock;
+    if (!env.clock) env.clock = wallClockNow;
     if (!env.findResolve) {
         auto locator = std::make_shared<LinuxResolveLocator>();
         env.findResolve = [locator] { return locator->find(); };

@@ -1,4 +1,5 @@
 #include "ui/kit/app_date_field.h"
+#include "foundation/wall_clock.h"
 
 #include "foundation/local_calendar.h"
 #include "foundation/theme.h"
@@ -160,7 +161,7 @@ void AppDateField::setClock(std::function<double()> now) { clockHook() = std::mo
 
 double AppDateField::now() {
     if (clockHook()) return clockHook()();
-    return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    return wallClockNow();
 }
 
 QString AppDateField::formatDate(double instant, const QString& pattern) {

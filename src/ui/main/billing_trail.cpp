@@ -1,4 +1,5 @@
 #include "ui/main/billing_trail.h"
+#include "foundation/wall_clock.h"
 
 #include "model/app_model.h"
 #include "ui/kit/pointer_cursor.h"
@@ -92,7 +93,7 @@ void BillingTrail::setDates(bool dates) {
 
 double BillingTrail::now() const {
     if (model_) return model_->now();
-    return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    return wallClockNow();
 }
 
 void BillingTrail::later(QPointer<AppModel> model, std::function<void(AppModel&)> work) {
