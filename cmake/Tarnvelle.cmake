@@ -2,6 +2,7 @@
 
 set(TARNVELLE_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
 
+
 # tarnvelle_library(<name> <folder> DEPS <targets...>)
 # One static library per source folder; every .cpp/.h in the folder belongs to it.
 function(tarnvelle_library name)

@@ -8,7 +8,7 @@
 
 // One entry of a context menu, described as plain data: a titled item, a disabled
 // header, a submenu or a separator. The model builds lists of these; the views turn
-// them into a native pop-up menu at the mouse (ui/main/native_menu.h).
+// them into a native pop-up menu at the mouse (ui/kit/native_menu.h).
 //
 // An entry without a title is a separator, whatever the other fields hold. An entry
 // with children (an empty list counts) is a submenu and its action is never used.

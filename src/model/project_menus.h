@@ -2,7 +2,7 @@
 
 // The model's context menus as MenuEntry lists. Each list is built afresh from the
 // model's state at the moment of the call and is not kept; the views pop it up at the
-// mouse (ui/main/native_menu.h). The actions hold the model through a guarded pointer
+// mouse (ui/kit/native_menu.h). The actions hold the model through a guarded pointer
 // and the values the menu was built with, and run on the main queue after the menu has
 // closed; an action whose model is gone does nothing.
 

@@ -4,7 +4,7 @@
 #include "model/app_model.h"
 #include "ui/kit/pointer_cursor.h"
 #include "ui/main/billing_pill.h"
-#include "ui/main/native_menu.h"
+#include "ui/kit/native_menu.h"
 
 #include <QContextMenuEvent>
 #include <QDateTime>

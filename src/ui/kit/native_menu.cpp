@@ -1,4 +1,4 @@
-#include "ui/main/native_menu.h"
+#include "ui/kit/native_menu.h"
 
 #include <QAction>
 #include <QCoreApplication>
