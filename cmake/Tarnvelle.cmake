@@ -2,6 +2,16 @@
 
 set(TARNVELLE_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
 
+# Precompiled headers: one set for the libraries without widgets, one for those that draw,
+# one for the tests. Each target builds its own, since flags and definitions differ.
+option(TARNVELLE_PCH "Precompile the common Qt and standard headers" OFF)
+set(TARNVELLE_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
+function(tarnvelle_pch target kind)
+  if(TARNVELLE_PCH)
+    target_precompile_headers(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${TARNVELLE_PCH_DIR}/${kind}.h>")
+  endif()
+endfunction()
+
 
 # tarnvelle_library(<name> <folder> DEPS <targets...>)
 # One static library per source folder; every .cpp/.h in the folder belongs to it.
@@ -24,6 +34,11 @@ function(tarnvelle_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_compile_options(${name} PRIVATE ${TARNVELLE_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  if("Qt6::Widgets" IN_LIST ARG_DEPS)
+    tarnvelle_pch(${name} widgets)
+  else()
+    tarnvelle_pch(${name} core)
+  endif()
 endfunction()
 
 # tarnvelle_test(<name> DEPS <targets...>)
@@ -41,6 +56,7 @@ function(tarnvelle_test name)
   add_executable(${name} ${sources})
   target_compile_options(${name} PRIVATE ${TARNVELLE_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} tarnvelle_test_support GTest::gtest Qt6::Test)
+  tarnvelle_pch(${name} tests)
   target_compile_definitions(${name} PRIVATE
     TARNVELLE_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
     TARNVELLE_ARTIFACTS_DIR="${CMAKE_BINARY_DIR}/artifacts")

@@ -1,0 +1,20 @@
+// Precompiled for the libraries without widgets: the Qt and standard headers most files include.
+#pragma once
+#include <QColor>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QVariant>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
