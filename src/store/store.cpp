@@ -175,7 +175,7 @@ void Store::open() {
         return;
     }
     usable_ = true;
-    sqlite3_update_hook(db_, &Store::onSegmentChanged, this);
+    installChangeHooksLocked();
     SqlStatement::keepPrepared(db_);
 }
 
