@@ -8,7 +8,7 @@
 
 #include <sys/stat.h>
 
-LinuxResolveLocator::LinuxResolveLocator() : LinuxResolveLocator(Options{}) {}
+LinuxResolveLocator::LinuxResolveLocator() : LinuxResolveLocator(Options{.shareScanFor = pollShare}) {}
 
 LinuxResolveLocator::LinuxResolveLocator(Options options) : options_(std::move(options)) {}
 
@@ -51,7 +51,7 @@ std::optional<QString> LinuxResolveLocator::scriptingToolFor(const QString& inst
 
 std::vector<ResolveInstance> LinuxResolveLocator::findAll() {
     std::vector<ResolveInstance> found;
-    for (const RunningProcess& process : ProcessScan::runningProcesses(options_.procRoot)) {
+    for (const RunningProcess& process : ProcessScan::SharedScan::of(options_.procRoot).processes(options_.shareScanFor)) {
         const std::optional<QString> root = installRootOf(process.executable);
         if (!root) continue;
         found.push_back({process.pid, process.executable, *root, scriptingToolFor(*root)});
@@ -60,7 +60,7 @@ std::vector<ResolveInstance> LinuxResolveLocator::findAll() {
 }
 
 std::optional<ResolveInstance> LinuxResolveLocator::find() {
-    for (const RunningProcess& process : ProcessScan::runningProcesses(options_.procRoot)) {
+    for (const RunningProcess& process : ProcessScan::SharedScan::of(options_.procRoot).processes(options_.shareScanFor)) {
         const std::optional<QString> root = installRootOf(process.executable);
         if (!root) continue;
         return ResolveInstance{process.pid, process.executable, *root, scriptingToolFor(*root)};

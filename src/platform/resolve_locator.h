@@ -34,8 +34,15 @@ public:
         QString procRoot = QStringLiteral("/proc");
         QStringList knownRoots = {QStringLiteral("/opt/resolve")};
         unsigned trustedOwner = 0;
+        // A scan of the same folder made at most this many seconds ago is used again (the
+        // tracker and the Resolve watcher poll about every 2 s and share one scan). 0: always
+        // a new scan; executable links are read only for new processes either way.
+        double shareScanFor = 0;
     };
+    // How long the application's pollers share one scan.
+    static constexpr double pollShare = 1.9;
 
+    // /proc, the default install root, scans shared for pollShare.
     LinuxResolveLocator();
     explicit LinuxResolveLocator(Options options);
 

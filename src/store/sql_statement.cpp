@@ -2,6 +2,54 @@
 
 #include <sqlite3.h>
 
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace {
+
+struct Kept {
+    sqlite3_stmt* stmt = nullptr;
+    bool busy = false;
+};
+
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+using KeptStatements = std::unordered_map<std::string, Kept, TextHash, std::equal_to<>>;
+
+// Connections that keep their statements. A connection is used by one thread at a time (the
+// store's lock), but several connections live side by side, so the table has its own lock.
+std::mutex& keptMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::unordered_map<sqlite3*, KeptStatements>& keptByConnection() {
+    static std::unordered_map<sqlite3*, KeptStatements> table;
+    return table;
+}
+
+}  // namespace
+
+void SqlStatement::keepPrepared(sqlite3* db) {
+    if (!db) return;
+    std::lock_guard lock(keptMutex());
+    keptByConnection().try_emplace(db);
+}
+
+void SqlStatement::forgetConnection(sqlite3* db) {
+    std::lock_guard lock(keptMutex());
+    auto& table = keptByConnection();
+    const auto it = table.find(db);
+    if (it == table.end()) return;
+    for (auto& [text, kept] : it->second) sqlite3_finalize(kept.stmt);
+    table.erase(it);
+}
+
 SqlStatement::SqlStatement(sqlite3* db, const char* sql, std::initializer_list<Val> params) : db_(db) {
     prepare(db, sql);
     bind(params.begin(), params.end());
@@ -18,11 +66,44 @@ SqlStatement::SqlStatement(sqlite3* db, const char* sql, const std::vector<Val>&
 }
 
 SqlStatement::~SqlStatement() {
-    if (stmt_) sqlite3_finalize(stmt_);
+    if (!stmt_) return;
+    if (!busy_) {
+        sqlite3_finalize(stmt_);
+        return;
+    }
+    // Reset at once: a kept statement left mid-read would hold its read transaction open.
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    std::lock_guard lock(keptMutex());
+    *busy_ = false;
 }
 
 void SqlStatement::prepare(sqlite3* db, const char* sql) {
     if (!db || !sql) return;
+    {
+        std::lock_guard lock(keptMutex());
+        auto& table = keptByConnection();
+        const auto conn = table.find(db);
+        if (conn != table.end()) {
+            const std::string_view text(sql);
+            auto it = conn->second.find(text);
+            if (it == conn->second.end()) {
+                sqlite3_stmt* stmt = nullptr;
+                if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK || !stmt) {
+                    if (stmt) sqlite3_finalize(stmt);
+                    return;
+                }
+                it = conn->second.emplace(std::string(text), Kept{stmt, false}).first;
+            }
+            if (!it->second.busy) {
+                it->second.busy = true;
+                busy_ = &it->second.busy;
+                stmt_ = it->second.stmt;
+                return;
+            }
+            // In use further up the stack: this one gets a statement of its own.
+        }
+    }
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK || !stmt) {
         if (stmt) sqlite3_finalize(stmt);

@@ -8,6 +8,11 @@
 // next() and exec() report false and nothing is bound, stepped or run. The statement is
 // finalized when the object goes away.
 //
+// On a connection registered with keepPrepared(), each statement text is prepared once and kept:
+// later uses of the same text take the kept statement, reset, with its bindings cleared. A text
+// already in use further up the stack (a nested read of the same statement) gets a statement of
+// its own. forgetConnection() finalizes what was kept; call it before the connection closes.
+//
 //     SqlStatement st(db, "SELECT id, name FROM clients WHERE rate > ?", {Val(10.0)});
 //     while (st.next()) { qint64 id = st.int64(0); QString name = st.text(1); }
 
@@ -83,12 +88,18 @@ public:
 
     sqlite3_stmt* handle() const { return stmt_; }
 
+    // Keeps prepared statements of `db` for reuse from now on.
+    static void keepPrepared(sqlite3* db);
+    // Finalizes every statement kept for `db` and stops keeping them.
+    static void forgetConnection(sqlite3* db);
+
 private:
     void prepare(sqlite3* db, const char* sql);
     void bind(const Val* begin, const Val* end);
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
+    bool* busy_ = nullptr;  // the kept statement's in-use flag; null for a statement of its own
     bool done_ = false;
 };
 

@@ -17,6 +17,9 @@ namespace {
 // only ever appended, never renamed, retyped or dropped.
 const char* const kBeforeFill[] = {
     "PRAGMA journal_mode=WAL",
+    // Commits reach the write-ahead log without waiting for the disk: an application crash loses
+    // nothing, a power cut at most the last commits. The tracker commits every 2 s.
+    "PRAGMA synchronous=NORMAL",
     "CREATE TABLE IF NOT EXISTS segments (id INTEGER PRIMARY KEY, project TEXT NOT NULL, "
     "category TEXT NOT NULL, start REAL NOT NULL, end REAL NOT NULL)",
     "CREATE INDEX IF NOT EXISTS seg_time ON segments(start, end)",
@@ -123,6 +126,7 @@ Store::~Store() {
     std::lock_guard lock(mutex_);
     if (dataVersionStmt_) sqlite3_finalize(dataVersionStmt_);
     dataVersionStmt_ = nullptr;
+    SqlStatement::forgetConnection(db_);
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
 }
@@ -171,7 +175,8 @@ void Store::open() {
         return;
     }
     usable_ = true;
-    sqlite3_update_hook(db_, &Store::onSegmentChanged, this);
+    installChangeHooksLocked();
+    SqlStatement::keepPrepared(db_);
 }
 
 void Store::runOpeningStatementsLocked() {

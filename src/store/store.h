@@ -262,6 +262,19 @@ private:
     // a recount, a deleted row (and a change by another connection, seen in data_version) drops
     // the tallies for a full recount on the next read. The sums are taken by the same index walk
     // as the plain grouped reads, so they are the same numbers to the last bit.
+    // The row whose end is being moved (the tracker's open row), kept apart from the project's
+    // other rows while it is the last of its task in the grouped read's order: each move of its
+    // end then updates the tally in place, adding its new length to the other rows' sum exactly
+    // as the grouped read would.
+    struct TallyTail {
+        qint64 id = 0;
+        Category category = Category::editing;
+        double start = 0;
+        double end = 0;
+        std::map<Category, double> otherSums;  // the other rows, per task
+        bool othersEmpty = true;
+        double otherFirstStart = 0, otherLastStart = 0, otherFirstEnd = 0, otherLastEnd = 0;
+    };
     struct Tally {
         std::map<Category, double> sums;  // SUM(end - start) per known task, not clamped
         double firstStart = 0;            // MIN(start), MAX(start), MIN(end), MAX(end)
@@ -270,10 +283,20 @@ private:
         double lastEnd = 0;
         // The local days the project's rows touch, filled when first asked for.
         std::optional<std::set<double>> days;
+        std::optional<TallyTail> tail;
     };
     static void addTallyGroup(Tally& tally, bool fresh, const SqlStatement& st, int first);
+    // The tally's figures from its tail and the other rows.
+    static void applyTail(Tally& tally);
     static void onSegmentChanged(void* store, int op, const char* database, const char* table,
                                  long long rowid);
+    static void beforeSegmentChange(void* store, sqlite3* db, int op, const char* database,
+                                    const char* table, long long oldRowid, long long newRowid);
+    static void onRollback(void* store);
+    // Follows every change through this connection (update, pre-update and rollback hooks).
+    void installChangeHooksLocked();
+    // Counts one project again; false when it cannot be read.
+    bool recountProjectLocked(const QString& project);
     // Brings tallies_ up to date; false when they cannot be read (no connection, a failed read).
     bool talliesLocked();
     CategorySeconds talliedSecondsLocked(const QString& project) const;
@@ -310,6 +333,10 @@ private:
     std::optional<std::vector<FilmRow>> filmRows_;
     bool talliesValid_ = false;
     std::set<qint64> changedRows_;
+    // Projects whose rows changed since their tally was counted, and per project the row whose
+    // end moved last (the candidate for its tally's tail).
+    std::set<QString> changedProjects_;
+    std::map<QString, qint64> movingRow_;
     qint64 dataVersion_ = -1;
     sqlite3_stmt* dataVersionStmt_ = nullptr;  // finalized before the connection closes
 

@@ -139,6 +139,17 @@ CategorySeconds Store::projectTotals(const QString& project, double from, double
 
 CategorySeconds Store::projectTotalsLocked(const QString& project, double from, double to) {
     CategorySeconds result;
+    // A window that holds every row of the project (all time, and today's end for the live
+    // project) takes its tally: the same sums, kept up to date as the rows change.
+    if (talliesLocked()) {
+        const auto it = tallies_.find(project);
+        if (it == tallies_.end()) return result;  // the project has no rows
+        const Tally& t = it->second;
+        if (from <= t.firstStart && t.firstEnd > from && t.lastStart < to && t.lastEnd <= to) {
+            for (const auto& [category, sum] : t.sums) result.emplace_hint(result.end(), category, std::max(0.0, sum));
+            return result;
+        }
+    }
     SqlStatement st(db_,
                     "SELECT category, SUM(MIN(end, ?) - MAX(start, ?)) FROM segments\n"
                     "WHERE project=? AND end > ? AND start < ? GROUP BY category",

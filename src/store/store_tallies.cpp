@@ -2,8 +2,11 @@
 // all-time totals.
 #include "store/store.h"
 
+#include "foundation/local_calendar.h"
 #include "store/sql_statement.h"
 
+// The pre-update hook shows a row's old and new values; the system SQLite is built with it.
+#define SQLITE_ENABLE_PREUPDATE_HOOK 1
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -43,33 +46,186 @@ const char* const kAllTallies =
     "FROM segments GROUP BY project, category";
 const char* const kOneTally =
     "SELECT category, SUM(end - start), MIN(start), MAX(start), MIN(end), MAX(end) "
-    "FROM segments WHERE project=? GROUP BY category";
+    "FROM segments INDEXED BY seg_project WHERE project=? GROUP BY category";
+// The same without one row, walked in the same order, so adding that row's length to the sum of
+// its task gives the grouped read's figure to the last bit, as long as the row comes last.
+const char* const kOneTallyWithout =
+    "SELECT category, SUM(end - start), MIN(start), MAX(start), MIN(end), MAX(end) "
+    "FROM segments INDEXED BY seg_project WHERE project=? AND id<>? GROUP BY category";
+
+// One row's values as the pre-update hook sees them (old or new).
+struct HookRow {
+    QString project;
+    std::string_view category;
+    double start = 0;
+    double end = 0;
+    bool filmByDay = false;
+};
+
+std::string_view valueText(sqlite3_value* v) {
+    if (!v) return {};
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return p ? std::string_view(p, std::size_t(sqlite3_value_bytes(v))) : std::string_view();
+}
+
+bool readHookRow(sqlite3* db, bool newValues, HookRow& row) {
+    if (sqlite3_preupdate_count(db) < 10) return false;
+    const auto get = [&](int col) {
+        sqlite3_value* v = nullptr;
+        const int rc = newValues ? sqlite3_preupdate_new(db, col, &v) : sqlite3_preupdate_old(db, col, &v);
+        return rc == SQLITE_OK ? v : nullptr;
+    };
+    const std::string_view project = valueText(get(1));
+    row.project = QString::fromUtf8(project.data(), qsizetype(project.size()));
+    row.category = valueText(get(2));
+    sqlite3_value* start = get(3);
+    sqlite3_value* end = get(4);
+    sqlite3_value* byDay = get(9);
+    row.start = start ? sqlite3_value_double(start) : 0;
+    row.end = end ? sqlite3_value_double(end) : 0;
+    row.filmByDay = row.category == "Filming" && byDay && sqlite3_value_int64(byDay) == 1;
+    return true;
+}
 
 }  // namespace
 
-void Store::onSegmentChanged(void* store, int op, const char* /*database*/, const char* table,
-                             long long rowid) {
+void Store::onSegmentChanged(void* store, int /*op*/, const char* /*database*/, const char* table,
+                             long long /*rowid*/) {
     Store& self = *static_cast<Store*>(store);
     if (!table) return;
     const std::string_view name(table);
     if (name == "projects" || name == "extras") {
         self.projectRows_.reset();
         self.extraAmounts_.reset();
-        return;
     }
-    if (name != "segments") return;
-    if (op == SQLITE_DELETE) {
-        // The row is gone, and with it the name of the project it counted for.
+    // Rows of segments are followed before they change (beforeSegmentChange).
+}
+
+void Store::beforeSegmentChange(void* store, sqlite3* db, int op, const char* /*database*/, const char* table,
+                                long long oldRowid, long long newRowid) {
+    if (!table || std::string_view(table) != "segments") return;
+    Store& self = *static_cast<Store*>(store);
+    HookRow before, after;
+    const bool hasBefore = op != SQLITE_INSERT && readHookRow(db, false, before);
+    const bool hasAfter = op != SQLITE_DELETE && readHookRow(db, true, after);
+    if ((op != SQLITE_INSERT && !hasBefore) || (op != SQLITE_DELETE && !hasAfter)) {
         self.dropTalliesLocked();
         return;
     }
-    if (self.talliesValid_) self.changedRows_.insert(rowid);
+    if ((hasBefore && before.filmByDay) || (hasAfter && after.filmByDay)) self.filmRows_.reset();
+
+    if (op == SQLITE_UPDATE && oldRowid == newRowid && before.project == after.project &&
+        before.category == after.category && before.start == after.start) {
+        // Only the end moved (or a column the tallies do not read).
+        self.movingRow_[after.project] = newRowid;
+        if (!self.talliesValid_ || self.changedProjects_.count(after.project)) return;
+        const auto it = self.tallies_.find(after.project);
+        if (it != self.tallies_.end() && it->second.tail && it->second.tail->id == newRowid) {
+            Tally& tally = it->second;
+            TallyTail& tail = *tally.tail;
+            if (tally.days && !(after.end >= before.end && LocalCalendar::startOfDay(after.end) ==
+                                                              LocalCalendar::startOfDay(before.end)))
+                tally.days.reset();
+            tail.end = after.end;
+            applyTail(tally);
+            return;
+        }
+        self.changedProjects_.insert(after.project);
+        return;
+    }
+    if (hasBefore) {
+        self.changedProjects_.insert(before.project);
+        const auto moving = self.movingRow_.find(before.project);
+        if (moving != self.movingRow_.end() && moving->second == oldRowid) self.movingRow_.erase(moving);
+    }
+    if (hasAfter) self.changedProjects_.insert(after.project);
+}
+
+void Store::onRollback(void* store) {
+    // Rows followed inside the transaction may be back as they were: count everything again.
+    Store& self = *static_cast<Store*>(store);
+    self.dropTalliesLocked();
+    self.projectRows_.reset();
+    self.extraAmounts_.reset();
+}
+
+void Store::applyTail(Tally& tally) {
+    const TallyTail& t = *tally.tail;
+    tally.sums = t.otherSums;
+    const double length = t.end - t.start;
+    const auto [it, added] = tally.sums.try_emplace(t.category, length);
+    if (!added) it->second = it->second + length;
+    if (t.othersEmpty) {
+        tally.firstStart = tally.lastStart = t.start;
+        tally.firstEnd = tally.lastEnd = t.end;
+    } else {
+        tally.firstStart = std::min(t.otherFirstStart, t.start);
+        tally.lastStart = std::max(t.otherLastStart, t.start);
+        tally.firstEnd = std::min(t.otherFirstEnd, t.end);
+        tally.lastEnd = std::max(t.otherLastEnd, t.end);
+    }
+}
+
+bool Store::recountProjectLocked(const QString& project) {
+    // The row whose end moves is kept apart when it is the last of its task in the walk's order.
+    if (const auto moving = movingRow_.find(project); moving != movingRow_.end()) {
+        std::optional<TallyTail> tail;
+        {
+            SqlStatement row(db_, "SELECT category, start, end FROM segments WHERE id=? AND project=?",
+                             {Val(moving->second), Val(project)});
+            if (row.next()) {
+                if (const auto category = fromRaw<Category>(row.text(0)))
+                    tail = TallyTail{moving->second, *category, row.real(1), row.real(2)};
+            }
+        }
+        if (tail) {
+            Tally others;
+            bool fresh = true;
+            bool last = true;
+            SqlStatement st(db_, kOneTallyWithout, {Val(project), Val(tail->id)});
+            if (!st.ok()) return false;
+            while (st.next()) {
+                addTallyGroup(others, fresh, st, 0);
+                fresh = false;
+                if (fromRaw<Category>(st.text(0)) == tail->category && !(st.real(3) < tail->start)) last = false;
+            }
+            if (last) {
+                tail->otherSums = std::move(others.sums);
+                tail->othersEmpty = fresh;
+                tail->otherFirstStart = others.firstStart;
+                tail->otherLastStart = others.lastStart;
+                tail->otherFirstEnd = others.firstEnd;
+                tail->otherLastEnd = others.lastEnd;
+                Tally tally;
+                tally.tail = std::move(tail);
+                applyTail(tally);
+                tallies_[project] = std::move(tally);
+                return true;
+            }
+        } else {
+            movingRow_.erase(moving);
+        }
+    }
+    Tally tally;
+    bool fresh = true;
+    SqlStatement st(db_, kOneTally, {Val(project)});
+    if (!st.ok()) return false;
+    while (st.next()) {
+        addTallyGroup(tally, fresh, st, 0);
+        fresh = false;
+    }
+    if (fresh)
+        tallies_.erase(project);
+    else
+        tallies_[project] = std::move(tally);
+    return true;
 }
 
 void Store::dropTalliesLocked() {
     talliesValid_ = false;
     tallies_.clear();
     changedRows_.clear();
+    changedProjects_.clear();
     filmRows_.reset();
 }
 
@@ -96,6 +252,7 @@ bool Store::talliesLocked() {
     if (!talliesValid_) {
         tallies_.clear();
         changedRows_.clear();
+        changedProjects_.clear();
         SqlStatement st(db_, kAllTallies);
         if (!st.ok()) return false;
         while (st.next()) {
@@ -107,32 +264,14 @@ bool Store::talliesLocked() {
         return true;
     }
 
-    if (changedRows_.empty()) return true;
-    std::set<QString> projects;
-    for (const qint64 rowid : changedRows_) {
-        SqlStatement st(db_, "SELECT project, category='Filming' AND entry_by_day=1 FROM segments WHERE id=?",
-                        {Val(rowid)});
-        if (!st.next()) continue;
-        projects.insert(st.text(0));
-        if (st.flag(1)) filmRows_.reset();
-    }
-    changedRows_.clear();
+    if (changedProjects_.empty()) return true;
+    const std::set<QString> projects = std::move(changedProjects_);
+    changedProjects_.clear();
     for (const QString& project : projects) {
-        Tally tally;
-        bool fresh = true;
-        SqlStatement st(db_, kOneTally, {Val(project)});
-        if (!st.ok()) {
+        if (!recountProjectLocked(project)) {
             dropTalliesLocked();
             return false;
         }
-        while (st.next()) {
-            addTallyGroup(tally, fresh, st, 0);
-            fresh = false;
-        }
-        if (fresh)
-            tallies_.erase(project);
-        else
-            tallies_[project] = std::move(tally);
     }
     return true;
 }
@@ -154,4 +293,10 @@ ProjectSeconds Store::allTimeSecondsLocked() {
         allTime[st.text(0)][*category] += std::max(0.0, st.real(2));
     }
     return allTime;
+}
+
+void Store::installChangeHooksLocked() {
+    sqlite3_update_hook(db_, &Store::onSegmentChanged, this);
+    sqlite3_preupdate_hook(db_, &Store::beforeSegmentChange, this);
+    sqlite3_rollback_hook(db_, &Store::onRollback, this);
 }

@@ -149,3 +149,51 @@ TEST(ResolveLocator, AToolOutsideAKnownInstallMustBeOwnedByTheTrustedOwnerAndWri
     EXPECT_EQ(locator.scriptingToolFor(base + QStringLiteral("/known")),
               base + QStringLiteral("/known/libs/Fusion/fuscript"));
 }
+
+TEST(SharedProcessScan, ReadsTheLinksOfNewProcessesOnlyAndSharesRecentScans) {
+    const QString root = fakeProc({{"10", "/usr/bin/editor"}, {"20", "/opt/resolve/bin/resolve"}, {"30", ""}});
+    QFile::remove(root + QStringLiteral("/30/exe"));  // a process whose link cannot be read
+    ProcessScan::SharedScan& scan = ProcessScan::SharedScan::of(root);
+    EXPECT_EQ(&scan, &ProcessScan::SharedScan::of(root));
+    const std::vector<RunningProcess> both = {{10, "/usr/bin/editor"}, {20, "/opt/resolve/bin/resolve"}};
+
+    EXPECT_EQ(scan.processes(0), both);
+    EXPECT_EQ(scan.processes(0), both);  // a second sighting reads the links once more
+    const qint64 linksAfterTwo = scan.linksRead();
+    EXPECT_EQ(linksAfterTwo, 6);
+
+    // From the third scan on a known process costs no link read at all: pointing its link
+    // elsewhere shows nothing, since a running process cannot change its file without exec.
+    QFile::remove(root + QStringLiteral("/10/exe"));
+    QFile::link(QStringLiteral("/usr/bin/other"), root + QStringLiteral("/10/exe"));
+    EXPECT_EQ(scan.processes(0), both);
+    EXPECT_EQ(scan.linksRead(), linksAfterTwo);
+
+    // A pid used again by a new process has a new /proc entry: its link is read.
+    QDir().mkpath(root + QStringLiteral("/new20"));
+    QFile::link(QStringLiteral("/usr/bin/shell"), root + QStringLiteral("/new20/exe"));
+    QDir(root + QStringLiteral("/20")).removeRecursively();
+    QDir(root).rename(QStringLiteral("new20"), QStringLiteral("20"));
+    QDir(root + QStringLiteral("/30")).removeRecursively();
+    const std::vector<RunningProcess> replaced = {{10, "/usr/bin/editor"}, {20, "/usr/bin/shell"}};
+    EXPECT_EQ(scan.processes(0), replaced);
+    EXPECT_EQ(scan.linksRead(), linksAfterTwo + 1);
+
+    // Callers within the sharing age get the last scan; a quit process is gone from the next one.
+    const qint64 scans = scan.scans();
+    QDir(root + QStringLiteral("/10")).removeRecursively();
+    EXPECT_EQ(scan.processes(3600), replaced);
+    EXPECT_EQ(scan.scans(), scans);
+    EXPECT_EQ(scan.processes(0), (std::vector<RunningProcess>{{20, "/usr/bin/shell"}}));
+}
+
+TEST(SharedProcessScan, TheApplicationsLocatorsShareOneScan) {
+    const QString root = fakeProc({{"7", "/opt/resolve/bin/resolve"}});
+    LinuxResolveLocator::Options options;
+    options.procRoot = root;
+    options.shareScanFor = LinuxResolveLocator::pollShare;
+    LinuxResolveLocator tracker(options), watcher(options);
+    ASSERT_TRUE(tracker.find());
+    ASSERT_TRUE(watcher.find());
+    EXPECT_EQ(ProcessScan::SharedScan::of(root).scans(), 1);
+}

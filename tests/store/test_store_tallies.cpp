@@ -285,4 +285,46 @@ TEST_F(Tallies, AFreshStoreOnTheSameFileReadsTheSame) {
     EXPECT_EQ(store->totals(0, kNow + 1), fresh.totals(0, kNow + 1));
 }
 
+TEST_F(Tallies, TheRowBeingLengthenedKeepsEveryReadExactAlsoWhenItIsNotTheNewest) {
+    for (const QString& n : names) store->registerProject(n);
+    track(200);
+    store->lastEdited();
+    const auto plainProject = [&](const QString& name, double from, double to) {
+        return PlainReads(path).totals(from, to)[name];
+    };
+    // The tracker's pattern: a row opened, lengthened by fractional steps with reads in between,
+    // a short one deleted, a new one opened where the last ended.
+    double end = kNow - 3000.3;
+    auto open = store->insertSegment(project(1), Category::editing, end - 2, end);
+    ASSERT_TRUE(open);
+    for (int i = 0; i < 40; ++i) {
+        end += 2.000000123 + within(0, 0.01);
+        store->updateEnd(*open, end);
+        if (i % 3 == 0) ASSERT_EQ(store->projectTotals(project(1), 0, kNow + 1), plainProject(project(1), 0, kNow + 1));
+    }
+    expectSameAsPlainReads("lengthened");
+    store->closeSegment(*open, end - 1.5, QStringLiteral("switch"));  // closed before its last end
+    const auto shortRow = store->insertSegment(project(1), Category::color, end - 1.5, end - 1.2);
+    ASSERT_TRUE(shortRow);
+    store->updateEnd(*shortRow, end - 1.1);
+    store->lastEdited();
+    store->deleteSegment(*shortRow);  // too short to keep
+    expectSameAsPlainReads("closed early, short row deleted");
+
+    // A hand-added row of the same task starting later than the open row: the open row is no
+    // longer the last of its task, so its moves cannot be added on in place.
+    const auto later = store->addManual(project(1), Category::editing, kNow + 3600.7, kNow + 7200.1,
+                                        QStringLiteral("Ahead"), 0, false, std::nullopt);
+    ASSERT_TRUE(later);
+    open = store->insertSegment(project(1), Category::editing, end, end + 2.3);
+    ASSERT_TRUE(open);
+    for (int i = 0; i < 10; ++i) {
+        end += 2.000000321;
+        store->updateEnd(*open, end + 2.3);
+        store->lastEdited();
+    }
+    expectSameAsPlainReads("a later row of the same task");
+    EXPECT_EQ(store->projectTotals(project(1), 0, kNow + 86400.0), plainProject(project(1), 0, kNow + 86400.0));
+}
+
 }  // namespace
