@@ -72,6 +72,9 @@ public:
     // Sets the end and the end reason (NULL when absent).
     void closeSegment(qint64 id, double end, const std::optional<QString>& reason);
     void deleteSegment(qint64 id);
+    // Deletes a tracked row only (manual = 0) and only while it is still the one written for
+    // that project at that start: its id may since name another row.
+    void deleteTrackedSegment(qint64 id, const QString& project, double start);
 
     ProjectSeconds totals(double from, double to);
     // Per project, the latest end of its rows.
