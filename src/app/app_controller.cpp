@@ -381,6 +381,8 @@ void AppController::handleAway(const QString& project, Category category, double
 void AppController::setAway(const QString& reason, bool on) {
     if (on) awayReasons.insert(reason);
     else awayReasons.erase(reason);
+    tracker().setSessionLocked(awayReasons.count(QStringLiteral("lock")) ||
+                               awayReasons.count(QStringLiteral("screensaver")));
     tracker().setLocked(!awayReasons.empty(), now());
 }
 

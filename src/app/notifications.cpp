@@ -241,7 +241,7 @@ RetainerUse retainerUse(Store& store, qint64 clientID, const Retainer& retainer,
             from = std::max(retainer.start, retainer.usedAsOf);
             base = retainer.usedBefore;
         }
-        const double to = std::min(retainer.end + 86400.0, now + 1);
+        const double to = std::min(retainer.termEnd(), now + 1);
         used = base + worked(from, to) / filmDaySeconds;
     } else {
         double from = std::max(retainer.start, LocalCalendar::startOfMonth(now));

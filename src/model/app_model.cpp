@@ -87,7 +87,7 @@ AppModel::ProjectInfos AppModel::earningInfos(ProjectInfos infos, const Retainer
 double AppModel::retainerIncome(const Retainer& retainer, double from, double to) {
     if (!(retainer.fee > 0)) return 0;
     const double lo = std::max(from, retainer.start);
-    const double hi = std::min(retainer.end + 86400.0, to);
+    const double hi = std::min(retainer.termEnd(), to);
     if (!(lo < hi)) return 0;
     double income = 0;
     double day = LocalCalendar::startOfDay(lo);

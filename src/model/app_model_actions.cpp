@@ -281,8 +281,9 @@ void AppModel::setCurrency(const QString& code) {
 }
 
 void AppModel::setIdle(qint64 seconds) {
-    setIdleSecondsValue(seconds);
     Settings::shared().setIdleSeconds(seconds);
+    // The mirror shows what the preference reads back (at least 5 s).
+    setIdleSecondsValue(Settings::shared().idleSeconds());
 }
 
 void AppModel::customIdle() {

@@ -97,6 +97,24 @@ CatSeconds postOnly(const CatSeconds& cats) {
     return out;
 }
 
+double filmingOf(const CatSeconds& cats) {
+    const auto it = cats.find(Category::filming);
+    return it == cats.end() ? 0.0 : it->second;
+}
+
+// Billed shoot days of every project with filming entries billed by the day, from its filming
+// seconds over the same span.
+std::map<QString, double> billedDays(const std::map<QString, ByDayFilming>& entries,
+                                     const ProjectSeconds& totals) {
+    std::map<QString, double> out;
+    for (const auto& [name, film] : entries) {
+        const auto it = totals.find(name);
+        out.emplace_hint(out.end(), name,
+                         *billedFilmDays(it == totals.end() ? 0.0 : filmingOf(it->second), film));
+    }
+    return out;
+}
+
 // Created by hand and never worked on (under a second of time).
 bool isNewProject(const ProjectInfo* info, const CatSeconds* allTime) {
     if (!info || !info->createdAt) return false;
@@ -271,7 +289,7 @@ void AppModel::refresh() {
     setProjectInfos(run.infos);
 
     // 5.
-    run.allFilmDays = st.filmDays(allTimeWindow.first, allTimeWindow.second);
+    run.allFilmDays = billedDays(st.byDayFilming(allTimeWindow.first, allTimeWindow.second), run.allTime);
 
     // 6.
     setClients(run.clients);
@@ -285,14 +303,16 @@ void AppModel::refresh() {
             run.periodTotals[project] = st.projectTotals(project, first, now() + 1);
             earliest = std::min(earliest, first);
         }
-        run.periodFilmDays = st.filmDays(earliest, now() + 1);
+        run.periodFilmDays = billedDays(st.byDayFilming(earliest, now() + 1), run.periodTotals);
     } else {
         run.window = range(period_, now());
         // All time is the window just read (no segment is written in between).
         const bool allTime = run.window == allTimeWindow;
         run.periodIsAllTime = allTime;
         if (!allTime) run.periodTotals = st.totals(run.window.first, run.window.second);
-        run.periodFilmDays = allTime ? run.allFilmDays : st.filmDays(run.window.first, run.window.second);
+        run.periodFilmDays = allTime ? run.allFilmDays
+                                     : billedDays(st.byDayFilming(run.window.first, run.window.second),
+                                                  run.periodTotals);
         EmptyFiller completed(run.period());
         for (const auto& [name, info] : run.infos) {
             if (!info.completedAt || info.ignored) continue;
@@ -459,11 +479,25 @@ void AppModel::publishRows(Run& run) {
 double AppModel::earned(const Run& run, Period period) {
     Store& st = *store_;
     const auto [from, to] = range(period, now());
-    const auto filmDays = st.filmDays(from, to);
+    const auto byDay = st.byDayFilming(from, to);
+    const auto priced = st.pricedEntryTime(from, to);
     const auto totals = st.totals(from, to);
+    // Time that has a rate of its own is priced by entryEarnings below, not a second time here.
     double a = 0;
-    for (const auto& [name, cats] : totals)
-        a += ProjectCost(run.infoValue(name), cats, Run::lookup(filmDays, name)).usedMoney();
+    for (const auto& [name, cats] : totals) {
+        CatSeconds own = cats;
+        std::optional<ByDayFilming> film;
+        if (auto it = byDay.find(name); it != byDay.end()) film = it->second;
+        if (auto it = priced.find(name); it != priced.end()) {
+            for (const auto& [c, secs] : it->second.seconds)
+                if (auto o = own.find(c); o != own.end()) o->second = std::max(o->second - secs, 0.0);
+            if (film) {
+                film->seconds = std::max(film->seconds - it->second.byDay.seconds, 0.0);
+                film->days = std::max(film->days - it->second.byDay.days, 0.0);
+            }
+        }
+        a += ProjectCost(run.infoValue(name), own, billedFilmDays(filmingOf(own), film)).usedMoney();
+    }
     double b = 0;
     for (const auto& [name, money] : st.entryEarnings(from, to)) b += money;
     double c = 0;
@@ -484,7 +518,7 @@ double AppModel::retainerEarnedOnWorkedDays(const Retainers& retainers, const Pr
             if (info.clientID && *info.clientID == clientID && !info.ignored) names.insert(name);
         for (double day : store_->workedDays(names, from, to)) {
             // The retainer runs from its first day to the end of its last day.
-            if (retainer.start < day + 86400.0 && day < retainer.end + 86400.0) {
+            if (retainer.start < LocalCalendar::nextDay(day) && day < retainer.termEnd()) {
                 const int days = LocalCalendar::daysInMonth(day);
                 total += retainer.fee / (days > 0 ? days : 30);
             }
@@ -654,7 +688,7 @@ StatsProjectData AppModel::buildStatsProject(const QString& project, const Proje
     if (auto it = infos.find(project); it != infos.end()) info = it->second;
     st.rebill(info, totals);
     const std::map<double, double> dayTotals = st.projectDayTotals(project);
-    const double filmDays = st.projectFilmDays(project);
+    const std::optional<double> filmDays = billedFilmDays(filmingOf(totals), st.projectByDayFilming(project));
 
     StatsProjectData d;
     d.name = project;

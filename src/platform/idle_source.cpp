@@ -1,7 +1,9 @@
 #include "platform/idle_source.h"
 #include "platform/x_connection.h"
 
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusReply>
 #include <QVariant>
 
 #include <xcb/screensaver.h>
@@ -9,19 +11,34 @@
 
 #include <cstdlib>
 
-LinuxIdleSource::LinuxIdleSource() : LinuxIdleSource(QDBusConnection::sessionBus(), QString()) {}
+namespace {
 
-LinuxIdleSource::LinuxIdleSource(QDBusConnection bus, QString display, int timeoutMs)
-    : bus_(std::move(bus)), display_(std::move(display)), timeoutMs_(timeoutMs) {}
+// An X11 session, not Wayland (where X clients are only part of the desktop).
+bool isX11Session() {
+    const QByteArray type = qgetenv("XDG_SESSION_TYPE");
+    if (type == "x11") return true;
+    if (type == "wayland" || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) return false;
+    return !qEnvironmentVariableIsEmpty("DISPLAY");
+}
+
+}  // namespace
+
+LinuxIdleSource::LinuxIdleSource()
+    : LinuxIdleSource(QDBusConnection::sessionBus(), QString(), callTimeoutMs, isX11Session()) {}
+
+LinuxIdleSource::LinuxIdleSource(QDBusConnection bus, QString display, int timeoutMs, bool preferX)
+    : bus_(std::move(bus)), display_(std::move(display)), timeoutMs_(timeoutMs), preferX_(preferX) {}
 
 LinuxIdleSource::~LinuxIdleSource() {
     if (x_) xcb_disconnect(x_);
 }
 
 std::optional<double> LinuxIdleSource::secondsSinceLastInput() {
+    if (preferX_)
+        if (auto seconds = fromX()) return seconds;
     if (auto seconds = fromMutter()) return seconds;
     if (auto seconds = fromScreenSaver()) return seconds;
-    return fromX();
+    return preferX_ ? std::nullopt : fromX();
 }
 
 namespace {
@@ -52,12 +69,21 @@ std::optional<double> LinuxIdleSource::fromMutter() {
 }
 
 std::optional<double> LinuxIdleSource::fromScreenSaver() {
-    const auto seconds = callUnsigned(bus_, QStringLiteral("org.freedesktop.ScreenSaver"),
-                                      QStringLiteral("/org/freedesktop/ScreenSaver"),
-                                      QStringLiteral("org.freedesktop.ScreenSaver"),
-                                      QStringLiteral("GetSessionIdleTime"), timeoutMs_);
-    if (!seconds) return std::nullopt;
-    return static_cast<double>(*seconds);
+    const auto value = callUnsigned(bus_, QStringLiteral("org.freedesktop.ScreenSaver"),
+                                    QStringLiteral("/org/freedesktop/ScreenSaver"),
+                                    QStringLiteral("org.freedesktop.ScreenSaver"),
+                                    QStringLiteral("GetSessionIdleTime"), timeoutMs_);
+    if (!value) return std::nullopt;
+    if (screenSaverIsKde()) return static_cast<double>(*value) / 1000.0;
+    return static_cast<double>(*value);
+}
+
+bool LinuxIdleSource::screenSaverIsKde() {
+    QDBusConnectionInterface* names = bus_.interface();
+    if (!names) return false;
+    const QDBusReply<QString> freedesktop = names->serviceOwner(QStringLiteral("org.freedesktop.ScreenSaver"));
+    const QDBusReply<QString> kde = names->serviceOwner(QStringLiteral("org.kde.screensaver"));
+    return freedesktop.isValid() && kde.isValid() && freedesktop.value() == kde.value();
 }
 
 std::optional<double> LinuxIdleSource::fromX() {

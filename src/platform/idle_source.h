@@ -15,16 +15,22 @@ public:
     virtual std::optional<double> secondsSinceLastInput() = 0;
 };
 
-// Asks GNOME's idle monitor (org.gnome.Mutter.IdleMonitor GetIdletime), else the
-// freedesktop screensaver service (GetSessionIdleTime), else the X screensaver extension.
-// Each source that is absent or fails is skipped; nothing here blocks for long.
+// Asks the X screensaver extension first in an X11 session (it is exact there), then GNOME's
+// idle monitor (org.gnome.Mutter.IdleMonitor GetIdletime), then the freedesktop screensaver
+// service (GetSessionIdleTime), and the X extension last elsewhere (under XWayland it sees only
+// X clients' input). Each source's unit is pinned: the X extension and GNOME answer in
+// milliseconds; GetSessionIdleTime in milliseconds when KDE provides it (KIdleTime), in seconds
+// from other providers. Each source that is absent or fails is skipped; nothing here blocks
+// for long.
 class LinuxIdleSource : public IdleSource {
 public:
     // The session bus and the X display of the environment.
     LinuxIdleSource();
     // A given bus (tests pass a private one) and X display name (empty: $DISPLAY; a
     // display name of "-" skips X), waiting at most `timeoutMs` for each D-Bus answer.
-    LinuxIdleSource(QDBusConnection bus, QString display, int timeoutMs = callTimeoutMs);
+    // `preferX` asks the X extension first, as in an X11 session.
+    LinuxIdleSource(QDBusConnection bus, QString display, int timeoutMs = callTimeoutMs,
+                    bool preferX = false);
     ~LinuxIdleSource() override;
     LinuxIdleSource(const LinuxIdleSource&) = delete;
     LinuxIdleSource& operator=(const LinuxIdleSource&) = delete;
@@ -33,6 +39,9 @@ public:
 
     std::optional<double> fromMutter();
     std::optional<double> fromScreenSaver();
+    // True when KDE provides org.freedesktop.ScreenSaver (the same owner holds
+    // org.kde.screensaver): its idle time is in milliseconds.
+    bool screenSaverIsKde();
     std::optional<double> fromX();
 
     // Longest wait for one D-Bus answer.
@@ -42,6 +51,7 @@ private:
     QDBusConnection bus_;
     QString display_;
     int timeoutMs_ = callTimeoutMs;
+    bool preferX_ = false;
     xcb_connection_t* x_ = nullptr;
     int screen_ = 0;
 };

@@ -4,6 +4,7 @@
 #include "foundation/money.h"
 #include "store/billing.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -39,6 +40,11 @@ ProjectType ProjectTypes::of(double film, double post, const PhaseQuote& quote) 
     if (posted) return quote.filmOn ? ProjectType::full : ProjectType::edit;
     if (!quote.filmOn) return ProjectType::edit;
     return quote.postOn ? ProjectType::full : ProjectType::shoot;
+}
+
+std::optional<double> billedFilmDays(double filmSeconds, const std::optional<ByDayFilming>& entries) {
+    if (!entries) return std::nullopt;
+    return entries->days + std::max(filmSeconds - entries->seconds, 0.0) / filmDaySeconds;
 }
 
 // ---- PhaseLine ----

@@ -94,6 +94,21 @@ struct ProjectCost {
     bool operator==(const ProjectCost&) const = default;
 };
 
+// Hand-added filming entries billed by the day, inside a span: their seconds there and the days
+// they bill there (each entry's days prorated by the share of its length inside).
+struct ByDayFilming {
+    double seconds = 0;
+    double days = 0;
+    bool operator==(const ByDayFilming&) const = default;
+};
+
+// The shoot days a project billed by the day bills for a span, the one rule behind every figure
+// (cards, the project page, the CSV, the report): each by-day entry its billed days, any other
+// filming time (tracked, or added by the hour) in days of filmDaySeconds. `filmSeconds` is all
+// filming time of the span, the entries' included. None without by-day entries: ProjectCost
+// then counts the filming seconds by the same rule.
+std::optional<double> billedFilmDays(double filmSeconds, const std::optional<ByDayFilming>& entries);
+
 // Pre-production and filming time of one or more projects, for the phase chips.
 struct PhaseTotals {
     double pre = 0;           // pre-production seconds

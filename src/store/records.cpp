@@ -1,5 +1,7 @@
 #include "store/records.h"
 
+#include "foundation/local_calendar.h"
+
 QString Revision::title() const {
     QString t = QStringLiteral("R") + QString::number(number);
     if (!name.isEmpty()) t += QStringLiteral(" \u00B7 ") + name;
@@ -34,3 +36,5 @@ QString label(ExtraKind kind) {
     }
     return QStringLiteral("Other");
 }
+
+double Retainer::termEnd() const { return LocalCalendar::nextDay(LocalCalendar::startOfDay(end)); }

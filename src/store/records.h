@@ -88,8 +88,11 @@ struct Retainer {
     double usedBefore = 0;    // allowance already used when it was entered
     double usedAsOf = 0;      // instant usedBefore was entered
 
-    // start <= t < end + 86400: the whole last day belongs to the retainer.
-    bool isActive(double t) const { return start <= t && t < end + 86400.0; }
+    // The start of the local day after the last one: the whole last day belongs to the
+    // retainer, also when it is 23 or 25 hours long.
+    double termEnd() const;
+    // start <= t < termEnd().
+    bool isActive(double t) const { return start <= t && t < termEnd(); }
 
     bool operator==(const Retainer&) const = default;
 };

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "foundation/category.h"
+#include "store/cost_model.h"
 #include "store/records.h"
 
 struct sqlite3;
@@ -71,6 +72,9 @@ public:
     // Sets the end and the end reason (NULL when absent).
     void closeSegment(qint64 id, double end, const std::optional<QString>& reason);
     void deleteSegment(qint64 id);
+    // Deletes a tracked row only (manual = 0) and only while it is still the one written for
+    // that project at that start: its id may since name another row.
+    void deleteTrackedSegment(qint64 id, const QString& project, double start);
 
     ProjectSeconds totals(double from, double to);
     // Per project, the latest end of its rows.
@@ -169,6 +173,17 @@ public:
     double projectFilmDays(const QString& project);
     // Per project, the money of entries with a rate of their own inside the window.
     std::map<QString, double> entryEarnings(double from, double to);
+    // Per project, its filming entries billed by the day inside the window, for billedFilmDays.
+    std::map<QString, ByDayFilming> byDayFilming(double from, double to);
+    // The same over all time, of one project (none when it has no such entry).
+    std::optional<ByDayFilming> projectByDayFilming(const QString& project);
+    // Per project, the hand-added time inside the window that has a rate of its own (what
+    // entryEarnings prices): seconds per task, and the part of it that is filming by the day.
+    struct PricedTime {
+        CategorySeconds seconds;
+        ByDayFilming byDay;
+    };
+    std::map<QString, PricedTime> pricedEntryTime(double from, double to);
 
     // Revisions (store_revisions.cpp). Numbers follow the start order after every move and
     // delete; adding appends the next number without renumbering.
@@ -243,6 +258,10 @@ private:
 
     // ---- hand-added entries, revisions, notes, extras, backups, CSV (store_*.cpp) ----
     double projectFilmDaysLocked(const QString& project);
+    // byDayFilming, of one project only when `project` is given.
+    std::map<QString, ByDayFilming> byDayFilmingLocked(double from, double to, const QString* project);
+    // The all-time seconds per task the project's billing factors are taken from.
+    CategorySeconds billingSecondsLocked(const QString& project);
     std::vector<Revision> revisionsLocked(const QString& project);
     // Numbers 1…n in start order.
     void renumberRevisionsLocked(const QString& project);

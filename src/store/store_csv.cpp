@@ -30,8 +30,9 @@ struct Piece {
     double day = 0;
 };
 
-// The most local days one segment is cut into.
-constexpr int kMaxDaysPerRow = 60;
+// The most local days one segment is cut into: a guard against damaged rows only, far beyond
+// any real entry.
+constexpr int kMaxDaysPerRow = 366;
 
 // Whole seconds, halves away from zero.
 qint64 wholeSeconds(double seconds) { return static_cast<qint64>(std::llround(seconds)); }
@@ -118,8 +119,8 @@ QString Store::csv(const QString& project) {
             const QString note = st.text(4);
             const std::optional<QString> reason = st.optText(5);
             double s = start;
-            // Cut at most kMaxDaysPerRow days from one row, like the store's other day walks:
-            // a damaged row ending far in the future must not stall the export.
+            // Cut at most kMaxDaysPerRow days from one row: a damaged row ending far in the
+            // future must not stall the export.
             for (int n = 0; s < end && n < kMaxDaysPerRow; ++n) {
                 const double day = LocalCalendar::startOfDay(s);
                 double next = LocalCalendar::nextDay(day);
@@ -178,12 +179,14 @@ QString Store::csv(const QString& project) {
         if (it != allTotals.end() && it->second >= 1) columns.push_back(c);
     }
 
-    // Cost: filming billed by the day is priced with the project's billed filming days, as
-    // everywhere else in the application.
-    CategorySeconds cats;
-    for (const auto& [c, s] : allTotals) cats[c] = static_cast<double>(s);
+    // Cost: priced from the same all-time seconds the billing factors come from (the rows and
+    // totals above are whole seconds), filming by the day by the shared rule.
+    const CategorySeconds cats = billingSecondsLocked(project);
     const std::optional<ProjectInfo> info = projectInfoLocked(project);
-    const ProjectCost cost(info, cats, projectFilmDaysLocked(project));
+    std::optional<ByDayFilming> byDay;
+    if (const auto film = byDayFilmingLocked(0, 1e12, &project); !film.empty()) byDay = film.begin()->second;
+    const auto filmIt = cats.find(Category::filming);
+    const ProjectCost cost(info, cats, billedFilmDays(filmIt == cats.end() ? 0.0 : filmIt->second, byDay));
 
     std::vector<Extra> extraRows;
     {

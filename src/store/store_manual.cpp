@@ -84,6 +84,33 @@ void Store::deleteManual(qint64 id) {
 std::map<QString, double> Store::filmDays(double from, double to) {
     std::lock_guard lock(mutex_);
     std::map<QString, double> out;
+    for (const auto& [project, film] : byDayFilmingLocked(from, to, nullptr)) out[project] = film.days;
+    return out;
+}
+
+std::map<QString, ByDayFilming> Store::byDayFilming(double from, double to) {
+    std::lock_guard lock(mutex_);
+    return byDayFilmingLocked(from, to, nullptr);
+}
+
+std::optional<ByDayFilming> Store::projectByDayFilming(const QString& project) {
+    std::lock_guard lock(mutex_);
+    const auto all = byDayFilmingLocked(0, 1e12, &project);
+    const auto it = all.find(project);
+    if (it == all.end()) return std::nullopt;
+    return it->second;
+}
+
+std::map<QString, ByDayFilming> Store::byDayFilmingLocked(double from, double to, const QString* project) {
+    std::map<QString, ByDayFilming> out;
+    auto add = [&](const QString& name, double start, double end, std::optional<double> billed) {
+        if (project && name != *project) return;
+        const ByDaySpan span = byDaySpan(start, end, billed);
+        const double overlap = std::max(std::min(end, to) - std::max(start, from), 0.0);
+        ByDayFilming& film = out[name];
+        film.seconds += overlap;
+        film.days += overlap / span.length * span.days;
+    };
     // Read a few times a second: the rows are kept (see filmRows_) and summed here with the same
     // arithmetic, in the same order, as the statement below.
     if (talliesLocked()) {
@@ -98,24 +125,16 @@ std::map<QString, double> Store::filmDays(double from, double to) {
             }
         }
         if (filmRows_) {
-            for (const FilmRow& r : *filmRows_) {
-                if (!(r.end > from && r.start < to)) continue;
-                const ByDaySpan span = byDaySpan(r.start, r.end, r.billed);
-                const double overlap = std::max(std::min(r.end, to) - std::max(r.start, from), 0.0);
-                out[r.project] += overlap / span.length * span.days;
-            }
+            for (const FilmRow& r : *filmRows_)
+                if (r.end > from && r.start < to) add(r.project, r.start, r.end, r.billed);
             return out;
         }
     }
     SqlStatement st(db_,
-                    "SELECT project, billed_days, start, end, MAX(start, ?), MIN(end, ?) FROM segments "
+                    "SELECT project, billed_days, start, end FROM segments "
                     "WHERE category='Filming' AND entry_by_day=1 AND end > ? AND start < ?",
-                    {Val(from), Val(to), Val(from), Val(to)});
-    while (st.next()) {
-        const ByDaySpan span = byDaySpan(st.real(2), st.real(3), st.optReal(1));
-        const double overlap = std::max(st.real(5) - st.real(4), 0.0);
-        out[st.text(0)] += overlap / span.length * span.days;
-    }
+                    {Val(from), Val(to)});
+    while (st.next()) add(st.text(0), st.real(2), st.real(3), st.optReal(1));
     return out;
 }
 
@@ -156,6 +175,28 @@ std::map<QString, double> Store::entryEarnings(double from, double to) {
             money = rate * overlap / 3600.0;
         }
         out[st.text(0)] += money;
+    }
+    return out;
+}
+
+std::map<QString, Store::PricedTime> Store::pricedEntryTime(double from, double to) {
+    std::lock_guard lock(mutex_);
+    std::map<QString, PricedTime> out;
+    SqlStatement st(db_,
+                    "SELECT project, category, MAX(start, ?), MIN(end, ?), entry_by_day, billed_days, start, end "
+                    "FROM segments WHERE entry_rate > 0 AND end > ? AND start < ?",
+                    {Val(from), Val(to), Val(from), Val(to)});
+    while (st.next()) {
+        const auto category = fromRaw<Category>(st.text(1));
+        if (!category) continue;
+        const double overlap = std::max(st.real(3) - st.real(2), 0.0);
+        PricedTime& priced = out[st.text(0)];
+        priced.seconds[*category] += overlap;
+        if (*category == Category::filming && st.flag(4)) {
+            const ByDaySpan span = byDaySpan(st.real(6), st.real(7), st.optReal(5));
+            priced.byDay.seconds += overlap;
+            priced.byDay.days += overlap / span.length * span.days;
+        }
     }
     return out;
 }

@@ -78,6 +78,10 @@ CategorySeconds Store::talliedSecondsLocked(const QString& project) const {
     return sums;
 }
 
+CategorySeconds Store::billingSecondsLocked(const QString& project) {
+    return talliesLocked() ? talliedSecondsLocked(project) : projectTotalsLocked(project, 0, 1e12);
+}
+
 std::optional<ProjectInfo> Store::projectInfoLocked(const QString& project) {
     std::optional<ProjectInfo> info;
     {
@@ -85,13 +89,7 @@ std::optional<ProjectInfo> Store::projectInfoLocked(const QString& project) {
         if (!st.next()) return std::nullopt;
         info = readInfo(st, 0);
     }
-    if (rounds_) {
-        if (talliesLocked()) {
-            info->applyBilling(talliedSecondsLocked(project));
-        } else {
-            info->applyBilling(projectTotalsLocked(project, 0, 1e12));
-        }
-    }
+    if (rounds_) info->applyBilling(billingSecondsLocked(project));
     SqlStatement ex(db_, "SELECT COALESCE(SUM(amount), 0), COUNT(*) FROM extras WHERE project=?", {project});
     if (ex.next()) {
         info->extras = ex.real(0);

@@ -55,6 +55,12 @@ void Store::deleteSegment(qint64 id) {
     sqlExec(db_, "DELETE FROM segments WHERE id=?", {id});
 }
 
+void Store::deleteTrackedSegment(qint64 id, const QString& project, double start) {
+    std::lock_guard lock(mutex_);
+    sqlExec(db_, "DELETE FROM segments WHERE id=? AND manual=0 AND project=? AND start=?",
+            {Val(id), Val(project), Val(start)});
+}
+
 ProjectSeconds Store::totals(double from, double to) {
     std::lock_guard lock(mutex_);
     ProjectSeconds result;

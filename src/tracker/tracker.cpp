@@ -140,6 +140,10 @@ void Tracker::setLocked(bool locked, double at) {
     });
 }
 
+void Tracker::setSessionLocked(bool locked) {
+    post([this, locked] { sessionLocked_ = locked; });
+}
+
 void Tracker::resumeNow() {
     post([this] { away_.reset(); });
 }
@@ -181,9 +185,12 @@ void Tracker::schedule() {
     const std::optional<ResolveInstance> resolve = env_.findResolve();
     const bool running = resolve.has_value();
     const std::optional<QString> fuscript = resolve ? resolve->scriptingTool : std::nullopt;
-    const double idle = env_.idleSeconds().value_or(0);
+    const std::optional<double> known = env_.idleSeconds();
+    const double idle = known.value_or(0);
     const double threshold = env_.idleThreshold();
-    post([this, running, fuscript, idle, threshold] {
+    const bool unavailable = !known.has_value();
+    post([this, running, fuscript, idle, threshold, unavailable] {
+        idleUnavailable_ = unavailable;
         tickOnQueue(running, fuscript, idle, threshold, env_.clock());
     });
 }
@@ -319,7 +326,7 @@ void Tracker::tickOnQueue(bool running, const std::optional<QString>& fuscript, 
         return;
     }
     if (locked_) {
-        if (idle < unlockInput) {
+        if (idle < unlockInput && !sessionLocked_) {
             locked_ = false;
         } else {
             closeOpenAt(lockedAt_, reasonLock);
@@ -353,7 +360,7 @@ void Tracker::closeOpen(const std::optional<QString>& reason) {
     const OpenSegment open = *cur_;
     cur_.reset();
     if (open.end - open.start < shortest) {
-        dropSegment(open.id);
+        dropSegment(open);
     } else {
         store_.closeSegment(open.id, open.end, reason);
     }
@@ -371,17 +378,17 @@ void Tracker::closeOpenAt(double at, const std::optional<QString>& reason) {
     cur_.reset();
     const double end = std::max(std::min(at, open.end), open.start);
     if (end - open.start < shortest) {
-        dropSegment(open.id);
+        dropSegment(open);
     } else {
         store_.closeSegment(open.id, end, reason);
     }
 }
 
-void Tracker::dropSegment(qint64 id) {
-    store_.deleteSegment(id);
+void Tracker::dropSegment(const OpenSegment& segment) {
+    store_.deleteTrackedSegment(segment.id, segment.project, segment.start);
     // The store may hand this id to the next row it adds, which could be another one's
     // (a hand-added entry); leaving the project must not delete that one.
-    std::erase(openedSegments_, id);
+    std::erase_if(openedSegments_, [&](const OpenSegment& s) { return s.id == segment.id; });
 }
 
 void Tracker::extend(const QString& project, Category task, double now, double startHint) {
@@ -408,7 +415,7 @@ void Tracker::extend(const QString& project, Category task, double now, double s
     if (!id) return;  // nothing written: keep no open segment rather than another row's id
     cur_ = OpenSegment{*id, project, task, start, now};
     if (openProject_ == project && task != Category::export_ && now - openedAt_ < graceSeconds)
-        openedSegments_.push_back(*id);
+        openedSegments_.push_back(*cur_);
 }
 
 void Tracker::leaveOpenProject(double now) {
@@ -418,7 +425,7 @@ void Tracker::leaveOpenProject(double now) {
     // A visit that seems to have lasted less than nothing comes from a clock that stepped
     // back; it says nothing about how long the project was open, so nothing is dropped.
     if (visit >= 0 && visit < graceSeconds) {
-        for (const qint64 id : openedSegments_) store_.deleteSegment(id);
+        for (const OpenSegment& s : openedSegments_) store_.deleteTrackedSegment(s.id, s.project, s.start);
     }
     openProject_.reset();
     openedSegments_.clear();
@@ -450,6 +457,7 @@ void Tracker::publish(TrackState state, const std::optional<QString>& project,
     status.message = message;
     status.at = now;
     status.session = session_;
+    status.idleUnavailable = idleUnavailable_;
     if (project) {
         const double present = env_.clock();
         const double from = LocalCalendar::startOfDay(present);

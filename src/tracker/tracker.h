@@ -74,6 +74,9 @@ public:
     // Queued on the tracker's thread; they return at once.
     void setPaused(bool paused);
     void setLocked(bool locked, double at);
+    // Whether the session itself is locked (its screensaver or lock screen is up). While it
+    // is, input never ends a lock: the lock screen's own input resets the idle time.
+    void setSessionLocked(bool locked);
     void resumeNow();
     void removeFromSession(const QString& project);
     void splitNow(const QString& reason = QStringLiteral("revision"));
@@ -123,7 +126,7 @@ private:
     void extend(const QString& project, Category task, double now, double startHint);
     void closeOpen(const std::optional<QString>& reason);
     void closeOpenAt(double at, const std::optional<QString>& reason);
-    void dropSegment(qint64 id);
+    void dropSegment(const OpenSegment& segment);
     std::optional<ResolveReader::Reading> readCurrent(const QString& fuscript, double now);
     void stopReader();
 
@@ -145,6 +148,8 @@ private:
     int missed_ = 0;
     bool paused_ = false;
     bool locked_ = false;
+    bool sessionLocked_ = false;
+    bool idleUnavailable_ = false;  // the last poll had no idle time
     double lockedAt_ = 0;
     std::map<QString, double> session_;
     std::optional<Away> away_;
@@ -152,5 +157,5 @@ private:
     std::optional<LastGood> lastGood_;
     std::optional<QString> openProject_;
     double openedAt_ = 0;
-    std::vector<qint64> openedSegments_;
+    std::vector<OpenSegment> openedSegments_;
 };

@@ -25,6 +25,9 @@ struct TrackerStatus {
     double at = 0;                         // instant of the tick that made the status
     std::map<Category, double> today;      // the project's post-production seconds today
     std::map<QString, double> session;     // projects seen this Resolve session → first seen
+    // No source of the desktop tells the time since the last input: the user always counts
+    // as present, and counting never pauses for idle time.
+    bool idleUnavailable = false;
 };
 
 // The messages of the statuses the tracker produces.
@@ -41,6 +44,8 @@ inline const QString screenLocked = QStringLiteral("Screen locked \u2013 not cou
 inline const QString rendering = QStringLiteral("Rendering");
 inline const QString renderingLocked = QStringLiteral("Rendering \u2013 screen locked");
 inline const QString paused = QStringLiteral("Paused \u2013 click DaVinci Resolve to continue");
+// Said once, where the status and the settings show the idle pause, when no idle source answers.
+inline const QString idlePauseUnavailable = QStringLiteral("idle pause unavailable");
 inline const QString ignored =
     QStringLiteral("Not tracked \u2013 you removed this project from the tracker");
 

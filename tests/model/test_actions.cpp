@@ -201,8 +201,12 @@ TEST_F(ModelTest, MirroredPreferences) {
     EXPECT_EQ(model->currency(), "GBP");
     EXPECT_EQ(Settings::shared().currency(), "GBP");
 
-    model->setIdle(90);
-    EXPECT_EQ(Settings::shared().idleSeconds(), 90);
+    // The mirror shows what the preference reads, also for values it raises to 5 s.
+    for (const qint64 seconds : {qint64(90), qint64(3), qint64(0), qint64(-4), qint64(5)}) {
+        model->setIdle(seconds);
+        EXPECT_EQ(model->idleSeconds(), Settings::shared().idleSeconds()) << seconds;
+        EXPECT_EQ(model->idleSeconds(), std::max<qint64>(seconds, 5)) << seconds;
+    }
 
     const bool away = model->askAboutAway();
     model->toggleAskAboutAway();

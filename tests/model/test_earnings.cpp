@@ -37,8 +37,9 @@ TEST_F(ModelTest, TwoMoneyRules) {
 
     model->setPeriod(Period::today);
     const double hourly = 2 * 60 + 1 * 60 /* admin hour at the project rate */ + 1 * 30;
-    // earned(): every project, own prices and extras.
-    EXPECT_NEAR(model->earnedToday(), hourly + 50 + 25 + 100 + 100, 1e-6);
+    // earned(): every project, own prices and extras; the priced admin hour counts once, at its
+    // own price.
+    EXPECT_NEAR(model->earnedToday(), hourly - 60 + 50 + 25 + 100 + 100, 1e-6);
     EXPECT_NEAR(model->earnedWeek(), model->earnedToday(), 1e-6);
     // The period's money: no ignored or default-named projects, no own prices.
     EXPECT_NEAR(model->earnedPeriod(), hourly + 25, 1e-6);
@@ -107,6 +108,26 @@ TEST_F(ModelTest, RetainerEndsWithItsLastDay) {
     seg("Ret", Category::editing, at(2026, 3, 11, 9), 3600);  // the day after the term
     model->setPeriod(Period::month);
     EXPECT_NEAR(model->earnedPeriod(), 100, 1e-6);
+}
+
+// 29 March 2026 has 23 hours in Europe/Berlin: a term ending that day is over at midnight.
+TEST_F(ModelTest, RetainerLastDayOfTwentyThreeHours) {
+    clock = at(2026, 3, 31, 12);
+    makeModel();
+    const qint64 client = *store->addClient("Spring", 0);
+    Retainer r;
+    r.fee = 3100;
+    r.start = at(2026, 3, 1);
+    r.end = at(2026, 3, 29);
+    store->setRetainer(client, r);
+    store->setProjectClient("Ret", client);
+    seg("Ret", Category::editing, at(2026, 3, 30, 9), 3600);  // only after the term
+    model->setPeriod(Period::month);
+    EXPECT_NEAR(model->earnedPeriod(), 0, 1e-6);
+
+    // The fee over 29–31 March: one day of the term lies inside.
+    EXPECT_NEAR(AppModel::retainerIncome(r, at(2026, 3, 29), at(2026, 4, 1)), 100, 1e-6);
+    EXPECT_NEAR(AppModel::retainerIncome(r, at(2026, 3, 30), at(2026, 4, 1)), 0, 1e-6);
 }
 
 TEST_F(ModelTest, ProjectsWithoutRate) {

@@ -100,6 +100,80 @@ TEST(IdleSource, AsksGnomeFirstThenTheFreedesktopScreenSaver) {
     serviceThread.wait();
 }
 
+// The freedesktop interface answers in seconds, but in milliseconds where KDE provides it.
+TEST(IdleSource, TheFreedesktopUnitFollowsItsProvider) {
+    if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+        GTEST_SKIP() << "dbus-daemon is not installed";
+    PrivateBus bus(PrivateBus::Activation::none);
+    ASSERT_TRUE(bus.ok());
+    QThread serviceThread;
+    serviceThread.start();
+    FakeIdleService service;
+    service.moveToThread(&serviceThread);
+    QDBusConnection server = bus.connect(QStringLiteral("ss-server"));
+    QDBusConnection other = bus.connect(QStringLiteral("ss-other"));
+    ASSERT_TRUE(server.registerVirtualObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &service));
+    ASSERT_TRUE(server.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
+    LinuxIdleSource source(bus.connect(QStringLiteral("ss-client")), QStringLiteral("-"), 20000);
+
+    enum class Kde { absent, sameOwner, otherOwner };
+    const struct {
+        Kde kde;
+        uint answer;
+        double seconds;
+    } cases[] = {
+        {Kde::absent, 42, 42.0},
+        {Kde::sameOwner, 42500, 42.5},   // KIdleTime
+        {Kde::otherOwner, 42, 42.0},
+    };
+    for (const auto& c : cases) {
+        server.unregisterService(QStringLiteral("org.kde.screensaver"));
+        other.unregisterService(QStringLiteral("org.kde.screensaver"));
+        if (c.kde == Kde::sameOwner) ASSERT_TRUE(server.registerService(QStringLiteral("org.kde.screensaver")));
+        if (c.kde == Kde::otherOwner) ASSERT_TRUE(other.registerService(QStringLiteral("org.kde.screensaver")));
+        service.screenSaverSeconds = c.answer;
+        EXPECT_EQ(source.fromScreenSaver(), c.seconds) << int(c.kde);
+        EXPECT_EQ(source.secondsSinceLastInput(), c.seconds) << int(c.kde);
+    }
+    server.unregisterObject(QStringLiteral("/org/freedesktop/ScreenSaver"));
+    serviceThread.quit();
+    serviceThread.wait();
+}
+
+// In an X11 session the X extension is asked first; elsewhere the desktop's services are.
+TEST(IdleSource, PrefersTheXExtensionInAnX11Session) {
+    if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        GTEST_SKIP() << "dbus-daemon or Xvfb is not installed";
+    PrivateXServer xvfb;
+    ASSERT_TRUE(xvfb.ok());
+    PrivateBus bus(PrivateBus::Activation::none);
+    ASSERT_TRUE(bus.ok());
+    QThread serviceThread;
+    serviceThread.start();
+    FakeIdleService service;
+    service.moveToThread(&serviceThread);
+    service.mutterMs = 7200000;  // two hours
+    QDBusConnection server = bus.connect(QStringLiteral("x-server"));
+    ASSERT_TRUE(server.registerVirtualObject(QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"), &service));
+    ASSERT_TRUE(server.registerService(QStringLiteral("org.gnome.Mutter.IdleMonitor")));
+    const QDBusConnection client = bus.connect(QStringLiteral("x-client"));
+
+    LinuxIdleSource x11(client, xvfb.display(), 20000, true);
+    const auto fromX = x11.secondsSinceLastInput();
+    ASSERT_TRUE(fromX);
+    EXPECT_LT(*fromX, 3600.0);
+    LinuxIdleSource wayland(client, xvfb.display(), 20000, false);
+    EXPECT_EQ(wayland.secondsSinceLastInput(), 7200.0);
+
+    // Without the X server the X11 session falls back to the services.
+    xvfb.stop();
+    EXPECT_EQ(x11.secondsSinceLastInput(), 7200.0);
+    server.unregisterObject(QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"));
+    serviceThread.quit();
+    serviceThread.wait();
+}
+
 TEST(IdleSource, ReadsTheXScreenSaverExtension) {
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
         GTEST_SKIP() << "Xvfb is not installed";

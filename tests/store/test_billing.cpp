@@ -6,6 +6,9 @@
 #include "foundation/settings.h"
 #include "store/billing.h"
 #include "store/records.h"
+#include "foundation/local_calendar.h"
+
+#include <QDateTime>
 
 TEST(Billing, BilledSecondsRoundingTable) {
     struct Case {
@@ -100,11 +103,12 @@ TEST(Records, DerivedValues) {
     EXPECT_EQ((Revision{1, "P", 2, "Grade", 0}.title()), QString::fromUtf8("R2 · Grade"));
     EXPECT_EQ((Revision{1, "P", 4, "  ", 0}.title()), QString::fromUtf8("R4 ·   "));
 
-    const Retainer r{0, true, 0, 1000, 5000, 0, 0};
-    EXPECT_TRUE(r.isActive(1000));
-    EXPECT_TRUE(r.isActive(5000 + 86399));
-    EXPECT_FALSE(r.isActive(5000 + 86400));
-    EXPECT_FALSE(r.isActive(999));
+    const double day = LocalCalendar::fromDateTime(QDateTime(QDate(2026, 1, 20), QTime(0, 0)));
+    const Retainer r{0, true, 0, day - 86400 * 5, day, 0, 0};
+    EXPECT_TRUE(r.isActive(r.start));
+    EXPECT_TRUE(r.isActive(day + 86399));
+    EXPECT_FALSE(r.isActive(day + 86400));
+    EXPECT_FALSE(r.isActive(r.start - 1));
 
     ManualEntry m;
     m.start = 9 * 3600;
@@ -137,4 +141,26 @@ TEST(Records, DerivedValues) {
     EXPECT_EQ(e.title(), "Travel & stay");
     e.note = " ";
     EXPECT_EQ(e.title(), " ");
+}
+
+// The last day of a term ends at the next local midnight, also on the 23- and 25-hour days of
+// the clock changes (Europe/Berlin: 29 March and 25 October 2026).
+TEST(Records, RetainerLastDayFollowsTheLocalCalendar) {
+    auto local = [](int m, int d, int h = 0) {
+        return LocalCalendar::fromDateTime(QDateTime(QDate(2026, m, d), QTime(h, 0)));
+    };
+    struct Case {
+        int month, lastDay;
+        double t;
+        bool active;
+    } cases[] = {
+        {3, 29, local(3, 29, 23), true},   {3, 29, local(3, 30, 0), false},
+        {3, 29, local(3, 30, 0) + 1800, false}, {10, 25, local(10, 25, 23) + 3599, true},
+        {10, 25, local(10, 26, 0), false},
+    };
+    for (const Case& c : cases) {
+        const Retainer r{100, true, 1, local(3, 1), local(c.month, c.lastDay), 0, 0};
+        EXPECT_EQ(r.isActive(c.t), c.active) << c.month << "/" << c.lastDay << " at " << c.t;
+        EXPECT_EQ(r.termEnd(), local(c.month, c.lastDay + 1));
+    }
 }

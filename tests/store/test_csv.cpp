@@ -202,5 +202,49 @@ TEST_F(Csv, RowEndingFarInTheFutureIsCutLikeTheOtherDayWalks) {
     const auto sessions = std::count_if(l.begin(), l.end(), [](const QString& line) {
         return line.startsWith("Broken;Original;") && line.contains(";Post-production;Editing;");
     });
-    EXPECT_EQ(sessions, 60);
+    EXPECT_EQ(sessions, 366);
+}
+
+TEST_F(Csv, LongRealRowsExportWhole) {
+    // 2,000 hours in one row (about 83 days): every day of it counts.
+    tracked("Marathon", Category::editing, at(2, 9), at(2, 9) + 2000.0 * 3600);
+    const QStringList l = lines("Marathon");
+    EXPECT_TRUE(l.contains("Marathon;All;;;;;Total Editing;2000:00:00;7200000"));
+    EXPECT_TRUE(l.contains("Marathon;All;;;;;Total;2000:00:00;7200000"));
+}
+
+// The cost section prices the same seconds the billing factor was taken from, so hours billed
+// in whole steps cost exactly steps × rate, as the application shows them.
+TEST_F(Csv, BilledAmountIsWholeStepsTimesTheRate) {
+    struct Case {
+        const char* name;
+        std::vector<double> editing;  // lengths of editing rows
+        double color;                 // one colour row
+        const char* billed;
+    } cases[] = {
+        {"Hour and a sliver", {3600}, 0.4, "1000,00"},
+        {"Half seconds", {1800.5, 1800.4}, 0.6, "1000,00"},
+        {"Two steps", {3600.4, 1000.3}, 0.45, "2000,00"},
+        {"Within the grace", {4499.6}, 0.3, "1000,00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        store.setBudget(name, 0, 1000, 0);
+        double t = at(2, 8);
+        for (double secs : c.editing) {
+            tracked(name, Category::editing, t, t + secs);
+            t += secs + 600;
+        }
+        tracked(name, Category::color, t, t + c.color);
+        const QStringList l = lines(name);
+        const QString billed = QString::fromLatin1(c.billed);
+        const auto post = std::find_if(l.begin(), l.end(),
+                                       [](const QString& line) { return line.startsWith("Post-production;"); });
+        ASSERT_NE(post, l.end());
+        EXPECT_TRUE(post->endsWith(";" + billed)) << post->toStdString();
+        EXPECT_TRUE(l.contains("Total to charge;;;;;;0,00;" + billed));
+        const ProjectCost app(store.projectInfo(name), store.projectTotals(name, 0, 1e12));
+        EXPECT_EQ(QString::asprintf("%.2f", app.totalToCharge()).replace('.', ','), billed);
+    }
 }

@@ -277,10 +277,37 @@ TEST(TrackerTick, LockingClosesAtTheLockAndRecentInputUnlocks) {
     EXPECT_TRUE(m.aways.empty());
 
     m.now = T0 + 302;
-    m.tick(1.5);  // input while still flagged locked
+    m.tick(1.5);  // input while still flagged locked (not by the session: a sleeping display)
     EXPECT_EQ(m.last().state, TrackState::active);
     EXPECT_EQ(m.aways, (std::vector{AwayCall{film, Category::editing, T0 + 7, T0 + 300.5}}));
     EXPECT_EQ(m.rows().size(), 2u);
+}
+
+TEST(TrackerTick, InputOnTheLockScreenNeverResumes) {
+    Machine m(QStringLiteral("lock-screen"));
+    m.show(film, QStringLiteral("edit"));
+    m.tick();
+    m.workUntil(T0 + 10);
+    m.tracker.setSessionLocked(true);
+    m.tracker.setLocked(true, T0 + 10);
+    m.sync();
+    // Typing the password resets the idle time while the session is still locked.
+    for (const double idle : {0.0, 1.0, 0.5, 40.0, 1.9}) {
+        m.step(2, idle);
+        EXPECT_EQ(m.last().state, TrackState::idle) << idle;
+        EXPECT_EQ(m.last().message, QStringLiteral("Screen locked \u2013 not counting"));
+    }
+    EXPECT_FALSE(m.tracker.openSegment());
+    EXPECT_TRUE(m.aways.empty());
+    EXPECT_EQ(m.rows().size(), 1u);
+
+    // The unlock itself resumes.
+    m.now = T0 + 400;
+    m.tracker.setSessionLocked(false);
+    m.tracker.setLocked(false, m.now);
+    m.tick(1);
+    EXPECT_EQ(m.last().state, TrackState::active);
+    EXPECT_EQ(m.aways, (std::vector{AwayCall{film, Category::editing, T0 + 10, T0 + 399}}));
 }
 
 TEST(TrackerTick, ARenderCountsWhileLockedAndIsDroppedWhenItEndsBeforeTheReturn) {
@@ -683,4 +710,31 @@ TEST(TrackerFaults, AClockSetBackLosesNoCountedWork) {
     for (const SegmentRow& r : m.rows())
         if (r.project == QStringLiteral("B")) onB += r.end - r.start;
     EXPECT_GE(onB, 3600);
+}
+
+// The user deletes the live row and adds time by hand, which SQLite gives the freed id: the
+// tracker's later writes under that id, and the drop of the short visit, leave the entry alone.
+TEST(TrackerTick, AHandAddedEntryOnAReusedIdIsNeverTouched) {
+    Machine m(QStringLiteral("reused-id"));
+    m.show(film, QStringLiteral("edit"));
+    m.tick();
+    m.workUntil(T0 + 10);
+    const auto open = m.tracker.openSegment();
+    ASSERT_TRUE(open);
+    m.store.deleteSegment(open->id);
+    const auto manual = m.store.addManual(film, Category::admin, T0 - 7200, T0 - 3600, QStringLiteral("call"), 0,
+                                          false, std::nullopt);
+    ASSERT_EQ(manual, open->id);
+    m.workUntil(T0 + 20);
+    m.show(QStringLiteral("Other"), QStringLiteral("edit"));  // back out within 120 s
+    m.step();
+    m.show(film, QStringLiteral("color"));
+    m.step();  // a short visit of Other, dropped with its tracked rows
+
+    const auto entries = m.store.manualEntries(film);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].id, *manual);
+    EXPECT_EQ(entries[0].start, T0 - 7200);
+    EXPECT_EQ(entries[0].end, T0 - 3600);
+    EXPECT_EQ(entries[0].note, QStringLiteral("call"));
 }

@@ -175,6 +175,7 @@ TEST(TrackerEndToEnd, StartPollsAtOnceOnTheTrackerThread) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !statuses.empty(); }, 20000));
     EXPECT_EQ(statuses[0].state, TrackState::off);
     EXPECT_EQ(statuses[0].at, T0);
+    EXPECT_TRUE(statuses[0].idleUnavailable);  // no idle source answered
     ASSERT_NE(tickThread.load(), nullptr);
     EXPECT_EQ(tickThread.load()->objectName(), QStringLiteral("tarnvelle.tracker"));
     EXPECT_NE(tickThread.load(), QThread::currentThread());
