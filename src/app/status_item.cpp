@@ -1,6 +1,7 @@
 // The status item: its tray, its icon and label, the clicks on it and the About panel.
 
 #include "app/app_controller.h"
+#include "app/command_line.h"
 #include "app/menu_bar_popover.h"
 #include "foundation/brand.h"
 #include "foundation/theme.h"
@@ -252,8 +253,7 @@ void AppController::showAbout() {
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
     QString credits = Brand::slogan();
-    const QString version = QCoreApplication::applicationVersion();
-    if (!version.isEmpty()) credits = QStringLiteral("Version ") + version + QLatin1Char('\n') + credits;
+    credits = QStringLiteral("Version ") + CommandLine::version() + QLatin1Char('\n') + credits;
     box->setInformativeText(credits);
     if (const std::optional<QImage> mark = Brand::mark(appAppearance() == Appearance::dark, 128)) {
         QPixmap pixmap = QPixmap::fromImage(*mark);
