@@ -2,6 +2,7 @@
 #include "foundation/wall_clock.h"
 
 #include "app/applications_move.h"
+#include "app/desktop_install.h"
 #include "app/main_window.h"
 #include "app/mini_panel.h"
 #include "foundation/category.h"
@@ -138,6 +139,10 @@ void AppController::applicationDidFinishLaunching() {
         return;
     }
     launched_ = true;
+    // Start at login runs the installed copy when there is one; an entry written by a copy
+    // that has moved since is pointed at the current one.
+    LoginItem::setProgram(DesktopInstall::autostartProgram(QCoreApplication::applicationFilePath()));
+    LoginItem::refresh();
 
     // 2. The model and its way back to the controller.
     model();

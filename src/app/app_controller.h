@@ -71,6 +71,7 @@ class DesktopNotifications;
 class SystemSound;
 class StatusNotifierItem;
 class StatusTray;
+struct TrayIcon;
 class MenuBarPopover;
 
 // What the controller takes from outside. Left empty: the database at its default path, the
@@ -270,6 +271,9 @@ public:
     void statusClicked(Qt::MouseButton button, QPoint at = {});
     void updateMenu();
     static InfoLine infoLine(const QString& text, std::optional<QColor> dot, bool bold);
+    // The tray icon for a title at each size: the mark (in a tone for the panel when its colour
+    // is known) with the state glyph as a badge in its colour.
+    static TrayIcon statusIcons(const StatusTitle& title, std::optional<bool> panelDark);
     // Writes a line into a menu row (text, dot icon, font).
     static void applyInfoLine(QAction* item, const InfoLine& line);
     void showAbout();
@@ -490,8 +494,8 @@ private:
     QScreen* presentationScreen() const;
 
     // ---- status item, clock, popover (shelltray) ----
-    // The icon for a glyph ("●" or "⚠") in its colour beside the mark.
-    QImage statusIcon(const StatusTitle& title) const;
+    // A tray came or went: a menu-bar-only mode shows or drops its stand-in, the mini timer.
+    void trayShownChanged();
     // The classic menu with its rows, in their order.
     void buildClassicMenu();
     void exportStatusMenu();

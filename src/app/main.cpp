@@ -1,6 +1,8 @@
 // The program entry: one application object, one controller, the event loop.
 
 #include "app/app_controller.h"
+#include "app/app_icon.h"
+#include "app/command_line.h"
 #include "foundation/brand.h"
 #include "foundation/login_item.h"
 #include "platform/appearance_portal.h"
@@ -61,11 +63,15 @@ void quitOnSignals(QObject* context) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // --help and --version answer before any window, bus name or database exists.
+    if (const std::optional<int> code = CommandLine::handle(argc, argv)) return *code;
     choosePlatform();
     QApplication app(argc, argv);
     QApplication::setApplicationName(Brand::name());
-    QApplication::setApplicationDisplayName(Brand::name());
+    // No display name: Qt would append it to every window title.
+    QApplication::setApplicationVersion(CommandLine::version());
     QApplication::setDesktopFileName(QStringLiteral("tarnvelle"));
+    QApplication::setWindowIcon(AppIcon::windowIcon());
     // The application lives on in the mini timer and the status item with no window open;
     // closing the main window quits through the controller.
     QApplication::setQuitOnLastWindowClosed(false);

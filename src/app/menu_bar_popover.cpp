@@ -7,6 +7,7 @@
 #include "foundation/money.h"
 #include "foundation/theme.h"
 #include "model/app_model.h"
+#include "platform/status_notifier_item.h"
 #include "ui/kit/brand_mark.h"
 #include "ui/kit/category_bar.h"
 #include "ui/kit/eyebrow.h"
@@ -518,7 +519,8 @@ void AppController::toggleMenuPanel() {
         popoverClosedMs_ = 0;
         return;
     }
-    if (!statusItem) return;
+    // An item no tray shows has nothing to hang the popover from.
+    if (!statusItem || !statusItem->isShown()) return;
     if (popoverClosedMs_ && QDateTime::currentMSecsSinceEpoch() - popoverClosedMs_ < reopenGuardMs) return;
 
     AppModel& m = model();

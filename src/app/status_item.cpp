@@ -1,6 +1,10 @@
 // The status item: its tray, its icon and label, the clicks on it and the About panel.
 
 #include "app/app_controller.h"
+#include "app/app_icon.h"
+#include "app/command_line.h"
+#include "app/desktop_install.h"
+#include "app/tray_host.h"
 #include "app/menu_bar_popover.h"
 #include "foundation/brand.h"
 #include "foundation/theme.h"
@@ -16,7 +20,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
-#include <QSystemTrayIcon>
 #include <QTimer>
 
 namespace {
@@ -24,57 +27,13 @@ namespace {
 // The orange of a banner that is not about an exceeded budget.
 const QColor bannerOrange = QColor(0xD9, 0x8A, 0x1E);
 
-// The tray of the X11 system-tray protocol, for desktops without a StatusNotifierWatcher.
-// It shows the icon and a tooltip (no label); the menu is the application's own, asked for
-// with menuRequested().
-class SystemTrayIcon : public StatusTray {
-  public:
-    explicit SystemTrayIcon(QObject* parent = nullptr) : StatusTray(parent), icon_(new QSystemTrayIcon(this)) {
-        connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-            const QPoint at = icon_->geometry().isValid() ? icon_->geometry().bottomLeft() : QCursor::pos();
-            if (reason == QSystemTrayIcon::Context)
-                emit menuRequested(QCursor::pos());
-            else if (reason == QSystemTrayIcon::Trigger)
-                emit activated(at);
-        });
-        icon_->show();
-    }
-    bool isShown() const override { return icon_->isVisible() && QSystemTrayIcon::isSystemTrayAvailable(); }
-    void setIcon(const QImage& image) override { icon_->setIcon(QIcon(QPixmap::fromImage(image))); }
-    void setLabel(const QString& label) override {
-        label_ = label;
-        updateTip();
-    }
-    void setToolTip(const QString& title, const QString& body) override {
-        title_ = title;
-        body_ = body;
-        updateTip();
-    }
-    void setMenu(const std::vector<StatusMenuItem>&) override {}
-    QRect geometry() const override { return icon_->geometry(); }
-
-  private:
-    void updateTip() {
-        QStringList lines{title_};
-        if (!label_.isEmpty()) lines << label_;
-        if (!body_.isEmpty()) lines << body_;
-        icon_->setToolTip(lines.join(QLatin1Char('\n')));
-    }
-    QSystemTrayIcon* icon_;
-    QString label_, title_, body_;
-};
-
 }  // namespace
 
 void AppController::createStatusItem() {
     if (classicMenu) return;
     if (options_.statusItemEnabled) {
-        if (options_.statusTray)
-            statusTray_ = options_.statusTray;
-        else if (StatusNotifierItem::watcherRunning())
-            statusTray_ = std::make_shared<StatusNotifierItem>(Brand::name());
-        else if (QSystemTrayIcon::isSystemTrayAvailable())
-            statusTray_ = std::make_shared<SystemTrayIcon>();
+        // The item is there for the whole run; the tray that shows it may come later.
+        statusTray_ = options_.statusTray ? options_.statusTray : TrayHost::forDesktop(Brand::name());
     }
     statusItem = statusTray_.get();
 
@@ -101,6 +60,13 @@ void AppController::createStatusItem() {
         connect(statusItem, &StatusTray::menuTriggered, this, [self](int id) {
             if (self) self->statusMenuTriggered(id);
         });
+        // A tray reading the rows without announcing an opening gets current ones.
+        connect(statusItem, &StatusTray::menuRowsNeeded, this, [self] {
+            if (self) self->updateMenu();
+        });
+        connect(statusItem, &StatusTray::shownChanged, this, [self] {
+            if (self) self->trayShownChanged();
+        });
         statusItem->setToolTip(Brand::name(), QString());
     }
     updateStatusItem();
@@ -109,38 +75,69 @@ void AppController::createStatusItem() {
     updateMenu();
 }
 
-QImage AppController::statusIcon(const StatusTitle& title) const {
-    // The mark in a light tone with a dark rim, so that it reads on dark and on light
-    // panels, and the state glyph as a badge in its colour at the lower right.
-    const QImage light = Brand::tintedMenuBarMark(QColor(0xEC, 0xEC, 0xEF));
-    const QImage dark = Brand::tintedMenuBarMark(QColor(0x1C, 0x1D, 0x21));
-    QImage icon(32, 32, QImage::Format_ARGB32_Premultiplied);
-    icon.fill(Qt::transparent);
-    QPainter p(&icon);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (!light.isNull()) {
-        QImage l = light, d = dark;
-        l.setDevicePixelRatio(1);
-        d.setDevicePixelRatio(1);
-        p.setOpacity(0.6);
-        for (const QPoint off : {QPoint(-1, 0), QPoint(1, 0), QPoint(0, -1), QPoint(0, 1)}) p.drawImage(off, d);
-        p.setOpacity(1);
-        p.drawImage(QPoint(0, 0), l);
-    }
-    const QRectF badge(19, 19, 13, 13);
-    p.setPen(QPen(QColor(0x1C, 0x1D, 0x21), 1.5));
+namespace {
+
+// The sizes the tray item is drawn at.
+constexpr int trayIconSides[] = {16, 22, 24, 32, 48, 64};
+
+// The state badge at the lower right of a side × side icon: a dot, or a triangle for a warning.
+void drawBadge(QPainter& p, int side, const AppController::StatusTitle& title) {
+    const double b = side * 0.42;
+    const QRectF badge(side - b, side - b, b, b);
+    p.setPen(QPen(QColor(0x1C, 0x1D, 0x21), std::max(1.0, side / 20.0)));
     p.setBrush(title.glyphColor);
     if (title.glyph.contains(QChar(0x26A0))) {
         QPainterPath triangle;
-        triangle.moveTo(badge.center().x(), badge.top());
-        triangle.lineTo(badge.right(), badge.bottom());
-        triangle.lineTo(badge.left(), badge.bottom());
+        triangle.moveTo(badge.center().x(), badge.top() + side * 0.02);
+        triangle.lineTo(badge.right() - side * 0.02, badge.bottom() - side * 0.02);
+        triangle.lineTo(badge.left() + side * 0.02, badge.bottom() - side * 0.02);
         triangle.closeSubpath();
         p.drawPath(triangle);
     } else {
-        p.drawEllipse(badge.adjusted(1, 1, -1, -1));
+        const double inset = side * 0.05;
+        p.drawEllipse(badge.adjusted(inset, inset, -inset, -inset));
     }
-    p.end();
+}
+
+QImage blank(int side) {
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+}  // namespace
+
+TrayIcon AppController::statusIcons(const StatusTitle& title, std::optional<bool> panelDark) {
+    TrayIcon icon;
+    for (int side : trayIconSides) {
+        QImage image = blank(side);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF markRect(0, 0, side * 0.86, side * 0.86);
+        if (panelDark) {
+            // The panel said its colour: the mark in a tone that stands out on it.
+            p.setPen(Qt::NoPen);
+            p.setBrush(*panelDark ? QColor(0xEC, 0xEC, 0xEF) : QColor(0x1C, 0x1D, 0x21));
+            p.drawPath(Brand::markOutline(markRect));
+        } else {
+            // Unknown panel: the mark in its colours, which read on dark and light panels.
+            Brand::drawMark(p, markRect, true);
+        }
+        drawBadge(p, side, title);
+        p.end();
+        icon.images.push_back(image);
+
+        QImage overlay = blank(side);
+        QPainter o(&overlay);
+        o.setRenderHint(QPainter::Antialiasing);
+        drawBadge(o, side, title);
+        o.end();
+        icon.overlays.push_back(overlay);
+    }
+    // Trays that draw named icons get the symbolic mark, recoloured to the panel, when it is
+    // installed (or built) where the tray can find it.
+    icon.themePath = DesktopInstall::iconThemePath(QCoreApplication::applicationFilePath());
+    if (!icon.themePath.isEmpty() && !panelDark) icon.name = QLatin1String(AppIcon::symbolicName);
     return icon;
 }
 
@@ -159,10 +156,12 @@ void AppController::updateStatusItem() {
     title.timer = status.project ? m.timerText() : QStringLiteral("\u2013:\u2013\u2013:\u2013\u2013");
     statusTitle = title;
 
-    const QString key = title.glyph + title.glyphColor.name(QColor::HexArgb);
+    const std::optional<bool> panelDark = statusItem->panelIsDark();
+    const QString key = title.glyph + title.glyphColor.name(QColor::HexArgb) +
+                        (panelDark ? (*panelDark ? QStringLiteral("d") : QStringLiteral("l")) : QString());
     if (key != statusIconKey_) {
         statusIconKey_ = key;
-        statusItem->setIcon(statusIcon(title));
+        statusItem->setIcons(statusIcons(title, panelDark));
     }
     statusItem->setLabel(title.timer);
     const QString body = status.project ? *status.project + QStringLiteral(" \u2013 ") + capitalizedLabel(m.stateLabel())
@@ -252,8 +251,7 @@ void AppController::showAbout() {
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
     QString credits = Brand::slogan();
-    const QString version = QCoreApplication::applicationVersion();
-    if (!version.isEmpty()) credits = QStringLiteral("Version ") + version + QLatin1Char('\n') + credits;
+    credits = QStringLiteral("Version ") + CommandLine::version() + QLatin1Char('\n') + credits;
     box->setInformativeText(credits);
     if (const std::optional<QImage> mark = Brand::mark(appAppearance() == Appearance::dark, 128)) {
         QPixmap pixmap = QPixmap::fromImage(*mark);

@@ -9,6 +9,7 @@
 #include "foundation/settings.h"
 #include "foundation/theme.h"
 #include "model/app_model.h"
+#include "platform/status_notifier_item.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -70,12 +71,21 @@ void AppController::createMiniPanel() {
 
 void AppController::setMode(Mode mode) {
     if (!window || !mini) return;
-    // Without any tray the status item cannot show: the mini timer stands in for it.
-    if (mode == Mode::menubar && options_.statusItemEnabled && !statusItem) mode = Mode::mini;
     if (model().demo() && mode != Mode::full) endTour();
     Settings& settings = Settings::shared();
+    // The user's choice is what is stored, also when it cannot show right now.
     settings.setMode(mode);
     if (mode != Mode::menubar) settings.setLastVisibleMode(mode);
+    // Without any tray the status item cannot show: the mini timer stands in for it until a
+    // tray appears (trayShownChanged).
+    const bool trayShows = statusItem && statusItem->isShown();
+    if (mode == Mode::menubar && options_.statusItemEnabled && !trayShows) {
+        window->hide();
+        mini->show();
+        mini->raise();
+        applyPin();
+        return;
+    }
     switch (mode) {
     case Mode::full:
         mini->hide();
@@ -97,6 +107,13 @@ void AppController::setMode(Mode mode) {
         break;
     }
     applyPin();
+}
+
+void AppController::trayShownChanged() {
+    // The icon may need the other variant for the new tray's panel.
+    statusIconKey_.clear();
+    updateStatusItem();
+    if (window && mini && Settings::shared().mode() == Mode::menubar) setMode(Mode::menubar);
 }
 
 void AppController::applyPin() {

@@ -391,3 +391,16 @@ QImage imageAt(double t, int pixelSide, bool dark) {
 }
 
 }  // namespace LaunchIntro
+
+namespace Brand {
+
+QPainterPath markOutline(const QRectF& rect) {
+    const QRectF square = centredSquare(rect);
+    if (!(square.width() > 0)) return {};
+    QTransform transform;
+    transform.translate(square.left(), square.top());
+    transform.scale(square.width() / kGrid, square.height() / kGrid);
+    return transform.map(markPath());
+}
+
+}  // namespace Brand

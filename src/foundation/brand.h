@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -104,3 +105,9 @@ QImage maskAt(double t, int pixelSide);
 QImage imageAt(double t, int pixelSide, bool dark);
 
 }  // namespace LaunchIntro
+
+namespace Brand {
+// The mark's outline (its squares and the stroke joining them as one shape) fitted into the
+// square `rect` (centred in it when it is not square): for one-colour and vector renderings.
+QPainterPath markOutline(const QRectF& rect);
+}  // namespace Brand

@@ -19,9 +19,11 @@ namespace {
 
 std::atomic<bool> gStartedByLogin{false};
 QString gExecutableForTesting;
+QString gProgram;
 
 QString executable() {
     if (!gExecutableForTesting.isEmpty()) return gExecutableForTesting;
+    if (!gProgram.isEmpty()) return gProgram;
     return QCoreApplication::applicationFilePath();
 }
 
@@ -159,5 +161,46 @@ QStringList withoutLoginArgument(const QStringList& arguments) {
 }
 
 void setExecutableForTesting(const QString& path) { gExecutableForTesting = path; }
+
+void setProgram(const QString& path) { gProgram = path; }
+
+QString entryProgram() {
+    QFile file(entryPath());
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+    QTextStream in(&file);
+    bool inEntry = false;
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inEntry = line == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        if (!inEntry || !line.startsWith(QLatin1String("Exec="))) continue;
+        // Undo the string escapes, then read the first word, quoted or not.
+        const QString value = line.mid(5).trimmed().replace(QLatin1String("\\\\"), QLatin1String("\\"));
+        QString word;
+        if (value.startsWith(QLatin1Char('"'))) {
+            for (qsizetype i = 1; i < value.size(); ++i) {
+                const QChar c = value.at(i);
+                if (c == QLatin1Char('\\') && i + 1 < value.size()) {
+                    word += value.at(++i);
+                    continue;
+                }
+                if (c == QLatin1Char('"')) break;
+                word += c;
+            }
+        } else {
+            word = value.section(QLatin1Char(' '), 0, 0);
+        }
+        return word.replace(QLatin1String("%%"), QLatin1String("%"));
+    }
+    return {};
+}
+
+bool refresh() {
+    if (!isEnabled() || entryProgram() == executable()) return false;
+    set(true);
+    return true;
+}
 
 }  // namespace LoginItem

@@ -30,4 +30,13 @@ QString entryPath();
 // The program the entry starts (defaults to the running executable).
 void setExecutableForTesting(const QString& path);
 
+// The program the entry starts (the installed copy, say); empty = the running executable.
+void setProgram(const QString& path);
+// The program the existing entry starts (its Exec line's first word, unquoted); empty when
+// there is no entry.
+QString entryProgram();
+// When the entry is enabled but starts another program than the one it would be written
+// with now, writes it again. True when it rewrote the entry.
+bool refresh();
+
 }  // namespace LoginItem

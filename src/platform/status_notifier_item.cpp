@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -167,21 +168,22 @@ void registerTypes() {
     (void)done;
 }
 
-// The icon at the sizes trays ask for most, each as ARGB32 in network byte order.
-SniPixmaps pixmapsOf(const QImage& image) {
+// The sizes a single image is offered at when no drawing per size is given.
+const int singleImageSides[] = {16, 22, 24, 32, 48};
+
+// Each image as ARGB32 in network byte order, at its own size.
+SniPixmaps pixmapsOf(const std::vector<QImage>& images) {
     SniPixmaps out;
-    if (image.isNull()) return out;
-    for (int side : {16, 22, 24, 32, 48}) {
-        const QImage scaled = image.convertToFormat(QImage::Format_ARGB32)
-                                  .scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                                  .convertToFormat(QImage::Format_ARGB32);
+    for (const QImage& image : images) {
+        if (image.isNull()) continue;
+        const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
         SniPixmap p;
-        p.width = scaled.width();
-        p.height = scaled.height();
+        p.width = argb.width();
+        p.height = argb.height();
         p.bytes.reserve(p.width * p.height * 4);
-        for (int y = 0; y < scaled.height(); ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(scaled.constScanLine(y));
-            for (int x = 0; x < scaled.width(); ++x) {
+        for (int y = 0; y < argb.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+            for (int x = 0; x < argb.width(); ++x) {
                 const QRgb px = line[x];
                 p.bytes.append(char(qAlpha(px)));
                 p.bytes.append(char(qRed(px)));
@@ -388,9 +390,26 @@ void StatusNotifierItem::start() {
     }
     serviceName_ = name;
 
+    menuIdle_ = new QTimer(this);
+    menuIdle_->setSingleShot(true);
+    menuIdle_->setInterval(defaultMenuIdleTimeoutMs);
+    connect(menuIdle_, &QTimer::timeout, this, [this] {
+        if (!menuShown_) return;
+        menuShown_ = false;
+        emit menuClosed();
+    });
+
     watcher_ = new QDBusServiceWatcher(watcherService, bus_, QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(watcher_, &QDBusServiceWatcher::serviceRegistered, this, [this] { registerWithWatcher(); });
-    connect(watcher_, &QDBusServiceWatcher::serviceUnregistered, this, [this] { setRegistered(false); });
+    connect(watcher_, &QDBusServiceWatcher::serviceUnregistered, this, [this] {
+        accepted_ = false;
+        setRegistered(false);
+    });
+    // A watcher shows nothing without a host (the panel's tray): follow the hosts too.
+    bus_.connect(watcherService, watcherPath, watcherService, QStringLiteral("StatusNotifierHostRegistered"), this,
+                 SLOT(onHostsChanged()));
+    bus_.connect(watcherService, watcherPath, watcherService, QStringLiteral("StatusNotifierHostUnregistered"), this,
+                 SLOT(onHostsChanged()));
     registerWithWatcher();
 }
 
@@ -399,11 +418,52 @@ void StatusNotifierItem::registerWithWatcher() {
     QDBusMessage call = QDBusMessage::createMethodCall(watcherService, watcherPath, watcherService,
                                                        QStringLiteral("RegisterStatusNotifierItem"));
     call << serviceName_;
+    registering_ = true;
     auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(call, registerTimeoutMs), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
-        setRegistered(!w->isError());
         w->deleteLater();
+        registering_ = false;
+        accepted_ = !w->isError();
+        if (!accepted_) {
+            setRegistered(false);
+            emit registrationFinished();
+            return;
+        }
+        checkHost();
     });
+}
+
+void StatusNotifierItem::onHostsChanged() {
+    if (accepted_) checkHost();
+}
+
+void StatusNotifierItem::checkHost() {
+    QDBusMessage call = QDBusMessage::createMethodCall(watcherService, watcherPath, propertiesInterface,
+                                                       QStringLiteral("Get"));
+    call << watcherService << QStringLiteral("IsStatusNotifierHostRegistered");
+    registering_ = true;
+    auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(call, registerTimeoutMs), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        registering_ = false;
+        const QDBusMessage reply = w->reply();
+        // A watcher that does not say whether a host runs is taken to have one.
+        bool host = true;
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+            const QVariant value = qvariant_cast<QDBusVariant>(reply.arguments().at(0)).variant();
+            if (value.typeId() == QMetaType::Bool) host = value.toBool();
+        }
+        setRegistered(accepted_ && host);
+        emit registrationFinished();
+    });
+}
+
+void StatusNotifierItem::setMenuIdleTimeout(int ms) {
+    if (menuIdle_) menuIdle_->setInterval(ms);
+}
+
+void StatusNotifierItem::menuActivity() {
+    if (menuIdle_ && menuShown_) menuIdle_->start();
 }
 
 void StatusNotifierItem::setRegistered(bool on) {
@@ -421,9 +481,19 @@ void StatusNotifierItem::emitItemSignal(const char* name, const QVariantList& ar
 }
 
 void StatusNotifierItem::setIcon(const QImage& image) {
-    if (image == icon_) return;
-    icon_ = image;
+    TrayIcon icon;
+    if (!image.isNull())
+        for (int side : singleImageSides)
+            icon.images.push_back(image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    setIcons(icon);
+}
+
+void StatusNotifierItem::setIcons(const TrayIcon& icon) {
+    if (icon == icon_) return;
+    const bool overlayChanged = icon.overlays != icon_.overlays;
+    icon_ = icon;
     emitItemSignal("NewIcon");
+    if (overlayChanged) emitItemSignal("NewOverlayIcon");
 }
 
 void StatusNotifierItem::setLabel(const QString& label) {
@@ -468,13 +538,13 @@ bool StatusNotifierItem::handleProperties(const QDBusMessage& message, bool menu
         all.insert(QStringLiteral("Title"), id_);
         all.insert(QStringLiteral("Status"), QStringLiteral("Active"));
         all.insert(QStringLiteral("WindowId"), 0);
-        all.insert(QStringLiteral("IconThemePath"), QString());
+        all.insert(QStringLiteral("IconThemePath"), icon_.themePath);
         all.insert(QStringLiteral("Menu"), QVariant::fromValue(QDBusObjectPath(QLatin1String(menuPath))));
         all.insert(QStringLiteral("ItemIsMenu"), false);
-        all.insert(QStringLiteral("IconName"), QString());
-        all.insert(QStringLiteral("IconPixmap"), QVariant::fromValue(pixmapsOf(icon_)));
+        all.insert(QStringLiteral("IconName"), icon_.name);
+        all.insert(QStringLiteral("IconPixmap"), QVariant::fromValue(pixmapsOf(icon_.images)));
         all.insert(QStringLiteral("OverlayIconName"), QString());
-        all.insert(QStringLiteral("OverlayIconPixmap"), QVariant::fromValue(SniPixmaps()));
+        all.insert(QStringLiteral("OverlayIconPixmap"), QVariant::fromValue(pixmapsOf(icon_.overlays)));
         all.insert(QStringLiteral("AttentionIconName"), QString());
         all.insert(QStringLiteral("AttentionIconPixmap"), QVariant::fromValue(SniPixmaps()));
         all.insert(QStringLiteral("AttentionMovieName"), QString());
@@ -543,6 +613,15 @@ bool StatusNotifierItem::handleMenuMessage(const QDBusMessage& message) {
     const QVariantList args = message.arguments();
     const QPointer<StatusNotifierItem> self(this);
 
+    // Hosts read the rows whenever they like, not only after announcing an opening: each read
+    // gets the current ones, and a read is a sign of an open menu.
+    const bool reads = member == QLatin1String("GetLayout") || member == QLatin1String("GetGroupProperties") ||
+                       member == QLatin1String("GetProperty");
+    if (reads) {
+        emit menuRowsNeeded();
+        menuActivity();
+    }
+
     if (member == QLatin1String("GetLayout") && args.size() == 3) {
         const int parentId = args.at(0).toInt();
         const int depth = args.at(1).toInt();
@@ -606,13 +685,17 @@ bool StatusNotifierItem::handleMenuMessage(const QDBusMessage& message) {
         if (id == 0) {
             if (eventId == QLatin1String("opened") && !menuShown_) {
                 menuShown_ = true;
+                menuActivity();
                 emit menuAboutToShow();
             } else if (eventId == QLatin1String("closed") && menuShown_) {
                 menuShown_ = false;
                 emit menuClosed();
+            } else {
+                menuActivity();
             }
             return true;
         }
+        menuActivity();
         const StatusMenuItem* item = findItem(id);
         if (!item) return false;
         if (eventId == QLatin1String("clicked") && item->enabled && !item->separator) {
@@ -646,6 +729,7 @@ bool StatusNotifierItem::handleMenuMessage(const QDBusMessage& message) {
         if (id == 0) {
             // The rows are rewritten before the tray reads them.
             menuShown_ = true;
+            menuActivity();
             emit menuAboutToShow();
         }
         bus_.send(message.createReply(QVariant(revision_ != before)));
@@ -658,6 +742,7 @@ bool StatusNotifierItem::handleMenuMessage(const QDBusMessage& message) {
         for (int id : ids) {
             if (id == 0) {
                 menuShown_ = true;
+                menuActivity();
                 emit menuAboutToShow();
             } else if (!findItem(id)) {
                 errors.append(id);
@@ -669,4 +754,12 @@ bool StatusNotifierItem::handleMenuMessage(const QDBusMessage& message) {
         return true;
     }
     return false;
+}
+
+void StatusTray::setIcons(const TrayIcon& icon) {
+    if (icon.images.empty()) return;
+    const QImage* best = &icon.images.front();
+    for (const QImage& image : icon.images)
+        if (std::abs(image.width() - 32) < std::abs(best->width() - 32)) best = &image;
+    setIcon(*best);
 }

@@ -6,12 +6,14 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QTimer>
 
 #include <optional>
 #include <vector>
 
 class QDBusMessage;
 class QDBusServiceWatcher;
+class QTimer;
 
 // One row of the status item's menu as the tray shows it. Ids are positive and unique within
 // one menu (0 is the menu itself).
@@ -29,6 +31,17 @@ struct StatusMenuItem {
     bool operator==(const StatusMenuItem&) const = default;
 };
 
+// The item's icon as trays take it: the whole icon drawn at each size (no size scaled from
+// another), the state badge alone for trays that draw a named icon with an overlay, and that
+// named icon (a symbolic one the panel recolours), when it is installed where `themePath` says.
+struct TrayIcon {
+    std::vector<QImage> images;
+    std::vector<QImage> overlays;
+    QString name;
+    QString themePath;
+    bool operator==(const TrayIcon&) const = default;
+};
+
 // The application's item in the desktop's tray, whatever shows it: an icon, a short label
 // beside it where the tray can show one, a tooltip and a menu. Clicks come back as signals.
 class StatusTray : public QObject {
@@ -40,6 +53,10 @@ class StatusTray : public QObject {
     // True while a tray shows the item.
     virtual bool isShown() const = 0;
     virtual void setIcon(const QImage& image) = 0;
+    // The icon at every size; trays that take one image get the one nearest 32 pixels.
+    virtual void setIcons(const TrayIcon& icon);
+    // Whether the panel behind the item is dark, when the tray tells; none otherwise.
+    virtual std::optional<bool> panelIsDark() const { return std::nullopt; }
     // The text beside the icon (a running timer); trays that cannot show one ignore it.
     virtual void setLabel(const QString& label) = 0;
     virtual void setToolTip(const QString& title, const QString& body) = 0;
@@ -59,6 +76,9 @@ class StatusTray : public QObject {
     void menuClosed();
     // A row of the exported menu was chosen.
     void menuTriggered(int id);
+    // The tray is about to read the exported rows (whether or not it said the menu opened):
+    // write the current ones.
+    void menuRowsNeeded();
     // A tray started or stopped showing the item.
     void shownChanged(bool shown);
 };
@@ -85,7 +105,10 @@ class StatusNotifierItem : public StatusTray {
     static bool watcherRunning();
 
     bool isShown() const override { return registered_; }
+    // True while a registration with a watcher is under way.
+    bool registering() const { return registering_; }
     void setIcon(const QImage& image) override;
+    void setIcons(const TrayIcon& icon) override;
     void setLabel(const QString& label) override;
     void setToolTip(const QString& title, const QString& body) override;
     void setMenu(const std::vector<StatusMenuItem>& items) override;
@@ -98,12 +121,24 @@ class StatusNotifierItem : public StatusTray {
     QString label() const { return label_; }
     const std::vector<StatusMenuItem>& menu() const { return items_; }
 
+    // A tray that shows the menu but never says it closed: after this long without a call
+    // about the menu, it counts as closed (menuClosed()).
+    void setMenuIdleTimeout(int ms);
+    static constexpr int defaultMenuIdleTimeoutMs = 30000;
+
     // The menu label with its underscores doubled, so that none reads as a mnemonic.
     static QString escapedLabel(const QString& text);
 
     // Object paths and interfaces of the protocol.
     static constexpr const char* itemPath = "/StatusNotifierItem";
     static constexpr const char* menuPath = "/MenuBar";
+
+  signals:
+    // A registration (or the check for a host after it) has been answered.
+    void registrationFinished();
+
+  private slots:
+    void onHostsChanged();
 
   private:
     friend class StatusNotifierObject;
@@ -115,6 +150,8 @@ class StatusNotifierItem : public StatusTray {
     bool handleProperties(const QDBusMessage& message, bool menu);
     void emitItemSignal(const char* name, const QVariantList& args = {});
     void setRegistered(bool on);
+    void checkHost();
+    void menuActivity();
     const StatusMenuItem* findItem(int id) const;
 
     QDBusConnection bus_;
@@ -123,11 +160,14 @@ class StatusNotifierItem : public StatusTray {
     QString label_;
     QString toolTipTitle_;
     QString toolTipBody_;
-    QImage icon_;
+    TrayIcon icon_;
     std::vector<StatusMenuItem> items_;
     uint revision_ = 1;
     bool registered_ = false;
     bool menuShown_ = false;
+    bool registering_ = false;
+    bool accepted_ = false;
+    QTimer* menuIdle_ = nullptr;
     QObject* itemObject_ = nullptr;
     QObject* menuObject_ = nullptr;
     QDBusServiceWatcher* watcher_ = nullptr;

@@ -153,12 +153,14 @@ TEST_F(StatusTest, WithoutATrayNothingIsDrawnAndTheClockRuns) {
     bare.toggleMenuPanel();  // no item: no popover
     EXPECT_FALSE(bare.menuPanel);
 
-    // The real tray with neither a session bus nor a system tray: no item, nothing hangs.
+    // The real tray with neither a session bus nor a system tray: the item waits for one,
+    // shows nowhere, and nothing hangs.
     AppControllerOptions real;
     real.storePath = TestEnv::freshDir(QStringLiteral("realtray")) + QStringLiteral("/tracker.db");
     AppController plain(std::move(real));
     plain.createStatusItem();
-    EXPECT_FALSE(plain.statusItem);
+    ASSERT_TRUE(plain.statusItem);
+    EXPECT_FALSE(plain.statusItem->isShown());
     plain.statusClicked(Qt::LeftButton);
     EXPECT_FALSE(plain.menuPanel);
 }

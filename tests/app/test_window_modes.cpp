@@ -89,18 +89,6 @@ TEST_F(WindowModes, EachModeShowsItsWindowAndIsRemembered) {
     EXPECT_EQ(Settings::shared().lastVisibleMode(), Mode::full);
 }
 
-TEST_F(WindowModes, WithoutAnyTrayTheMenuBarModeShowsTheMiniTimer) {
-    make();
-    AppControllerOptions o = options();
-    o.statusItemEnabled = true;  // look for a tray: the test session has none
-    controller = std::make_unique<AppController>(std::move(o));
-    controller->applicationDidFinishLaunching();
-    ASSERT_EQ(controller->statusItem, nullptr);
-    controller->setMode(Mode::menubar);
-    EXPECT_TRUE(controller->mini->isVisible());
-    EXPECT_EQ(Settings::shared().mode(), Mode::mini);
-}
-
 TEST_F(WindowModes, ThePinSurvivesModeChanges) {
     launch();
     AppController& c = *controller;

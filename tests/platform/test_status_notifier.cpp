@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include "fake_status_watcher.h"
 #include "private_bus.h"
 
 #include <gtest/gtest.h>
@@ -19,21 +20,6 @@
 #include <memory>
 
 namespace {
-
-// Stands in for the panel's StatusNotifierWatcher: records every registration.
-class FakeWatcher : public QDBusVirtualObject {
-  public:
-    QStringList registered;
-    QString introspect(const QString&) const override { return {}; }
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-        if (message.member() == QLatin1String("RegisterStatusNotifierItem")) {
-            registered.append(message.arguments().value(0).toString());
-            connection.send(message.createReply());
-            return true;
-        }
-        return false;
-    }
-};
 
 // One menu node as the tray reads it.
 struct Node {
@@ -105,30 +91,7 @@ std::vector<StatusMenuItem> sampleMenu() {
     return {header, state, separator, hidden, disabled, sub};
 }
 
-struct BusFixture {
-    PrivateBus bus;
-    FakeWatcher watcher;
-    QDBusConnection watcherBus{QStringLiteral("sni-watcher")};
-    QDBusConnection itemBus{QStringLiteral("sni-item")};
-    QDBusConnection hostBus{QStringLiteral("sni-host")};
-
-    bool setUp() {
-        if (!bus.ok()) return false;
-        watcherBus = bus.connect(QStringLiteral("sni-watcher"));
-        itemBus = bus.connect(QStringLiteral("sni-item"));
-        hostBus = bus.connect(QStringLiteral("sni-host"));
-        return watcherBus.isConnected() && itemBus.isConnected() && hostBus.isConnected() &&
-               watcherBus.registerVirtualObject(QStringLiteral("/StatusNotifierWatcher"), &watcher);
-    }
-    bool startWatcher() { return watcherBus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")); }
-    void stopWatcher() { watcherBus.unregisterService(QStringLiteral("org.kde.StatusNotifierWatcher")); }
-    ~BusFixture() {
-        watcherBus.unregisterObject(QStringLiteral("/StatusNotifierWatcher"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("sni-watcher"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("sni-item"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("sni-host"));
-    }
-};
+using BusFixture = StatusWatcherBus;
 
 bool haveDaemon() { return !QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty(); }
 
@@ -320,4 +283,53 @@ TEST(StatusNotifierItem, RegistersAgainWheneverAWatcherAppears) {
     QTRY_VERIFY_WITH_TIMEOUT(item.isShown(), 20000);
     EXPECT_EQ(f.watcher.registered.size(), 2);
     EXPECT_EQ(shown.count(), 3);
+}
+
+TEST(StatusNotifierItem, ShowsOnlyWhileTheWatcherHasAHost) {
+    if (!haveDaemon()) GTEST_SKIP() << "dbus-daemon is not installed";
+    BusFixture f;
+    ASSERT_TRUE(f.setUp());
+    f.watcher.host = false;  // a watcher runs, but no panel shows its items yet
+    ASSERT_TRUE(f.startWatcher());
+
+    StatusNotifierItem item(QStringLiteral("Tarnvelle"), f.itemBus);
+    QTRY_VERIFY_WITH_TIMEOUT(!item.registering() && !f.watcher.registered.isEmpty(), 20000);
+    EXPECT_FALSE(item.isShown());
+
+    f.watcher.announceHost(f.watcherBus, true);
+    QTRY_VERIFY_WITH_TIMEOUT(item.isShown(), 20000);
+    f.watcher.announceHost(f.watcherBus, false);
+    QTRY_VERIFY_WITH_TIMEOUT(!item.isShown(), 20000);
+}
+
+TEST(StatusNotifierItem, LayoutReadsGetCurrentRowsAndAnUnclosedMenuTimesOut) {
+    if (!haveDaemon()) GTEST_SKIP() << "dbus-daemon is not installed";
+    BusFixture f;
+    ASSERT_TRUE(f.setUp());
+    ASSERT_TRUE(f.startWatcher());
+    StatusNotifierItem item(QStringLiteral("Tarnvelle"), f.itemBus);
+    QTRY_VERIFY_WITH_TIMEOUT(item.isShown(), 20000);
+    Host host{f.hostBus, item.serviceName()};
+
+    // The rows are written when the tray reads them, also without an opening first.
+    int reads = 0;
+    QObject::connect(&item, &StatusTray::menuRowsNeeded, &item, [&] {
+        ++reads;
+        item.setMenu({StatusMenuItem{1, QStringLiteral("Today   0:00:%1").arg(reads, 2, 10, QLatin1Char('0'))}});
+    });
+    EXPECT_EQ(host.layout().children.at(0).props.value(QStringLiteral("label")).toString(),
+              QStringLiteral("Today   0:00:01"));
+    EXPECT_EQ(host.layout().children.at(0).props.value(QStringLiteral("label")).toString(),
+              QStringLiteral("Today   0:00:02"));
+
+    // A tray that opens the menu and never says it closed: the live updates end on their own.
+    QSignalSpy closed(&item, &StatusTray::menuClosed);
+    item.setMenuIdleTimeout(50);
+    host.menu(QStringLiteral("AboutToShow"), {0});
+    EXPECT_EQ(closed.count(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 20000);
+    // The next opening is announced again.
+    QSignalSpy opened(&item, &StatusTray::menuAboutToShow);
+    host.menu(QStringLiteral("Event"), {0, QStringLiteral("opened"), QVariant::fromValue(QDBusVariant(0)), 0u});
+    EXPECT_EQ(opened.count(), 1);
 }
