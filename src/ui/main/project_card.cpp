@@ -315,9 +315,8 @@ void ProjectCard::syncExpanded() {
     }
     auto* col = static_cast<QVBoxLayout*>(expandedBox_->layout());
     const bool showsCost = row_.cost.shows() || !model_->demo();
-    costLine_->setText(row_.cost.line().isEmpty() ? QStringLiteral("No rates yet – add them in Project details")
-                                                  : row_.cost.line());
-    showIf(costLine_, showsCost);
+    costLine_->setText(row_.cost.line());
+    showIf(costLine_, showsCost && !row_.cost.line().isEmpty());
     const bool post = hasPost(row_.cost.type);
     if (post && !revisions_) {
         revisions_ = new RevisionList(model_, row_.name);
