@@ -192,9 +192,33 @@ std::optional<QString> ProjectCard::computeEarned() const {
     return std::nullopt;
 }
 
+ProjectCard::Inputs ProjectCard::inputs() const {
+    const AppModel& m = *model_;
+    Inputs in;
+    in.row = row_;
+    in.noted = m.noted().count(row_.name) > 0;
+    in.counting = m.isCounting();
+    in.grouped = m.groupByClient();
+    in.demo = m.demo();
+    in.hovering = hovering_;
+    if (row_.isLive) in.live = m.liveColor();
+    in.longest = m.longest();
+    in.period = m.period();
+    in.minute = static_cast<qint64>(m.now() / 60);
+    if (row_.completedAt) {
+        if (const auto it = m.projectInfos().find(row_.name); it != m.projectInfos().end()) in.info = it->second;
+        in.retainer = computeEarned() == QStringLiteral("Retainer");
+    }
+    return in;
+}
+
 void ProjectCard::sync() {
     if (!model_) return;
     AppModel& m = *model_;
+    // The once-a-second refresh republishes every row; most cards show the same as before.
+    Inputs in = inputs();
+    if (!expanded() && !expandedBox_ && shown_ == in) return;
+    shown_ = std::move(in);
     const bool completed = row_.completedAt.has_value();
     const bool noted = m.noted().count(row_.name) > 0;
     const bool post = hasPost(row_.cost.type);

@@ -7,6 +7,9 @@
 
 #include "model/menu_entry.h"
 #include "model/model_types.h"
+#include "store/records.h"
+
+#include <QColor>
 
 #include <QWidget>
 
@@ -64,6 +67,20 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // Everything a closed card shows is derived from these; an unchanged set skips the sync.
+    struct Inputs {
+        ProjectRow row;
+        bool noted = false, counting = false, grouped = false, demo = false, hovering = false;
+        QColor live;
+        double longest = 0;
+        Period period = Period::today;
+        qint64 minute = 0;
+        std::optional<ProjectInfo> info;
+        bool retainer = false;
+        bool operator==(const Inputs&) const = default;
+    };
+    Inputs inputs() const;
+
     void syncExpanded();
     std::optional<QString> computeEarned() const;
 
@@ -73,6 +90,7 @@ private:
     double lastClick_ = -1e18;
     QPointF pressAt_;
     bool pressed_ = false;
+    std::optional<Inputs> shown_;
 
     QVBoxLayout* layout_ = nullptr;
     QWidget* openTop_ = nullptr;
