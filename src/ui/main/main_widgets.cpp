@@ -54,6 +54,25 @@ void FillBox::paintEvent(QPaintEvent*) {
     }
 }
 
+TaskChip::TaskChip(const QString& icon, Category cat, const QString& text, QWidget* parent)
+    : QWidget(parent), cat_(cat) {
+    auto* row = hbox(this, 3, {6, 2, 6, 2});
+    const QColor c = color(cat);
+    row->addWidget(new SymbolView(icon, 8, [c] { return c; }));
+    text_ = label(text, 10, QFont::Medium, [c] { return c; });
+    row->addWidget(text_);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void TaskChip::setText(const QString& text) { text_->setText(text); }
+QString TaskChip::text() const { return text_->text(); }
+
+void TaskChip::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(KitPaint::capsule(QRectF(rect())), KitPaint::faded(color(cat_), 0.13));
+}
+
 QHBoxLayout* hbox(QWidget* owner, int spacing, QMargins margins) {
     auto* l = new QHBoxLayout(owner);
     l->setSpacing(spacing);

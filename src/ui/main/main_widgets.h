@@ -3,6 +3,8 @@
 // Small pieces the main window's views share: a symbol drawn as a widget, a widget that
 // paints a rounded fill behind its children, and layout shorthands.
 
+#include "foundation/category.h"
+
 #include <QColor>
 #include <QFont>
 #include <QWidget>
@@ -50,6 +52,21 @@ private:
     bool capsule_ = false;
     std::function<QColor()> fill_;
     std::function<QColor()> outline_;
+};
+
+// A small chip in a task's colour: a symbol and a text on a tinted capsule.
+class TaskChip : public QWidget {
+public:
+    TaskChip(const QString& icon, Category cat, const QString& text = QString(), QWidget* parent = nullptr);
+    void setText(const QString& text);
+    QString text() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Category cat_;
+    KitLabel* text_ = nullptr;
 };
 
 QHBoxLayout* hbox(QWidget* owner, int spacing, QMargins margins = {});

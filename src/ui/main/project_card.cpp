@@ -98,7 +98,13 @@ ProjectCard::ProjectCard(AppModel* model, const ProjectRow& row, QWidget* parent
     ot->addWidget(bar_);
     legend_ = new CategoryLegend({}, std::nullopt, 10);
     ot->addWidget(legend_);
-    phases_ = label({}, 10, QFont::Medium, Theme::muted);
+    phases_ = new QWidget;
+    auto* pr = hbox(phases_, 6);
+    preChip_ = new TaskChip(QStringLiteral("doc.text.fill"), Category::preprod);
+    pr->addWidget(preChip_);
+    filmChip_ = new TaskChip(QStringLiteral("video.fill"), Category::filming);
+    pr->addWidget(filmChip_);
+    pr->addStretch(1);
     ot->addWidget(phases_);
 
     details_ = new QWidget;
@@ -252,11 +258,12 @@ void ProjectCard::sync() {
         }
         showIf(legend_, !items.empty());
         if (!items.empty()) legend_->setItems(items);
-        QStringList phaseParts;
-        if (const auto pre = row_.phases.preText()) phaseParts << QStringLiteral("Pre-production ") + *pre;
-        if (film) phaseParts << QStringLiteral("Filming ") + *film;
-        showIf(phases_, !row_.phases.isEmpty() && !phaseParts.isEmpty());
-        phases_->setText(phaseParts.join(QStringLiteral("   ")));
+        const auto pre = row_.phases.preText();
+        showIf(phases_, !row_.phases.isEmpty() && (pre || film));
+        showIf(preChip_, pre.has_value());
+        if (pre) preChip_->setText(*pre);
+        showIf(filmChip_, film.has_value());
+        if (film) filmChip_->setText(*film);
 
         const bool showDetails = hovering_ || expanded();
         showIf(detailsInner_, showDetails);

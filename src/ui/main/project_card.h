@@ -25,6 +25,7 @@ class PulseDot;
 class RevisionList;
 class SymbolView;
 class Tag;
+class TaskChip;
 class QVBoxLayout;
 
 // The card's own right-click menu.
@@ -101,7 +102,9 @@ private:
     KitLabel* total_ = nullptr;
     CategoryBar* bar_ = nullptr;
     CategoryLegend* legend_ = nullptr;
-    KitLabel* phases_ = nullptr;
+    QWidget* phases_ = nullptr;
+    TaskChip* preChip_ = nullptr;
+    TaskChip* filmChip_ = nullptr;
     QWidget* details_ = nullptr;
     QWidget* detailsInner_ = nullptr;
     Tag* client_ = nullptr;

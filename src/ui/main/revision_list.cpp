@@ -6,6 +6,7 @@
 #include "ui/kit/category_bar.h"
 #include "ui/kit/flow_row.h"
 #include "ui/kit/header_button.h"
+#include "ui/kit/kit_fonts.h"
 #include "ui/kit/kit_label.h"
 #include "ui/kit/kit_paint.h"
 #include "ui/kit/native_menu.h"
@@ -128,7 +129,9 @@ RevisionList::RevisionList(AppModel* model, const QString& project, QWidget* par
     rowsBox_ = new QWidget;
     rowsLayout_ = vbox(rowsBox_, 5);
     col->addWidget(rowsBox_);
-    summary_ = label({}, 12, QFont::Normal, Theme::muted);
+    summary_ = new QLabel;
+    summary_->setFont(KitFont::font(12));
+    summary_->setTextFormat(Qt::RichText);
     summary_->setToolTip(QStringLiteral("Time after the first revision started, out of all post-production time"));
     summary_->setContentsMargins(0, 2, 0, 0);
     col->addWidget(summary_);
@@ -148,8 +151,12 @@ void RevisionList::sync() {
     showIf(hint_, list);
     const std::optional<int> share = list ? revisionShare(rows) : std::nullopt;
     showIf(summary_, share.has_value());
-    if (share) summary_->setText(QStringLiteral("Revisions took ") + QString::number(*share) +
-                                 QStringLiteral("% of this project."));
+    if (share) {
+        summaryText_ = QStringLiteral("Revisions took ") + QString::number(*share) + QStringLiteral("% of this project.");
+        summary_->setText(QStringLiteral("<span style=\"color:%1\"><b>Revisions took %2%</b></span>"
+                                         "<span style=\"color:%3\"> of this project.</span>")
+                              .arg(Theme::text().name(), QString::number(*share), Theme::muted().name()));
+    }
     if (rows == shown_) return;
     shown_ = rows;
     while (QLayoutItem* item = rowsLayout_->takeAt(0)) {
@@ -163,7 +170,7 @@ void RevisionList::sync() {
 }
 
 int RevisionList::rowCount() const { return rowsBox_->isHidden() ? 0 : rowsLayout_->count(); }
-QString RevisionList::summaryText() const { return summary_->isHidden() ? QString() : summary_->text(); }
+QString RevisionList::summaryText() const { return summary_->isHidden() ? QString() : summaryText_; }
 bool RevisionList::showsEmptyText() const { return !empty_->isHidden(); }
 
 void RevisionList::paintEvent(QPaintEvent*) {

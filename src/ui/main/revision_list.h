@@ -12,6 +12,7 @@
 
 class AppModel;
 class KitLabel;
+class QLabel;
 class QVBoxLayout;
 
 // The share of revision time in all time, rounded half away from zero; none when no
@@ -38,6 +39,7 @@ private:
     QWidget* rowsBox_ = nullptr;
     QVBoxLayout* rowsLayout_ = nullptr;
     KitLabel* empty_ = nullptr;
-    KitLabel* summary_ = nullptr;
+    QLabel* summary_ = nullptr;
+    QString summaryText_;
     KitLabel* hint_ = nullptr;
 };

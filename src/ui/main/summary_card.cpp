@@ -100,33 +100,6 @@ void TaskBarRow::paintEvent(QPaintEvent*) {
 
 // ---------------------------------------------------------------------------------------
 
-namespace {
-
-// The small task-coloured chip of the heading.
-class MiniChip : public QWidget {
-public:
-    MiniChip(const QString& icon, Category cat, QWidget* parent = nullptr) : QWidget(parent), cat_(cat) {
-        auto* row = hbox(this, 3, {6, 2, 6, 2});
-        const QColor c = color(cat);
-        row->addWidget(new SymbolView(icon, 8, [c] { return c; }));
-        text_ = label({}, 10, QFont::Medium, [c] { return c; });
-        row->addWidget(text_);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-    KitLabel* text_ = nullptr;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(KitPaint::capsule(QRectF(rect())), KitPaint::faded(color(cat_), 0.13));
-    }
-
-private:
-    Category cat_;
-};
-
-}  // namespace
 
 SummaryCard::SummaryCard(AppModel* model, QWidget* parent) : QWidget(parent), model_(model) {
     setFixedHeight(130);
@@ -140,10 +113,8 @@ SummaryCard::SummaryCard(AppModel* model, QWidget* parent) : QWidget(parent), mo
     auto* headRow = hbox(head, 6);
     heading_ = new Eyebrow(QString());
     headRow->addWidget(heading_);
-    auto* chip = new MiniChip(QStringLiteral("doc.text.fill"), Category::preprod);
-    preChip_ = chip;
-    preChipLabel_ = chip->text_;
-    headRow->addWidget(chip);
+    preChip_ = new TaskChip(QStringLiteral("doc.text.fill"), Category::preprod);
+    headRow->addWidget(preChip_);
     headRow->addStretch(1);
     QPointer<AppModel> m(model);
     search_ = new IconButton(QStringLiteral("magnifyingglass"), QStringLiteral("Search projects"), 22, 10,
@@ -221,7 +192,7 @@ void SummaryCard::sync() {
 
     const std::optional<QString> pre = m.grandPhases().preText();
     showIf(preChip_, pre.has_value());
-    if (pre) preChipLabel_->setText(*pre);
+    if (pre) preChip_->setText(*pre);
 
     search_->setActive(m.showSearch() || !m.search().isEmpty());
     showIf(sort_, m.period() != Period::session);
@@ -286,7 +257,7 @@ QString SummaryCard::moneyHint() const {
     return {};
 }
 QString SummaryCard::emptyTaskText() const { return noTasks_->isHidden() ? QString() : noTasks_->text(); }
-QString SummaryCard::preChipText() const { return preChip_->isHidden() ? QString() : preChipLabel_->text(); }
+QString SummaryCard::preChipText() const { return preChip_->isHidden() ? QString() : preChip_->text(); }
 
 std::vector<std::vector<const TaskBarRow*>> SummaryCard::columns() const {
     std::vector<std::vector<const TaskBarRow*>> out;

@@ -18,6 +18,7 @@ class Eyebrow;
 class QHBoxLayout;
 class QVBoxLayout;
 class SyncQueue;
+class TaskChip;
 
 // The tasks of `grand` with at least 1 s, most time first (equal times keep task order).
 std::vector<std::pair<Category, double>> summaryTasks(const CatSeconds& grand);
@@ -70,8 +71,7 @@ private:
     AppModel* model_;
     SyncQueue* queue_ = nullptr;
     Eyebrow* heading_ = nullptr;
-    QWidget* preChip_ = nullptr;
-    KitLabel* preChipLabel_ = nullptr;
+    TaskChip* preChip_ = nullptr;
     IconButton* search_ = nullptr;
     IconButton* sort_ = nullptr;
     KitLabel* total_ = nullptr;

@@ -66,6 +66,8 @@ TEST_F(MainScreens, MainWindowAndMiniTimer) {
         seg(name, hour % 2 ? Category::color : Category::editing, at(2026, 3, 18, hour % 3), 600 + 300 * hour);
         ++hour;
     }
+    store->addManual("Documentary", Category::preprod, at(2026, 3, 18, 5), at(2026, 3, 18, 7), "Research", 0, false,
+                     std::nullopt);
     store->addManual("Brand Film", Category::admin, at(2026, 3, 17, 15), at(2026, 3, 17, 16), "Client call", 0, false,
                      std::nullopt);
     goLive("Brand Film");
