@@ -292,6 +292,18 @@ void AppController::fillHooks() {
         if (!self) return std::nullopt;
         return self->promptText(title, message, defaultValue, ok);
     };
+    h.popUpSettingsMenu = [self] {
+        if (self) self->popUpSettingsMenu();
+    };
+    h.showNewProject = [self] {
+        if (self) self->showNewProject();
+    };
+    h.dragMini = [self] {
+        if (self) self->dragMini();
+    };
+    h.endDragMini = [self] {
+        if (self) self->endDragMini();
+    };
 }
 
 void AppController::installObservers() {

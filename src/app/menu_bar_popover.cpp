@@ -1,4 +1,5 @@
 #include "app/menu_bar_popover.h"
+#include "ui/main/live_texts.h"
 
 #include "app/app_controller.h"
 
@@ -79,19 +80,7 @@ class StatePill : public QWidget {
 
 }  // namespace
 
-QString capitalizedLabel(const QString& text) {
-    QString out = text.toLower();
-    bool start = true;
-    for (QChar& c : out) {
-        if (c.isSpace()) {
-            start = true;
-        } else if (start) {
-            c = c.toUpper();
-            start = false;
-        }
-    }
-    return out;
-}
+QString capitalizedLabel(const QString& text) { return capitalizedWords(text); }
 
 // ---- FooterButton ----
 

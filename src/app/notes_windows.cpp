@@ -5,52 +5,43 @@
 #include "foundation/settings.h"
 #include "foundation/theme.h"
 #include "model/app_model.h"
+#include "ui/main/note_model.h"
+#include "ui/main/notes_view.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QScreen>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
-// A project's notes editor in a window of its own. It writes the text 0.8 s after the last
-// edit, and at once when it is saved explicitly (closing, quitting, destructive actions).
+// A project's notes window: the notes view over the project's note model. The model saves
+// 0.8 s after the last edit; the shell saves it at once on close and at quit.
 class NotesWindow : public QWidget {
 public:
     NotesWindow(const QString& project, Store* store, std::function<void()> onSaved,
                 std::function<void(NotesWindow*)> onClose)
-        : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint), project_(project),
-          store_(store), onSaved_(std::move(onSaved)), onClose_(std::move(onClose)) {
+        : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint), onClose_(std::move(onClose)) {
         setAttribute(Qt::WA_DeleteOnClose, false);
         setWindowTitle(QStringLiteral("Notes \u2013 ") + project);
         QPalette pal = palette();
         pal.setColor(QPalette::Window, Theme::nsBG());
         setPalette(pal);
         setAutoFillBackground(true);
+        note_ = new NoteModel(project, store, std::move(onSaved), {}, this);
         auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(12, 12, 12, 12);
-        edit_ = new QPlainTextEdit;
-        edit_->setPlaceholderText(QStringLiteral("Notes for ") + project);
-        edit_->setPlainText(store_->note(project));
-        layout->addWidget(edit_);
-        timer_.setSingleShot(true);
-        timer_.setInterval(800);
-        QObject::connect(&timer_, &QTimer::timeout, this, [this] { save(); });
-        QObject::connect(edit_, &QPlainTextEdit::textChanged, this, [this] { timer_.start(); });
+        layout->setContentsMargins(0, 0, 0, 0);
+        view_ = new NotesView(note_);
+        layout->addWidget(view_);
         resize(380, 320);
     }
 
-    const QString& project() const { return project_; }
-    QPlainTextEdit* editor() const { return edit_; }
+    const QString& project() const { return note_->project(); }
+    QPlainTextEdit* editor() const { return view_->editor(); }
 
     // Cancels a pending delayed save and writes the text now.
-    void save() {
-        timer_.stop();
-        store_->setNote(project_, edit_->toPlainText());
-        if (onSaved_) onSaved_();
-    }
+    void save() { note_->save(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override {
@@ -59,12 +50,9 @@ protected:
     }
 
 private:
-    QString project_;
-    Store* store_;
-    std::function<void()> onSaved_;
     std::function<void(NotesWindow*)> onClose_;
-    QPlainTextEdit* edit_ = nullptr;
-    QTimer timer_;
+    NoteModel* note_ = nullptr;
+    NotesView* view_ = nullptr;
 };
 
 NotesWindow* asNotes(QWidget* w) {

@@ -10,6 +10,8 @@
 #include "foundation/theme.h"
 #include "model/app_model.h"
 #include "platform/status_notifier_item.h"
+#include "ui/main/main_view.h"
+#include "ui/main/mini_view.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -33,6 +35,7 @@ void AppController::createMainWindow() {
     auto* w = new MainWindow;
     w->setWindowTitle(Brand::name());
     if (mainMenu) w->setMenuBar(mainMenu);
+    w->setPage(new MainView(&model()));
     w->resize(static_cast<int>(side + 470), 760);
     w->setMinimumSize(static_cast<int>(side + pageMinWidth), 560);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -50,6 +53,7 @@ void AppController::createMainWindow() {
 
 void AppController::createMiniPanel() {
     auto* panel = new MiniPanel;
+    panel->setContent(new MiniView(&model()));
     QPointer<AppController> self(this);
     panel->onDrag = [self] {
         if (self) self->dragMini();

@@ -58,4 +58,11 @@ struct AppControllerHooks {
     std::function<std::optional<QString>(const QString& title, const QString& message,
                                          const QString& defaultValue, const QString& ok)>
         promptText;
+
+    // --- the main window's views
+    std::function<void()> popUpSettingsMenu;
+    std::function<void()> showNewProject;
+    // The mini timer's drag: while the pointer moves, and when it is released.
+    std::function<void()> dragMini;
+    std::function<void()> endDragMini;
 };

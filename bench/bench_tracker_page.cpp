@@ -1,0 +1,161 @@
+// The tracker page's one-second update: the model's refresh plus the page's sync, with the
+// page's widgets created once and then updated in place, on generated databases of 1, 3 or
+// 10 years (offscreen). The widget count before and after the timed updates is reported, so
+// a sync that leaks or rebuilds widgets shows as growth.
+//
+//   tarnvelle_bench_tracker_page --tv-years=N [--tv-data=DIR] [benchmark flags]
+//
+// The database comes from the same cache as tarnvelle_bench (DIR/<N>y/tracker.db), generated
+// when missing; every run works on a scratch copy.
+
+#include "history_generator.h"
+
+#include "foundation/local_calendar.h"
+#include "model/app_model.h"
+#include "store/store.h"
+#include "ui/kit/animations.h"
+#include "ui/main/tracker_page.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+double benchNow = 0;
+Store* store = nullptr;
+AppModel* model = nullptr;
+TrackerPage* page = nullptr;
+QString live;
+
+QString databaseFor(int years, const QString& dataDir) {
+    const QString dir = QDir(dataDir).absoluteFilePath(QStringLiteral("%1y").arg(years));
+    const QString file = dir + QStringLiteral("/tracker.db");
+    if (QFileInfo::exists(file)) return file;
+    QDir().mkpath(dir);
+    const QString partial = file + QStringLiteral(".partial");
+    QFile::remove(partial);
+    {
+        Store fresh(partial);
+        if (!fresh.isUsable()) return {};
+        HistoryShape shape;
+        shape.years = years;
+        generateHistory(fresh, shape);
+    }
+    return QFile::rename(partial, file) ? file : QString();
+}
+
+TrackerStatus liveStatus() {
+    TrackerStatus s;
+    s.state = TrackState::active;
+    s.project = live;
+    s.category = Category::editing;
+    s.message = QStringLiteral("Editing");
+    s.at = benchNow;
+    const double today = LocalCalendar::startOfDay(benchNow);
+    s.session[live] = today + 9 * 3600.0;
+    for (const auto& [c, secs] : store->projectTotals(live, today, benchNow + 1))
+        if (isPost(c)) s.today[c] = secs;
+    return s;
+}
+
+void pageUpdateBench(benchmark::State& state, Period period) {
+    model->setPeriod(period);
+    model->refresh();
+    page->sync();
+    QCoreApplication::processEvents();
+    const auto before = double(page->findChildren<QWidget*>().size());
+    for (auto _ : state) {
+        benchNow += 1;
+        model->setDisplaySeconds(static_cast<qint64>(model->liveSecondsNow()));
+        model->refresh();
+        page->sync();
+        state.PauseTiming();
+        QCoreApplication::processEvents();  // the coalesced syncs of the page's own parts
+        state.ResumeTiming();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    state.counters["cards"] = double(page->cards().size());
+    state.counters["widgets"] = double(page->findChildren<QWidget*>().size());
+    state.counters["widget_growth"] = double(page->findChildren<QWidget*>().size()) - before;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int years = 1;
+    QString dataDir = QStringLiteral("bench-data");
+    std::vector<char*> rest{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.rfind("--tv-years=", 0) == 0) years = std::atoi(a.c_str() + 11);
+        else if (a.rfind("--tv-data=", 0) == 0) dataDir = QString::fromLocal8Bit(a.c_str() + 10);
+        else rest.push_back(argv[i]);
+    }
+    argc = int(rest.size());
+    for (int i = 0; i < argc; ++i) argv[i] = rest[size_t(i)];
+    if (years < 1 || years > 50) return 2;
+
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/tarnvelle-bench-XXXXXX"));
+    if (!home.isValid()) return 1;
+    const QByteArray root = home.path().toUtf8();
+    for (const char* sub : {"config", "data", "cache", "scratch"}) QDir().mkpath(home.path() + "/" + sub);
+    setenv("HOME", root.constData(), 1);
+    setenv("XDG_CONFIG_HOME", (root + "/config").constData(), 1);
+    setenv("XDG_DATA_HOME", (root + "/data").constData(), 1);
+    setenv("XDG_CACHE_HOME", (root + "/cache").constData(), 1);
+    setenv("TZ", "Europe/Berlin", 1);
+    tzset();
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tarnvelle-bench-bus", 1);
+
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Tarnvelle"));
+    Animations::setEnabled(false);
+
+    const QString cached = databaseFor(years, dataDir);
+    if (cached.isEmpty()) return 1;
+    const QString path = home.path() + QStringLiteral("/scratch/tracker.db");
+    if (!QFile::copy(cached, path)) return 1;
+    Store s(path);
+    store = &s;
+    benchNow = HistoryShape{}.now;
+    s.setClock([] { return benchNow; });
+    double latest = -1;
+    for (const auto& [name, end] : s.lastEdited())
+        if (end <= benchNow + 1 && end > latest) latest = end, live = name;
+    AppModel m(&s, [] { return benchNow; });
+    model = &m;
+    m.setScheduler([](double, std::function<void()>) {});
+    m.setStatus(liveStatus());
+    m.refresh();
+    TrackerPage p(&m);
+    page = &p;
+    p.resize(880, 2000);
+    p.show();
+
+    const std::string y = "/" + std::to_string(years) + "y";
+    for (Period period : {Period::today, Period::week, Period::all})
+        benchmark::RegisterBenchmark(("trackerPage/" + shortLabel(period).toStdString() + y).c_str(),
+                                     pageUpdateBench, period)
+            ->Unit(benchmark::kMillisecond);
+    // 1,000 updates at least, for the widget count.
+    benchmark::RegisterBenchmark(("trackerPage/Today1000" + y).c_str(), pageUpdateBench, Period::today)
+        ->Iterations(1000)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,381 @@
+#include "ui/main/live_card.h"
+
+#include "foundation/durations.h"
+#include "foundation/money.h"
+#include "foundation/numbers.h"
+#include "foundation/theme.h"
+#include "model/app_model.h"
+#include "ui/kit/category_bar.h"
+#include "ui/kit/category_legend.h"
+#include "ui/kit/eyebrow.h"
+#include "ui/kit/icon_button.h"
+#include "ui/kit/kit_label.h"
+#include "ui/kit/kit_paint.h"
+#include "ui/kit/native_menu.h"
+#include "ui/kit/pause_button.h"
+#include "ui/kit/pill_button.h"
+#include "ui/kit/progress_ring.h"
+#include "ui/kit/pulse_dot.h"
+#include "ui/kit/stat_card.h"
+#include "ui/kit/tag.h"
+#include "ui/main/billing_trail.h"
+#include "ui/main/live_texts.h"
+#include "ui/main/main_widgets.h"
+#include "ui/main/view_sync.h"
+
+#include <QBoxLayout>
+#include <QPainter>
+#include <QPointer>
+
+namespace {
+
+std::function<QColor()> fixed(const QColor& c) {
+    return [c] { return c; };
+}
+
+}  // namespace
+
+LiveCard::LiveCard(AppModel* model, QWidget* parent)
+    : CardBackground(18, true, false, std::nullopt, parent), model_(model) {
+    QPointer<AppModel> m(model);
+    auto* col = vbox(this, 14, {18, 18, 18, 18});
+
+    // Top row.
+    auto* top = new QWidget;
+    auto* topRow = hbox(top, 8);
+    auto* pill = new FillBox(0, fixed(Theme::off()));
+    pill->setCapsule(true);
+    pill_ = pill;
+    auto* pillRow = hbox(pill, 7, {11, 5, 11, 5});
+    pillDot_ = new PulseDot(Theme::off(), false, 8);
+    pillRow->addWidget(pillDot_);
+    pillText_ = label({}, 12, QFont::DemiBold, Theme::off);
+    pillRow->addWidget(pillText_);
+    pill->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    topRow->addWidget(pill);
+    trail_ = new BillingTrail(model, QString(), ProjectInfo{}, true);
+    topRow->addWidget(trail_);
+    topRow->addStretch(1);
+    auto* buttons = new FillBox(10, {});
+    buttons->setOutline(Theme::border);
+    auto* br = hbox(buttons, 2, {2, 2, 2, 2});
+    br->addWidget(new IconButton(QStringLiteral("gearshape"), QStringLiteral("Settings"), 30, 14, false, false,
+                                 std::nullopt, [m] {
+                                     if (!m) return;
+                                     if (auto c = m->controller(); c && c->popUpSettingsMenu) c->popUpSettingsMenu();
+                                 }));
+    pin_ = new IconButton(QStringLiteral("pin"), QString(), 30, 14, false, false, std::nullopt, [m] {
+        if (m) m->togglePin();
+    });
+    br->addWidget(pin_);
+    menubar_ = new IconButton(QStringLiteral("menubar.rectangle"), QStringLiteral("Menu bar only"), 30, 14,
+                              false, false, std::nullopt, [m] {
+                                  if (m) m->setMode(Mode::menubar);
+                              });
+    br->addWidget(menubar_);
+    miniBtn_ = new IconButton(QStringLiteral("pip"), QStringLiteral("Mini timer"), 30, 14, false, false,
+                              std::nullopt, [m] {
+                                  if (m) m->setMode(Mode::mini);
+                              });
+    br->addWidget(miniBtn_);
+    topRow->addWidget(buttons);
+    col->addWidget(top);
+
+    // Title block.
+    auto* titleBox = new QWidget;
+    auto* tb = vbox(titleBox, 5);
+    eyebrow_ = new Eyebrow(QStringLiteral("Now tracking"));
+    tb->addWidget(eyebrow_);
+    title_ = label({}, 22, QFont::Bold, Theme::text);
+    tb->addWidget(title_);
+    subtitleRow_ = new QWidget;
+    auto* sr = hbox(subtitleRow_, 8);
+    client_ = new Tag(QString());
+    sr->addWidget(client_);
+    revision_ = label({}, 12, QFont::Normal, Theme::muted);
+    sr->addWidget(revision_);
+    sr->addStretch(1);
+    tb->addWidget(subtitleRow_);
+    col->addWidget(titleBox);
+
+    // Timer row.
+    timerRow_ = new QWidget;
+    auto* tr = hbox(timerRow_, 18);
+    auto* centre = new QWidget;
+    centre->setFixedSize(48, 48);
+    pause_ = new PauseButton(false, 48, std::nullopt, [m] {
+        if (m) m->playPausePressed();
+    }, centre);
+    done_ = new DoneButton(48, [this, m] {
+        if (m && !project_.isEmpty()) m->setCompleted(project_, false);
+    }, centre);
+    ring_ = new ProgressRing(0, Theme::dim(), 76, 6, centre);
+    tr->addWidget(ring_);
+    auto* clockCol = new QWidget;
+    auto* cc = vbox(clockCol, 3);
+    clock_ = label({}, 48, QFont::Bold, Theme::text, true);
+    clock_->setMinimumScale(0.6);
+    cc->addWidget(clock_);
+    second_ = label({}, 13, QFont::DemiBold, Theme::muted);
+    second_->setMinimumScale(0.8);
+    cc->addWidget(second_);
+    cost_ = label({}, 11, QFont::Normal, Theme::muted);
+    cost_->setMinimumScale(0.8);
+    cost_->setToolTip(QStringLiteral("Pre-production + filming + post-production"));
+    cc->addWidget(cost_);
+    clockCol->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    clockCol->setMinimumWidth(150);
+    tr->addWidget(clockCol, 1);
+    tr->addSpacing(16);
+    auto* tiles = new QWidget;
+    auto* tl = hbox(tiles, 10);
+    timeTile_ = new StatCard(QStringLiteral("square.stack.3d.up.fill"), QStringLiteral("Project total"),
+                             QStringLiteral("0m"), QString(), colorFromHex(0xA970FF), true, false);
+    tl->addWidget(timeTile_);
+    moneyTile_ = new StatCard(QStringLiteral("eurosign"), QStringLiteral("Earned"), QStringLiteral("–"),
+                              QStringLiteral("no quote"), Theme::positive(), false, false);
+    tl->addWidget(moneyTile_);
+    retainerTile_ = new StatCard(QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("Earned"),
+                                 QStringLiteral("Retainer"), QString(), Theme::positive(), false, true);
+    tl->addWidget(retainerTile_);
+    tiles->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    tr->addWidget(tiles);
+    col->addWidget(timerRow_);
+
+    message_ = label({}, 12, QFont::Normal, Theme::muted);
+    col->addWidget(message_);
+
+    // Bottom area.
+    completedNote_ = label(QStringLiteral("Not counted while completed. Click the check to reopen it."), 12,
+                           QFont::Normal, Theme::muted);
+    col->addWidget(completedNote_);
+    trackAgain_ = new PillButton(QStringLiteral("arrow.uturn.backward"), QStringLiteral("Track this project again"),
+                                 QString(), std::nullopt, 36, [this, m] {
+                                     if (m && !project_.isEmpty()) m->trackAgain(project_);
+                                 });
+    trackAgain_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    col->addWidget(trackAgain_, 0, Qt::AlignLeft);
+    todayBox_ = new QWidget;
+    auto* tdb = vbox(todayBox_, 7);
+    todayBar_ = new CategoryBar({}, 0, 0, Theme::raised(), 6);
+    tdb->addWidget(todayBar_);
+    legend_ = new CategoryLegend({}, QStringLiteral("Today"), 11);
+    tdb->addWidget(legend_);
+    nothingYet_ = new QWidget;
+    auto* ny = hbox(nothingYet_, 12);
+    ny->addWidget(label(QStringLiteral("Today"), 12, QFont::DemiBold, Theme::text));
+    ny->addWidget(label(QStringLiteral("nothing yet"), 12, QFont::Normal, Theme::dim));
+    ny->addStretch(1);
+    tdb->addWidget(nothingYet_);
+    col->addWidget(todayBox_);
+    addRow_ = new QWidget;
+    auto* ar = hbox(addRow_, 8);
+    ar->addWidget(new PillButton(QStringLiteral("plus"), QStringLiteral("Add admin, filming, revision…"),
+                                 QStringLiteral("Add time by hand or start a new revision"), std::nullopt, 42,
+                                 [this, m] {
+                                     if (m && !project_.isEmpty()) popUpMenu(m->addMenu(project_));
+                                 }),
+                  1);
+    ar->addWidget(new PillButton(QStringLiteral("ellipsis"), QString(), QStringLiteral("More"), 48, 42, [this, m] {
+        if (m && !project_.isEmpty()) popUpMenu(m->projectMenu(project_, false, false, true));
+    }));
+    col->addWidget(addRow_);
+
+    queue_ = new SyncQueue(model, this, [this] { sync(); });
+    sync();
+}
+
+void LiveCard::sync() {
+    if (!model_) return;
+    AppModel& m = *model_;
+    const TrackerStatus& status = m.status();
+    const bool hasProject = status.project.has_value();
+    project_ = status.project.value_or(QString());
+    const bool completed = status.state == TrackState::completed;
+    const bool post = hasPost(m.liveType());
+    const QColor live = m.liveColor();
+
+    // Pill.
+    pillDot_->setColor(live);
+    pillDot_->setActive(m.isCounting());
+    pillText_->setText(capitalizedWords(m.stateLabel()));
+    pillText_->setFixedColor(live);
+    static_cast<FillBox*>(pill_)->setFill(fixed(KitPaint::faded(live, 0.15)));
+
+    std::optional<ProjectInfo> info;
+    if (hasProject) {
+        const auto it = m.projectInfos().find(project_);
+        if (it != m.projectInfos().end()) info = it->second;
+    }
+    const std::optional<BillingStep> step = info ? billingStep(*info) : std::nullopt;
+    showIf(trail_, step.has_value());
+    if (step) {
+        trail_->setProject(project_);
+        trail_->setInfo(*info);
+    }
+    pin_->setActive(m.pinned());
+    pin_->setHelp(m.pinned() ? QStringLiteral("Pinned on top – click to unpin") : QStringLiteral("Keep on top"));
+
+    // Title.
+    showIf(eyebrow_, hasProject);
+    showIf(subtitleRow_, hasProject);
+    title_->setText(hasProject ? project_ : QStringLiteral("No project open"));
+    title_->setColor(hasProject ? std::function<QColor()>(Theme::text) : std::function<QColor()>(Theme::muted));
+    const std::optional<QString> clientName = hasProject ? m.clientName(project_) : std::nullopt;
+    showIf(client_, clientName.has_value());
+    if (clientName) client_->setText(*clientName);
+    showIf(revision_, hasProject && post);
+    revision_->setText(m.liveRevision() ? m.liveRevision()->title : QStringLiteral("No revisions yet"));
+
+    // Timer row.
+    showIf(timerRow_, hasProject);
+    if (hasProject) {
+        const auto& budget = m.liveBudget();
+        if (completed) {
+            ring_->setFraction(1);
+            ring_->setColor(Theme::positive());
+        } else if (budget && budget->hasBudget()) {
+            ring_->setFraction(budget->fraction());
+            ring_->setColor(budget->color());
+        } else {
+            ring_->setFraction(0);
+            ring_->setColor(Theme::dim());
+        }
+        showIf(done_, completed);
+        showIf(pause_, !completed);
+        pause_->setPaused(m.showPlay());
+        pause_->setHelp(m.playPauseHelp());
+        clock_->setText(completed ? fmtHM(m.liveAllTimeTotal()) : m.timerText());
+
+        QString second;
+        QColor secondColor = Theme::muted();
+        if (completed) {
+            second = QStringLiteral("Completed on ") + m.liveCompletedText();
+            secondColor = Theme::positive();
+        } else if (post) {
+            if (budget && !budget->line().isEmpty()) {
+                second = budget->line();
+                if (budget->hasBudget()) secondColor = budget->color();
+            }
+        } else {
+            second = m.liveFilmText().isEmpty() ? QStringLiteral("Nothing filmed yet")
+                                                : m.liveFilmText() + QStringLiteral(" filmed");
+        }
+        showIf(second_, !second.isEmpty());
+        second_->setText(second);
+        second_->setFixedColor(secondColor);
+        const auto& cost = m.liveCost();
+        const bool costShown = cost && !cost->line().isEmpty();
+        showIf(cost_, costShown);
+        if (costShown) {
+            cost_->setText(cost->line());
+            cost_->setFixedColor(cost->isOver() ? Theme::negative() : Theme::muted());
+        }
+
+        // Tiles.
+        timeTile_->setValue(m.liveAllTimeTotal() >= 60 ? fmtHM(m.liveAllTimeTotal()) : QStringLiteral("0m"));
+        if (post) {
+            timeTile_->setNote(postNote(m.liveAllTimeTotal(), m.liveAllTimePost()));
+        } else {
+            timeTile_->setNote(m.liveFilmText().isEmpty() ? QStringLiteral("all sessions")
+                                                          : m.liveFilmText() + QStringLiteral(" filmed"));
+        }
+        std::optional<Retainer> retainer;
+        if (clientName) {
+            for (const Client& c : m.clients()) {
+                if (c.name == *clientName) {
+                    retainer = c.retainer;
+                    break;
+                }
+            }
+        }
+        showIf(retainerTile_, retainer.has_value());
+        showIf(moneyTile_, !retainer.has_value());
+        if (retainer) {
+            retainerTile_->setNote(money(retainer->fee) + QStringLiteral(" / month"));
+        } else {
+            const double earned = m.liveEarned();
+            const double extras = m.liveExtras();
+            const double quoted = m.liveQuoted();
+            const bool over = quoted > 0 && quoted < earned;
+            moneyTile_->captionLabel()->setText(billingLabel(step).toUpper());
+            const double sum = earned + extras;
+            moneyTile_->setValue(sum > 0 ? money(sum) : QStringLiteral("–"));
+            QString note;
+            QColor colour = Theme::positive();
+            if (const auto billed = billingNote(info, step, m.now())) {
+                note = *billed;
+                colour = color(*step);
+            } else if (quoted > 0 && over) {
+                note = money(earned - quoted) + QStringLiteral(" over the quote");
+                colour = step ? color(*step) : Theme::negative();
+            } else if (quoted > 0) {
+                note = QStringLiteral("of ") + money(quoted) + QStringLiteral(" quoted");
+            } else {
+                note = QStringLiteral("no quote");
+            }
+            moneyTile_->setNote(note);
+            moneyTile_->setColor(colour);
+            if (sum > 0) moneyTile_->valueLabel()->setFixedColor(colour);
+            else moneyTile_->valueLabel()->setColor(Theme::text);
+            const bool billedStep = step && (*step == BillingStep::invoiced || *step == BillingStep::paid);
+            moneyTile_->setFraction(quoted > 0 && !billedStep ? std::optional<double>(earned / quoted)
+                                                              : std::nullopt);
+            moneyTile_->setChip(extras > 0 ? std::optional<QString>(QStringLiteral("+ ") + money(extras) +
+                                                                   QStringLiteral(" extras"))
+                                           : std::nullopt);
+            setTip(moneyTile_, extras > 0 ? QStringLiteral("Time ") + money(earned) + QStringLiteral(" + extras ") +
+                                                money(extras) + QStringLiteral(". The quote counts time only.")
+                                          : QString());
+        }
+    }
+
+    // Message line.
+    const bool message = !m.isCounting() && !completed;
+    showIf(message_, message);
+    message_->setText(status.message);
+
+    // Bottom area.
+    const bool ignored = status.state == TrackState::ignored;
+    showIf(completedNote_, hasProject && completed);
+    showIf(trackAgain_, hasProject && !completed && ignored);
+    const bool normal = hasProject && !completed && !ignored;
+    showIf(todayBox_, normal && post);
+    showIf(addRow_, normal);
+    if (normal && post) {
+        const CatSeconds& today = m.liveToday();
+        double sum = 0;
+        for (const auto& [c, v] : today) sum += v;
+        todayBar_->setValues(today, sum, sum > 0 ? 1 : 0);
+        std::vector<CategoryLegend::Item> items;
+        for (Category c : Categories::post) {
+            const auto it = today.find(c);
+            if (it != today.end() && it->second >= 60) items.emplace_back(c, it->second);
+        }
+        showIf(legend_, !items.empty());
+        showIf(nothingYet_, items.empty());
+        if (!items.empty()) legend_->setItems(std::move(items));
+    }
+}
+
+QString LiveCard::stateText() const { return pillText_->text(); }
+QString LiveCard::titleText() const { return title_->text(); }
+QString LiveCard::subtitleText() const { return revision_->isHidden() || subtitleRow_->isHidden() ? QString() : revision_->text(); }
+QString LiveCard::clientText() const { return client_->isHidden() || subtitleRow_->isHidden() ? QString() : client_->text(); }
+QString LiveCard::clockText() const { return timerRow_->isHidden() ? QString() : clock_->text(); }
+QString LiveCard::secondLine() const { return timerRow_->isHidden() || second_->isHidden() ? QString() : second_->text(); }
+QString LiveCard::costLine() const { return timerRow_->isHidden() || cost_->isHidden() ? QString() : cost_->text(); }
+QString LiveCard::messageText() const { return message_->isHidden() ? QString() : message_->text(); }
+QString LiveCard::bottomText() const { return completedNote_->isHidden() ? QString() : completedNote_->text(); }
+QString LiveCard::todayLegendText() const {
+    if (todayBox_->isHidden()) return {};
+    if (!nothingYet_->isHidden()) return QStringLiteral("Today nothing yet");
+    QStringList parts{QStringLiteral("Today")};
+    for (int i = 0; i + 1 < legend_->viewCount(); ++i) parts << legend_->timeText(i);
+    return parts.join(' ');
+}
+bool LiveCard::hasTimerRow() const { return !timerRow_->isHidden(); }
+bool LiveCard::hasAddButtons() const { return !addRow_->isHidden(); }
+bool LiveCard::hasTrackAgain() const { return !trackAgain_->isHidden(); }
+bool LiveCard::ringShowsDone() const { return !done_->isHidden(); }
+StatCard* LiveCard::moneyTile() const { return retainerTile_->isHidden() ? moneyTile_ : retainerTile_; }

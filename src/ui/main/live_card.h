@@ -1,0 +1,99 @@
+#pragma once
+
+// The first card of the tracker page: what the tracker is doing right now. The state pill,
+// the live project with its client and revision, today's clock in the budget ring with the
+// pause or reopen button, the budget and cost lines, the two stat tiles, today's split by
+// task and the buttons to add time, open the project's menus and switch window modes.
+
+#include "ui/kit/card_background.h"
+
+#include <QString>
+
+class AppModel;
+class BillingTrail;
+class CategoryBar;
+class CategoryLegend;
+class DoneButton;
+class Eyebrow;
+class IconButton;
+class KitLabel;
+class PauseButton;
+class PillButton;
+class ProgressRing;
+class PulseDot;
+class StatCard;
+class SyncQueue;
+class Tag;
+
+class LiveCard : public CardBackground {
+public:
+    static constexpr double statCardWidth = 160;
+
+    explicit LiveCard(AppModel* model, QWidget* parent = nullptr);
+
+    void sync();
+
+    // What is shown (tests and screenshots).
+    QString stateText() const;
+    QString titleText() const;
+    QString subtitleText() const;  // revision line, empty when hidden
+    QString clientText() const;    // empty without a client tag
+    QString clockText() const;     // empty without a project
+    QString secondLine() const;    // empty when hidden
+    QString costLine() const;      // empty when hidden
+    QString messageText() const;   // empty when hidden
+    QString bottomText() const;    // the completed note, empty otherwise
+    QString todayLegendText() const;
+    bool hasTimerRow() const;
+    bool hasAddButtons() const;
+    bool hasTrackAgain() const;
+    bool ringShowsDone() const;
+    StatCard* timeTile() const { return timeTile_; }
+    StatCard* moneyTile() const;
+    PauseButton* pauseButton() const { return pause_; }
+    DoneButton* doneButton() const { return done_; }
+    PillButton* trackAgainButton() const { return trackAgain_; }
+    IconButton* pinButton() const { return pin_; }
+    IconButton* miniButton() const { return miniBtn_; }
+    IconButton* menubarButton() const { return menubar_; }
+    BillingTrail* trail() const { return trail_; }
+
+private:
+    AppModel* model_;
+    SyncQueue* queue_ = nullptr;
+    QString project_;  // the live project as of the last sync
+
+    QWidget* pill_ = nullptr;
+    PulseDot* pillDot_ = nullptr;
+    KitLabel* pillText_ = nullptr;
+    BillingTrail* trail_ = nullptr;
+    IconButton* pin_ = nullptr;
+    IconButton* menubar_ = nullptr;
+    IconButton* miniBtn_ = nullptr;
+
+    Eyebrow* eyebrow_ = nullptr;
+    KitLabel* title_ = nullptr;
+    QWidget* subtitleRow_ = nullptr;
+    Tag* client_ = nullptr;
+    KitLabel* revision_ = nullptr;
+
+    QWidget* timerRow_ = nullptr;
+    ProgressRing* ring_ = nullptr;
+    PauseButton* pause_ = nullptr;
+    DoneButton* done_ = nullptr;
+    KitLabel* clock_ = nullptr;
+    KitLabel* second_ = nullptr;
+    KitLabel* cost_ = nullptr;
+    StatCard* timeTile_ = nullptr;
+    StatCard* moneyTile_ = nullptr;
+    StatCard* retainerTile_ = nullptr;
+
+    KitLabel* message_ = nullptr;
+    KitLabel* completedNote_ = nullptr;
+    PillButton* trackAgain_ = nullptr;
+    QWidget* todayBox_ = nullptr;
+    CategoryBar* todayBar_ = nullptr;
+    CategoryLegend* legend_ = nullptr;
+    QWidget* nothingYet_ = nullptr;
+    QWidget* addRow_ = nullptr;
+};

@@ -1,0 +1,184 @@
+#include "ui/main/mini_view.h"
+
+#include "foundation/brand.h"
+#include "foundation/numbers.h"
+#include "foundation/theme.h"
+#include "model/app_model.h"
+#include "ui/kit/kit_fonts.h"
+#include "ui/kit/kit_label.h"
+#include "ui/kit/kit_paint.h"
+#include "ui/kit/native_menu.h"
+#include "ui/kit/pause_button.h"
+#include "ui/kit/pulse_dot.h"
+#include "ui/main/main_widgets.h"
+#include "ui/main/view_sync.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QContextMenuEvent>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QToolButton>
+
+#include <cmath>
+
+QString miniInfoLine(const AppModel& model) {
+    if (const auto& banner = model.banner()) return banner->title;
+    const TrackerStatus& status = model.status();
+    if (!status.project) return status.message;
+    QString text = *status.project;
+    if (const auto& rev = model.liveRevision()) text += QStringLiteral("  ·  ") + rev->title.section(' ', 0, 0);
+    return text;
+}
+
+MiniView::MiniView(AppModel* model, QWidget* parent) : QWidget(parent), model_(model) {
+    setFixedSize(230, 96);
+    QPointer<AppModel> m(model);
+    auto* col = vbox(this, 1, {12, 8, 12, 8});
+    auto* status = new QWidget;
+    auto* sr = hbox(status, 5);
+    dot_ = new PulseDot(Theme::off(), false, 8);
+    sr->addWidget(dot_);
+    state_ = label({}, 10, QFont::Bold, Theme::off);
+    sr->addWidget(state_, 1);
+    pause_ = new PauseButton(false, 20, std::nullopt, [m] {
+        if (m) m->playPausePressed();
+    });
+    sr->addWidget(pause_);
+    done_ = new DoneButton(20, [this, m] {
+        if (m && !project_.isEmpty()) m->setCompleted(project_, false);
+    });
+    sr->addWidget(done_);
+    auto* full = new QToolButton;
+    full->setAutoRaise(true);
+    full->setToolTip(QStringLiteral("Full window"));
+    full->setCursor(Qt::PointingHandCursor);
+    full->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    auto* fullIcon = new SymbolView(QStringLiteral("arrow.up.left.and.arrow.down.right"), 11, Theme::muted, full);
+    fullIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    full->setFixedSize(fullIcon->sizeHint());
+    connect(full, &QToolButton::clicked, this, [m] {
+        if (m) m->setMode(Mode::full);
+    });
+    sr->addWidget(full);
+    col->addWidget(status);
+    clock_ = label({}, 22, QFont::Bold, Theme::text, true);
+    col->addWidget(clock_);
+    auto* infoRow = new QWidget;
+    auto* ir = hbox(infoRow, 6);
+    info_ = label({}, 11, QFont::Normal, Theme::muted);
+    ir->addWidget(info_, 1);
+    pill_ = label({}, 10, QFont::Bold, Theme::muted);
+    ir->addWidget(pill_);
+    col->addWidget(infoRow);
+    col->addStretch(1);
+    for (QWidget* w : {static_cast<QWidget*>(dot_), static_cast<QWidget*>(state_), static_cast<QWidget*>(clock_),
+                       static_cast<QWidget*>(info_), static_cast<QWidget*>(pill_), status, infoRow})
+        w->setAttribute(Qt::WA_TransparentForMouseEvents);
+    queue_ = new SyncQueue(model, this, [this] { sync(); });
+    sync();
+}
+
+void MiniView::sync() {
+    if (!model_) return;
+    AppModel& m = *model_;
+    const TrackerStatus& status = m.status();
+    project_ = status.project.value_or(QString());
+    const QColor live = m.liveColor();
+    dot_->setColor(live);
+    dot_->setActive(m.isCounting());
+    state_->setText(m.stateLabel());
+    state_->setFixedColor(live);
+    const bool completed = status.state == TrackState::completed;
+    showIf(done_, status.project && completed);
+    showIf(pause_, status.project && !completed);
+    pause_->setPaused(m.showPlay());
+    pause_->setHelp(m.playPauseHelp());
+    clock_->setText(m.timerText());
+    clock_->setColor(status.project ? std::function<QColor()>(Theme::text) : std::function<QColor()>(Theme::dim));
+    info_->setText(miniInfoLine(m));
+    const auto& banner = m.banner();
+    info_->setTextFont(KitFont::font(11, banner ? QFont::Bold : QFont::Normal));
+    if (!banner) info_->setColor(Theme::muted);
+    else info_->setFixedColor(banner->over ? Theme::negative() : colorFromHex(0xD98A1E));
+    const auto& budget = m.liveBudget();
+    const bool pill = budget && budget->hasBudget();
+    showIf(pill_, pill);
+    if (pill) {
+        pill_->setText(budget->pill());
+        pill_->setFixedColor(budget->color());
+    }
+}
+
+std::vector<MenuEntry> MiniView::contextMenu() {
+    QPointer<AppModel> m(model_);
+    return {MenuEntry::item(QStringLiteral("Full window"), [m] {
+                if (m) m->setMode(Mode::full);
+            }),
+            MenuEntry::item(QStringLiteral("Menu bar only"), [m] {
+                if (m) m->setMode(Mode::menubar);
+            }),
+            MenuEntry::separator,
+            MenuEntry::item(QStringLiteral("Quit ") + Brand::name(), [] { QApplication::quit(); })};
+}
+
+QString MiniView::stateText() const { return state_->text(); }
+QString MiniView::clockText() const { return clock_->text(); }
+QString MiniView::infoText() const { return info_->text(); }
+QString MiniView::pillText() const { return pill_->isHidden() ? QString() : pill_->text(); }
+bool MiniView::pauseShown() const { return !pause_->isHidden(); }
+bool MiniView::doneShown() const { return !done_->isHidden(); }
+
+void MiniView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r(rect());
+    const QPainterPath path = KitPaint::continuousRect(r, 12);
+    p.fillPath(path, Theme::panel());
+    QLinearGradient hi(r.topLeft(), r.bottomLeft());
+    hi.setColorAt(0, Theme::highlight());
+    hi.setColorAt(0.5, Qt::transparent);
+    KitPaint::strokeInside(p, r, 12, hi, 1);
+    KitPaint::strokeInside(p, r, 12, Theme::border(), 1);
+}
+
+void MiniView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    pressed_ = true;
+    dragging_ = false;
+    pressAt_ = event->position();
+    event->accept();
+}
+
+void MiniView::mouseMoveEvent(QMouseEvent* event) {
+    if (!pressed_) return;
+    const QPointF d = event->position() - pressAt_;
+    if (!dragging_ && std::hypot(d.x(), d.y()) < 2) return;
+    dragging_ = true;
+    if (model_)
+        if (auto c = model_->controller(); c && c->dragMini) c->dragMini();
+    event->accept();
+}
+
+void MiniView::mouseReleaseEvent(QMouseEvent* event) {
+    if (!pressed_ || event->button() != Qt::LeftButton) return;
+    pressed_ = false;
+    if (dragging_) {
+        dragging_ = false;
+        if (model_)
+            if (auto c = model_->controller(); c && c->endDragMini) c->endDragMini();
+    }
+    event->accept();
+}
+
+void MiniView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && model_) model_->setMode(Mode::full);
+    event->accept();
+}
+
+void MiniView::contextMenuEvent(QContextMenuEvent* event) {
+    popUpMenu(contextMenu(), event->globalPos());
+    event->accept();
+}

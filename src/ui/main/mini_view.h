@@ -1,0 +1,60 @@
+#pragma once
+
+// The mini timer: a 230 × 96 card with the live state, the running clock and one line about
+// the live project, the pause (or reopen) button and the way back to the full window.
+// Dragging it is reported to the controller, which moves the panel.
+
+#include "model/menu_entry.h"
+
+#include <QWidget>
+
+class AppModel;
+class DoneButton;
+class KitLabel;
+class PauseButton;
+class PulseDot;
+class QToolButton;
+class SyncQueue;
+
+// The info line: the banner's title while one is up, else the live project (with its
+// revision label) or the tracker's message.
+QString miniInfoLine(const AppModel& model);
+
+class MiniView : public QWidget {
+public:
+    explicit MiniView(AppModel* model, QWidget* parent = nullptr);
+
+    void sync();
+    std::vector<MenuEntry> contextMenu();
+    QString stateText() const;
+    QString clockText() const;
+    QString infoText() const;
+    QString pillText() const;  // empty when hidden
+    PauseButton* pauseButton() const { return pause_; }
+    DoneButton* doneButton() const { return done_; }
+    bool pauseShown() const;
+    bool doneShown() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    AppModel* model_;
+    SyncQueue* queue_ = nullptr;
+    QString project_;
+    PulseDot* dot_ = nullptr;
+    KitLabel* state_ = nullptr;
+    PauseButton* pause_ = nullptr;
+    DoneButton* done_ = nullptr;
+    KitLabel* clock_ = nullptr;
+    KitLabel* info_ = nullptr;
+    KitLabel* pill_ = nullptr;
+    QPointF pressAt_;
+    bool pressed_ = false;
+    bool dragging_ = false;
+};

@@ -1,0 +1,210 @@
+#include "ui/main/tracker_page.h"
+
+#include "foundation/theme.h"
+#include "model/app_model.h"
+#include "ui/kit/eyebrow.h"
+#include "ui/kit/kit_fonts.h"
+#include "ui/kit/kit_label.h"
+#include "ui/kit/page_scroll.h"
+#include "ui/kit/well_background.h"
+#include "ui/main/admin_list.h"
+#include "ui/main/live_card.h"
+#include "ui/main/main_widgets.h"
+#include "ui/main/period_tabs.h"
+#include "ui/main/project_card.h"
+#include "ui/main/summary_card.h"
+#include "ui/main/view_sync.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPainter>
+#include <QToolButton>
+
+QString emptyListText(const QString& search, Period period, bool resolveHasProject) {
+    if (!search.isEmpty()) return QStringLiteral("No projects match your search.");
+    if (period == Period::session)
+        return resolveHasProject ? QStringLiteral("Session just started.")
+                                 : QStringLiteral("No projects opened since DaVinci Resolve started.\nOpen one to start a session.");
+    return QStringLiteral("Nothing tracked yet for this period.\nOpen a project in Resolve and get to work.");
+}
+
+namespace {
+
+class SearchWell : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        WellBackground::paint(p, QRectF(rect()), 10);
+    }
+};
+
+}  // namespace
+
+TrackerPage::TrackerPage(AppModel* model, QWidget* parent) : QWidget(parent), model_(model) {
+    auto* outer = vbox(this, 0, {-4, 0, -4, 0});
+    auto* content = new QWidget;
+    auto* col = vbox(content, 0, {4, 4, 4, 14});
+    auto* top = new QWidget;
+    top->setFixedHeight(0);
+    PageScroll::tag(top, pageTopID);
+    col->addWidget(top);
+    auto* stack = new QWidget;
+    auto* sl = vbox(stack, 14);
+    live_ = new LiveCard(model);
+    sl->addWidget(live_);
+    tabs_ = new PeriodTabs(model);
+    sl->addWidget(tabs_);
+    summary_ = new SummaryCard(model);
+    sl->addWidget(summary_);
+
+    QPointer<AppModel> m(model);
+    search_ = new SearchWell;
+    auto* sr = hbox(search_, 6, {12, 8, 12, 8});
+    sr->addWidget(new SymbolView(QStringLiteral("magnifyingglass"), 13, Theme::muted));
+    searchEdit_ = new QLineEdit;
+    searchEdit_->setFrame(false);
+    searchEdit_->setPlaceholderText(QStringLiteral("Search projects or clients"));
+    searchEdit_->setFont(KitFont::font(13));
+    searchEdit_->setAttribute(Qt::WA_TranslucentBackground);
+    searchEdit_->setStyleSheet(QStringLiteral("background: transparent;"));
+    connect(searchEdit_, &QLineEdit::textEdited, this, [m](const QString& text) {
+        if (m) m->setSearch(text);
+    });
+    sr->addWidget(searchEdit_, 1);
+    auto* close = new QToolButton;
+    close->setAutoRaise(true);
+    close->setToolTip(QStringLiteral("Close search"));
+    close->setCursor(Qt::PointingHandCursor);
+    auto* closeIcon = new SymbolView(QStringLiteral("xmark.circle.fill"), 13, Theme::muted, close);
+    closeIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    close->setFixedSize(closeIcon->sizeHint());
+    close->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    connect(close, &QToolButton::clicked, this, [m] {
+        if (!m) return;
+        m->setSearch(QString());
+        m->setShowSearch(false);
+    });
+    sr->addWidget(close);
+    sl->addWidget(search_);
+
+    auto* listBox = new QWidget;
+    auto* lc = vbox(listBox, 8);
+    auto* headerBox = new QWidget;
+    auto* hb = hbox(headerBox, 0, {4, 0, 4, 0});
+    projectsHeader_ = new Eyebrow(QStringLiteral("Projects"));
+    hb->addWidget(projectsHeader_);
+    hb->addStretch(1);
+    lc->addWidget(headerBox);
+    empty_ = new QLabel;
+    empty_->setFont(KitFont::font(13));
+    empty_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    empty_->setContentsMargins(0, 30, 0, 0);
+    lc->addWidget(empty_);
+    auto* cardsBox = new QWidget;
+    list_ = vbox(cardsBox, 8);
+    lc->addWidget(cardsBox);
+    sl->addWidget(listBox);
+    col->addWidget(stack);
+    col->addStretch(1);
+
+    scroll_ = new PageScroll(content);
+    outer->addWidget(scroll_);
+    queue_ = new SyncQueue(model, this, [this] { sync(); });
+    sync();
+}
+
+void TrackerPage::sync() {
+    if (!model_) return;
+    AppModel& m = *model_;
+    scroll_->setScrollTo(m.tourScroll());
+    const bool showSearch = m.showSearch() || !m.search().isEmpty();
+    showIf(search_, showSearch);
+    if (searchEdit_->text() != m.search()) searchEdit_->setText(m.search());
+
+    const auto& rows = m.rows();
+    const bool grouped = m.groupByClient() && m.period() != Period::session;
+    showIf(projectsHeader_->parentWidget(), !rows.empty() && !grouped);
+    showIf(empty_, rows.empty());
+    if (rows.empty()) {
+        const QString text = emptyListText(m.search(), m.period(), m.status().project.has_value());
+        if (empty_->text() != text) empty_->setText(text);
+        QPalette pal = empty_->palette();
+        pal.setColor(QPalette::WindowText, Theme::dim());
+        empty_->setPalette(pal);
+    }
+
+    // Wanted sequence of widgets, by identity.
+    std::vector<QWidget*> wanted;
+    std::map<QString, ProjectCard*> cards;
+    std::map<QString, ClientHeader*> headers;
+    auto takeCard = [&](const ProjectRow& row) {
+        ProjectCard* card = nullptr;
+        if (auto it = cards_.find(row.name); it != cards_.end()) {
+            card = it->second;
+            cards_.erase(it);
+            card->setRow(row);
+        } else {
+            card = new ProjectCard(model_, row);
+            PageScroll::tag(card, row.name);
+        }
+        cards[row.name] = card;
+        wanted.push_back(card);
+    };
+    if (grouped) {
+        for (const ClientGroup& g : m.groups()) {
+            ClientHeader* header = nullptr;
+            if (auto it = headers_.find(g.name); it != headers_.end()) {
+                header = it->second;
+                headers_.erase(it);
+                header->setGroup(g);
+            } else {
+                header = new ClientHeader(g);
+                header->setContentsMargins(0, 8, 0, 0);
+            }
+            headers[g.name] = header;
+            wanted.push_back(header);
+            for (const ProjectRow& row : g.rows) takeCard(row);
+        }
+    } else {
+        for (const ProjectRow& row : rows) takeCard(row);
+    }
+    for (auto& [name, card] : cards_) delete card;
+    for (auto& [name, header] : headers_) delete header;
+    cards_ = std::move(cards);
+    headers_ = std::move(headers);
+    if (wanted != order_) {
+        for (size_t i = 0; i < wanted.size(); ++i) {
+            if (list_->indexOf(wanted[i]) != static_cast<int>(i)) list_->insertWidget(static_cast<int>(i), wanted[i]);
+        }
+        order_ = wanted;
+    }
+}
+
+bool TrackerPage::searchShown() const { return !search_->isHidden(); }
+bool TrackerPage::projectsHeaderShown() const { return !projectsHeader_->parentWidget()->isHidden(); }
+QString TrackerPage::emptyText() const { return empty_->isHidden() ? QString() : empty_->text(); }
+
+std::vector<ProjectCard*> TrackerPage::cards() const {
+    std::vector<ProjectCard*> out;
+    for (QWidget* w : order_)
+        if (auto* c = dynamic_cast<ProjectCard*>(w)) out.push_back(c);
+    return out;
+}
+
+std::vector<ClientHeader*> TrackerPage::headers() const {
+    std::vector<ClientHeader*> out;
+    for (QWidget* w : order_)
+        if (auto* h = dynamic_cast<ClientHeader*>(w)) out.push_back(h);
+    return out;
+}
+
+ProjectCard* TrackerPage::card(const QString& project) const {
+    const auto it = cards_.find(project);
+    return it == cards_.end() ? nullptr : it->second;
+}

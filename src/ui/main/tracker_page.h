@@ -1,0 +1,63 @@
+#pragma once
+
+// The tracker page: the live card, the period tabs, the summary, the search field on demand
+// and the period's projects as cards, flat or grouped under client headers. Cards and
+// headers are kept by identity across refreshes (project name, client name).
+
+#include "model/model_types.h"
+
+#include <QWidget>
+
+#include <map>
+
+class AppModel;
+class ClientHeader;
+class Eyebrow;
+class QLabel;
+class LiveCard;
+class PageScroll;
+class PeriodTabs;
+class ProjectCard;
+class QLineEdit;
+class QVBoxLayout;
+class SummaryCard;
+class SyncQueue;
+
+// The text of an empty project list.
+QString emptyListText(const QString& search, Period period, bool resolveHasProject);
+
+class TrackerPage : public QWidget {
+public:
+    explicit TrackerPage(AppModel* model, QWidget* parent = nullptr);
+
+    void sync();
+
+    LiveCard* liveCard() const { return live_; }
+    PeriodTabs* tabs() const { return tabs_; }
+    SummaryCard* summary() const { return summary_; }
+    PageScroll* scroll() const { return scroll_; }
+    QLineEdit* searchField() const { return searchEdit_; }
+    bool searchShown() const;
+    bool projectsHeaderShown() const;
+    QString emptyText() const;  // empty while cards show
+    // The cards in list order, and the client headers in order.
+    std::vector<ProjectCard*> cards() const;
+    std::vector<ClientHeader*> headers() const;
+    ProjectCard* card(const QString& project) const;
+
+private:
+    AppModel* model_;
+    SyncQueue* queue_ = nullptr;
+    PageScroll* scroll_ = nullptr;
+    LiveCard* live_ = nullptr;
+    PeriodTabs* tabs_ = nullptr;
+    SummaryCard* summary_ = nullptr;
+    QWidget* search_ = nullptr;
+    QLineEdit* searchEdit_ = nullptr;
+    Eyebrow* projectsHeader_ = nullptr;
+    QLabel* empty_ = nullptr;
+    QVBoxLayout* list_ = nullptr;
+    std::map<QString, ProjectCard*> cards_;
+    std::map<QString, ClientHeader*> headers_;
+    std::vector<QWidget*> order_;
+};

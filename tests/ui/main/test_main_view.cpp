@@ -1,0 +1,216 @@
+// The main window's root: the side panel's modes and clicks, the banner, the pages per
+// section; the mini timer; the notes model's save timing.
+
+#include "main_fixture.h"
+
+#include "ui/kit/pause_button.h"
+#include "ui/main/banner_view.h"
+#include "ui/main/main_view.h"
+#include "ui/main/mini_view.h"
+#include "ui/main/note_model.h"
+#include "ui/main/notes_view.h"
+#include "ui/main/sidebar.h"
+#include "ui/main/tracker_page.h"
+
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTest>
+
+namespace {
+
+QStringList titles(const std::vector<MenuEntry>& menu) {
+    QStringList out;
+    for (const MenuEntry& e : menu) out << (e.isSeparator() ? QStringLiteral("-") : *e.title);
+    return out;
+}
+
+}  // namespace
+
+using MainViewTest = MainViewsTest;
+
+TEST_F(MainViewTest, SidePanelModesResizeAndHide) {
+    MainView view(model.get());
+    view.resize(1100, 720);
+    settle();
+    EXPECT_EQ(view.sidebarWidth(), 196);
+    ASSERT_TRUE(dynamic_cast<TrackerPage*>(view.currentPage()));
+
+    model->setSidebar(SidebarMode::icons);
+    settle();
+    EXPECT_EQ(view.sidebarWidth(), 68);
+    EXPECT_TRUE(fake.calls.contains("sidebarChanged(open,icons)"));
+    EXPECT_TRUE(view.sidebar()->item(AppSection::stats)->iconsOnly());
+    EXPECT_EQ(view.sidebar()->item(AppSection::stats)->toolTip(), "Stats");
+    EXPECT_EQ(view.sidebar()->liveBox()->toolTip(), "No project open");
+    const int calls = fake.count("sidebarChanged");
+    model->setSidebar(SidebarMode::icons);  // unchanged: nothing happens
+    EXPECT_EQ(fake.count("sidebarChanged"), calls);
+
+    model->setSidebar(SidebarMode::hidden);
+    settle();
+    EXPECT_EQ(view.sidebarWidth(), 0);
+    EXPECT_TRUE(view.sidebar()->isHidden());
+
+    const auto menu = view.sidebar()->contextMenu();
+    EXPECT_EQ(titles(menu), QStringList({"Show Labels", "Icons Only"}));
+    menu[0].action();
+    settle();
+    EXPECT_EQ(model->sidebar(), SidebarMode::open);
+    EXPECT_EQ(view.sidebarWidth(), 196);
+}
+
+TEST_F(MainViewTest, SideItemsNavigateAndResetStatsAndClients) {
+    MainView view(model.get());
+    settle();
+    Sidebar& side = *view.sidebar();
+    EXPECT_TRUE(side.item(AppSection::tracker)->active());
+
+    side.item(AppSection::calendar)->click();
+    settle();
+    EXPECT_EQ(model->section(), AppSection::calendar);
+    EXPECT_TRUE(side.item(AppSection::calendar)->active());
+    EXPECT_FALSE(side.item(AppSection::tracker)->active());
+    EXPECT_TRUE(view.page(AppSection::tracker)->isHidden());
+    ASSERT_TRUE(view.currentPage());
+
+    model->setClientSel(7);
+    side.item(AppSection::clients)->click();  // from another page: keeps the selection
+    settle();
+    EXPECT_EQ(model->clientSel(), std::optional<qint64>(7));
+    side.item(AppSection::clients)->click();  // again: back to the list
+    EXPECT_EQ(model->clientSel(), std::nullopt);
+
+    model->setStatsProjectName(QStringLiteral("Promo"));
+    side.item(AppSection::stats)->click();
+    EXPECT_EQ(model->statsProjectName(), std::nullopt);
+    side.item(AppSection::settings)->click();
+    EXPECT_EQ(model->section(), AppSection::settings);
+    side.newProjectItem()->click();
+    EXPECT_TRUE(fake.calls.contains("showNewProject()"));
+}
+
+TEST_F(MainViewTest, LiveBoxFollowsTheTrackedProject) {
+    MainView view(model.get());
+    settle();
+    Sidebar& side = *view.sidebar();
+    EXPECT_EQ(side.liveBoxText(), QString());  // no project: no live box in open mode
+    goLive(QStringLiteral("A very long project name that will not fit"));
+    settle();
+    EXPECT_EQ(side.liveBoxText(), "Editing|A very long project name that will not fit|" + model->timerText());
+    model->setSection(AppSection::stats);
+    settle();
+    QTest::mouseClick(side.liveBox(), Qt::LeftButton);
+    EXPECT_EQ(model->section(), AppSection::tracker);
+    model->setStatus(TrackerStatus{});
+    settle();
+    EXPECT_EQ(side.liveBoxText(), QString());
+}
+
+TEST_F(MainViewTest, BannerShowsReplacesAndCloses) {
+    MainView view(model.get());
+    settle();
+    EXPECT_FALSE(view.banner());
+    model->showBanner(QStringLiteral("Budget reached"), QStringLiteral("Promo used all 10 hours"), true);
+    settle();
+    ASSERT_TRUE(view.banner());
+    BannerView* banner = view.banner();
+    EXPECT_EQ(banner->titleText(), "Budget reached");
+    model->showBanner(QStringLiteral("80% used"), QStringLiteral("Teaser"), false);
+    settle();
+    EXPECT_EQ(view.banner(), banner);  // replaced in place
+    EXPECT_EQ(banner->titleText(), "80% used");
+    banner->close();
+    settle();
+    EXPECT_FALSE(view.banner());
+    EXPECT_FALSE(model->banner());
+}
+
+TEST_F(MainViewTest, MiniTimerStatesControlsAndDrag) {
+    MiniView mini(model.get());
+    settle();
+    EXPECT_EQ(mini.size(), QSize(230, 96));
+    EXPECT_FALSE(mini.pauseShown());
+    EXPECT_FALSE(mini.doneShown());
+    EXPECT_EQ(mini.clockText(), model->timerText());
+    EXPECT_EQ(mini.infoText(), model->status().message);
+
+    seg("Promo", Category::editing, at(2026, 3, 17, 9), 3600);
+    store->addRevision("Promo", "Client notes", at(2026, 3, 17, 12));
+    store->setBudget("Promo", 10, 0, 0);
+    goLive("Promo");
+    refresh();
+    EXPECT_TRUE(mini.pauseShown());
+    EXPECT_EQ(mini.stateText(), "EDITING");
+    EXPECT_EQ(mini.infoText(), "Promo  ·  R1");
+    EXPECT_EQ(mini.pillText(), model->liveBudget()->pill());
+    mini.pauseButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(model->paused());
+    settle();
+    EXPECT_TRUE(mini.pauseButton()->paused());
+    mini.pauseButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(model->paused());
+
+    model->showBanner(QStringLiteral("Budget reached"), QString(), true);
+    settle();
+    EXPECT_EQ(mini.infoText(), "Budget reached");
+
+    store->setCompleted("Promo", at(2026, 3, 18, 11));
+    goLive("Promo", std::nullopt, TrackState::completed);
+    settle();
+    EXPECT_TRUE(mini.doneShown());
+    EXPECT_FALSE(mini.pauseShown());
+
+    // A move under 2 points is no drag; a longer one reports each move and the end.
+    QTest::mousePress(&mini, Qt::LeftButton, {}, QPoint(50, 50));
+    QMouseEvent small(QEvent::MouseMove, QPointF(51, 50), QPointF(51, 50), Qt::NoButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&mini, &small);
+    EXPECT_EQ(fake.count("dragMini"), 0);
+    QMouseEvent far(QEvent::MouseMove, QPointF(60, 58), QPointF(60, 58), Qt::NoButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&mini, &far);
+    EXPECT_EQ(fake.count("dragMini"), 1);
+    QTest::mouseRelease(&mini, Qt::LeftButton, {}, QPoint(60, 58));
+    EXPECT_EQ(fake.count("endDragMini"), 1);
+    QTest::mouseDClick(&mini, Qt::LeftButton, {}, QPoint(100, 50));
+    EXPECT_TRUE(fake.calls.contains("setMode(full)"));
+    EXPECT_EQ(titles(mini.contextMenu()), QStringList({"Full window", "Menu bar only", "-", "Quit Tarnvelle"}));
+}
+
+TEST_F(MainViewTest, NotesSaveAfterTheDelayAndAtOnceOnRequest) {
+    std::vector<std::pair<int, std::function<void()>>> timers;
+    int cancelled = 0;
+    int saves = 0;
+    auto scheduler = [&](int ms, std::function<void()> work) -> std::function<void()> {
+        timers.emplace_back(ms, std::move(work));
+        const size_t index = timers.size() - 1;
+        return [&timers, &cancelled, index] {
+            timers[index].second = nullptr;
+            ++cancelled;
+        };
+    };
+    store->setNote("Promo", "old");
+    NoteModel note("Promo", store.get(), [&] { ++saves; }, scheduler);
+    NotesView view(&note);
+    EXPECT_EQ(view.infoText(), "Saved automatically");
+    EXPECT_EQ(view.editor()->toPlainText(), "old");
+    EXPECT_TRUE(timers.empty());  // loading schedules nothing
+
+    QTest::keyClicks(view.editor(), "ab");
+    EXPECT_EQ(view.infoText(), "Editing…");
+    ASSERT_EQ(timers.size(), 2u);  // one per keystroke, the earlier one cancelled
+    EXPECT_EQ(timers.back().first, 800);
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_EQ(store->note("Promo"), "old");
+    timers.back().second();  // 0.8 s after the last keystroke
+    EXPECT_EQ(store->note("Promo"), note.text());
+    EXPECT_EQ(view.infoText(), "Saved");
+    EXPECT_EQ(saves, 1);
+
+    view.editor()->setPlainText("   \n ");
+    EXPECT_TRUE(note.savePending());
+    note.save();  // closing or quitting: at once, the pending save cancelled
+    EXPECT_FALSE(note.savePending());
+    EXPECT_EQ(store->note("Promo"), QString());  // only spaces: the note is removed
+    EXPECT_EQ(saves, 2);
+}

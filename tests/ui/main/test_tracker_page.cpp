@@ -1,0 +1,446 @@
+// The tracker page: summary figures per period, the project list's order, grouping and
+// empty texts, the cards and their menus, and the live card's states and controls.
+
+#include "main_fixture.h"
+
+#include "foundation/durations.h"
+#include "foundation/money.h"
+#include "ui/kit/icon_button.h"
+#include "ui/kit/pause_button.h"
+#include "ui/kit/pill_button.h"
+#include "ui/kit/stat_card.h"
+#include "ui/kit/kit_label.h"
+#include "ui/main/admin_list.h"
+#include "ui/main/live_card.h"
+#include "ui/main/live_texts.h"
+#include "ui/main/period_tabs.h"
+#include "ui/main/project_card.h"
+#include "ui/main/revision_list.h"
+#include "ui/main/summary_card.h"
+#include "ui/main/tracker_page.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+QStringList titles(const std::vector<MenuEntry>& menu) {
+    QStringList out;
+    for (const MenuEntry& e : menu) out << (e.isSeparator() ? QStringLiteral("-") : *e.title);
+    return out;
+}
+
+QStringList cardNames(const TrackerPage& page) {
+    QStringList out;
+    for (const ProjectCard* c : page.cards()) out << c->row().name;
+    return out;
+}
+
+// Runs the entry with the given title (its action is posted to the main queue).
+void choose(const std::vector<MenuEntry>& menu, const QString& title) {
+    for (const MenuEntry& e : menu)
+        if (e.title == title && e.action) e.action();
+    QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+using TrackerPageTest = MainViewsTest;
+
+TEST(SummaryTasks, OrderColumnsAndBars) {
+    const CatSeconds grand{{Category::color, 600}, {Category::editing, 600}, {Category::audio, 0.5},
+                           {Category::admin, 3600}};
+    const auto tasks = summaryTasks(grand);
+    ASSERT_EQ(tasks.size(), 3u);  // half a second of audio is not listed
+    EXPECT_EQ(tasks[0].first, Category::admin);
+    EXPECT_EQ(tasks[1].first, Category::editing);  // ties keep the task order
+    EXPECT_EQ(tasks[2].first, Category::color);
+    const std::vector<std::pair<int, int>> split{{1, 1}, {4, 4}, {5, 3}, {6, 3}, {7, 4}, {8, 4}};
+    for (const auto& [n, first] : split) EXPECT_EQ(firstColumnCount(n), first) << n;
+    EXPECT_EQ(TaskBarRow::fillWidth(0.001, 200), 4);
+    EXPECT_EQ(TaskBarRow::fillWidth(1.5, 200), 200);
+    EXPECT_EQ(TaskBarRow::fillWidth(0.5, 200), 100);
+}
+
+TEST_F(TrackerPageTest, LiveTextsPostNoteBillingLabelAndNote) {
+    EXPECT_EQ(postNote(5 * 3600, 5 * 3600), "all sessions");
+    EXPECT_EQ(postNote(7 * 3600, 5 * 3600), "5h 00m in post");
+    EXPECT_EQ(billingLabel(std::nullopt), "Earned");
+    EXPECT_EQ(billingLabel(BillingStep::completed), "Earned");
+    EXPECT_EQ(billingLabel(BillingStep::invoiced), "Earned · invoiced");
+    EXPECT_EQ(capitalizedWords(QStringLiteral("PAUSED · IDLE")), "Paused · Idle");
+
+    const double now = at(2026, 3, 18, 12);
+    ProjectInfo info;
+    info.invoicedAt = at(2026, 3, 17, 9);
+    EXPECT_EQ(billingNote(info, BillingStep::invoiced, now), "sent 17 Mar · 1 day waiting");
+    info.paidAt = at(2026, 3, 27, 9);
+    EXPECT_EQ(billingNote(info, BillingStep::paid, now), "paid 27 Mar · took 10 days");
+    info.paidAt = at(2026, 3, 10, 9);  // paid before the invoice date
+    EXPECT_EQ(billingNote(info, BillingStep::paid, now), "paid 10 Mar · took 0 days");
+    EXPECT_EQ(billingNote(ProjectInfo{}, BillingStep::paid, now), "paid –");
+    EXPECT_EQ(billingNote(std::nullopt, BillingStep::paid, now), std::nullopt);
+    EXPECT_EQ(billingNote(info, BillingStep::completed, now), std::nullopt);
+}
+
+TEST_F(TrackerPageTest, SummaryFollowsEachPeriodTab) {
+    store->addClient(QStringLiteral("Acme"), 0);
+    seg(QStringLiteral("Promo"), Category::editing, at(2026, 3, 18, 9), 2 * 3600);
+    seg(QStringLiteral("Promo"), Category::color, at(2026, 3, 16, 9), 3600);    // Monday
+    seg(QStringLiteral("Teaser"), Category::editing, at(2026, 3, 2, 9), 1800);  // this month
+    seg(QStringLiteral("Old"), Category::audio, at(2025, 12, 1, 9), 600);
+    store->setBudget(QStringLiteral("Promo"), 10, 50, 0);
+    TrackerPage page(model.get());
+    refresh();
+    SummaryCard& s = *page.summary();
+
+    struct Case {
+        Period period;
+        QString heading, total;
+    };
+    const std::vector<Case> cases{
+        {Period::today, "TODAY · 1 PROJECT", "2h 00m"},
+        {Period::week, "THIS WEEK · 1 PROJECT", "3h 00m"},
+        {Period::month, "THIS MONTH · 2 PROJECTS", "3h 30m"},
+        {Period::all, "ALL TIME · 3 PROJECTS", "3h 40m"},
+        {Period::session, "THIS SESSION", "Nothing yet"},
+    };
+    for (const Case& c : cases) {
+        page.tabs()->tab(c.period)->click();
+        settle();
+        EXPECT_TRUE(page.tabs()->tab(c.period)->on());
+        EXPECT_EQ(s.headingText(), c.heading) << rawValue(c.period).toStdString();
+        EXPECT_EQ(s.totalText(), c.total) << rawValue(c.period).toStdString();
+        EXPECT_EQ(s.sortButton()->isHidden(), c.period == Period::session);
+    }
+    // Nothing in the session: no money line and the task area's text.
+    EXPECT_EQ(s.moneyText(), QString());
+    EXPECT_EQ(s.emptyTaskText(), "Open a project in Resolve to start.");
+    EXPECT_EQ(page.emptyText(), "No projects opened since DaVinci Resolve started.\nOpen one to start a session.");
+
+    page.tabs()->tab(Period::week)->click();
+    settle();
+    EXPECT_EQ(s.moneyText(), money(model->earnedPeriod()));
+    EXPECT_GT(model->earnedPeriod(), 0);
+    const auto cols = s.columns();
+    ASSERT_EQ(cols.size(), 1u);
+    ASSERT_EQ(cols[0].size(), 2u);
+    EXPECT_EQ(cols[0][0]->category(), Category::editing);
+    EXPECT_EQ(cols[0][0]->fraction(), 1);
+    EXPECT_DOUBLE_EQ(cols[0][1]->fraction(), 0.5);
+    // The summary's total and the task rows show the same figure.
+    double rowsTotal = 0;
+    for (const TaskBarRow* r : cols[0]) rowsTotal += r->seconds();
+    EXPECT_EQ(fmtHM(rowsTotal), s.totalText());
+
+    page.tabs()->tab(Period::month)->click();
+    settle();
+    EXPECT_EQ(s.moneyHint(), "1 project without a rate");
+}
+
+TEST_F(TrackerPageTest, TimeWithoutRatesAsksForOne) {
+    seg(QStringLiteral("Promo"), Category::editing, at(2026, 3, 18, 9), 3600);
+    TrackerPage page(model.get());
+    refresh();
+    EXPECT_EQ(page.summary()->moneyText(), QString());
+    EXPECT_EQ(page.summary()->moneyHint(), "Add a rate to see earnings");
+}
+
+TEST_F(TrackerPageTest, ListOrderGroupingSearchAndEmptyTexts) {
+    const qint64 acme = *store->addClient(QStringLiteral("Acme"), 0);
+    seg(QStringLiteral("Alpha"), Category::editing, at(2026, 3, 18, 8), 600);
+    seg(QStringLiteral("Beta"), Category::editing, at(2026, 3, 18, 10), 1200);
+    seg(QStringLiteral("Gamma"), Category::editing, at(2026, 3, 18, 9), 1800);
+    store->setProjectClient(QStringLiteral("Beta"), acme);
+    TrackerPage page(model.get());
+    refresh();
+    EXPECT_EQ(cardNames(page), QStringList({"Beta", "Gamma", "Alpha"}));  // last edited first
+    EXPECT_TRUE(page.projectsHeaderShown());
+    EXPECT_EQ(page.emptyText(), QString());
+
+    // Cards are kept across refreshes: the same widget for the same project.
+    ProjectCard* beta = page.card(QStringLiteral("Beta"));
+    beta->setHovering(true);
+    refresh();
+    EXPECT_EQ(page.card(QStringLiteral("Beta")), beta);
+    EXPECT_TRUE(beta->hovering());
+    EXPECT_EQ(beta->clientText(), "Acme");
+
+    model->toggleGroupByClient();
+    settle();
+    EXPECT_FALSE(page.projectsHeaderShown());
+    ASSERT_EQ(page.headers().size(), 2u);
+    EXPECT_EQ(page.headers()[0]->nameText(), "ACME");
+    EXPECT_EQ(page.headers()[1]->nameText(), "NO CLIENT");
+    EXPECT_EQ(page.headers()[1]->symbolName(), "tray");
+    EXPECT_EQ(page.headers()[1]->countText(), "2");
+    EXPECT_EQ(page.headers()[1]->totalText(), "40m");
+    EXPECT_EQ(page.card(QStringLiteral("Beta")), beta);
+    EXPECT_EQ(beta->clientText(), QString());  // the header names the client
+    model->setPeriod(Period::session);
+    settle();
+    EXPECT_TRUE(page.headers().empty());  // the session is never grouped
+
+    model->setPeriod(Period::today);
+    page.summary()->searchButton()->click();
+    settle();
+    EXPECT_TRUE(page.searchShown());
+    QTest::keyClicks(page.searchField(), QStringLiteral("zzz"));
+    settle();
+    EXPECT_EQ(page.emptyText(), "No projects match your search.");
+    page.summary()->searchButton()->click();  // closing clears the text
+    settle();
+    EXPECT_FALSE(page.searchShown());
+    EXPECT_EQ(model->search(), QString());
+    EXPECT_EQ(page.cards().size(), 3u);
+
+    model->setPeriod(Period::week);
+    model->setSearch(QStringLiteral(" "));
+    settle();
+    EXPECT_TRUE(page.searchShown());  // a leftover search keeps the field
+    model->setSearch(QString());
+    store->setClock([this] { return clock; });
+    clock = at(2026, 4, 2, 12);
+    model->setPeriod(Period::today);
+    settle();
+    EXPECT_EQ(page.emptyText(), "Nothing tracked yet for this period.\nOpen a project in Resolve and get to work.");
+}
+
+TEST_F(TrackerPageTest, CardsShowTotalsBudgetAndCompletedLook) {
+    seg(QStringLiteral("Promo"), Category::editing, at(2026, 3, 18, 9), 2 * 3600);
+    seg(QStringLiteral("Done"), Category::editing, at(2026, 3, 18, 7), 3600);
+    store->setBudget(QStringLiteral("Promo"), 1, 100, 0);  // 2 h of 1 h: over
+    store->setBudget(QStringLiteral("Done"), 0, 80, 0);
+    store->setCompleted(QStringLiteral("Done"), at(2026, 3, 18, 8));
+    TrackerPage page(model.get());
+    refresh();
+    ProjectCard* promo = page.card(QStringLiteral("Promo"));
+    ProjectCard* done = page.card(QStringLiteral("Done"));
+    ASSERT_TRUE(promo && done);
+    EXPECT_EQ(promo->totalText(), "2h 00m");
+    EXPECT_FALSE(promo->detailsShown());  // hover reveals them
+    promo->setHovering(true);
+    EXPECT_TRUE(promo->detailsShown());
+    EXPECT_EQ(promo->badgeText(), promo->row().budget->pill());
+    EXPECT_TRUE(promo->editedText().startsWith("· edited "));
+    EXPECT_TRUE(promo->removeButton()->isHidden());  // only in the session period
+    EXPECT_TRUE(done->isDoneLook());
+    EXPECT_EQ(done->earnedText(), money(80));
+}
+
+TEST_F(TrackerPageTest, ClickExpandsAndDoubleClickOpensStats) {
+    seg(QStringLiteral("Promo"), Category::editing, at(2026, 3, 18, 9), 3600);
+    TrackerPage page(model.get());
+    refresh();
+    ProjectCard* card = page.card(QStringLiteral("Promo"));
+    card->clicked();
+    settle();
+    EXPECT_TRUE(card->expanded());
+    ASSERT_TRUE(card->revisionList());
+    EXPECT_TRUE(card->revisionList()->showsEmptyText());
+    ASSERT_TRUE(card->adminList());
+    EXPECT_TRUE(card->adminList()->showsEmptyText());
+    EXPECT_FALSE(card->adminList()->showsHint());
+
+    card->clicked();  // at the same instant: a double click
+    settle();
+    EXPECT_FALSE(card->expanded());  // the second toggle undoes the first's, then opens Stats
+    EXPECT_EQ(model->statsProjectName(), QStringLiteral("Promo"));
+    EXPECT_EQ(model->section(), AppSection::stats);
+    clock += 10;
+    card->clicked();  // a third click starts a new pair
+    settle();
+    EXPECT_TRUE(card->expanded());
+}
+
+TEST_F(TrackerPageTest, CardMenuEntriesAndTheirEffects) {
+    seg(QStringLiteral("Promo"), Category::editing, at(2026, 3, 18, 9), 3600);
+    const QStringList open{"Open in Stats", "-", "Project Details (Client, Phases, Rates)…", "Notes…", "-",
+                           "Add Admin Time…", "Add Pre-production Time…", "Log Filming…", "New Revision…", "-",
+                           "Export…", "-", "Mark as Completed", "Merge Into Another Project…", "Remove Project…"};
+    EXPECT_EQ(titles(projectCardMenu(*model, "Promo", false)), open);
+    QStringList done = open;
+    done[12] = "Reopen Project";
+    EXPECT_EQ(titles(projectCardMenu(*model, "Promo", true)), done);
+
+    const auto menu = projectCardMenu(*model, "Promo", false);
+    choose(menu, "Mark as Completed");
+    ASSERT_TRUE(store->projectInfo("Promo"));
+    EXPECT_TRUE(store->projectInfo("Promo")->completedAt.has_value());
+    choose(projectCardMenu(*model, "Promo", true), "Reopen Project");
+    EXPECT_FALSE(store->projectInfo("Promo")->completedAt.has_value());
+    choose(menu, "Log Filming…");
+    choose(menu, "Notes…");
+    choose(menu, "Export…");
+    choose(menu, "Project Details (Client, Phases, Rates)…");
+    EXPECT_TRUE(fake.calls.contains("showManualTimePrompt(Promo,Filming,none,none)"));
+    EXPECT_TRUE(fake.calls.contains("openNotes(Promo)"));
+    EXPECT_TRUE(fake.calls.contains("exportCSV(Promo)"));
+    EXPECT_TRUE(fake.calls.contains("showBudgetPrompt(Promo,old,-)"));
+}
+
+TEST_F(TrackerPageTest, HandAddedRowsDeleteAfterConfirmation) {
+    seg(QStringLiteral("Promo"), Category::editing, at(2026, 3, 18, 9), 3600);
+    store->addManual("Promo", Category::admin, at(2026, 3, 17, 9), at(2026, 3, 17, 10), QString(), 0, false, std::nullopt);
+    store->addManual("Promo", Category::filming, at(2026, 3, 16, 9), at(2026, 3, 16, 13), "Shoot", 0, false, std::nullopt);
+    TrackerPage page(model.get());
+    model->toggleExpanded("Promo");
+    refresh();
+    AdminList* list = page.card("Promo")->adminList();
+    ASSERT_TRUE(list);
+    auto rows = list->rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]->noteText(), "Admin");  // no note: the task's name
+    EXPECT_EQ(rows[0]->toolTip(), "Admin");
+    EXPECT_EQ(rows[1]->noteText(), "Shoot");
+    EXPECT_EQ(rows[1]->toolTip(), "Filming – Shoot");
+    EXPECT_TRUE(list->showsHint());
+    // By the day once the project bills filming by the day.
+    const bool byDay = model->filmsByDay("Promo");
+    EXPECT_EQ(rows[1]->amountText(), byDay ? fmtBilledDays(rows[1]->entry().billedDays()) : QStringLiteral("4h 00m"));
+
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QCoreApplication::sendEvent(rows[0], &enter);
+    ASSERT_TRUE(model->hoverDelete);
+    fake.confirmAnswer = false;
+    model->hoverDelete();
+    EXPECT_FALSE(model->hoverDelete);  // cleared by the question
+    EXPECT_EQ(store->manualEntries("Promo").size(), 2u);
+    fake.confirmAnswer = true;
+    choose(adminEntryMenu(*model, rows[0]->entry()), "Delete…");
+    settle();
+    EXPECT_EQ(store->manualEntries("Promo").size(), 1u);
+    EXPECT_EQ(list->rows().size(), 1u);
+}
+
+TEST_F(TrackerPageTest, RevisionRowsShareAndMenus) {
+    seg("Promo", Category::editing, at(2026, 3, 16, 9), 3600);
+    store->addRevision("Promo", "Client notes", at(2026, 3, 17, 0));
+    seg("Promo", Category::editing, at(2026, 3, 17, 9), 1200);
+    model->toggleExpanded("Promo");
+    model->setPeriod(Period::all);
+    TrackerPage page(model.get());
+    refresh();
+    ASSERT_TRUE(page.card("Promo"));
+    RevisionList* list = page.card("Promo")->revisionList();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->rowCount(), 2);
+    EXPECT_EQ(list->summaryText(), "Revisions took 25% of this project.");
+    const auto stats = model->revisionStats().at("Promo");
+    EXPECT_TRUE(revisionMenu(*model, "Promo", stats[0]).empty());
+    const auto menu = revisionMenu(*model, "Promo", stats[1]);
+    EXPECT_EQ(titles(menu), QStringList({"Rename…", "Move start earlier…", "Delete revision…"}));
+    fake.confirmAnswer = true;
+    choose(menu, "Delete revision…");
+    settle();
+    EXPECT_TRUE(store->revisions("Promo").empty());
+    ASSERT_TRUE(page.card("Promo"));
+    ASSERT_TRUE(page.card("Promo")->revisionList());
+    EXPECT_EQ(page.card("Promo")->revisionList(), list);
+    EXPECT_TRUE(list->showsEmptyText());
+
+    std::vector<RevisionStat> tiny(2);
+    tiny[0].cats[Category::editing] = 59;
+    tiny[1].revisionID = 1;
+    tiny[1].cats[Category::editing] = 0.5;
+    EXPECT_EQ(revisionShare(tiny), std::nullopt);
+    tiny[0].cats[Category::editing] = 1000;
+    tiny[1].cats[Category::editing] = 1;
+    EXPECT_EQ(revisionShare(tiny), 0);
+}
+
+TEST_F(TrackerPageTest, LiveCardWithoutProjectAndWhileEditing) {
+    TrackerPage page(model.get());
+    refresh();
+    LiveCard& card = *page.liveCard();
+    EXPECT_EQ(card.titleText(), "No project open");
+    EXPECT_FALSE(card.hasTimerRow());
+    EXPECT_FALSE(card.hasAddButtons());
+    EXPECT_EQ(card.messageText(), model->status().message);
+
+    seg("Promo", Category::editing, at(2026, 3, 18, 9), 90);
+    goLive("Promo");
+    refresh();
+    EXPECT_EQ(card.stateText(), "Editing");
+    EXPECT_EQ(card.titleText(), "Promo");
+    EXPECT_EQ(card.subtitleText(), "No revisions yet");
+    EXPECT_EQ(card.clockText(), model->timerText());
+    EXPECT_EQ(card.messageText(), QString());
+    EXPECT_TRUE(card.hasAddButtons());
+    EXPECT_EQ(card.timeTile()->valueLabel()->text(), "1m");
+    EXPECT_EQ(card.timeTile()->noteLabel()->text(), "all sessions");
+    EXPECT_EQ(card.moneyTile()->valueLabel()->text(), "–");
+    EXPECT_EQ(card.moneyTile()->noteLabel()->text(), "no quote");
+
+    // Pause and resume from the ring button.
+    card.pauseButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(model->paused());
+    EXPECT_TRUE(fake.calls.contains("trackerSetPaused(true)"));
+    card.pauseButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(model->paused());
+
+    card.pinButton()->click();
+    settle();
+    EXPECT_TRUE(model->pinned());
+    EXPECT_TRUE(card.pinButton()->isActive());
+    EXPECT_EQ(card.pinButton()->toolTip(), "Pinned on top – click to unpin");
+    card.miniButton()->click();
+    EXPECT_TRUE(fake.calls.contains("setMode(mini)"));
+}
+
+TEST_F(TrackerPageTest, LiveCardCompletedIgnoredAndOverQuote) {
+    seg("Promo", Category::editing, at(2026, 3, 17, 8), 11 * 3600);
+    store->setBudget("Promo", 10, 100, 0);  // quote 1,000, earned 1,100
+    goLive("Promo");
+    TrackerPage page(model.get());
+    refresh();
+    LiveCard& card = *page.liveCard();
+    EXPECT_EQ(card.moneyTile()->noteLabel()->text(), money(100) + " over the quote");
+    EXPECT_EQ(card.moneyTile()->barFill(), 1);
+
+    store->setCompleted("Promo", at(2026, 3, 18, 11));
+    store->setInvoiced("Promo", at(2026, 3, 18, 11));
+    goLive("Promo", std::nullopt, TrackState::completed);
+    refresh();
+    EXPECT_TRUE(card.ringShowsDone());
+    EXPECT_EQ(card.clockText(), "11h 00m");
+    EXPECT_EQ(card.secondLine(), "Completed on " + model->liveCompletedText());
+    EXPECT_EQ(card.bottomText(), "Not counted while completed. Click the check to reopen it.");
+    EXPECT_EQ(card.messageText(), QString());
+    EXPECT_EQ(card.moneyTile()->captionLabel()->text(), "EARNED · INVOICED");
+    EXPECT_EQ(card.moneyTile()->noteLabel()->text(), "sent 18 Mar · 0 days waiting");
+    EXPECT_FALSE(card.moneyTile()->barShown());
+    card.doneButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(store->projectInfo("Promo")->completedAt.has_value());
+
+    TrackerStatus ignored = model->status();
+    ignored.state = TrackState::ignored;
+    ignored.message = QStringLiteral("Not tracked – you removed this project from the tracker");
+    model->setStatus(ignored);
+    settle();
+    EXPECT_TRUE(card.hasTrackAgain());
+    EXPECT_FALSE(card.hasAddButtons());
+    EXPECT_EQ(card.messageText(), ignored.message);
+}
+
+TEST_F(TrackerPageTest, LiveCardRetainerAndShootOnly) {
+    const qint64 acme = *store->addClient("Acme", 0);
+    Retainer r;
+    r.fee = 2000;
+    r.start = at(2026, 1, 1);
+    r.end = at(2026, 12, 31);
+    r.amount = 10;
+    store->setRetainer(acme, r);
+    seg("Promo", Category::editing, at(2026, 3, 18, 9), 3600);
+    store->setProjectClient("Promo", acme);
+    goLive("Promo");
+    TrackerPage page(model.get());
+    refresh();
+    LiveCard& card = *page.liveCard();
+    EXPECT_EQ(card.clientText(), "Acme");
+    EXPECT_EQ(card.moneyTile()->valueLabel()->text(), "Retainer");
+    EXPECT_EQ(card.moneyTile()->noteLabel()->text(), money(2000) + " / month");
+}
