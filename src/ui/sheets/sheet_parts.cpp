@@ -132,7 +132,7 @@ void SheetTimeField::sync() {
     syncing_ = false;
 }
 
-SheetPicker::SheetPicker(Binding<qint64> value, QWidget* parent) : QComboBox(parent), value_(std::move(value)) {
+SheetPicker::SheetPicker(Binding<qint64> value, QWidget* parent) : SheetComboBox(parent), value_(std::move(value)) {
     setFont(KitFont::font(13));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(this, qOverload<int>(&QComboBox::activated), this, [this](int i) {
@@ -153,7 +153,7 @@ void SheetPicker::sync(const Items& items) {
     syncing_ = false;
 }
 
-void SheetPicker::paintEvent(QPaintEvent* event) {
+void SheetComboBox::paintEvent(QPaintEvent* event) {
     SheetParts::applyTheme(this);
     QComboBox::paintEvent(event);
 }

@@ -97,8 +97,18 @@ private:
     bool syncing_ = false;
 };
 
+// A pop-up picker in the theme's colours.
+class SheetComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 // A pop-up picker of (value, title) items bound to a 64-bit value.
-class SheetPicker : public QComboBox {
+class SheetPicker : public SheetComboBox {
     Q_OBJECT
 public:
     using Items = std::vector<std::pair<qint64, QString>>;
@@ -108,9 +118,6 @@ public:
     qint64 valueAt(int index) const;
     // Picks the item with `value` (what choosing it in the pop-up does).
     void pick(qint64 value);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     Binding<qint64> value_;

@@ -61,6 +61,7 @@ protected:
     static void shoot(QWidget* view, const QString& name) {
         const QString dir = QStringLiteral(TARNVELLE_ARTIFACTS_DIR) + QStringLiteral("/sheets");
         QDir().mkpath(dir);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (bool dark : {true, false}) {
             Theme::ScopedAppearance look(dark);
             QCoreApplication::processEvents();
