@@ -7,6 +7,8 @@
 #include "model/app_model.h"
 #include "ui/sheets/add_time_sheet.h"
 #include "ui/sheets/manual_time_form.h"
+#include "ui/sheets/revision_form.h"
+#include "ui/sheets/revision_sheet.h"
 
 #include <algorithm>
 
@@ -200,9 +202,44 @@ bool AppController::saveManualTime(const ManualTimeValues& v) {
     return true;
 }
 
-void AppController::showRevisionSheet(const QString& /*project*/, std::optional<qint64> /*revisionID*/) {
-    // The revision sheet is hosted here once it exists; its save action is saveRevision.
+void AppController::showRevisionSheet(const QString& project, std::optional<qint64> revisionID) {
     if (adminPanel) closePanel(adminPanel);
+    PromptPanel* panel =
+        makePanel(adminPanel, revisionID ? QStringLiteral("Move Start") : QStringLiteral("Start Revision"));
+    auto* form = new RevisionForm(project, revisionID, store, panel);
+    QPointer<AppController> self(this);
+    QPointer<RevisionForm> weakForm(form);
+    QPointer<PromptPanel> weakPanel(panel);
+    auto onSave = [self, weakForm, project] {
+        if (!self || !weakForm) return;
+        const bool isNew = !weakForm->isMove();
+        const bool startsNow = weakForm->mode() == RevisionStartMode::now;
+        bool saved = true;
+        self->saveRevision(project, isNew, startsNow, [&saved, weakForm] {
+            if (weakForm) saved = weakForm->save();
+        });
+        if (saved) return;
+        // The revision went away while the sheet was open: say so rather than look saved.
+        AlertSpec spec;
+        spec.style = AlertSpec::Style::warning;
+        spec.title = isNew ? QStringLiteral("Couldn't start the revision") : QStringLiteral("Couldn't move the start");
+        spec.message = QStringLiteral("The revision was changed or removed meanwhile. Nothing was moved.");
+        spec.buttons = {QStringLiteral("OK")};
+        self->alert(spec);
+    };
+    auto onCancel = [self, weakPanel] {
+        if (self && weakPanel) self->closePanel(weakPanel);
+    };
+    auto* view = new RevisionSheet(form, onSave, onCancel);
+    panel->setContentView(fixedHosting(view));
+    QPointer<RevisionSheet> weakView(view);
+    connect(view, &RevisionSheet::fittingSizeChanged, panel, [self, weakPanel, weakView] {
+        if (!self || !weakPanel || !weakView) return;
+        self->fixedHosting(weakView);
+        self->fitToContent(weakPanel);
+    });
+    adminPanel = panel;
+    present(panel);
 }
 
 void AppController::saveRevision(const QString& project, bool isNew, bool startsNow,
