@@ -7,6 +7,10 @@
 #include "foundation/project_colors.h"
 #include "foundation/settings.h"
 #include "model/app_model.h"
+#include "ui/sheets/budget_form.h"
+#include "ui/sheets/extra_cost_sheet.h"
+#include "ui/sheets/extra_form.h"
+#include "ui/sheets/project_details_sheet.h"
 
 #include <QLocale>
 
@@ -26,10 +30,83 @@ void AppController::menuNewProject() {
     showNewProject();
 }
 
-void AppController::showBudgetPrompt(const QString& /*project*/, bool /*isNew*/, bool /*creating*/) {
-    // The project details sheet is hosted here once it exists; its save and skip actions
-    // are saveBudgetValues and skipBudget.
+// Whether two quotes measure logged time alike: fields of a phase that is off don't count.
+static bool sameMeasure(const PhaseQuote& a, const PhaseQuote& b) {
+    if (a.mode != b.mode || a.price != b.price || a.postOn != b.postOn || a.preOn != b.preOn ||
+        a.filmOn != b.filmOn)
+        return false;
+    if (a.preOn && (a.preHours != b.preHours || a.preRate != b.preRate)) return false;
+    if (a.filmOn && (a.filmByDay != b.filmByDay || a.filmQty != b.filmQty || a.filmRate != b.filmRate))
+        return false;
+    return true;
+}
+
+// What the project details sheet hands to its save.
+static AppController::BudgetValues budgetValues(const BudgetForm& f) {
+    AppController::BudgetValues v;
+    v.trimmedName = f.trimmedName();
+    v.clientID = f.clientID();
+    v.phases = f.phases();
+    v.colorIndex = f.colorIndex();
+    v.filmOn = f.filmOn();
+    v.filmByDay = f.filmByDay();
+    v.filmRateValue = f.filmRateValue();
+    v.roundMode = f.roundMode();
+    v.dayHours = f.dayHours();
+    v.rateValue = f.rateValue();
+    for (const BudgetForm::Span& s : f.shootSegments()) v.shootSegments.push_back({s.start, s.end, s.days});
+    return v;
+}
+
+void AppController::showBudgetPrompt(const QString& project, bool isNew, bool creating) {
     if (budgetPanel) closePanel(budgetPanel);
+    const std::optional<ProjectInfo> info =
+        project.isEmpty() ? std::nullopt : store.projectInfo(project);
+    const QStringList taken = creating ? store.projectNames() : QStringList();
+    PromptPanel* panel =
+        makePanel(budgetPanel, isNew ? QStringLiteral("New project") : QStringLiteral("Project details"));
+    QPointer<AppController> self(this);
+    auto* form = new BudgetForm(
+        project, isNew, info, Settings::shared().defaultRate(), store.clients(),
+        [self]() -> std::optional<Client> { return self ? self->promptNewClient() : std::nullopt; },
+        creating, taken, &store, panel);
+    if (creating)
+        for (const QString& name : store.ignoredProjects()) form->ignored.insert(name.toLower());
+    form->confirm = [self](const QString& title, const QString& message, const QString& ok) {
+        return self && self->confirm(title, message, ok);
+    };
+    form->onChanged = [self] {
+        if (self) self->model().refresh();
+    };
+    QPointer<BudgetForm> weakForm(form);
+    auto onSave = [self, weakForm, project, creating] {
+        if (!self || !weakForm) return;
+        if (creating && !weakForm->canSave()) return;
+        const BudgetValues values = budgetValues(*weakForm);
+        if (self->saveBudgetValues(project, creating, values) || !creating) return;
+        // A name that reached the store but added no row: say why instead of doing nothing.
+        AlertSpec spec;
+        spec.style = AlertSpec::Style::warning;
+        spec.title = QStringLiteral("Couldn't create \u201C") + values.trimmedName + QStringLiteral("\u201D");
+        spec.message = QStringLiteral("A project with this name exists already, or was removed from "
+                                      "tracking. Pick another name.");
+        spec.buttons = {QStringLiteral("OK")};
+        self->alert(spec);
+    };
+    auto onSkip = [self, project, creating] {
+        if (self) self->skipBudget(project, creating);
+    };
+    auto* view = new ProjectDetailsSheet(form, onSave, onSkip);
+    panel->setContentView(fixedHosting(view));
+    QPointer<PromptPanel> weakPanel(panel);
+    QPointer<ProjectDetailsSheet> weakView(view);
+    connect(view, &ProjectDetailsSheet::fittingSizeChanged, panel, [self, weakPanel, weakView] {
+        if (!self || !weakPanel || !weakView) return;
+        self->fixedHosting(weakView);
+        self->fitToContent(weakPanel);
+    });
+    budgetPanel = panel;
+    present(panel);
 }
 
 bool AppController::saveBudgetValues(const QString& given, bool creating, const BudgetValues& v) {
@@ -39,6 +116,7 @@ bool AppController::saveBudgetValues(const QString& given, bool creating, const 
         if (name.isEmpty() || !store.createProjectByHand(name)) return false;
         project = name;
     }
+    const std::optional<ProjectInfo> before = store.projectInfo(project);
     store.setProjectClient(project, v.clientID == 0 ? std::nullopt : std::optional<qint64>(v.clientID));
     store.setPhases(project, v.phases);
     ProjectColors::set(project, v.colorIndex);
@@ -54,11 +132,23 @@ bool AppController::saveBudgetValues(const QString& given, bool creating, const 
     store.setRoundMode(project, v.roundMode);
     store.setProjectDayHours(project, parseNumber(v.dayHours).value_or(0));
     model().rechargeShootDays(project);
-    saveBudget(project, 0, v.rateValue);
+    // The budget warning and the over-budget mark are re-armed only when what they measure
+    // against changed: the quote, the rate or the rounding.
+    const bool measureChanged = !before || !sameMeasure(before->phases, v.phases) || before->rate != v.rateValue ||
+                                before->roundMode != v.roundMode || before->budgetHours != 0;
+    if (measureChanged) {
+        saveBudget(project, 0, v.rateValue);
+    } else {
+        store.setBudget(project, 0, v.rateValue, before->warned);
+        model().refresh();
+    }
     if (creating) {
-        for (const BudgetValues::ShootDay& day : v.shootSegments) {
-            store.addManual(project, Category::filming, day.start, day.end, QString(),
-                            v.filmRateValue, v.filmByDay, day.days);
+        // Dates kept in the sheet while filming was switched off again are not logged.
+        if (v.filmOn) {
+            for (const BudgetValues::ShootDay& day : v.shootSegments) {
+                store.addManual(project, Category::filming, day.start, day.end, QString(),
+                                v.filmRateValue, v.filmByDay, day.days);
+            }
         }
         model().setShowCalendar(false);
         model().refresh();
@@ -97,9 +187,22 @@ std::optional<Client> AppController::promptNewClient() {
     return std::nullopt;
 }
 
-void AppController::showExtraPrompt(const QString& /*project*/, const std::optional<Extra>& /*extra*/) {
-    // The extra-cost sheet is hosted here once it exists; its save action is saveExtraValue.
+void AppController::showExtraPrompt(const QString& project, const std::optional<Extra>& extra) {
     if (adminPanel) closePanel(adminPanel);
+    PromptPanel* panel = makePanel(adminPanel, extra ? QStringLiteral("Edit Extra") : QStringLiteral("Add Extra"));
+    auto* form = new ExtraForm(project, extra, panel);
+    QPointer<AppController> self(this);
+    QPointer<ExtraForm> weakForm(form);
+    QPointer<PromptPanel> weakPanel(panel);
+    auto onSave = [self, weakForm, project] {
+        if (self && weakForm) self->saveExtraValue(project, weakForm->extra());
+    };
+    auto onCancel = [self, weakPanel] {
+        if (self && weakPanel) self->closePanel(weakPanel);
+    };
+    panel->setContentView(fixedHosting(new ExtraCostSheet(form, onSave, onCancel)));
+    adminPanel = panel;
+    present(panel);
 }
 
 bool AppController::saveExtraValue(const QString& project, const std::optional<Extra>& extra) {

@@ -5,8 +5,34 @@
 #include "foundation/local_calendar.h"
 #include "foundation/settings.h"
 #include "model/app_model.h"
+#include "ui/sheets/add_time_sheet.h"
+#include "ui/sheets/manual_time_form.h"
+#include "ui/sheets/revision_form.h"
+#include "ui/sheets/revision_sheet.h"
 
 #include <algorithm>
+
+// What the add-time sheet hands to its save.
+static AppController::ManualTimeValues manualTimeValues(const ManualTimeForm& f) {
+    AppController::ManualTimeValues v;
+    v.project = f.project();
+    v.category = f.category();
+    v.newProjects = f.newProjects;
+    v.startDate = f.startDate();
+    if (const std::optional<Client> c = f.retainerClient()) v.retainerClient = c->id;
+    v.outOfScope = f.outOfScope();
+    // A rate left as the project had it is not written back into the project's phase.
+    v.rateLocked = f.rateLocked() || !f.changesPhase();
+    v.rateValue = f.rateValue();
+    v.byDay = f.byDay();
+    v.isMultiDay = f.isMultiDay();
+    for (const ManualTimeForm::Span& s : f.daySegments()) v.daySegments.push_back({s.start, s.end, s.days});
+    v.seconds = f.seconds();
+    v.billedDays = f.billedDays();
+    v.note = f.note();
+    v.canSave = f.canSave();
+    return v;
+}
 
 AppController::ManualTimePrefill AppController::manualTimePrefill(const QString& project,
                                                                   Category category,
@@ -39,9 +65,47 @@ AppController::ManualTimePrefill AppController::manualTimePrefill(const QString&
 void AppController::openManualTime(const QString& project, Category category,
                                    std::optional<double> date, std::optional<double> start) {
     if (adminPanel) closePanel(adminPanel);
-    // The "Add Time" sheet is hosted here once it exists, filled from manualTimePrefill; its
-    // save action is saveManualTime and its new-project action askNewProjectName.
-    manualTimePrefill(project, category, date, start);
+    const ManualTimePrefill fill = manualTimePrefill(project, category, date, start);
+    PromptPanel* panel = makePanel(adminPanel, QStringLiteral("Add Time"));
+    QPointer<AppController> self(this);
+    auto lookup = [self](const QString& name) -> std::optional<ProjectInfo> {
+        return self ? self->store.projectInfo(name) : std::nullopt;
+    };
+    auto* form = new ManualTimeForm(QString(), category, lookup, true, start, panel);
+    if (fill.date) form->setDate(*fill.date);
+    form->setClients(store.clients());
+    form->setAllProjects(fill.allProjects);
+    if (fill.project) form->setProject(*fill.project);
+    if (fill.duration) form->setDuration(*fill.duration);
+
+    QPointer<ManualTimeForm> weakForm(form);
+    QPointer<PromptPanel> weakPanel(panel);
+    auto onSave = [self, weakForm] {
+        if (self && weakForm && weakForm->canSave()) self->saveManualTime(manualTimeValues(*weakForm));
+    };
+    auto onCancel = [self, weakPanel] {
+        if (self && weakPanel) self->closePanel(weakPanel);
+    };
+    auto onNewProject = [self, weakForm, weakPanel] {
+        if (!self) return;
+        const std::optional<QString> name = self->askNewProjectName();
+        if (!name || !weakForm) return;
+        weakForm->addNewProject(*name);
+        if (weakPanel) {
+            weakPanel->raise();
+            weakPanel->activateWindow();
+        }
+    };
+    auto* view = new AddTimeSheet(form, onSave, onCancel, onNewProject);
+    panel->setContentView(fixedHosting(view));
+    QPointer<AddTimeSheet> weakView(view);
+    connect(view, &AddTimeSheet::fittingSizeChanged, panel, [self, weakPanel, weakView] {
+        if (!self || !weakPanel || !weakView) return;
+        self->fixedHosting(weakView);
+        self->fitToContent(weakPanel);
+    });
+    adminPanel = panel;
+    present(panel);
 }
 
 void AppController::menuAdmin() {
@@ -77,6 +141,7 @@ bool AppController::saveManualTime(const ManualTimeValues& v) {
     // A single entry without a usable duration writes nothing at all: no new project, no
     // phase rate.
     if (!multiDay && (!v.seconds || *v.seconds < 1)) return false;
+    if (multiDay && v.daySegments.empty()) return false;
     if (const auto typed = v.newProjects.find(project); typed != v.newProjects.end())
         store.createProject(project, typed->second);
 
@@ -85,6 +150,7 @@ bool AppController::saveManualTime(const ManualTimeValues& v) {
     if (phaseRate && !v.rateLocked && !v.retainerClient) {
         const std::optional<ProjectInfo> info = store.projectInfo(project);
         PhaseQuote phases = info ? info->phases : PhaseQuote();
+        const PhaseQuote stored = phases;
         if (category == Category::preprod) {
             phases.preOn = true;
             phases.preRate = v.rateValue;
@@ -99,7 +165,9 @@ bool AppController::saveManualTime(const ManualTimeValues& v) {
                 else settings.setLastFilmHourRate(v.rateValue);
             }
         }
-        store.setPhases(project, phases);
+        // A phase already on with this rate and unit is left as it stands: saving time never
+        // rewrites what the sheet did not change.
+        if (phases != stored) store.setPhases(project, phases);
     } else if (v.retainerClient) {
         ownRate = v.outOfScope;
     }
@@ -108,15 +176,17 @@ bool AppController::saveManualTime(const ManualTimeValues& v) {
     const QString note = v.note.trimmed();
     const double rate = ownRate ? v.rateValue : 0;
     bool wrote = false;
+    // Filming days billed by the day are stored as such also at the project's rate: the store
+    // counts a day's billed days only on rows marked by the day.
     if (multiDay) {
         for (const ManualTimeValues::Day& day : v.daySegments) {
             wrote |= store.addManual(project, Category::filming, day.start, day.end, note, rate,
-                                     ownRate && byDay, byDay ? day.days : std::nullopt)
+                                     byDay, byDay ? day.days : std::nullopt)
                          .has_value();
         }
     } else {
         wrote = store.addManual(project, category, v.startDate, v.startDate + double(*v.seconds),
-                                note, rate, ownRate && byDay, byDay ? v.billedDays : std::nullopt)
+                                note, rate, byDay, byDay ? v.billedDays : std::nullopt)
                     .has_value();
     }
     // Nothing reached the database: the panel stays open with what was typed.
@@ -132,9 +202,44 @@ bool AppController::saveManualTime(const ManualTimeValues& v) {
     return true;
 }
 
-void AppController::showRevisionSheet(const QString& /*project*/, std::optional<qint64> /*revisionID*/) {
-    // The revision sheet is hosted here once it exists; its save action is saveRevision.
+void AppController::showRevisionSheet(const QString& project, std::optional<qint64> revisionID) {
     if (adminPanel) closePanel(adminPanel);
+    PromptPanel* panel =
+        makePanel(adminPanel, revisionID ? QStringLiteral("Move Start") : QStringLiteral("Start Revision"));
+    auto* form = new RevisionForm(project, revisionID, store, panel);
+    QPointer<AppController> self(this);
+    QPointer<RevisionForm> weakForm(form);
+    QPointer<PromptPanel> weakPanel(panel);
+    auto onSave = [self, weakForm, project] {
+        if (!self || !weakForm) return;
+        const bool isNew = !weakForm->isMove();
+        const bool startsNow = weakForm->mode() == RevisionStartMode::now;
+        bool saved = true;
+        self->saveRevision(project, isNew, startsNow, [&saved, weakForm] {
+            if (weakForm) saved = weakForm->save();
+        });
+        if (saved) return;
+        // The revision went away while the sheet was open: say so rather than look saved.
+        AlertSpec spec;
+        spec.style = AlertSpec::Style::warning;
+        spec.title = isNew ? QStringLiteral("Couldn't start the revision") : QStringLiteral("Couldn't move the start");
+        spec.message = QStringLiteral("The revision was changed or removed meanwhile. Nothing was moved.");
+        spec.buttons = {QStringLiteral("OK")};
+        self->alert(spec);
+    };
+    auto onCancel = [self, weakPanel] {
+        if (self && weakPanel) self->closePanel(weakPanel);
+    };
+    auto* view = new RevisionSheet(form, onSave, onCancel);
+    panel->setContentView(fixedHosting(view));
+    QPointer<RevisionSheet> weakView(view);
+    connect(view, &RevisionSheet::fittingSizeChanged, panel, [self, weakPanel, weakView] {
+        if (!self || !weakPanel || !weakView) return;
+        self->fixedHosting(weakView);
+        self->fitToContent(weakPanel);
+    });
+    adminPanel = panel;
+    present(panel);
 }
 
 void AppController::saveRevision(const QString& project, bool isNew, bool startsNow,

@@ -1,0 +1,324 @@
+#include "ui/sheets/budget_form.h"
+
+#include "foundation/local_calendar.h"
+#include "foundation/numbers.h"
+#include "foundation/project_colors.h"
+#include "foundation/settings.h"
+#include "model/app_section.h"
+#include "store/store.h"
+#include "ui/kit/app_date_field.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+double parsed(const QString& text) { return parseNumber(text).value_or(0); }
+
+QString positiveText(double v) { return v > 0 ? BudgetForm::text(v) : QString(); }
+
+}  // namespace
+
+BudgetForm::BudgetForm(const QString& project, bool isNew, const std::optional<ProjectInfo>& info,
+                       double defaultRate, const std::vector<Client>& clients,
+                       std::function<std::optional<Client>()> addClient, bool isCreating,
+                       const QStringList& takenNames, Store* store, QObject* parent)
+    : QObject(parent),
+      project(project),
+      isNew(isNew),
+      isCreating(isCreating),
+      store(store),
+      addClient_(std::move(addClient)) {
+    const ProjectInfo stored = info.value_or(ProjectInfo{});
+    const PhaseQuote& q = stored.phases;
+    Settings& settings = Settings::shared();
+    dayHours_ = stored.dayHours >= 1 ? text(stored.dayHours) : QString();
+    for (const QString& n : takenNames) taken_.insert(n.toLower());
+    rate_ = positiveText(stored.rate > 0 ? stored.rate : defaultRate);
+    postOn_ = q.postOn;
+    preOn_ = q.preOn;
+    preHours_ = positiveText(q.preHours);
+    preRate_ = positiveText(q.preRate);
+    filmOn_ = q.filmOn;
+    filmByDay_ = q.filmOn ? q.filmByDay : settings.lastFilmByDay();
+    pickDay_ = AppDateField::now();
+    filmQty_ = positiveText(q.filmQty);
+    filmRate_ = positiveText(q.filmRate > 0 ? q.filmRate
+                             : filmByDay_  ? settings.lastFilmDayRate()
+                                           : settings.lastFilmHourRate());
+    if (q.mode != 0) {
+        quoteMode_ = q.mode;
+        price_ = positiveText(q.price);
+    } else {
+        double total = stored.budgetHours * stored.rate;
+        if (q.preOn) total += q.preHours * q.preRate;
+        if (q.filmOn) total += q.filmQty * q.filmRate;
+        if (total > 0 && !isNew) {
+            quoteMode_ = 1;
+            price_ = text(std::round(total * 100) / 100);
+        } else {
+            quoteMode_ = 2;
+        }
+    }
+    clients_ = clients;
+    colorIndex_ = ProjectColors::index(project);
+    clientID_ = stored.clientID.value_or(0);
+    const int mode = info ? stored.roundMode : -1;
+    roundChoice_ = mode < 0 ? -1 : mode >= 1 ? 1 : 0;
+    const qint64 pref = settings.roundMinutes();
+    roundStep_ = mode >= 1 ? mode : pref >= 1 ? int(pref) : 60;
+
+    if (writesStore()) {
+        for (const ManualEntry& e : store->manualEntries(project)) {
+            if (e.category != Category::filming) continue;
+            ShootDay d;
+            d.day = LocalCalendar::startOfDay(e.start);
+            d.from = e.start;
+            d.to = e.end;
+            d.segmentID = e.id;
+            shootDays_.push_back(d);
+        }
+        sortDays();
+    }
+}
+
+QString BudgetForm::text(double value) {
+    if (value == std::round(value) && std::abs(value) < 1e15)
+        return QString::number(qint64(value));
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+double BudgetForm::at(double time, double day) {
+    const QTime t = LocalCalendar::toDateTime(time).time();
+    const QDate d = LocalCalendar::dateOf(day);
+    QDateTime placed(d, QTime(t.hour(), t.minute()));
+    if (!placed.isValid()) {
+        // A time inside a skipped hour moves on to the next valid time.
+        for (int m = 1; m <= 180 && !placed.isValid(); ++m)
+            placed = QDateTime(d, QTime(t.hour(), t.minute())).addSecs(60 * m);
+        if (!placed.isValid()) return day;
+    }
+    return LocalCalendar::fromDateTime(placed);
+}
+
+double BudgetForm::end(double time, double day) {
+    const double t = at(time, day);
+    const QTime clock = LocalCalendar::toDateTime(t).time();
+    if (clock.hour() == 0 && clock.minute() == 0)
+        return LocalCalendar::nextDay(LocalCalendar::startOfDay(day));
+    return t;
+}
+
+BudgetForm::Span BudgetForm::span(const ShootDay& d) {
+    Span s;
+    s.start = at(d.from, d.day);
+    s.end = std::max(end(d.to, d.day), s.start + 60);
+    return s;
+}
+
+void BudgetForm::setFilmOn(bool on) {
+    filmOn_ = on;
+    emit changed();
+    if (on) seedShootDay();
+}
+
+void BudgetForm::setPickDay(double day) {
+    pickDay_ = day;
+    emit changed();
+    if (seeded_) setShootDay(*seeded_, day);
+}
+
+void BudgetForm::setClientID(qint64 id) {
+    clientID_ = id;
+    emit changed();
+    applyClientRate();
+}
+
+QString BudgetForm::trimmedName() const { return name().trimmed(); }
+
+QString BudgetForm::nameProblem() const {
+    const QString lower = trimmedName().toLower();
+    if (lower.isEmpty()) return QString();
+    if (taken_.count(lower)) return QStringLiteral("taken");
+    if (ignored.count(lower)) return QStringLiteral("ignored");
+    return QString();
+}
+
+bool BudgetForm::nameTaken() const { return !nameProblem().isEmpty(); }
+
+bool BudgetForm::canSave() const {
+    if (!isCreating) return true;
+    return !trimmedName().isEmpty() && !nameTaken();
+}
+
+std::optional<Client> BudgetForm::retainerClient() const {
+    const double now = AppDateField::now();
+    for (const Client& c : clients_) {
+        if (c.id != clientID_) continue;
+        if (c.retainer && c.retainer->isActive(now)) return c;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+double BudgetForm::rateValue() const { return parsed(rate_); }
+double BudgetForm::filmRateValue() const { return parsed(filmRate_); }
+double BudgetForm::priceValue() const { return quoteMode_ == 1 ? parsed(price_) : 0; }
+
+QString BudgetForm::defaultRoundText() const {
+    const qint64 m = Settings::shared().roundMinutes();
+    if (m == 60) return QStringLiteral("Default: to the hour");
+    if (m == 0) return QStringLiteral("Default: not rounded");
+    return QStringLiteral("Default: to ") + QString::number(m) + QStringLiteral(" min");
+}
+
+PhaseQuote BudgetForm::phases() const {
+    PhaseQuote q;
+    q.preOn = preOn_;
+    q.preHours = parsed(preHours_);
+    q.preRate = parsed(preRate_);
+    q.filmOn = filmOn_;
+    q.filmByDay = filmByDay_;
+    q.filmQty = parsed(filmQty_);
+    q.filmRate = parsed(filmRate_);
+    q.postOn = postOn_;
+    q.mode = quoteMode_;
+    q.price = priceValue();
+    return q;
+}
+
+std::vector<BudgetForm::Span> BudgetForm::shootSegments() const {
+    std::vector<Span> out;
+    for (const ShootDay& d : shootDays_) {
+        Span s = span(d);
+        if (filmByDay_) s.days = 1.0;
+        out.push_back(s);
+    }
+    return out;
+}
+
+void BudgetForm::applyClientRate() {
+    const auto it = std::find_if(clients_.begin(), clients_.end(),
+                                 [this](const Client& c) { return c.id == clientID_; });
+    if (it == clients_.end() || !(it->rate > 0)) return;
+    const std::optional<double> typed = parseNumber(rate_);
+    if (isNew || !typed || *typed == 0 || *typed == Settings::shared().defaultRate())
+        setRate(text(it->rate));
+}
+
+void BudgetForm::newClient() {
+    if (!addClient_) return;
+    const std::optional<Client> client = addClient_();
+    if (!client) return;
+    const bool known = std::any_of(clients_.begin(), clients_.end(),
+                                   [&](const Client& c) { return c.id == client->id; });
+    if (!known) {
+        std::vector<Client> list = clients_;
+        list.push_back(*client);
+        std::stable_sort(list.begin(), list.end(), [](const Client& a, const Client& b) {
+            return QString::localeAwareCompare(a.name.toLower(), b.name.toLower()) < 0;
+        });
+        setClients(list);
+    }
+    setClientID(client->id);
+}
+
+void BudgetForm::sortDays() {
+    std::stable_sort(shootDays_.begin(), shootDays_.end(),
+                     [](const ShootDay& a, const ShootDay& b) { return a.day < b.day; });
+}
+
+void BudgetForm::changedStore() {
+    if (onChanged) onChanged();
+}
+
+void BudgetForm::appendShootDay(double dayStart) {
+    for (const ShootDay& d : shootDays_)
+        if (LocalCalendar::isSameDay(d.day, dayStart)) return;
+    ShootDay d;
+    d.day = dayStart;
+    d.from = LocalCalendar::fromDateTime(QDateTime(LocalCalendar::dateOf(dayStart), QTime(9, 0)));
+    d.to = LocalCalendar::fromDateTime(QDateTime(LocalCalendar::dateOf(dayStart), QTime(17, 0)));
+    if (writesStore()) {
+        const Span s = span(d);
+        d.segmentID = store->addManual(project, Category::filming, s.start, s.end, QString(),
+                                       filmRateValue(), filmByDay_,
+                                       filmByDay_ ? std::optional<double>(1.0) : std::nullopt);
+        changedStore();
+    }
+    std::vector<ShootDay> list = shootDays_;
+    list.push_back(d);
+    std::stable_sort(list.begin(), list.end(),
+                     [](const ShootDay& a, const ShootDay& b) { return a.day < b.day; });
+    setShootDays(list);
+}
+
+void BudgetForm::addShootDay() {
+    appendShootDay(LocalCalendar::startOfDay(pickDay_));
+    seeded_.reset();
+    setPickDay(LocalCalendar::addDays(pickDay_, 1));
+}
+
+void BudgetForm::seedShootDay() {
+    if (!isCreating || !shootDays_.empty()) return;
+    appendShootDay(LocalCalendar::startOfDay(pickDay_));
+    if (!shootDays_.empty()) seeded_ = shootDays_.back().id;
+}
+
+void BudgetForm::setShootDay(const QUuid& id, double day) {
+    auto it = std::find_if(shootDays_.begin(), shootDays_.end(),
+                           [&](const ShootDay& d) { return d.id == id; });
+    if (it == shootDays_.end()) return;
+    const double n = LocalCalendar::startOfDay(day);
+    if (LocalCalendar::isSameDay(it->day, n)) return;
+    for (const ShootDay& other : shootDays_)
+        if (other.id != id && LocalCalendar::isSameDay(other.day, n)) return;
+    it->from = at(it->from, n);
+    it->to = at(it->to, n);
+    it->day = n;
+    pushShootDay(std::size_t(it - shootDays_.begin()));
+    sortDays();
+    emit changed();
+}
+
+void BudgetForm::setShootTime(const QUuid& id, bool isFrom, double time) {
+    auto it = std::find_if(shootDays_.begin(), shootDays_.end(),
+                           [&](const ShootDay& d) { return d.id == id; });
+    if (it == shootDays_.end()) return;
+    const double t = at(time, it->day);
+    if (isFrom) it->from = t;
+    else it->to = t;
+    pushShootDay(std::size_t(it - shootDays_.begin()));
+    emit changed();
+}
+
+void BudgetForm::pushShootDay(std::size_t index) {
+    const ShootDay& d = shootDays_[index];
+    if (!store || !d.segmentID) return;
+    const Span s = span(d);
+    store->updateManual(*d.segmentID, s.start, s.end, std::nullopt);
+    store->setBilledDays(*d.segmentID, filmByDay_ ? std::optional<double>(1.0) : std::nullopt);
+    changedStore();
+}
+
+void BudgetForm::removeShootDay(const QUuid& id) {
+    auto it = std::find_if(shootDays_.begin(), shootDays_.end(),
+                           [&](const ShootDay& d) { return d.id == id; });
+    if (it == shootDays_.end()) return;
+    if (it->segmentID && store) {
+        const QString message = completedDate(it->day, AppDateField::now()) +
+                                QStringLiteral(" is logged filming time on ") + project +
+                                QStringLiteral(". Removing it deletes that time.");
+        if (confirm && !confirm(QStringLiteral("Remove this shoot day?"), message,
+                                QStringLiteral("Remove")))
+            return;
+        store->deleteSegment(*it->segmentID);
+        changedStore();
+    }
+    std::vector<ShootDay> list = shootDays_;
+    list.erase(list.begin() + (it - shootDays_.begin()));
+    if (seeded_ == id) seeded_.reset();
+    setShootDays(list);
+}

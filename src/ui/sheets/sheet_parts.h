@@ -1,0 +1,178 @@
+#pragma once
+
+// Small pieces the sheets share: wrapping text, the small switch, the hour-and-minute
+// picker, the pop-up picker, fading a disabled group, and the coalesced sync of a view.
+
+#include "ui/kit/binding.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QPointer>
+#include <QTimeEdit>
+
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class QObject;
+
+namespace SheetParts {
+
+// Runs `sync` once at once, then once on the next event-loop turn after any number of
+// `changed()` signals of `model`.
+template <class Model>
+void syncOn(Model* model, QWidget* view, std::function<void()> sync) {
+    auto pending = std::make_shared<bool>(false);
+    QPointer<QWidget> guard(view);
+    QObject::connect(model, &Model::changed, view, [guard, pending, sync] {
+        if (*pending) return;
+        *pending = true;
+        QTimer::singleShot(0, guard.data(), [guard, pending, sync] {
+            *pending = false;
+            if (guard) sync();
+        });
+    });
+    sync();
+}
+
+// Disables a widget and draws it at `opacity` (1 = enabled, full opacity).
+void fade(QWidget* w, bool enabled, double opacity = 0.35);
+
+// Sets a text only when it differs.
+void setText(QLabel* label, const QString& text);
+
+// Gives a standard input (pop-up, time picker) the theme's colours of the moment.
+void applyTheme(QWidget* w);
+
+}  // namespace SheetParts
+
+// A text that wraps onto as many lines as it needs, its colour read when it paints.
+class WrapText : public QLabel {
+    Q_OBJECT
+public:
+    WrapText(const QString& text, const QFont& font, std::function<QColor()> color,
+             int width = 400, QWidget* parent = nullptr);
+    void setColor(std::function<QColor()> color);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::function<QColor()> color_;
+    int width_;
+};
+
+// The small switch without a label of its own, bound to a Boolean.
+class SheetSwitch : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit SheetSwitch(Binding<bool> on, QWidget* parent = nullptr);
+    void sync();
+    QSize sizeHint() const override { return QSize(32, 18); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Binding<bool> on_;
+};
+
+// An hour-and-minute picker bound to an instant (only its hour and minute are shown and
+// written; the owner places the time on its day).
+class SheetTimeField : public QTimeEdit {
+    Q_OBJECT
+public:
+    SheetTimeField(Binding<double> time, int width, QWidget* parent = nullptr);
+    void sync();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Binding<double> time_;
+    bool syncing_ = false;
+};
+
+// A pop-up picker in the theme's colours.
+class SheetComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// A pop-up picker of (value, title) items bound to a 64-bit value.
+class SheetPicker : public SheetComboBox {
+    Q_OBJECT
+public:
+    using Items = std::vector<std::pair<qint64, QString>>;
+    SheetPicker(Binding<qint64> value, QWidget* parent = nullptr);
+    // Replaces the items when they differ and selects the bound value.
+    void sync(const Items& items);
+    qint64 valueAt(int index) const;
+    // Picks the item with `value` (what choosing it in the pop-up does).
+    void pick(qint64 value);
+
+private:
+    Binding<qint64> value_;
+    Items items_;
+    bool syncing_ = false;
+};
+
+// A plain text button in one colour (its colour read when it paints).
+class SheetTextButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    SheetTextButton(const QString& title, const QFont& font, std::function<QColor()> color,
+                    std::function<void()> action, QWidget* parent = nullptr);
+    void setTitle(const QString& title);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QFont font_;
+    std::function<QColor()> color_;
+};
+
+// A chip: bold text on a rounded fill of its own colour at 16%.
+class SheetChip : public QWidget {
+    Q_OBJECT
+public:
+    SheetChip(const QString& text, const QFont& font, std::function<QColor()> color,
+              QWidget* parent = nullptr);
+    void setText(const QString& text);
+    void setColor(std::function<QColor()> color);
+    QString text() const { return text_; }
+    QColor color() const { return color_(); }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString text_;
+    QFont font_;
+    std::function<QColor()> color_;
+};
+
+// A rounded fill behind its children (rows of lists, the list boxes).
+class SheetFill : public QWidget {
+    Q_OBJECT
+public:
+    SheetFill(std::function<QColor()> color, double radius, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::function<QColor()> color_;
+    double radius_;
+};

@@ -1,0 +1,201 @@
+// The add-time sheet on the real controller and store: admin and pre-production spans,
+// filming days billed by the day, the validation that writes nothing, and what saving
+// leaves of the project's phases.
+
+#include "sheets_fixture.h"
+
+#include "foundation/money.h"
+#include "store/cost_model.h"
+#include "ui/kit/icon_button.h"
+#include "ui/kit/app_segmented.h"
+#include "ui/kit/kit_label.h"
+#include "ui/kit/sheet_header.h"
+#include "ui/sheets/add_time_sheet.h"
+#include "ui/sheets/manual_time_form.h"
+#include "ui/sheets/sheet_parts.h"
+
+#include <QComboBox>
+
+class AddTime : public SheetsTest {
+protected:
+    AddTimeSheet* open(const QString& project, Category category, std::optional<double> date = std::nullopt,
+                       std::optional<double> start = std::nullopt) {
+        c().showManualTimePrompt(project, category, date, start);
+        AddTimeSheet* s = sheetIn<AddTimeSheet>(c().adminPanel);
+        if (s) {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(c().adminPanel));
+        }
+        return s;
+    }
+    bool panelOpen() const { return controller->adminPanel && controller->adminPanel->isVisible(); }
+    std::vector<SegmentRow> rows(const QString& p) { return store().projectSegments(p, 0, clock + 86400); }
+};
+
+TEST_F(AddTime, AdminTimeIsSavedFromItsDefaultStart) {
+    store().registerProject(QStringLiteral("Spot"));
+    AddTimeSheet* s = open(QStringLiteral("Spot"), Category::admin);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(c().adminPanel->windowTitle(), QStringLiteral("Add Time"));
+    EXPECT_EQ(s->header()->titleLabel()->text(), QStringLiteral("Spot"));
+    EXPECT_EQ(s->startField()->time(), QTime(13, 0));  // 14:00 rounded to the quarter, less an hour
+    EXPECT_EQ(s->footer()->primaryButton()->title(), QStringLiteral("Add"));
+    EXPECT_FALSE(s->footer()->primaryEnabled());
+    EXPECT_FALSE(s->adminBilling()->isHidden());
+    shoot(s, QStringLiteral("addtime-admin-empty"));
+    type(s->durationField(), QStringLiteral("45"));
+    EXPECT_EQ(s->footer()->primaryButton()->title(), QStringLiteral("Add 45m admin"));
+    type(s->noteField(), QStringLiteral(" call "));
+    shoot(s, QStringLiteral("addtime-admin-filled"));
+    key(s, Qt::Key_Return);
+    EXPECT_FALSE(panelOpen());
+    const auto r = rows(QStringLiteral("Spot"));
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].category, Category::admin);
+    EXPECT_DOUBLE_EQ(r[0].start, localAt(2026, 3, 10, 13));
+    EXPECT_DOUBLE_EQ(r[0].seconds(), 45 * 60);
+    EXPECT_EQ(r[0].note, QStringLiteral("call"));
+    EXPECT_TRUE(model().expanded().count(QStringLiteral("Spot")));
+}
+
+TEST_F(AddTime, BadDurationsWriteNothingNotEvenTheTypedProject) {
+    AddTimeSheet* s = open(QString(), Category::preprod);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->projectPicker()->currentText(), QStringLiteral("Choose\u2026"));
+    answer(0, QStringLiteral("  Typed  "));
+    s->projectPicker()->setCurrentIndex(s->projectPicker()->count() - 1);
+    emit s->projectPicker()->activated(s->projectPicker()->count() - 1);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(s->form()->project(), QStringLiteral("Typed"));
+    EXPECT_FALSE(s->newMark()->isHidden());
+    type(s->rateField(), QStringLiteral("60"));
+    s->startField()->setTime(QTime(23, 0));
+    const struct {
+        QString typed;
+        QString shown;
+    } cases[] = {{QString(), QString()},
+                 {QStringLiteral("abc"), QString()},
+                 {QStringLiteral("0"), QString()},
+                 {QStringLiteral("2"), QStringLiteral("Must end before midnight")}};
+    for (const auto& k : cases) {
+        type(s->durationField(), k.typed);
+        EXPECT_EQ(s->durationText()->text(), k.shown) << k.typed.toStdString();
+        EXPECT_FALSE(s->footer()->primaryEnabled());
+        key(s, Qt::Key_Return);
+        EXPECT_TRUE(panelOpen());
+    }
+    shoot(s, QStringLiteral("addtime-preprod-error"));
+    EXPECT_FALSE(store().projectInfo(QStringLiteral("Typed")));
+    EXPECT_TRUE(rows(QStringLiteral("Typed")).empty());
+
+    // An end of 00:00 is the midnight at the end of the day, as in the calendar.
+    s->startField()->setTime(QTime(22, 0));
+    s->endField()->setTime(QTime(0, 0));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s->form()->duration(), QStringLiteral("2:00"));
+    EXPECT_TRUE(s->footer()->primaryEnabled());
+    key(s, Qt::Key_Return);
+    const auto r = rows(QStringLiteral("Typed"));
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_DOUBLE_EQ(r[0].start, localAt(2026, 3, 10, 22));
+    EXPECT_DOUBLE_EQ(r[0].end, localAt(2026, 3, 11, 0));
+    const auto info = store().projectInfo(QStringLiteral("Typed"));
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(info->phases.preOn);
+    EXPECT_DOUBLE_EQ(info->phases.preRate, 60);
+}
+
+TEST_F(AddTime, FilmingDaysBilledByTheDayArePricedAsTheStorePricesThem) {
+    store().registerProject(QStringLiteral("Shoot"));
+    c().showDayEntryPrompt(localAt(2026, 3, 8, 15), QStringLiteral("Shoot"));
+    AddTimeSheet* s = sheetIn<AddTimeSheet>(c().adminPanel);
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s->form()->days().size(), 1u);
+    const ManualTimeForm::Day first = s->form()->days()[0];
+    EXPECT_DOUBLE_EQ(first.day, localAt(2026, 3, 8, 0));
+    EXPECT_EQ(s->form()->dayText(first), QStringLiteral("8h 00m \u00B7 1 day"));
+    EXPECT_EQ(s->addDaysButton()->text(), QStringLiteral("+ Add 2 days"));
+    EXPECT_FALSE(s->dayRows().begin()->second.remove->isEnabled());  // the only day stays
+    type(s->rateField(), QStringLiteral("450"));
+    click(s->addDaysButton());
+    ASSERT_EQ(s->form()->days().size(), 2u);
+    EXPECT_EQ(s->totalText()->text(), QStringLiteral("2 days \u00B7 ") + money(900));
+    EXPECT_EQ(s->footer()->primaryButton()->title(), QStringLiteral("Add 2 days"));
+    shoot(s, QStringLiteral("addtime-filming-filled"));
+
+    // A day that ends before it starts blocks saving.
+    const auto row = s->dayRows().at(s->form()->days()[0].id);  // 8 March
+    row.to->setTime(QTime(8, 0));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(row.chip->text(), QStringLiteral("ends before it starts"));
+    EXPECT_FALSE(s->footer()->primaryEnabled());
+    shoot(s, QStringLiteral("addtime-filming-error"));
+    row.to->setTime(QTime(0, 0));  // to midnight: 15 hours
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(s->footer()->primaryEnabled());
+
+    key(s, Qt::Key_Return);
+    const auto days = store().manualEntries(QStringLiteral("Shoot"));
+    ASSERT_EQ(days.size(), 2u);
+    EXPECT_DOUBLE_EQ(days[1].start, localAt(2026, 3, 8, 9));  // newest first
+    EXPECT_DOUBLE_EQ(days[1].seconds(), 15 * 3600);
+    for (const ManualEntry& d : days) {
+        EXPECT_EQ(d.category, Category::filming);
+        EXPECT_EQ(d.days, std::optional<double>(1.0));
+    }
+    const auto info = store().projectInfo(QStringLiteral("Shoot"));
+    EXPECT_TRUE(info->phases.filmOn);
+    EXPECT_TRUE(info->phases.filmByDay);
+    EXPECT_DOUBLE_EQ(info->phases.filmRate, 450);
+    const ProjectCost cost(info, store().projectTotals(QStringLiteral("Shoot"), 0, clock + 1),
+                           store().projectFilmDays(QStringLiteral("Shoot")));
+    EXPECT_DOUBLE_EQ(cost.usedMoney(), 900);
+}
+
+TEST_F(AddTime, SavingLeavesThePhaseAsTheProjectHasIt) {
+    const QString p = QStringLiteral("Spot");
+    store().registerProject(p);
+    PhaseQuote q;
+    q.preOn = true;
+    store().setPhases(p, q);
+    AddTimeSheet* s = open(p, Category::preprod);
+    ASSERT_TRUE(s);
+    EXPECT_FALSE(s->rateField()->isHidden());  // no rate to lock
+    type(s->durationField(), QStringLiteral("2"));
+    // The details sheet sets the phase's rate while this sheet is open.
+    q.preRate = 70;
+    store().setPhases(p, q);
+    key(s, Qt::Key_Return);
+    EXPECT_EQ(rows(p).size(), 1u);
+    EXPECT_DOUBLE_EQ(store().projectInfo(p)->phases.preRate, 70);
+
+    // A locked filming rate by the day is kept; per hour picked after "Change" is written.
+    q.filmOn = true;
+    q.filmByDay = true;
+    q.filmRate = 800;
+    store().setPhases(p, q);
+    s = open(p, Category::filming);
+    ASSERT_TRUE(s);
+    EXPECT_FALSE(s->lockedRate()->isHidden());
+    EXPECT_FALSE(s->units()->isEnabled());
+    click(s->changeRate());
+    type(s->rateField(), QStringLiteral("90"));
+    key(s, Qt::Key_Return);
+    const auto info = store().projectInfo(p);
+    EXPECT_DOUBLE_EQ(info->phases.filmRate, 90);
+    EXPECT_TRUE(info->phases.filmByDay);
+    EXPECT_DOUBLE_EQ(info->phases.preRate, 70);
+}
+
+TEST_F(AddTime, EscapeAndCancelWriteNothing) {
+    store().registerProject(QStringLiteral("Spot"));
+    AddTimeSheet* s = open(QStringLiteral("Spot"), Category::admin);
+    ASSERT_TRUE(s);
+    type(s->durationField(), QStringLiteral("1:30"));
+    EXPECT_EQ(s->footer()->primaryButton()->title(), QStringLiteral("Add 1h 30m admin"));
+    key(s, Qt::Key_Escape);
+    EXPECT_FALSE(panelOpen());
+    s = open(QStringLiteral("Spot"), Category::filming);
+    click(s->footer()->cancelButton());
+    EXPECT_FALSE(panelOpen());
+    EXPECT_TRUE(rows(QStringLiteral("Spot")).empty());
+}

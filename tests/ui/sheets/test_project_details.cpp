@@ -1,0 +1,300 @@
+// The project details sheet on the real controller and store: creating a project by hand,
+// editing one, shoot dates, the name checks and what saving keeps.
+
+#include "sheets_fixture.h"
+
+#include "foundation/money.h"
+#include "foundation/project_colors.h"
+#include "ui/kit/icon_button.h"
+#include "ui/kit/sheet_card.h"
+#include "ui/kit/sheet_row.h"
+#include "ui/kit/app_segmented.h"
+#include "ui/kit/kit_label.h"
+#include "ui/kit/sheet_header.h"
+#include "ui/sheets/budget_form.h"
+#include "ui/sheets/project_details_sheet.h"
+#include "ui/sheets/sheet_parts.h"
+
+class ProjectDetails : public SheetsTest {
+protected:
+    ProjectDetailsSheet* open(const QString& project, bool isNew, bool creating) {
+        c().showBudgetPrompt(project, isNew, creating);
+        ProjectDetailsSheet* s = sheetIn<ProjectDetailsSheet>(c().budgetPanel);
+        if (s) {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(c().budgetPanel));
+        }
+        return s;
+    }
+    bool panelOpen() const { return controller->budgetPanel && controller->budgetPanel->isVisible(); }
+};
+
+TEST_F(ProjectDetails, CreatingAProjectByHandStoresEveryField) {
+    const qint64 acme = *store().addClient(QStringLiteral("Acme"), 80);
+    Settings::shared().setDefaultRate(50);
+    ProjectDetailsSheet* s = open(QString(), true, true);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(c().budgetPanel->windowTitle(), QStringLiteral("New project"));
+    EXPECT_EQ(s->footer()->primaryButton()->title(), QStringLiteral("Create project"));
+    EXPECT_EQ(s->footer()->cancelButton()->title(), QStringLiteral("Cancel"));
+    EXPECT_FALSE(s->footer()->primaryEnabled());
+    EXPECT_EQ(s->rateField()->lineEdit()->text(), QStringLiteral("50"));
+    EXPECT_FALSE(s->emptyShootText()->isHidden());
+    shoot(s, QStringLiteral("details-new-empty"));
+    key(s, Qt::Key_Return);  // disabled: nothing happens
+    EXPECT_TRUE(store().projectNames().isEmpty());
+
+    type(s->nameField(), QStringLiteral("  Wedding \u2013 Sofie "));
+    EXPECT_EQ(s->header()->titleLabel()->text(), QStringLiteral("Wedding \u2013 Sofie"));
+    EXPECT_TRUE(s->footer()->primaryEnabled());
+    s->clientPicker()->pick(acme);
+    EXPECT_EQ(s->form()->rate(), QStringLiteral("80"));  // a new project takes the client's rate
+    click(s->colourButtons()[3]);
+    click(s->film().toggle);
+    ASSERT_EQ(s->form()->shootDays().size(), 1u);  // seeded on the picked day, today
+    click(s->addDayButton());
+    click(s->addDayButton());
+    ASSERT_EQ(s->shootRows().size(), 2u);
+    type(s->filmRateField(), QStringLiteral("900"));
+    s->rounding()->select(1);
+    s->roundSteps()->select(0);
+    s->quoteModes()->select(0);
+    QCoreApplication::processEvents();
+    type(s->priceField(), QStringLiteral("4500"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s->summaryValue()->text(), money(4500));
+    EXPECT_EQ(s->film().hint->text(), QStringLiteral("Each shoot date counts as 1 day"));
+    shoot(s, QStringLiteral("details-new-filled"));
+
+    key(s, Qt::Key_Return);
+    const QString p = QStringLiteral("Wedding \u2013 Sofie");
+    const auto info = store().projectInfo(p);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->clientID, std::optional<qint64>(acme));
+    EXPECT_DOUBLE_EQ(info->rate, 80);
+    EXPECT_EQ(info->roundMode, 15);
+    EXPECT_EQ(info->phases.mode, 1);
+    EXPECT_DOUBLE_EQ(info->phases.price, 4500);
+    EXPECT_TRUE(info->phases.filmOn);
+    EXPECT_TRUE(info->phases.filmByDay);
+    EXPECT_DOUBLE_EQ(info->phases.filmRate, 900);
+    EXPECT_EQ(ProjectColors::index(p), 3);
+    EXPECT_DOUBLE_EQ(Settings::shared().lastFilmDayRate(), 900);
+    const auto days = store().manualEntries(p);
+    ASSERT_EQ(days.size(), 2u);  // newest first
+    EXPECT_DOUBLE_EQ(days[1].start, localAt(2026, 3, 10, 9));
+    EXPECT_DOUBLE_EQ(days[1].end, localAt(2026, 3, 10, 17));
+    EXPECT_DOUBLE_EQ(days[0].start, localAt(2026, 3, 11, 9));
+    EXPECT_EQ(days[0].days, std::optional<double>(1.0));
+    EXPECT_TRUE(days[0].byDay);
+    EXPECT_FALSE(panelOpen());
+}
+
+TEST_F(ProjectDetails, NamesOfExistingAndIgnoredProjectsAreRefusedWithAReason) {
+    store().registerProject(QStringLiteral("Spot"));
+    store().registerProject(QStringLiteral("Old reel"));
+    store().setIgnored(QStringLiteral("Old reel"), true);
+    ProjectDetailsSheet* s = open(QString(), true, true);
+    ASSERT_TRUE(s);
+    const struct {
+        QString typed;
+        QString hint;
+    } cases[] = {
+        {QStringLiteral(" spot "), QStringLiteral("You already have a project called that. Open it instead, or pick "
+                                                  "another name.")},
+        {QStringLiteral("OLD REEL"), QStringLiteral("A project called that was removed from tracking. Pick another "
+                                                    "name.")},
+    };
+    for (const auto& k : cases) {
+        type(s->nameField(), k.typed);
+        EXPECT_EQ(s->nameHint()->text(), k.hint) << k.typed.toStdString();
+        EXPECT_FALSE(s->footer()->primaryEnabled());
+        key(s, Qt::Key_Return);
+        EXPECT_TRUE(panelOpen());
+    }
+    shoot(s, QStringLiteral("details-new-error"));
+    EXPECT_FALSE(store().projectInfo(QStringLiteral("Old reel"))->asked);
+    EXPECT_EQ(store().projectNames(), QStringList{QStringLiteral("Spot")});
+
+    // A name taken behind the sheet's back is reported, and the panel stays open.
+    type(s->nameField(), QStringLiteral("Fresh"));
+    store().registerProject(QStringLiteral("Fresh"));
+    key(s, Qt::Key_Return);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].title, QStringLiteral("Couldn't create \u201CFresh\u201D"));
+    EXPECT_TRUE(panelOpen());
+    EXPECT_FALSE(store().projectInfo(QStringLiteral("Fresh"))->asked);
+
+    key(s, Qt::Key_Escape);
+    EXPECT_FALSE(panelOpen());
+}
+
+TEST_F(ProjectDetails, DatesKeptWhileFilmingWasSwitchedOffAreNotLogged) {
+    ProjectDetailsSheet* s = open(QString(), true, true);
+    ASSERT_TRUE(s);
+    type(s->nameField(), QStringLiteral("Promo"));
+    click(s->film().toggle);
+    EXPECT_EQ(s->form()->shootDays().size(), 1u);
+    click(s->film().toggle);
+    EXPECT_EQ(s->form()->shootDays().size(), 1u);  // still shown, greyed out
+    EXPECT_FALSE(s->film().fields->isEnabled());
+    key(s, Qt::Key_Return);
+    ASSERT_TRUE(store().projectInfo(QStringLiteral("Promo")));
+    EXPECT_FALSE(store().projectInfo(QStringLiteral("Promo"))->phases.filmOn);
+    EXPECT_TRUE(store().manualEntries(QStringLiteral("Promo")).empty());
+}
+
+TEST_F(ProjectDetails, SavingUnchangedDetailsKeepsTheBudgetWarning) {
+    const QString p = QStringLiteral("Spot");
+    store().registerProject(p);
+    PhaseQuote q;
+    q.mode = 1;
+    q.price = 1000;
+    store().setPhases(p, q);
+    store().setBudget(p, 0, 50, 80);
+    store().setOverAt(p, clock - 600);
+    Settings::shared().setLastFilmByDay(false);  // a filming default that plays no part
+
+    ProjectDetailsSheet* s = open(p, false, false);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(c().budgetPanel->windowTitle(), QStringLiteral("Project details"));
+    EXPECT_EQ(s->footer()->primaryButton()->title(), QStringLiteral("Save changes"));
+    key(s, Qt::Key_Return);
+    EXPECT_FALSE(panelOpen());
+    auto info = store().projectInfo(p);
+    EXPECT_EQ(info->warned, 80);
+    EXPECT_EQ(info->overAt, std::optional<double>(clock - 600));
+
+    // A new price re-arms both.
+    s = open(p, false, false);
+    ASSERT_TRUE(s);
+    type(s->priceField(), QStringLiteral("2000"));
+    key(s, Qt::Key_Return);
+    info = store().projectInfo(p);
+    EXPECT_DOUBLE_EQ(info->phases.price, 2000);
+    EXPECT_EQ(info->warned, 0);
+    EXPECT_FALSE(info->overAt);
+}
+
+TEST_F(ProjectDetails, ShootDatesOfAStoredProjectAreWrittenAtOnce) {
+    const QString p = QStringLiteral("Spot");
+    store().registerProject(p);
+    ProjectDetailsSheet* s = open(p, true, false);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->footer()->cancelButton()->title(), QStringLiteral("Skip"));
+    EXPECT_EQ(s->footer()->primaryButton()->title(), QStringLiteral("Save project"));
+    click(s->film().toggle);
+    EXPECT_TRUE(s->form()->shootDays().empty());  // no seed for a stored project
+    s->form()->setPickDay(localAt(2026, 3, 9, 0));
+    click(s->addDayButton());
+    auto rows = store().manualEntries(p);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].category, Category::filming);
+    EXPECT_DOUBLE_EQ(rows[0].start, localAt(2026, 3, 9, 9));
+    EXPECT_EQ(rows[0].days, std::optional<double>(1.0));
+
+    // An end of 00:00 is the midnight that ends the day.
+    const auto& row = s->shootRows().begin()->second;
+    row.to->setTime(QTime(0, 0));
+    QCoreApplication::processEvents();
+    rows = store().manualEntries(p);
+    EXPECT_DOUBLE_EQ(rows[0].end, localAt(2026, 3, 10, 0));
+    EXPECT_DOUBLE_EQ(rows[0].seconds(), 15 * 3600);
+    EXPECT_EQ(row.remove->toolTip(), QStringLiteral("Remove this day \u2013 it deletes the logged time"));
+
+    // Removing a stored date asks first; declining keeps it.
+    answer(1);
+    click(row.remove);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].title, QStringLiteral("Remove this shoot day?"));
+    EXPECT_EQ(alerts[0].message,
+              QStringLiteral("9 Mar is logged filming time on Spot. Removing it deletes that time."));
+    EXPECT_EQ(store().manualEntries(p).size(), 1u);
+    answer(0);
+    click(s->shootRows().begin()->second.remove);
+    EXPECT_TRUE(store().manualEntries(p).empty());
+    EXPECT_TRUE(s->shootRows().empty());
+
+    // Skip marks the project as asked and writes nothing else.
+    key(s, Qt::Key_Escape);
+    EXPECT_FALSE(panelOpen());
+    const auto info = store().projectInfo(p);
+    EXPECT_TRUE(info->asked);
+    EXPECT_FALSE(info->phases.filmOn);
+}
+
+TEST_F(ProjectDetails, RetainerCoversTheRatesUntilBilledSeparately) {
+    const qint64 id = *store().addClient(QStringLiteral("Acme"), 80);
+    Retainer r;
+    r.fee = 2000;
+    r.amount = 10;
+    r.start = localAt(2026, 1, 1, 0);
+    r.end = localAt(2026, 3, 10, 0);  // its last day is today
+    store().setRetainer(id, r);
+    store().registerProject(QStringLiteral("Spot"));
+    store().setProjectClient(QStringLiteral("Spot"), id);
+    ProjectDetailsSheet* s = open(QStringLiteral("Spot"), false, false);
+    ASSERT_TRUE(s);
+    EXPECT_FALSE(s->retainerCard()->isHidden());
+    EXPECT_TRUE(s->rateRow()->isHidden());
+    EXPECT_TRUE(s->filmRateField()->isHidden());
+    EXPECT_EQ(s->summaryValue()->text(), QStringLiteral("Retainer"));
+    shoot(s, QStringLiteral("details-retainer"));
+    s->form()->setBillSeparately(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(s->retainerCard()->isHidden());
+    EXPECT_FALSE(s->separateCard()->isHidden());
+    EXPECT_FALSE(s->rateRow()->isHidden());
+}
+
+// The opening values of the form, from what is stored.
+TEST_F(ProjectDetails, FormOpensFromTheStoredQuoteAndRounding) {
+    Settings::shared().setRoundMinutes(0);
+    auto form = [](const ProjectInfo& info, bool isNew) {
+        return std::make_unique<BudgetForm>(QStringLiteral("P"), isNew, info, 0, std::vector<Client>{}, nullptr,
+                                            false, QStringList{}, nullptr);
+    };
+    ProjectInfo perPhase;
+    perPhase.budgetHours = 10;
+    perPhase.rate = 50;
+    EXPECT_EQ(form(perPhase, false)->quoteMode(), 1);
+    EXPECT_EQ(form(perPhase, false)->price(), QStringLiteral("500"));
+    EXPECT_EQ(form(perPhase, true)->quoteMode(), 2);
+    EXPECT_EQ(form(perPhase, true)->price(), QString());
+    perPhase.budgetHours = 0.2025;
+    EXPECT_EQ(form(perPhase, false)->price(), QStringLiteral("10.13"));  // 10.125 to cents
+
+    const struct {
+        int stored;
+        int choice;
+        int step;
+    } rounding[] = {{15, 1, 15}, {0, 0, 60}, {-1, -1, 60}};
+    for (const auto& k : rounding) {
+        ProjectInfo info;
+        info.roundMode = k.stored;
+        const auto f = form(info, false);
+        EXPECT_EQ(f->roundChoice(), k.choice) << k.stored;
+        EXPECT_EQ(f->roundStep(), k.step) << k.stored;
+        EXPECT_EQ(f->roundMode(), k.stored);
+    }
+    EXPECT_EQ(form({}, false)->defaultRoundText(), QStringLiteral("Default: not rounded"));
+    Settings::shared().setRoundMinutes(15);
+    EXPECT_EQ(form({}, false)->defaultRoundText(), QStringLiteral("Default: to 15 min"));
+    EXPECT_EQ(BudgetForm::text(8.0), QStringLiteral("8"));
+    EXPECT_EQ(BudgetForm::text(0.44), QStringLiteral("0.44"));
+
+    // A client's rate replaces a typed rate only where it was the default or empty.
+    Settings::shared().setDefaultRate(50);
+    const std::vector<Client> clients{{1, QStringLiteral("A"), 80, std::nullopt, {}},
+                                      {2, QStringLiteral("B"), 0, std::nullopt, {}}};
+    for (const auto& [stored, after] : std::vector<std::pair<double, QString>>{
+             {65, QStringLiteral("65")}, {50, QStringLiteral("80")}, {0, QStringLiteral("80")}}) {
+        ProjectInfo info;
+        info.rate = stored;
+        BudgetForm f(QStringLiteral("P"), false, info, 0, clients, nullptr, false, {}, nullptr);
+        f.setClientID(1);
+        EXPECT_EQ(f.rate(), after) << stored;
+        f.setRate(QString());
+        f.setClientID(2);
+        EXPECT_EQ(f.rate(), QString());
+    }
+}
