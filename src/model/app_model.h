@@ -153,6 +153,17 @@ public:
     // Sets the filter. A project filter loads the project's worked days and selects the
     // latest of them not after today (the latest of all when every one is later).
     void setCalFilter(const CalFilter& filter);
+    // The header's previous (-1) and next (+1): a month, a week or a day by the view.
+    void calShift(int n);
+    // Selects the filtered project's worked day before (n < 0) or after (n >= 0) the
+    // selected day; nothing happens when there is none.
+    void calJumpWorked(int n);
+    // The latest worked day of the filtered project not after today.
+    std::optional<double> calLastWorked() const;
+    // How many worked days of the filtered project lie in the shown month.
+    int calWorkedThisMonth() const;
+    // The filter's title: the project, "All projects", the client's name or "Client".
+    QString calFilterLabel() const;
     // The record of one project's page.
     StatsProjectData buildStatsProject(const QString& project, const ProjectInfos& infos,
                                        const ClientNames& clientName,
