@@ -61,7 +61,7 @@ QString CalendarPage::titleFor(const AppModel& model) {
     const QLocale locale;
     switch (model.calView()) {
     case CalView::month:
-        return capitalizeWords(locale.toString(LocalCalendar::toDateTime(model.calMonth()), QStringLiteral("LLLL yyyy")));
+        return capitalizeWords(locale.toString(LocalCalendar::toDateTime(model.calMonth()), QStringLiteral("MMMM yyyy")));
     case CalView::week: {
         const double start = model.calWeekStart();
         const QDate end = LocalCalendar::dateOf(start).addDays(6);
@@ -120,6 +120,7 @@ void CalendarPage::build() {
     title_ = new KitLabel(QString(), KitFont::font(16, QFont::Bold), Theme::text, header_);
     title_->setMinimumScale(0.8);
     title_->setMinimumWidth(130);
+    title_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     next_ = new SymbolButton(QStringLiteral("chevron.right"), 12, QSizeF(24, 22), Theme::muted, [m] { m->calShift(1); },
                              header_);
     today_ = new HeaderButton(QStringLiteral("Today"), false, [m] { m->calGoToday(); }, header_);
