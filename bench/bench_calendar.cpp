@@ -9,6 +9,7 @@
 
 #include "history_generator.h"
 
+#include "foundation/local_calendar.h"
 #include "model/app_model.h"
 #include "store/store.h"
 
@@ -50,7 +51,9 @@ QString databaseFor(const QString& dataDir, int years, const HistoryShape& shape
 }
 
 // The calendar's refresh as the model runs it, on the records the refresh just read.
-void calendarBench(benchmark::State& state, CalView view, bool projectFilter) {
+void calendarBench(benchmark::State& state, CalView view, bool projectFilter, int monthsBack) {
+    model->setCalMonth(LocalCalendar::addMonths(AppModel::monthStart(benchNow), -monthsBack));
+    model->setCalSelected(LocalCalendar::addDays(model->calMonth(), 14));
     model->setCalFilterValue(CalFilter::all());
     if (projectFilter && !model->calAllProjects().empty())
         model->setCalFilterValue(CalFilter::forProject(model->calAllProjects().front()));
@@ -113,11 +116,15 @@ int main(int argc, char** argv) {
     model->refreshCalendar(infos, clientNames);
 
     const std::string y = "/" + std::to_string(years) + "y";
-    benchmark::RegisterBenchmark(("calendar/month" + y).c_str(), calendarBench, CalView::month, false)
+    benchmark::RegisterBenchmark(("calendar/month" + y).c_str(), calendarBench, CalView::month, false, 0)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("calendar/monthProject" + y).c_str(), calendarBench, CalView::month, true)
+    benchmark::RegisterBenchmark(("calendar/monthProject" + y).c_str(), calendarBench, CalView::month, true, 0)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("calendar/week" + y).c_str(), calendarBench, CalView::week, false)
+    benchmark::RegisterBenchmark(("calendar/week" + y).c_str(), calendarBench, CalView::week, false, 0)
+        ->Unit(benchmark::kMillisecond);
+    // A month in the middle of the history reads no more than one near now.
+    benchmark::RegisterBenchmark(("calendar/monthMidHistory" + y).c_str(), calendarBench, CalView::month, false,
+                                 years * 6)
         ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -49,6 +49,8 @@ TEST_F(CalendarTest, DaysSplitAtMidnightAndMarkFilmingAndPreproduction) {
     manual(docu, Category::preprod, at(2026, 3, 11, 9), at(2026, 3, 11, 10));
     // Five hours on a trailing day of April.
     seg(docu, Category::admin, at(2026, 4, 2, 9), at(2026, 4, 2, 14));
+    // A long entry that began days before the grid still reaches into it.
+    manual(docu, Category::admin, at(2026, 2, 18, 9), at(2026, 2, 23, 2));
     // Resolve's default names never count.
     seg(untitled, Category::editing, at(2026, 3, 18, 9), at(2026, 3, 18, 11));
     model->refresh();
@@ -60,7 +62,8 @@ TEST_F(CalendarTest, DaysSplitAtMidnightAndMarkFilmingAndPreproduction) {
     EXPECT_EQ(days.at(at(2026, 4, 2)).at(Category::admin), 18000);
     EXPECT_FALSE(days.count(at(2026, 3, 10)));
     EXPECT_FALSE(days.count(at(2026, 3, 18)));
-    EXPECT_EQ(days.size(), 4u);
+    EXPECT_EQ(days.at(at(2026, 2, 23)).at(Category::admin), 2 * 3600);
+    EXPECT_EQ(days.size(), 5u);
     EXPECT_EQ(model->calFilmDays(), (std::set<double>{at(2026, 3, 10)}));
     EXPECT_EQ(model->calPreDays(), (std::set<double>{at(2026, 3, 11)}));
     // Leading and trailing days raise the busiest day but not the month's total.
