@@ -164,6 +164,10 @@ public:
     int calWorkedThisMonth() const;
     // The filter's title: the project, "All projects", the client's name or "Client".
     QString calFilterLabel() const;
+    // Moves or resizes the hand-added entry of which `piece` is the part shown on one day:
+    // the shown start and end become `start` and `end`, and a part of the entry that lies
+    // on another day moves along with them. Unchanged bounds write nothing.
+    void calMoveManualPiece(const SegmentRow& piece, double start, double end);
     // The record of one project's page.
     StatsProjectData buildStatsProject(const QString& project, const ProjectInfos& infos,
                                        const ClientNames& clientName,

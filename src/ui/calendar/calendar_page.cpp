@@ -236,7 +236,6 @@ void CalendarPage::sync() {
         } else {
             hours_->setDays(std::move(days));
         }
-        hours_->update();
     }
     details_->sync();
 }
