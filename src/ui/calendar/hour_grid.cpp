@@ -42,6 +42,15 @@ HourGrid::HourGrid(AppModel& model, std::vector<double> days, double hourHeight,
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(&tips_, &HoverTips::contentChanged, this, qOverload<>(&QWidget::update));
     connect(&tips_, &HoverTips::pointChanged, this, qOverload<>(&QWidget::update));
+    // Follows the model on its own (the page also syncs it when the days change).
+    connect(&model_, &AppModel::changed, this, [this] {
+        if (syncPending_) return;
+        syncPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            syncPending_ = false;
+            sync();
+        });
+    });
     sync();
 }
 
@@ -159,8 +168,10 @@ std::pair<double, double> HourGrid::movedFor(size_t column, const MergedBlock& b
     const double duration = b.end - b.start;
     const double s0 = b.start + (target - day) + roundAway(dy / hourHeight_ * 4) * 900;
     const double s = std::min(std::max(s0, target), dayEnd - duration);
-    const double e0 = s + duration + roundAway(sizeDY / hourHeight_ * 4) * 900;
-    const double e = std::min(std::max(e0, s + 900), dayEnd);
+    const double steps = roundAway(sizeDY / hourHeight_ * 4);
+    // A move keeps the entry's own length; only a resize holds to the 15-minute minimum.
+    if (steps == 0) return {s, std::min(s + duration, dayEnd)};
+    const double e = std::min(std::max(s + duration + steps * 900, s + 900), dayEnd);
     return {s, e};
 }
 

@@ -126,4 +126,5 @@ private:
         double dx = 0, dy = 0, sizeDY = 0;
     };
     std::optional<Press> press_;
+    bool syncPending_ = false;
 };
