@@ -6,6 +6,7 @@
 #include "foundation/settings.h"
 #include "foundation/theme.h"
 #include "model/app_model.h"
+#include "ui/calendar/break_note_view.h"
 #include "ui/calendar/short_hours.h"
 #include "ui/kit/kit_fonts.h"
 #include "ui/kit/kit_paint.h"
@@ -20,6 +21,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QToolTip>
 
 #include <algorithm>
@@ -69,6 +71,7 @@ void HourGrid::sync() {
     const double gap = static_cast<double>(Settings::shared().calMergeMinutes()) * 60;
     const double hide = static_cast<double>(Settings::shared().calHideMinutes()) * 60;
     columns_.clear();
+    kept_.clear();
     lo_ = 8;
     hi_ = 19;
     for (double d : days_) {
@@ -93,6 +96,7 @@ void HourGrid::sync() {
             if (isPost(s.category)) c.postTotal += s.seconds();
         }
         c.breaks = breaks(kept, std::max(gap, 60.0));
+        kept_.push_back(std::move(kept));
         for (const SegmentRow& s : c.segments) {
             lo_ = std::min(lo_, static_cast<int>(std::max(0.0, std::floor((s.start - d) / 3600))));
             hi_ = std::max(hi_, static_cast<int>(std::min(24.0, std::ceil((s.end - d) / 3600))));
@@ -529,6 +533,10 @@ void HourGrid::mouseReleaseEvent(QMouseEvent* event) {
     const Hit hit = press_->hit;
     press_.reset();
     tips_.hide();
+    if (hit.brk) {
+        openBreak(hit.column, *hit.brk);
+        return;
+    }
     // A click in the week view selects the column's day; the day view keeps its day.
     if (!isDay()) model_.calSelect(columns_[hit.column].day);
 }
@@ -559,6 +567,36 @@ void HourGrid::commitDrag() {
     const auto [s, e] = movedFor(i, b, pr.dx, pr.dy, pr.sizeDY);
     if (s == b.start && e == b.end) return;
     model_.calMoveManualPiece(b.pieces.front(), s, e);
+}
+
+QString HourGrid::projectBefore(size_t column, const BreakInfo& b) const {
+    const auto& kept = kept_[column];
+    for (size_t k = kept.size(); k-- > 0;)
+        if (kept[k].end <= b.start + 1) return kept[k].project;
+    return {};
+}
+
+void HourGrid::openBreak(size_t column, size_t index) {
+    if (popover_) popover_->close();
+    const BreakInfo b = columns_[column].breaks[index];
+    const auto stored = model_.calBreakNotes().find(b.key());
+    auto* holder = new QWidget(this, Qt::Popup | Qt::FramelessWindowHint);
+    holder->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<QWidget> self(holder);
+    auto* view = new BreakNoteView(model_, b, stored != model_.calBreakNotes().end() ? stored->second : QString(),
+                                   projectBefore(column, b), [self] {
+                                       if (self) self->close();
+                                   },
+                                   holder);
+    auto* box = new QVBoxLayout(holder);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(view);
+    holder->adjustSize();
+    const QRectF c = columnRect(column);
+    const QPoint below = mapToGlobal(QPointF(c.center().x(), yOf(column, b.end)).toPoint());
+    holder->move(below.x() - holder->width() / 2, below.y() + 4);
+    holder->show();
+    popover_ = holder;
 }
 
 void HourGrid::contextMenuEvent(QContextMenuEvent* event) {

@@ -69,6 +69,12 @@ public:
     static QString hiddenBitsText(const std::vector<MergedBlock>& hidden);
     QColor blockColor(const MergedBlock& b) const;
 
+    // The project of the last shown segment ending where the break starts.
+    QString projectBefore(size_t column, const BreakInfo& b) const;
+    // Opens the note editor of a break of a column (what a click on it does).
+    void openBreak(size_t column, size_t index);
+    QWidget* openPopover() const { return popover_; }
+
     HoverTips& tips() { return tips_; }
     const std::optional<WeekDrag>& drag() const { return drag_; }
     // The moved interval of a hand-added block for drag offsets in points.
@@ -127,4 +133,6 @@ private:
     };
     std::optional<Press> press_;
     bool syncPending_ = false;
+    QPointer<QWidget> popover_;
+    std::vector<std::vector<SegmentRow>> kept_;  // per column, the segments not hidden
 };

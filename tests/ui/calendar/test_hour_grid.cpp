@@ -5,8 +5,10 @@
 #include "calendar_fixture.h"
 
 #include "foundation/theme.h"
+#include "ui/calendar/break_note_view.h"
 #include "ui/calendar/calendar_page.h"
 #include "ui/calendar/hour_grid.h"
+#include "ui/kit/sheet_footer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -234,4 +236,77 @@ TEST_F(HourGridTest, DayGridScreenshot) {
     HourGrid& g = open(CalView::day);
     send(&g, QEvent::MouseMove, middleOf(0), Qt::NoButton, Qt::NoButton);
     shoot(QStringLiteral("day-grid"));
+}
+
+TEST_F(HourGridTest, BreakNotesAreSetClearedAfterAskingOrTurnedIntoAdminTime) {
+    auto hooks = std::make_shared<AppControllerHooks>();
+    bool answer = false;
+    QStringList asked;
+    hooks->confirm = [&](const QString& title, const QString&, const QString&) {
+        asked << title;
+        return answer;
+    };
+    model->setController(hooks);
+    seg(promo, Category::editing, at(2026, 3, 17, 9), at(2026, 3, 17, 11));
+    seg(QStringLiteral("Docu"), Category::editing, at(2026, 3, 17, 13), at(2026, 3, 17, 14));
+    model->calSelect(at(2026, 3, 17));
+    HourGrid& g = open(CalView::day);
+    ASSERT_EQ(g.columns()[0].breaks.size(), 1u);
+    const BreakInfo b = g.columns()[0].breaks[0];
+    EXPECT_EQ(g.projectBefore(0, b), promo);
+
+    // A click on the break opens its editor.
+    const QPointF spot(g.columnRect(0).center().x(), g.yOf(0, at(2026, 3, 17, 12)));
+    send(&g, QEvent::MouseButtonPress, spot, Qt::LeftButton, Qt::LeftButton);
+    send(&g, QEvent::MouseButtonRelease, spot, Qt::LeftButton, Qt::NoButton);
+    ASSERT_TRUE(g.openPopover());
+    auto* view = g.openPopover()->findChild<BreakNoteView*>();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->project(), promo);
+    EXPECT_FALSE(view->clearButton()->isVisibleTo(view));  // nothing stored to clear
+    view->pick(QStringLiteral("\U0001F4DE Call"));
+    EXPECT_TRUE(view->asAdmin());
+    view->pick(QStringLiteral("\u2615 Coffee"));
+    EXPECT_TRUE(view->asAdmin());
+    view->setAsAdmin(false);
+    view->setNote(QStringLiteral("  Lunch  "));
+    view->footer()->triggerPrimary();
+    QApplication::processEvents();
+    EXPECT_EQ(model->calBreakNotes().at(b.key()), QStringLiteral("Lunch"));
+
+    // Cancel (and Escape) leave the note alone; clearing asks first.
+    g.openBreak(0, 0);
+    view = g.openPopover()->findChild<BreakNoteView*>();
+    EXPECT_EQ(view->note(), QStringLiteral("Lunch"));
+    EXPECT_TRUE(view->clearButton()->isVisibleTo(view));
+    EXPECT_NE(view->footer()->cancelButton()->title(), QStringLiteral("Clear note"));
+    view->setNote(QString());
+    view->footer()->triggerCancel();
+    EXPECT_EQ(model->calBreakNotes().at(b.key()), QStringLiteral("Lunch"));
+    g.openBreak(0, 0);
+    view = g.openPopover()->findChild<BreakNoteView*>();
+    EXPECT_FALSE(view->clearNote());  // answered Cancel
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Clear this break's note?")});
+    EXPECT_EQ(store->breakNotes(b.start, b.end).size(), 1u);
+    answer = true;
+    EXPECT_TRUE(view->clearNote());
+    EXPECT_TRUE(store->breakNotes(b.start, b.end).empty());
+
+    // As admin time without a project nothing can be saved; with one the break is filled.
+    QApplication::processEvents();
+    g.openBreak(0, 0);
+    view = g.openPopover()->findChild<BreakNoteView*>();
+    view->setProject(QString());
+    view->setAsAdmin(true);
+    EXPECT_FALSE(view->footer()->primaryEnabled());
+    view->setProject(promo);
+    view->footer()->triggerPrimary();
+    QApplication::processEvents();
+    const auto added = store->manualEntries(promo);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].category, Category::admin);
+    EXPECT_EQ(added[0].note, QStringLiteral("Call"));
+    EXPECT_EQ(added[0].start, b.start);
+    EXPECT_EQ(added[0].end, b.end);
+    EXPECT_TRUE(g.columns()[0].breaks.empty());
 }
