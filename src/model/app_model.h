@@ -153,6 +153,21 @@ public:
     // Sets the filter. A project filter loads the project's worked days and selects the
     // latest of them not after today (the latest of all when every one is later).
     void setCalFilter(const CalFilter& filter);
+    // The header's previous (-1) and next (+1): a month, a week or a day by the view.
+    void calShift(int n);
+    // Selects the filtered project's worked day before (n < 0) or after (n >= 0) the
+    // selected day; nothing happens when there is none.
+    void calJumpWorked(int n);
+    // The latest worked day of the filtered project not after today.
+    std::optional<double> calLastWorked() const;
+    // How many worked days of the filtered project lie in the shown month.
+    int calWorkedThisMonth() const;
+    // The filter's title: the project, "All projects", the client's name or "Client".
+    QString calFilterLabel() const;
+    // Moves or resizes the hand-added entry of which `piece` is the part shown on one day:
+    // the shown start and end become `start` and `end`, and a part of the entry that lies
+    // on another day moves along with them. Unchanged bounds write nothing.
+    void calMoveManualPiece(const SegmentRow& piece, double start, double end);
     // The record of one project's page.
     StatsProjectData buildStatsProject(const QString& project, const ProjectInfos& infos,
                                        const ClientNames& clientName,

@@ -85,6 +85,9 @@ const char* const kAfterFill[] = {
     "WHERE category='Filming' AND entry_by_day=1",
     "CREATE INDEX IF NOT EXISTS seg_rate ON segments(end, start, entry_rate, entry_by_day, billed_days, project) "
     "WHERE entry_rate > 0",
+    // Rows longer than a day, so that a window anywhere in the history reads only its own
+    // rows (see Store::segments).
+    "CREATE INDEX IF NOT EXISTS seg_len ON segments(end - start)",
 };
 
 // Every column the store's statements name, per table: a database that cannot answer these

@@ -167,24 +167,50 @@ CategorySeconds Store::projectTotalsLocked(const QString& project, double from, 
 std::vector<SegmentRow> Store::segments(double from, double to) {
     std::lock_guard lock(mutex_);
     std::vector<SegmentRow> rows;
+    const auto read = [&rows](SqlStatement& st) {
+        while (st.next()) {
+            const auto category = fromRaw<Category>(st.text(2));
+            if (!category) continue;
+            SegmentRow row;
+            row.id = st.int64(0);
+            row.project = st.text(1);
+            row.category = *category;
+            row.start = st.real(3);
+            row.end = st.real(4);
+            row.manual = st.flag(5);
+            row.note = st.text(6);
+            row.reason = st.optText(7);
+            rows.push_back(std::move(row));
+        }
+    };
+    // A window anywhere in the history reads only its own rows: those starting at most a day
+    // before it (a range of the start index), and before them the few longer rows that began
+    // earlier and still reach into it. Both parts are ordered by start and the second starts
+    // where the first ends, so together they keep the start order.
+    constexpr double day = 86400;
+    const double near = from - day;
+    SqlStatement longer(db_,
+                        "SELECT id, project, category, start, end, manual, note, end_reason FROM segments "
+                        "INDEXED BY seg_len WHERE end - start > ? AND start < ? AND end > ? AND start < ? "
+                        "ORDER BY start",
+                        {day, near, from, to});
+    if (longer.ok()) {
+        read(longer);
+        SqlStatement recent(db_,
+                            "SELECT id, project, category, start, end, manual, note, end_reason FROM segments "
+                            "INDEXED BY seg_time WHERE start >= ? AND start < ? AND end > ? ORDER BY start",
+                            {near, to, from});
+        if (recent.ok()) {
+            read(recent);
+            return rows;
+        }
+        rows.clear();
+    }
     SqlStatement st(db_,
                     "SELECT id, project, category, start, end, manual, note, end_reason FROM segments "
                     "WHERE end > ? AND start < ? ORDER BY start",
                     {from, to});
-    while (st.next()) {
-        const auto category = fromRaw<Category>(st.text(2));
-        if (!category) continue;
-        SegmentRow row;
-        row.id = st.int64(0);
-        row.project = st.text(1);
-        row.category = *category;
-        row.start = st.real(3);
-        row.end = st.real(4);
-        row.manual = st.flag(5);
-        row.note = st.text(6);
-        row.reason = st.optText(7);
-        rows.push_back(std::move(row));
-    }
+    read(st);
     return rows;
 }
 

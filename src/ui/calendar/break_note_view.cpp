@@ -1,0 +1,218 @@
+#include "ui/calendar/break_note_view.h"
+
+#include "foundation/category.h"
+#include "foundation/durations.h"
+#include "foundation/theme.h"
+#include "model/app_model.h"
+#include "store/store.h"
+#include "ui/kit/binding.h"
+#include "ui/kit/kit_fonts.h"
+#include "ui/kit/kit_label.h"
+#include "ui/kit/kit_paint.h"
+#include "ui/kit/press_style.h"
+#include "ui/kit/sheet_field.h"
+#include "ui/kit/sheet_footer.h"
+#include "ui/kit/sheet_header.h"
+#include "ui/kit/sheet_scaffold.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+// One quick pick: its text on a chip, highlighted while it is the note.
+class PickButton : public PressStyle {
+public:
+    PickButton(const QString& text, std::function<bool()> on, std::function<void()> action, QWidget* parent)
+        : PressStyle(150, 4, parent), text_(text), on_(std::move(on)) {
+        setAction(std::move(action));
+        setFixedHeight(28);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override { return {100, 28}; }
+
+protected:
+    void drawButton(QPainter& p, const QRectF& frame) override {
+        const bool on = on_();
+        const QRectF r = frame.adjusted(0.5, 0.5, -0.5, -0.5);
+        p.fillPath(KitPaint::continuousRect(r, 8), on ? KitPaint::faded(Theme::pause(), 0.2) : Theme::chip());
+        KitPaint::strokeInside(p, r, 8, on ? KitPaint::faded(Theme::pause(), 0.6) : Theme::border(), 1);
+        p.setFont(KitFont::font(12, QFont::Medium));
+        p.setPen(Theme::text());
+        p.drawText(frame, Qt::AlignCenter, text_);
+    }
+
+private:
+    QString text_;
+    std::function<bool()> on_;
+};
+// A plain text button in the negative colour, for the sheet's destructive action.
+class NegativeTextButton : public PressStyle {
+public:
+    NegativeTextButton(const QString& text, std::function<void()> action, QWidget* parent)
+        : PressStyle(150, 4, parent), text_(text) {
+        setAction(std::move(action));
+        setCursor(Qt::PointingHandCursor);
+    }
+    QSize sizeHint() const override {
+        return {static_cast<int>(QFontMetricsF(KitFont::font(13)).horizontalAdvance(text_)) + 4, 24};
+    }
+
+protected:
+    void drawButton(QPainter& p, const QRectF& frame) override {
+        p.setFont(KitFont::font(13));
+        p.setPen(Theme::negative());
+        p.drawText(frame, Qt::AlignCenter, text_);
+    }
+
+private:
+    QString text_;
+};
+}  // namespace
+
+const QStringList& BreakNoteView::picks() {
+    static const QStringList list{QStringLiteral("\u2615 Coffee"), QStringLiteral("\U0001F37D Lunch"),
+                                  QStringLiteral("\U0001F4DE Call"), QStringLiteral("\U0001F465 Meeting"),
+                                  QStringLiteral("\U0001F6B6 Walk"), QStringLiteral("\U0001F6D2 Errand")};
+    return list;
+}
+
+BreakNoteView::BreakNoteView(AppModel& model, const BreakInfo& info, const QString& note, const QString& project,
+                             std::function<void()> onDone, QWidget* parent)
+    : QWidget(parent), model_(model), info_(info), storedNote_(note), note_(note), project_(project),
+      onDone_(std::move(onDone)) {
+    // The menu: every project name, those seen this Resolve session first.
+    if (Store* st = model_.store()) {
+        QStringList live, rest;
+        for (const QString& n : st->projectNames()) (model_.status().session.count(n) ? live : rest) << n;
+        projects_ = live + rest;
+    }
+    if (!project_.isEmpty() && !projects_.contains(project_)) projects_.prepend(project_);
+
+    QString tag = info_.times();
+    if (const auto why = info_.why()) tag += QStringLiteral(" \u00B7 ") + *why;
+    auto* header = new SheetHeader(QStringLiteral("Break note"),
+                                   info_.icon() + QLatin1Char(' ') + info_.label() + QStringLiteral(" \u00B7 ") +
+                                       fmtHM(info_.seconds()),
+                                   std::nullopt, QStringList{tag});
+    // "Clear note" is a destructive action of its own, not the way out of the sheet.
+    auto* clear = new NegativeTextButton(QStringLiteral("Clear note\u2026"), [this] { clearNote(); }, nullptr);
+    clear->setVisible(!storedNote_.trimmed().isEmpty());
+    clear_ = clear;
+    footer_ = new SheetFooter(QStringLiteral("Cancel"), QStringLiteral("Save note"), true, clear, true, false,
+                              [this] { cancel(); }, [this] { save(); });
+
+    auto* picksBox = new QWidget;
+    auto* grid = new QGridLayout(picksBox);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(6);
+    for (int i = 0; i < picks().size(); ++i) {
+        const QString p = picks()[i];
+        auto* b = new PickButton(p, [this, p] { return note_ == p; }, [this, p] { pick(p); }, picksBox);
+        grid->addWidget(b, i / 3, i % 3);
+        pickButtons_.push_back(b);
+    }
+    field_ = new SheetField(QStringLiteral("Or type a note, e.g. Lunch with the client"),
+                            Binding<QString>{[this] { return note_; }, [this](const QString& t) { setNote(t); }});
+
+    auto* adminBox = new QWidget;
+    auto* adminCol = new QVBoxLayout(adminBox);
+    adminCol->setContentsMargins(10, 10, 10, 10);
+    adminCol->setSpacing(8);
+    admin_ = new QCheckBox(QStringLiteral("Count as admin time \u2013 for a call or meeting about a project"));
+    admin_->setFont(KitFont::font(12, QFont::DemiBold));
+    connect(admin_, &QCheckBox::toggled, this, [this](bool on) { setAsAdmin(on); });
+    adminCol->addWidget(admin_);
+    projectRow_ = new QWidget;
+    auto* row = new QHBoxLayout(projectRow_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    auto* label = new KitLabel(QStringLiteral("Project"), KitFont::font(11), Theme::muted);
+    label->setFixedWidth(46);
+    menu_ = new QComboBox;
+    connect(menu_, &QComboBox::activated, this, [this](int i) {
+        setProject(menu_->itemData(i).toString());
+    });
+    row->addWidget(label);
+    row->addWidget(menu_, 1);
+    adminCol->addWidget(projectRow_);
+
+    auto* scaffold = new SheetScaffold(380, header, footer_, {picksBox, field_, adminBox});
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scaffold);
+    syncControls();
+}
+
+void BreakNoteView::setNote(const QString& note) {
+    note_ = note;
+    syncControls();
+}
+
+void BreakNoteView::pick(const QString& pick) {
+    note_ = pick;
+    if (pick.endsWith(QStringLiteral("Call")) || pick.endsWith(QStringLiteral("Meeting"))) asAdmin_ = true;
+    field_->sync();
+    syncControls();
+}
+
+void BreakNoteView::setAsAdmin(bool on) {
+    asAdmin_ = on;
+    syncControls();
+}
+
+void BreakNoteView::setProject(const QString& project) {
+    project_ = project;
+    syncControls();
+}
+
+void BreakNoteView::syncControls() {
+    if (admin_->isChecked() != asAdmin_) admin_->setChecked(asAdmin_);
+    menu_->blockSignals(true);
+    menu_->clear();
+    if (project_.isEmpty()) menu_->addItem(QStringLiteral("Choose\u2026"), QString());
+    for (const QString& p : projects_) menu_->addItem(p, p);
+    menu_->setCurrentIndex(std::max(0, menu_->findData(project_)));
+    menu_->blockSignals(false);
+    projectRow_->setEnabled(asAdmin_);
+    footer_->setPrimaryTitle(asAdmin_ ? QStringLiteral("Save as admin") : QStringLiteral("Save note"));
+    footer_->setPrimaryEnabled(canSave());
+    for (QWidget* b : pickButtons_) b->update();
+}
+
+void BreakNoteView::save() {
+    if (!canSave()) return;
+    Store* st = model_.store();
+    const QString text = note_.trimmed();
+    if (st) {
+        if (asAdmin_ && !project_.isEmpty()) {
+            st->addManual(project_, Category::admin, info_.start, info_.end,
+                          text.isEmpty() ? QStringLiteral("Call") : text, 0, false, std::nullopt);
+            st->setBreakNote(info_.start, QString());
+        } else {
+            st->setBreakNote(info_.start, text);
+        }
+    }
+    model_.refresh();
+    if (onDone_) onDone_();
+}
+
+bool BreakNoteView::clearNote() {
+    const auto hooks = model_.controller();
+    if (!hooks || !hooks->confirm ||
+        !hooks->confirm(QStringLiteral("Clear this break's note?"),
+                        QStringLiteral("\u201C") + storedNote_.trimmed() + QStringLiteral("\u201D will be removed."),
+                        QStringLiteral("Clear")))
+        return false;
+    if (Store* st = model_.store()) st->setBreakNote(info_.start, QString());
+    model_.refresh();
+    if (onDone_) onDone_();
+    return true;
+}
+
+void BreakNoteView::cancel() {
+    if (onDone_) onDone_();
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "model/menu_entry.h"
+#include "model/model_types.h"
+
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+class AppModel;
+
+// One cell of the month grid: the day's number, marks for completed projects,
+// pre-production and filming, the hours, a task bar and an accent fill that grows with
+// the day's share of the grid's busiest day. A click selects the day, a double-click opens
+// it in the day view, a right-click offers to add time.
+class DayTile : public QWidget {
+    Q_OBJECT
+public:
+    DayTile(AppModel& model, double dayStart, QWidget* parent = nullptr);
+
+    double dayStart() const { return dayStart_; }
+
+    // What the tile shows now, read from the model.
+    bool inMonth() const;
+    bool isToday() const;
+    bool isSelected() const;
+    CatSeconds taskSeconds() const;
+    double total() const;
+    double intensity() const;
+    QString hoursText() const;
+    QString tipText() const;
+    // The marks shown, in order: "checkmark.circle.fill", "doc.text.fill", "video.fill".
+    QStringList marks() const;
+    QString markTip(const QString& mark) const;
+
+    // The accent fill's opacity for a day total against the busiest day.
+    static double intensityFor(double total, double maxDay);
+    // The tooltip for a day's task seconds.
+    static QString tipFor(const CatSeconds& cats);
+    // The entries of the right-click menu built from the model's add-time menu.
+    static std::vector<MenuEntry> contextEntries(const std::vector<MenuEntry>& menu);
+
+    // A single click waits for the double-click interval; this runs a waiting one now.
+    bool clickPending() const { return click_.isActive(); }
+    void settleClick();
+
+    QSize sizeHint() const override { return {60, 46}; }
+    QSize minimumSizeHint() const override { return {30, 46}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    QRectF markRect(int index) const;
+
+    AppModel& model_;
+    double dayStart_;
+    QTimer click_;
+};

@@ -1,0 +1,646 @@
+#include "ui/calendar/hour_grid.h"
+
+#include "foundation/durations.h"
+#include "foundation/local_calendar.h"
+#include "foundation/project_colors.h"
+#include "foundation/settings.h"
+#include "foundation/theme.h"
+#include "model/app_model.h"
+#include "ui/calendar/break_note_view.h"
+#include "ui/calendar/short_hours.h"
+#include "ui/kit/kit_fonts.h"
+#include "ui/kit/kit_paint.h"
+#include "ui/kit/native_menu.h"
+#include "ui/kit/symbols.h"
+
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QHelpEvent>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// Halves away from zero, as the grid's steps round.
+double roundAway(double x) { return x < 0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5); }
+
+QString hhmm(double t) { return LocalCalendar::toDateTime(t).toString(QStringLiteral("HH:mm")); }
+
+QString piecesText(const MergedBlock& b) {
+    return b.pieces.size() < 2 ? QString() : QStringLiteral(" \u00B7 ") + QString::number(b.pieces.size()) + " pieces";
+}
+}  // namespace
+
+HourGrid::HourGrid(AppModel& model, std::vector<double> days, double hourHeight, QWidget* parent)
+    : QWidget(parent), model_(model), days_(std::move(days)), hourHeight_(hourHeight) {
+    setMouseTracking(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(&tips_, &HoverTips::contentChanged, this, qOverload<>(&QWidget::update));
+    connect(&tips_, &HoverTips::pointChanged, this, qOverload<>(&QWidget::update));
+    // Follows the model on its own (the page also syncs it when the days change).
+    connect(&model_, &AppModel::changed, this, [this] {
+        if (syncPending_) return;
+        syncPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            syncPending_ = false;
+            sync();
+        });
+    });
+    sync();
+}
+
+void HourGrid::setDays(std::vector<double> days) {
+    if (days != days_) {
+        // Another week or day: a fresh grid state.
+        days_ = std::move(days);
+        tips_.hide();
+        drag_.reset();
+        press_.reset();
+    }
+    sync();
+}
+
+void HourGrid::sync() {
+    const double gap = static_cast<double>(Settings::shared().calMergeMinutes()) * 60;
+    const double hide = static_cast<double>(Settings::shared().calHideMinutes()) * 60;
+    columns_.clear();
+    kept_.clear();
+    lo_ = 8;
+    hi_ = 19;
+    for (double d : days_) {
+        Column c;
+        c.day = d;
+        c.next = LocalCalendar::nextDay(d);
+        if (!(c.next > d)) c.next = d + 86400;
+        for (const SegmentRow& s : model_.calWeekSegments()) {
+            if (!(s.start < c.next) || !(s.end > d)) continue;
+            SegmentRow cut = s;
+            cut.start = std::max(s.start, d);
+            cut.end = std::min(s.end, c.next);
+            c.segments.push_back(std::move(cut));
+        }
+        c.blocks = visibleBlocks(c.segments, gap, hide);
+        std::vector<SegmentRow> kept;
+        for (const SegmentRow& s : c.segments) {
+            bool hidden = false;
+            for (const MergedBlock& h : c.blocks.hidden)
+                for (const SegmentRow& p : h.pieces) hidden = hidden || p.id == s.id;
+            if (!hidden) kept.push_back(s);
+            if (isPost(s.category)) c.postTotal += s.seconds();
+        }
+        c.breaks = breaks(kept, std::max(gap, 60.0));
+        kept_.push_back(std::move(kept));
+        for (const SegmentRow& s : c.segments) {
+            lo_ = std::min(lo_, static_cast<int>(std::max(0.0, std::floor((s.start - d) / 3600))));
+            hi_ = std::max(hi_, static_cast<int>(std::min(24.0, std::ceil((s.end - d) / 3600))));
+        }
+        columns_.push_back(std::move(c));
+    }
+    setFixedHeight(sizeHint().height());
+    update();
+}
+
+// ---- geometry ----
+
+double HourGrid::headerHeight() const {
+    bool bits = false;
+    if (isDay())
+        for (const Column& c : columns_) bits = bits || !c.blocks.hidden.empty();
+    return 34 + (bits ? 16 : 0);
+}
+
+double HourGrid::gridTop() const { return inset + headerHeight() + 6; }
+
+QSize HourGrid::sizeHint() const {
+    return {640, static_cast<int>(std::ceil(gridTop() + hourHeight_ * (hi_ - lo_) + inset))};
+}
+
+QSize HourGrid::minimumSizeHint() const { return {260, sizeHint().height()}; }
+
+QRectF HourGrid::columnRect(size_t i) const {
+    const double n = static_cast<double>(std::max<size_t>(1, days_.size()));
+    const double x0 = inset + axisWidth + spacing;
+    const double w = (width() - inset - x0 - spacing * (n - 1)) / n;
+    return {x0 + static_cast<double>(i) * (w + spacing), gridTop(), w, hourHeight_ * (hi_ - lo_)};
+}
+
+QRectF HourGrid::headerRect(size_t i) const {
+    const QRectF c = columnRect(i);
+    return {c.left(), inset, c.width(), 34};
+}
+
+double HourGrid::yOf(size_t column, double t) const {
+    return columnRect(column).top() + ((t - columns_[column].day) / 3600.0 - lo_) * hourHeight_;
+}
+
+QRectF HourGrid::blockRect(size_t column, const MergedBlock& b) const {
+    const QRectF c = columnRect(column);
+    const double h = std::max((b.end - b.start) / 3600.0 * hourHeight_, 3.0);
+    return {c.left(), yOf(column, b.start), c.width(), h};
+}
+
+double HourGrid::timeAt(size_t column, double y) const {
+    const double local = y - columnRect(column).top();
+    const double seconds = std::max(0.0, std::floor((local / hourHeight_ + lo_) * 3600 / 900) * 900);
+    return columns_[column].day + seconds;
+}
+
+double HourGrid::targetDayFor(size_t column, double dx) const {
+    const double day = columns_[column].day;
+    const double w = columnRect(column).width();
+    if (days_.size() < 2 || !(w > 1)) return day;
+    const auto it = std::find(days_.begin(), days_.end(), day);
+    if (it == days_.end()) return day;
+    const long i = it - days_.begin();
+    const long j = std::clamp(i + static_cast<long>(roundAway(dx / w)), 0L, static_cast<long>(days_.size()) - 1);
+    return days_[static_cast<size_t>(j)];
+}
+
+std::pair<double, double> HourGrid::movedFor(size_t column, const MergedBlock& b, double dx, double dy,
+                                             double sizeDY) const {
+    const double day = columns_[column].day;
+    const double target = targetDayFor(column, dx);
+    double dayEnd = LocalCalendar::nextDay(target);
+    if (!(dayEnd > target)) dayEnd = target + 86400;
+    const double duration = b.end - b.start;
+    const double s0 = b.start + (target - day) + roundAway(dy / hourHeight_ * 4) * 900;
+    const double s = std::min(std::max(s0, target), dayEnd - duration);
+    const double steps = roundAway(sizeDY / hourHeight_ * 4);
+    // A move keeps the entry's own length; only a resize holds to the 15-minute minimum.
+    if (steps == 0) return {s, std::min(s + duration, dayEnd)};
+    const double e = std::min(std::max(s + duration + steps * 900, s + 900), dayEnd);
+    return {s, e};
+}
+
+QColor HourGrid::blockColor(const MergedBlock& b) const {
+    return Settings::shared().calColorByProject() ? ProjectColors::color(b.project) : color(b.main());
+}
+
+// ---- texts ----
+
+QString HourGrid::detailFor(const MergedBlock& b) {
+    return rawValue(b.main()) + QStringLiteral(" \u00B7 ") + fmtHM(b.worked()) + QStringLiteral(" worked \u00B7 ") +
+           calRange(b.start, b.end) + piecesText(b);
+}
+
+QString HourGrid::tipTextFor(const MergedBlock& b) {
+    QString t = fmtHM(b.worked()) + QStringLiteral(" worked \u00B7 ") + calRange(b.start, b.end) + piecesText(b);
+    if (!b.note().isEmpty()) t += QLatin1Char('\n') + b.note();
+    if (b.manual) t += QStringLiteral("\nAdded by hand \u00B7 drag to move, bottom edge to resize");
+    return t;
+}
+
+QString HourGrid::headerTotalText(size_t column) const {
+    const double total = columns_[column].postTotal;
+    return total >= 60 ? shortHours(total) : QStringLiteral("\u2013");
+}
+
+QString HourGrid::headerTip(size_t column) const {
+    if (isDay()) return {};
+    const bool selected = LocalCalendar::isSameDay(columns_[column].day, model_.calSelected());
+    QString tip = selected ? QStringLiteral("Click again to open this day") : QStringLiteral("Show this day below");
+    const size_t n = columns_[column].blocks.hidden.size();
+    if (n > 0)
+        tip += QLatin1Char('\n') + QString::number(n) + QStringLiteral(" short bit") + (n == 1 ? "" : "s") +
+               QStringLiteral(" not drawn");
+    return tip;
+}
+
+QString HourGrid::hiddenBitsText(const std::vector<MergedBlock>& hidden) {
+    double total = 0;
+    for (const MergedBlock& b : hidden) total += b.worked();
+    const size_t n = hidden.size();
+    return QString::number(n) + QStringLiteral(" short bit") + (n == 1 ? "" : "s") + QStringLiteral(" hidden (") +
+           fmtHM(total) + QLatin1Char(')');
+}
+
+// ---- painting ----
+
+void HourGrid::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF all = QRectF(rect());
+    const QPainterPath clip = KitPaint::continuousRect(all, 10);
+    p.setClipPath(clip);
+    p.fillPath(clip, Theme::well());
+
+    // Hour axis.
+    p.setFont(KitFont::font(9, QFont::Normal, KitFont::Design::monospaced));
+    p.setPen(Theme::dim());
+    for (int h = lo_; h <= hi_; ++h) {
+        const double y = gridTop() + (h - lo_) * hourHeight_ - 6;
+        p.drawText(QRectF(inset, y, axisWidth, 12), Qt::AlignRight | Qt::AlignTop,
+                   QStringLiteral("%1:00").arg(h, 2, 10, QLatin1Char('0')));
+    }
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        paintHeader(p, i);
+        paintColumn(p, i);
+    }
+    // The tip over the whole grid row.
+    const QRectF row(inset, gridTop(), width() - 2 * inset, hourHeight_ * (hi_ - lo_));
+    tips_.paint(p, row.topLeft(), row.width(), row.height());
+}
+
+void HourGrid::paintHeader(QPainter& p, size_t i) {
+    const Column& c = columns_[i];
+    const QRectF r = headerRect(i);
+    const bool today = LocalCalendar::isSameDay(c.day, model_.now());
+    const bool selected = LocalCalendar::isSameDay(c.day, model_.calSelected());
+    if (selected && !isDay()) p.fillPath(KitPaint::continuousRect(r, 6), Theme::chip());
+    const QDateTime dt = LocalCalendar::toDateTime(c.day);
+    QString name = QLocale().toString(dt, isDay() ? QStringLiteral("dddd d MMMM") : QStringLiteral("ddd"));
+    const QFont nameFont = KitFont::font(10, QFont::DemiBold);
+    const QFont dayFont = KitFont::font(10, today ? QFont::Bold : QFont::Normal);
+    const QString number = isDay() ? QString() : QString::number(dt.date().day());
+    std::vector<std::pair<QString, QColor>> marks;
+    if (model_.calCompleted().count(c.day)) marks.emplace_back(QStringLiteral("checkmark.circle.fill"), Theme::positive());
+    if (model_.calFilmDays().count(c.day)) marks.emplace_back(QStringLiteral("video.fill"), color(Category::filming));
+    const double box = Symbols::boxSize(8);
+    double w = QFontMetricsF(nameFont).horizontalAdvance(name);
+    if (!number.isEmpty()) w += 3 + QFontMetricsF(dayFont).horizontalAdvance(number);
+    w += static_cast<double>(marks.size()) * (3 + box);
+    double x = r.center().x() - w / 2;
+    const double y = r.top() + 4;
+    const QColor ink = today ? Theme::pause() : Theme::muted();
+    p.setPen(ink);
+    p.setFont(nameFont);
+    p.drawText(QRectF(x, y, w + 4, 13), Qt::AlignLeft | Qt::AlignVCenter, name);
+    x += QFontMetricsF(nameFont).horizontalAdvance(name);
+    if (!number.isEmpty()) {
+        p.setFont(dayFont);
+        p.drawText(QRectF(x + 3, y, 30, 13), Qt::AlignLeft | Qt::AlignVCenter, number);
+        x += 3 + QFontMetricsF(dayFont).horizontalAdvance(number);
+    }
+    for (const auto& [symbol, tint] : marks) {
+        Symbols::draw(p, QRectF(x + 3, y + (13 - box) / 2, box, box), symbol, 8, tint);
+        x += 3 + box;
+    }
+    const QString total = headerTotalText(i);
+    p.setFont(KitFont::font(10, QFont::DemiBold, KitFont::Design::monospaced));
+    p.setPen(c.postTotal >= 60 ? Theme::text() : Theme::dim());
+    KitFont::drawTabular(p, QRectF(r.left(), y + 14, r.width(), 13), Qt::AlignCenter, total);
+    if (isDay() && !c.blocks.hidden.empty()) {
+        const QRectF bits(r.left(), r.bottom() + 2, r.width(), 14);
+        const QString text = hiddenBitsText(c.blocks.hidden);
+        const QFont f = KitFont::font(10);
+        const double tw = QFontMetricsF(f).horizontalAdvance(text) + 4 + Symbols::boxSize(9);
+        const double bx = bits.center().x() - tw / 2;
+        Symbols::draw(p, QRectF(bx, bits.top() + 2, Symbols::boxSize(9), Symbols::boxSize(9)),
+                      QStringLiteral("eye.slash"), 9, Theme::dim());
+        p.setFont(f);
+        p.setPen(Theme::dim());
+        p.drawText(QRectF(bx + Symbols::boxSize(9) + 4, bits.top(), tw, bits.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   text);
+    }
+}
+
+void HourGrid::paintColumn(QPainter& p, size_t i) {
+    const Column& c = columns_[i];
+    const QRectF r = columnRect(i);
+    for (int h = lo_; h <= hi_; ++h) p.fillRect(QRectF(r.left(), r.top() + (h - lo_) * hourHeight_, r.width(), 1), Theme::border());
+
+    // The present moment on today's column.
+    const double now = model_.now();
+    if (LocalCalendar::isSameDay(c.day, now)) {
+        const double t = (now - c.day) / 3600;
+        if (lo_ <= t && t <= hi_)
+            p.fillRect(QRectF(r.left(), r.top() + (t - lo_) * hourHeight_, r.width(), 1.5),
+                       KitPaint::faded(Theme::negative(), 0.7));
+    }
+
+    // Breaks: faint stripes, their text in the day view.
+    const double breakInset = isDay() ? 10 : 2;
+    for (const BreakInfo& b : c.breaks) {
+        const double h = std::max((b.end - b.start) / 3600 * hourHeight_, 4.0);
+        const QRectF br(r.left() + breakInset, yOf(i, b.start), r.width() - breakInset, h);
+        const QPainterPath shape = KitPaint::continuousRect(br, 5);
+        p.fillPath(shape, QColor(255, 255, 255, 5));
+        p.save();
+        p.setClipPath(shape, Qt::IntersectClip);
+        p.setPen(QPen(QColor(255, 255, 255, 18), 2.5));
+        for (double x = -h; x < br.width(); x += 8)
+            p.drawLine(QPointF(br.left() + x, br.bottom()), QPointF(br.left() + x + h, br.top()));
+        p.restore();
+        p.setPen(QPen(QColor(255, 255, 255, 41), 1, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(KitPaint::continuousRect(br.adjusted(0.5, 0.5, -0.5, -0.5), 5));
+        if (h >= 14) {
+            const auto note = model_.calBreakNotes().find(b.key());
+            QString text = isDay() ? b.title() : fmtHM(b.seconds());
+            if (isDay() && note != model_.calBreakNotes().end()) text += QStringLiteral("  ") + note->second;
+            p.setFont(KitFont::font(isDay() ? 10 : 8));
+            p.setPen(Theme::muted());
+            const QRectF tr = br.adjusted(6, 0, -6, 0);
+            p.drawText(tr, (isDay() ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter,
+                       QFontMetricsF(p.font()).elidedText(text, Qt::ElideRight, tr.width()));
+        }
+    }
+
+    // Blocks; a hand-added block being dragged is drawn where it would land.
+    const bool pressed = press_ && press_->dragging && press_->hit.column == i && press_->hit.block;
+    for (size_t k = 0; k < c.blocks.shown.size(); ++k) {
+        const MergedBlock& b = c.blocks.shown[k];
+        const bool single = b.manual && b.pieces.size() == 1;
+        QRectF br = blockRect(i, b);
+        const bool isDragged = pressed && press_->blockID == b.id();
+        const QColor tint = blockColor(b);
+        if (single) {
+            const auto [s, e] = isDragged ? movedFor(i, b, press_->dx, press_->dy, press_->sizeDY)
+                                          : std::pair<double, double>{b.start, std::max(b.end, b.start + 900)};
+            br = QRectF(r.left(), yOf(i, b.start) + (s - b.start) / 3600 * hourHeight_, r.width(),
+                        std::max(3.0, hourHeight_ * (e - s) / 3600));
+            if (isDragged && targetDayFor(i, press_->dx) != c.day) {
+                p.setPen(QPen(KitPaint::faded(tint, 0.75), 1.5, Qt::CustomDashLine));
+                QPen pen = p.pen();
+                pen.setDashPattern({4 / 1.5, 3 / 1.5});
+                p.setPen(pen);
+                p.setBrush(Qt::NoBrush);
+                p.drawPath(KitPaint::continuousRect(br.adjusted(0.75, 0.75, -0.75, -0.75), 5));
+                continue;
+            }
+        }
+        const double h = br.height();
+        const double radius = h >= 12 ? 5 : 3;
+        const QRectF shapeRect = br.adjusted(0, h >= 6 ? 1 : 0.5, 0, h >= 6 ? -1 : -0.5);
+        const QPainterPath shape = KitPaint::continuousRect(shapeRect, radius);
+        p.fillPath(shape, KitPaint::faded(tint, b.manual ? 0.6 : 0.9));
+        if (b.manual && h >= 8) {
+            QPen pen(tint, 1, Qt::CustomDashLine);
+            pen.setDashPattern({3, 2});
+            p.setPen(pen);
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(KitPaint::continuousRect(shapeRect.adjusted(0.5, 0.5, -0.5, -0.5), radius));
+        }
+        if (isDragged) KitPaint::strokeInside(p, shapeRect, radius, QColor(255, 255, 255, 140), 1.5);
+        if (isDay() && h >= 30) {
+            p.setPen(QColor(0, 0, 0, 209));
+            const QFont nameFont = KitFont::font(11, QFont::Bold);
+            p.setFont(nameFont);
+            const QRectF tr = shapeRect.adjusted(7, 4, -7, 0);
+            p.drawText(QRectF(tr.left(), tr.top(), tr.width(), 14), Qt::AlignLeft | Qt::AlignVCenter,
+                       QFontMetricsF(nameFont).elidedText(b.project, Qt::ElideRight, tr.width()));
+            p.setFont(KitFont::font(10));
+            p.setPen(QColor(0, 0, 0, 178));
+            p.drawText(QRectF(tr.left(), tr.top() + 15, tr.width(), 13), Qt::AlignLeft | Qt::AlignVCenter,
+                       QFontMetricsF(p.font()).elidedText(detailFor(b), Qt::ElideRight, tr.width()));
+        }
+    }
+
+    // The drop preview of a block dragged onto this day.
+    if (drag_ && drag_->day == c.day) {
+        p.fillRect(r, KitPaint::faded(Theme::pause(), 0.1));
+        KitPaint::strokeInside(p, r, 0, KitPaint::faded(Theme::pause(), 0.35), 1);
+        const double ph = std::max((drag_->end - drag_->start) / 3600 * hourHeight_, 3.0);
+        const QRectF label(r.left() + 2, yOf(i, drag_->start), r.width() - 4, ph);
+        p.fillPath(KitPaint::continuousRect(label.translated(0, 3), 5), QColor(0, 0, 0, 60));
+        p.fillPath(KitPaint::continuousRect(label, 5), drag_->color);
+        if (ph >= 26) {
+            p.setPen(QColor(0, 0, 0, 209));
+            p.setFont(KitFont::font(10, QFont::Bold));
+            p.drawText(QRectF(label.left() + 5, label.top() + 3, label.width() - 10, 13), Qt::AlignLeft | Qt::AlignVCenter,
+                       drag_->project);
+            p.setFont(KitFont::font(9, QFont::Normal, KitFont::Design::monospaced));
+            p.drawText(QRectF(label.left() + 5, label.top() + 16, label.width() - 10, 12),
+                       Qt::AlignLeft | Qt::AlignVCenter, hhmm(drag_->start));
+        }
+    }
+}
+
+// ---- pointer ----
+
+std::optional<size_t> HourGrid::headerAt(QPointF pos) const {
+    for (size_t i = 0; i < columns_.size(); ++i)
+        if (headerRect(i).contains(pos)) return i;
+    return std::nullopt;
+}
+
+std::optional<HourGrid::Hit> HourGrid::hitAt(QPointF pos) const {
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        const QRectF r = columnRect(i);
+        if (pos.x() < r.left() || pos.x() >= r.right() || pos.y() < r.top() || pos.y() >= r.bottom()) continue;
+        Hit hit;
+        hit.column = i;
+        const auto& shown = columns_[i].blocks.shown;
+        for (size_t k = shown.size(); k-- > 0;) {
+            const MergedBlock& b = shown[k];
+            QRectF br = blockRect(i, b);
+            const bool single = b.manual && b.pieces.size() == 1;
+            if (single) br.setHeight(std::max(3.0, hourHeight_ * (std::max(b.end, b.start + 900) - b.start) / 3600));
+            if (!br.contains(pos)) continue;
+            hit.block = k;
+            const double handle = std::clamp(br.height() / 3, 4.0, 8.0);
+            hit.handle = single && pos.y() >= br.bottom() - handle;
+            return hit;
+        }
+        const double breakInset = isDay() ? 10 : 2;
+        for (size_t k = 0; k < columns_[i].breaks.size(); ++k) {
+            const BreakInfo& b = columns_[i].breaks[k];
+            const QRectF br(r.left() + breakInset, yOf(i, b.start), r.width() - breakInset,
+                            std::max((b.end - b.start) / 3600 * hourHeight_, 4.0));
+            if (br.contains(pos)) {
+                hit.brk = k;
+                break;
+            }
+        }
+        return hit;
+    }
+    return std::nullopt;
+}
+
+void HourGrid::hover(QPointF pos) {
+    const auto hit = hitAt(pos);
+    if (!hit || !hit->block) {
+        model_.hoverDelete = nullptr;
+        tips_.hide();
+        unsetCursor();
+        return;
+    }
+    const MergedBlock& b = columns_[hit->column].blocks.shown[*hit->block];
+    if (b.manual && b.pieces.size() == 1) {
+        AppModel* m = &model_;
+        const SegmentRow piece = b.pieces.front();
+        model_.hoverDelete = [m, piece] { m->removeManualSegment(piece); };
+    } else {
+        model_.hoverDelete = nullptr;
+    }
+    if (hit->handle) setCursor(Qt::SizeVerCursor);
+    else unsetCursor();
+    std::vector<TipTask> tasks;
+    for (const auto& [c, secs] : b.mix()) tasks.push_back({color(c), rawValue(c) + QLatin1Char(' ') + fmtHM(secs)});
+    tips_.show(tipTextFor(b), b.project, tasks, pos - QPointF(inset, gridTop()));
+}
+
+void HourGrid::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    const auto hit = hitAt(event->position());
+    if (hit) {
+        press_ = Press{*hit, 0, event->position()};
+        if (hit->block) press_->blockID = columns_[hit->column].blocks.shown[*hit->block].id();
+    } else {
+        press_.reset();
+    }
+    if (const auto header = headerAt(event->position())) {
+        const double day = columns_[*header].day;
+        if (!isDay() && LocalCalendar::isSameDay(day, model_.calSelected())) model_.setCalView(CalView::day);
+        else model_.calSelect(day);
+    }
+}
+
+void HourGrid::mouseMoveEvent(QMouseEvent* event) {
+    if (!press_ || !(event->buttons() & Qt::LeftButton)) {
+        hover(event->position());
+        return;
+    }
+    Press& pr = *press_;
+    const MergedBlock* found = pressedBlock();
+    if (!found) return;
+    const size_t i = pr.hit.column;
+    const MergedBlock& b = *found;
+    if (!(b.manual && b.pieces.size() == 1)) return;  // tracked time never moves
+    const QPointF d = event->position() - pr.origin;
+    if (!pr.dragging && std::hypot(d.x(), d.y()) < (pr.hit.handle ? 2 : 3)) return;
+    pr.dragging = true;
+    tips_.hide();
+    if (pr.hit.handle) {
+        pr.sizeDY = d.y();
+    } else {
+        pr.dx = d.x();
+        pr.dy = d.y();
+    }
+    const double target = targetDayFor(i, pr.dx);
+    if (target != columns_[i].day) {
+        const auto [s, e] = movedFor(i, b, pr.dx, pr.dy, pr.sizeDY);
+        drag_ = WeekDrag{b.id(), target, s, e, b.project, blockColor(b)};
+    } else {
+        drag_.reset();
+    }
+    update();
+}
+
+void HourGrid::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !press_) return QWidget::mouseReleaseEvent(event);
+    if (press_->dragging) {
+        commitDrag();
+        return;
+    }
+    const Hit hit = press_->hit;
+    press_.reset();
+    tips_.hide();
+    if (hit.brk) {
+        openBreak(hit.column, *hit.brk);
+        return;
+    }
+    // A click in the week view selects the column's day; the day view keeps its day.
+    if (!isDay()) model_.calSelect(columns_[hit.column].day);
+}
+
+const MergedBlock* HourGrid::pressedBlock() const {
+    if (!press_ || !press_->hit.block || press_->hit.column >= columns_.size()) return nullptr;
+    for (const MergedBlock& b : columns_[press_->hit.column].blocks.shown)
+        if (b.id() == press_->blockID) return &b;
+    return nullptr;
+}
+
+void HourGrid::commitDrag() {
+    const Press pr = *press_;
+    press_.reset();
+    drag_.reset();
+    const size_t i = pr.hit.column;
+    press_ = pr;
+    const MergedBlock* found = pressedBlock();
+    press_.reset();
+    update();
+    if (!found) return;
+    const MergedBlock b = *found;
+    // Only a drag of at least one step (or onto another day) changes anything: a drag that
+    // ends where it began never rewrites the entry, not even to the drawn 15 minutes.
+    const bool moved = targetDayFor(i, pr.dx) != columns_[i].day || roundAway(pr.dy / hourHeight_ * 4) != 0 ||
+                       roundAway(pr.sizeDY / hourHeight_ * 4) != 0;
+    if (!moved || b.pieces.empty()) return;
+    const auto [s, e] = movedFor(i, b, pr.dx, pr.dy, pr.sizeDY);
+    if (s == b.start && e == b.end) return;
+    model_.calMoveManualPiece(b.pieces.front(), s, e);
+}
+
+QString HourGrid::projectBefore(size_t column, const BreakInfo& b) const {
+    const auto& kept = kept_[column];
+    for (size_t k = kept.size(); k-- > 0;)
+        if (kept[k].end <= b.start + 1) return kept[k].project;
+    return {};
+}
+
+void HourGrid::openBreak(size_t column, size_t index) {
+    if (popover_) popover_->close();
+    const BreakInfo b = columns_[column].breaks[index];
+    const auto stored = model_.calBreakNotes().find(b.key());
+    auto* holder = new QWidget(this, Qt::Popup | Qt::FramelessWindowHint);
+    holder->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<QWidget> self(holder);
+    auto* view = new BreakNoteView(model_, b, stored != model_.calBreakNotes().end() ? stored->second : QString(),
+                                   projectBefore(column, b), [self] {
+                                       if (self) self->close();
+                                   },
+                                   holder);
+    auto* box = new QVBoxLayout(holder);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(view);
+    holder->adjustSize();
+    const QRectF c = columnRect(column);
+    const QPoint below = mapToGlobal(QPointF(c.center().x(), yOf(column, b.end)).toPoint());
+    holder->move(below.x() - holder->width() / 2, below.y() + 4);
+    holder->show();
+    popover_ = holder;
+}
+
+void HourGrid::contextMenuEvent(QContextMenuEvent* event) {
+    const auto hit = hitAt(event->pos());
+    if (!hit) return;
+    if (hit->block) {
+        const MergedBlock& b = columns_[hit->column].blocks.shown[*hit->block];
+        if (!(b.manual && b.pieces.size() == 1)) return;
+        AppModel* m = &model_;
+        const SegmentRow piece = b.pieces.front();
+        popUpMenu({MenuEntry::item(QStringLiteral("Delete\u2026"), [m, piece] { m->removeManualSegment(piece); })},
+                  event->globalPos());
+        return;
+    }
+    const double day = columns_[hit->column].day;
+    const double start = timeAt(hit->column, event->pos().y());
+    const auto entries = model_.calAddMenu(day, start);
+    const QPoint at = event->globalPos();
+    QTimer::singleShot(0, this, [entries, at] { popUpMenu(entries, at); });
+}
+
+void HourGrid::leaveEvent(QEvent* event) {
+    model_.hoverDelete = nullptr;
+    tips_.hide();
+    QWidget::leaveEvent(event);
+}
+
+bool HourGrid::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        QString tip;
+        if (const auto header = headerAt(help->pos())) {
+            tip = headerTip(*header);
+        } else if (const auto hit = hitAt(help->pos()); hit && hit->brk) {
+            const BreakInfo& b = columns_[hit->column].breaks[*hit->brk];
+            const auto note = model_.calBreakNotes().find(b.key());
+            tip = b.title() + QStringLiteral(" \u00B7 ") + b.times() +
+                  (note != model_.calBreakNotes().end() && !note->second.isEmpty()
+                       ? QStringLiteral(" \u00B7 ") + note->second
+                       : QStringLiteral(" \u00B7 click to add a note"));
+        }
+        if (tip.isEmpty()) QToolTip::hideText();
+        else QToolTip::showText(help->globalPos(), tip, this);
+        return true;
+    }
+    return QWidget::event(event);
+}

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "store/records.h"
+#include "ui/calendar/block_merging.h"
+#include "ui/calendar/hover_tips.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+class AppModel;
+
+// A hand-added block being dragged onto another day.
+struct WeekDrag {
+    qint64 id = 0;
+    double day = 0;
+    double start = 0;
+    double end = 0;
+    QString project;
+    QColor color;
+    bool operator==(const WeekDrag&) const = default;
+};
+
+// The hour grid of the week and day views: a row of day headers, the hour axis, and one
+// column per day with its merged blocks, its breaks, today's now line and the drop preview
+// of a dragged hand-added block. Hand-added blocks move and resize in 15-minute steps and
+// are written once, on release; tracked time never moves. A right-click on free space
+// offers to add time at that quarter hour.
+class HourGrid : public QWidget {
+    Q_OBJECT
+public:
+    HourGrid(AppModel& model, std::vector<double> days, double hourHeight, QWidget* parent = nullptr);
+
+    const std::vector<double>& days() const { return days_; }
+    double hourHeight() const { return hourHeight_; }
+    bool isDay() const { return days_.size() == 1; }
+    // Shows other days (a fresh grid: no tip, no drag) or re-reads the model's segments.
+    void setDays(std::vector<double> days);
+    void sync();
+
+    // One column's pictures, recomputed from the model at every sync.
+    struct Column {
+        double day = 0, next = 0;
+        std::vector<SegmentRow> segments;  // cut to the day
+        VisibleBlocks blocks;
+        std::vector<BreakInfo> breaks;
+        double postTotal = 0;
+    };
+    const std::vector<Column>& columns() const { return columns_; }
+    int lo() const { return lo_; }
+    int hi() const { return hi_; }
+
+    // Geometry (widget coordinates).
+    QRectF columnRect(size_t i) const;
+    QRectF headerRect(size_t i) const;
+    double yOf(size_t column, double t) const;
+    QRectF blockRect(size_t column, const MergedBlock& b) const;
+    // The quarter hour under a point of a column.
+    double timeAt(size_t column, double y) const;
+
+    // Texts.
+    static QString tipTextFor(const MergedBlock& b);
+    static QString detailFor(const MergedBlock& b);
+    QString headerTip(size_t column) const;
+    QString headerTotalText(size_t column) const;
+    static QString hiddenBitsText(const std::vector<MergedBlock>& hidden);
+    QColor blockColor(const MergedBlock& b) const;
+
+    // The project of the last shown segment ending where the break starts.
+    QString projectBefore(size_t column, const BreakInfo& b) const;
+    // Opens the note editor of a break of a column (what a click on it does).
+    void openBreak(size_t column, size_t index);
+    QWidget* openPopover() const { return popover_; }
+
+    HoverTips& tips() { return tips_; }
+    const std::optional<WeekDrag>& drag() const { return drag_; }
+    // The moved interval of a hand-added block for drag offsets in points.
+    std::pair<double, double> movedFor(size_t column, const MergedBlock& b, double dx, double dy, double sizeDY) const;
+    // The day a horizontal drag of dx points lands on.
+    double targetDayFor(size_t column, double dx) const;
+
+    static constexpr double inset = 10;
+    static constexpr double axisWidth = 34;
+    static constexpr double spacing = 4;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    struct Hit {
+        size_t column = 0;
+        std::optional<size_t> block;  // index into the column's shown blocks
+        std::optional<size_t> brk;    // index into the column's breaks
+        bool handle = false;          // the bottom edge of a hand-added block
+    };
+    std::optional<Hit> hitAt(QPointF pos) const;
+    std::optional<size_t> headerAt(QPointF pos) const;
+    double headerHeight() const;
+    double gridTop() const;
+    void paintColumn(QPainter& p, size_t i);
+    void paintHeader(QPainter& p, size_t i);
+    void hover(QPointF pos);
+    void commitDrag();
+    const MergedBlock* pressedBlock() const;
+
+    AppModel& model_;
+    std::vector<double> days_;
+    double hourHeight_;
+    std::vector<Column> columns_;
+    int lo_ = 8, hi_ = 19;
+    HoverTips tips_;
+    std::optional<WeekDrag> drag_;
+
+    // The press and drag in progress.
+    struct Press {
+        Hit hit;
+        qint64 blockID = 0;  // the pressed block, found again after a refresh
+        QPointF origin;
+        bool dragging = false;
+        double dx = 0, dy = 0, sizeDY = 0;
+    };
+    std::optional<Press> press_;
+    bool syncPending_ = false;
+    QPointer<QWidget> popover_;
+    std::vector<std::vector<SegmentRow>> kept_;  // per column, the segments not hidden
+};

@@ -1,0 +1,346 @@
+// The calendar page's views, driven on a real store: tiles, the month grid's week totals,
+// the header, the day details, the filter popover and the worked-days line; screenshots.
+
+#include "calendar_fixture.h"
+
+#include "foundation/theme.h"
+#include "ui/calendar/cal_filter_button.h"
+#include "ui/calendar/calendar_page.h"
+#include "ui/calendar/day_details.h"
+#include "ui/calendar/day_tile.h"
+#include "ui/calendar/month_grid.h"
+#include "ui/calendar/symbol_button.h"
+#include "ui/calendar/worked_line.h"
+#include "ui/kit/app_segmented.h"
+#include "ui/kit/header_button.h"
+#include "ui/kit/kit_label.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTest>
+
+namespace {
+const QString promo = QStringLiteral("Promo");
+const QString docu = QStringLiteral("Docu");
+
+QString artifacts() {
+    const QString dir = QStringLiteral(TARNVELLE_ARTIFACTS_DIR) + QStringLiteral("/calendar");
+    QDir().mkpath(dir);
+    return dir;
+}
+}  // namespace
+
+class CalendarPageTest : public CalendarTest {
+protected:
+    void SetUp() override {
+        CalendarTest::SetUp();
+        store->setClock([this] { return clock; });
+    }
+    void TearDown() override {
+        page.reset();
+        CalendarTest::TearDown();
+    }
+
+    CalendarPage& show() {
+        model->refresh();  // as opening the page does
+        if (!page) {
+            page = std::make_unique<CalendarPage>(model.get());
+            page->resize(760, 900);
+            page->show();
+        }
+        settle();
+        return *page;
+    }
+    // Lets the page's coalesced sync run.
+    void settle() {
+        QApplication::processEvents();
+        if (page) page->sync();
+    }
+
+    void shoot(QWidget* w, const QString& name) {
+        for (const bool dark : {true, false}) {
+            Theme::ScopedAppearance scope(dark);
+            page->update();
+            QApplication::processEvents();
+            const QString file = artifacts() + QLatin1Char('/') + name + (dark ? "-dark.png" : "-light.png");
+            // On the window's background, with the margin the main window gives its pages.
+            const int pad = 16;
+            QImage image(w->size() + QSize(2 * pad, 2 * pad), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Theme::bg());
+            {
+                QPainter painter(&image);
+                w->render(&painter, QPoint(pad, pad), QRegion(), QWidget::DrawChildren);
+            }
+            EXPECT_TRUE(image.save(file)) << file.toStdString();
+        }
+    }
+
+    std::unique_ptr<CalendarPage> page;
+};
+
+TEST_F(CalendarPageTest, TilesShowHoursMarksAndTheirShareOfTheBusiestDay) {
+    seg(promo, Category::editing, at(2026, 3, 2, 9), at(2026, 3, 2, 9, 0, 59));   // 59 s
+    seg(promo, Category::editing, at(2026, 3, 3, 9), at(2026, 3, 3, 9, 1));       // 60 s
+    seg(promo, Category::color, at(2026, 3, 4, 9), at(2026, 3, 4, 11));           // the busiest: 2 h
+    seg(promo, Category::editing, at(2026, 3, 4, 11), at(2026, 3, 4, 12));
+    seg(docu, Category::editing, at(2026, 2, 27, 9), at(2026, 2, 27, 10, 30));    // a February day
+    manual(docu, Category::filming, at(2026, 3, 5, 9), at(2026, 3, 5, 17));
+    manual(docu, Category::preprod, at(2026, 3, 5, 18), at(2026, 3, 5, 19));
+    store->setCompleted(docu, at(2026, 3, 5, 20));
+    store->setCompleted(promo, at(2026, 3, 5, 21));
+    MonthGrid& grid = *show().monthGrid();
+    ASSERT_EQ(grid.tiles().size(), 42u);
+
+    DayTile& few = *grid.tile(at(2026, 3, 2));
+    EXPECT_EQ(few.hoursText(), QString());
+    EXPECT_EQ(few.tipText(), QStringLiteral("Double-click to open the day"));
+    EXPECT_DOUBLE_EQ(few.intensity(), 59.0 / (3 * 3600) * 0.5 + 0.12);
+    EXPECT_EQ(grid.tile(at(2026, 3, 3))->hoursText(), QStringLiteral("1m"));
+
+    DayTile& busy = *grid.tile(at(2026, 3, 4));
+    EXPECT_EQ(busy.hoursText(), QStringLiteral("3h"));
+    EXPECT_DOUBLE_EQ(busy.intensity(), 0.62);
+    EXPECT_EQ(busy.tipText(), QStringLiteral("3h 00m \u2013 Editing 1h 00m, Color 2h 00m\nDouble-click to open the day"));
+
+    DayTile& feb = *grid.tile(at(2026, 2, 27));
+    EXPECT_FALSE(feb.inMonth());
+    EXPECT_EQ(feb.hoursText(), QStringLiteral("1h30"));
+    EXPECT_DOUBLE_EQ(feb.intensity(), 1.5 / 3 * 0.5 + 0.12);
+
+    DayTile& marked = *grid.tile(at(2026, 3, 5));
+    EXPECT_EQ(marked.marks(), (QStringList{QStringLiteral("checkmark.circle.fill"), QStringLiteral("doc.text.fill"),
+                                           QStringLiteral("video.fill")}));
+    EXPECT_EQ(marked.markTip(QStringLiteral("checkmark.circle.fill")), QStringLiteral("Completed: Docu, Promo"));
+    EXPECT_EQ(marked.hoursText(), QString());
+
+    // Today is marked apart from the selection, which follows the model only.
+    EXPECT_TRUE(grid.tile(at(2026, 3, 18))->isToday());
+    EXPECT_TRUE(grid.tile(at(2026, 3, 18))->isSelected());
+
+    // The week totals cover the neighbouring month's days; under a minute shows "–".
+    EXPECT_EQ(grid.weekTotalText(0), QStringLiteral("1h30"));
+    EXPECT_EQ(grid.weekTotalText(1), QStringLiteral("3h01"));
+    EXPECT_EQ(grid.weekTotalText(2), QStringLiteral("\u2013"));
+    EXPECT_EQ(page->totalLabel()->text(), QStringLiteral("3h 01m"));  // the month's own days only
+
+    shoot(page.get(), QStringLiteral("month"));
+}
+
+TEST_F(CalendarPageTest, TileClicksSelectOpenAndOfferToAddTime) {
+    seg(docu, Category::editing, at(2026, 2, 27, 9), at(2026, 2, 27, 10));
+    MonthGrid& grid = *show().monthGrid();
+
+    // A click on a greyed February day selects it and shows February.
+    DayTile* feb = grid.tile(at(2026, 2, 27));
+    QTest::mouseClick(feb, Qt::LeftButton);
+    EXPECT_TRUE(feb->clickPending());
+    EXPECT_EQ(model->calSelected(), at(2026, 3, 18));  // waits for a second click
+    feb->settleClick();
+    EXPECT_EQ(model->calSelected(), at(2026, 2, 27));
+    EXPECT_EQ(model->calMonth(), at(2026, 2, 1));
+
+    // A double-click opens the day view.
+    settle();
+    DayTile* day = page->monthGrid()->tile(at(2026, 2, 10));
+    QTest::mouseDClick(day, Qt::LeftButton);
+    EXPECT_FALSE(day->clickPending());
+    EXPECT_EQ(model->calSelected(), at(2026, 2, 10));
+    EXPECT_EQ(model->calView(), CalView::day);
+
+    // The right-click menu: a future day's entries are disabled with a closing line.
+    const auto future = DayTile::contextEntries(model->calAddMenu(at(2026, 3, 20)));
+    ASSERT_EQ(future.size(), 4u);
+    EXPECT_EQ(*future[0].title, QStringLiteral("Add Filming\u2026"));
+    EXPECT_FALSE(future[0].enabled);
+    EXPECT_EQ(*future[3].title, QStringLiteral("Can't add time to a future day"));
+    EXPECT_FALSE(future[3].action);
+    const auto past = DayTile::contextEntries(model->calAddMenu(at(2026, 3, 18)));
+    ASSERT_EQ(past.size(), 3u);
+    EXPECT_TRUE(past[2].enabled);
+}
+
+TEST_F(CalendarPageTest, HeaderFollowsTheView) {
+    seg(promo, Category::editing, at(2026, 3, 16, 9), at(2026, 3, 16, 10));
+    manual(promo, Category::filming, at(2026, 3, 17, 9), at(2026, 3, 17, 17));
+    CalendarPage& p = show();
+    EXPECT_EQ(p.titleLabel()->text(), QStringLiteral("March 2026"));
+    EXPECT_FALSE(p.colourControl()->isVisibleTo(&p));
+    EXPECT_FALSE(p.clearFilterButton()->isVisibleTo(&p));
+    EXPECT_FALSE(p.workedLine()->isVisibleTo(&p));
+
+    p.viewSwitch()->select(1);
+    settle();
+    EXPECT_EQ(model->calView(), CalView::week);
+    EXPECT_EQ(p.titleLabel()->text(), QStringLiteral("16 Mar \u2013 22 Mar 2026"));
+    EXPECT_EQ(p.totalLabel()->text(), QStringLiteral("1h 00m"));  // filming is left out
+    EXPECT_TRUE(p.colourControl()->isVisibleTo(&p));
+    EXPECT_EQ(CalendarPage::weekDaysFor(*model).back(), at(2026, 3, 22));
+    shoot(p.header(), QStringLiteral("week-header"));
+
+    // The colour switch writes the preference and makes the views redraw.
+    const int tick = model->settingsTick();
+    p.colourSwitch()->select(1);
+    EXPECT_TRUE(Settings::shared().calColorByProject());
+    EXPECT_EQ(model->settingsTick(), tick + 1);
+
+    model->calSelect(at(2026, 3, 17));
+    p.viewSwitch()->select(2);
+    settle();
+    EXPECT_EQ(p.titleLabel()->text(), QStringLiteral("Tue 17 March"));
+    EXPECT_EQ(p.totalLabel()->text(), QStringLiteral("\u2013"));
+
+    QTest::mouseClick(p.nextButton(), Qt::LeftButton);
+    EXPECT_EQ(model->calSelected(), at(2026, 3, 18));
+
+    // A week across the year's end names the new year once.
+    model->calSelect(at(2025, 12, 31));
+    model->setCalView(CalView::week);
+    EXPECT_EQ(CalendarPage::titleFor(*model), QStringLiteral("29 Dec \u2013 4 Jan 2026"));
+}
+
+TEST_F(CalendarPageTest, DayDetailsListProjectsCompletionsAndHandAddedEntries) {
+    const qint64 client = store->addClient(QStringLiteral("Short cuts"), 80).value();
+    store->setProjectClient(promo, client);
+    seg(promo, Category::editing, at(2026, 3, 16, 9), at(2026, 3, 16, 11));
+    manual(promo, Category::admin, at(2026, 3, 16, 12), at(2026, 3, 16, 12, 30));
+    manual(promo, Category::admin, at(2026, 3, 16, 13), at(2026, 3, 16, 13, 15), QStringLiteral("Call with client"));
+    manual(docu, Category::filming, at(2026, 3, 16, 14), at(2026, 3, 16, 18));
+    store->setCompleted(QStringLiteral("Wrapped"), at(2026, 3, 16, 19));
+    model->calSelect(at(2026, 3, 16));
+    CalendarPage& p = show();
+    DayDetails& d = *p.dayDetails();
+
+    EXPECT_EQ(DayDetails::titleFor(model->calSelected()), QStringLiteral("Monday 16 March"));
+    EXPECT_EQ(d.totalText(), QStringLiteral("2h 45m"));
+    EXPECT_TRUE(d.showsAddButton());
+    EXPECT_EQ(d.completedNames(), QStringList{QStringLiteral("Wrapped")});
+    const auto blocks = d.blocks();
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[0]->row().name, promo);
+    EXPECT_EQ(blocks[0]->row().client, QStringLiteral("Short cuts"));
+    ASSERT_EQ(blocks[0]->manual().size(), 2u);
+    EXPECT_EQ(DayProjectBlock::entryLabel(blocks[0]->manual()[0]), QStringLiteral("Admin"));
+    EXPECT_EQ(DayProjectBlock::entryLabel(blocks[0]->manual()[1]), QStringLiteral("Call with client"));
+    // Filming alone: a row without seconds that lists its entry.
+    EXPECT_EQ(blocks[1]->row().name, docu);
+    EXPECT_EQ(blocks[1]->row().total(), 0);
+    ASSERT_EQ(blocks[1]->manual().size(), 1u);
+    EXPECT_EQ(d.emptyText(), QString());
+
+    const auto menu = blocks[0]->menu();
+    ASSERT_EQ(menu.size(), 5u);
+    EXPECT_EQ(*menu[2].title, QStringLiteral("Log Filming on This Day\u2026"));
+    shoot(&d, QStringLiteral("day-details"));
+
+    // Blocks are kept by project across refreshes.
+    DayProjectBlock* first = blocks[0];
+    model->refresh();
+    settle();
+    EXPECT_EQ(d.blocks()[0], first);
+
+    // A future day has no add button; an empty day says so, naming the filter.
+    model->calSelect(at(2026, 3, 20));
+    settle();
+    EXPECT_FALSE(d.showsAddButton());
+    EXPECT_EQ(d.totalText(), QStringLiteral("Nothing tracked"));
+    EXPECT_EQ(d.emptyText(), QStringLiteral("No time tracked on this day."));
+    model->setCalFilter(CalFilter::client(client));
+    model->calSelect(at(2026, 3, 20));
+    settle();
+    EXPECT_EQ(d.emptyText(), QStringLiteral("No time for Short cuts on this day."));
+    EXPECT_TRUE(p.clearFilterButton()->isVisibleTo(&p));
+    EXPECT_FALSE(p.workedLine()->isVisibleTo(&p));
+    shoot(&d, QStringLiteral("day-details-empty"));
+}
+
+TEST_F(CalendarPageTest, FilterSearchMatchesPicksAndCloses) {
+    const qint64 shortCuts = store->addClient(QStringLiteral("Short cuts"), 80).value();
+    store->addClient(QStringLiteral("Acme"), 80);
+    seg(QStringLiteral("cutdown"), Category::editing, at(2026, 3, 10, 9), at(2026, 3, 10, 10));
+    seg(promo, Category::editing, at(2026, 3, 12, 9), at(2026, 3, 12, 10));
+    model->refresh();
+    CalendarPage& p = show();
+    CalFilterButton& button = *p.filterButton();
+    EXPECT_EQ(button.labelText(), QStringLiteral("Show: All projects"));
+
+    QTest::mouseClick(&button, Qt::LeftButton);
+    ASSERT_TRUE(button.isOpen());
+    CalFilterSearch& search = *button.popover();
+    search.field()->setText(QStringLiteral("   "));  // blanks behave as nothing typed
+    EXPECT_EQ(search.shownRows(),
+              (QStringList{QStringLiteral("All projects \u2713"), QStringLiteral("# Clients"), QStringLiteral("Acme"),
+                           QStringLiteral("Short cuts"), QStringLiteral("# Projects \u00B7 recent first"), promo,
+                           QStringLiteral("cutdown")}));
+    search.field()->setText(QStringLiteral("CUT"));
+    EXPECT_EQ(search.shownRows(), (QStringList{QStringLiteral("# Clients"), QStringLiteral("Short cuts"),
+                                               QStringLiteral("# Projects"), QStringLiteral("cutdown")}));
+    search.field()->setText(QStringLiteral("zzz"));
+    EXPECT_EQ(search.shownRows(), QStringList{QStringLiteral("Nothing matches \u201Czzz\u201D")});
+    QTest::keyClick(search.field(), Qt::Key_Return);  // nothing to pick: stays open
+    EXPECT_TRUE(button.isOpen());
+
+    // Return picks the project before the client; the popover closes at once.
+    search.field()->setText(QStringLiteral("cut"));
+    QTest::keyClick(search.field(), Qt::Key_Return);
+    EXPECT_FALSE(button.isOpen());
+    QApplication::processEvents();
+    EXPECT_EQ(model->calFilter(), CalFilter::forProject(QStringLiteral("cutdown")));
+    EXPECT_EQ(model->calSelected(), at(2026, 3, 10));
+    settle();
+    EXPECT_EQ(button.labelText(), QStringLiteral("Show: cutdown"));
+    EXPECT_TRUE(p.workedLine()->isVisibleTo(&p));
+
+    // A client whose record is gone shows as "Client" and is not ticked.
+    model->setCalFilter(CalFilter::client(shortCuts + 99));
+    settle();
+    EXPECT_EQ(button.labelText(), QStringLiteral("Show: Client"));
+    button.open();
+    EXPECT_FALSE(button.popover()->shownRows().join('|').contains(QStringLiteral("\u2713")));
+    button.popover()->hide();
+    EXPECT_FALSE(button.isOpen());
+    QTest::mouseClick(p.clearFilterButton(), Qt::LeftButton);
+    EXPECT_TRUE(model->calFilter().isAll());
+}
+
+TEST_F(CalendarPageTest, EmptyStoreOffersOnlyAllProjects) {
+    CalendarPage& p = show();
+    p.filterButton()->open();
+    EXPECT_EQ(p.filterButton()->popover()->shownRows(),
+              (QStringList{QStringLiteral("All projects \u2713"), QStringLiteral("Nothing matches \u201C\u201D")}));
+    p.filterButton()->popover()->hide();
+}
+
+TEST_F(CalendarPageTest, WorkedLineNamesTheLastDayAndJumps) {
+    seg(promo, Category::editing, at(2025, 3, 4, 9), at(2025, 3, 4, 10));
+    seg(promo, Category::editing, at(2026, 3, 10, 9), at(2026, 3, 10, 10));
+    seg(QStringLiteral("Ahead"), Category::editing, at(2026, 4, 2, 9), at(2026, 4, 2, 10));
+    model->setCalFilter(CalFilter::forProject(promo));
+    CalendarPage& p = show();
+    WorkedLine& line = *p.workedLine();
+    EXPECT_EQ(line.text(), QStringLiteral("Last worked: Tue 10 Mar 2026 \u00B7 1 day this month"));
+    EXPECT_TRUE(line.previousButton()->isEnabled());
+    EXPECT_FALSE(line.nextButton()->isEnabled());
+    EXPECT_EQ(line.previousButton()->toolTip(), QStringLiteral("Previous day you worked on Promo"));
+
+    QTest::mouseClick(line.previousButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(model->calSelected(), at(2025, 3, 4));
+    EXPECT_EQ(line.text(), QStringLiteral("Last worked: Tue 10 Mar 2026 \u00B7 1 day this month"));
+    EXPECT_FALSE(line.previousButton()->isEnabled());
+    EXPECT_TRUE(line.nextButton()->isEnabled());
+    shoot(p.header(), QStringLiteral("worked-line"));
+
+    model->calShiftMonth(1);
+    settle();
+    EXPECT_TRUE(line.text().endsWith(QStringLiteral("0 days this month")));
+
+    // A project whose only day lies ahead: no time yet, but Next leads there.
+    model->setCalFilter(CalFilter::forProject(QStringLiteral("Ahead")));
+    model->calGoToday();
+    settle();
+    EXPECT_EQ(line.text(), QStringLiteral("No time on this project yet"));
+    EXPECT_TRUE(line.nextButton()->isEnabled());
+}

@@ -1,0 +1,312 @@
+// The hour grid driven with real mouse events on a real store: dragging and resizing
+// hand-added blocks, clicks that must write nothing, entries across midnight, the hours
+// shown, the tip, the headers and the spot a right-click adds time at.
+
+#include "calendar_fixture.h"
+
+#include "foundation/theme.h"
+#include "ui/calendar/break_note_view.h"
+#include "ui/calendar/calendar_page.h"
+#include "ui/calendar/hour_grid.h"
+#include "ui/kit/sheet_footer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+const QString promo = QStringLiteral("Promo");
+
+void send(QWidget* w, QEvent::Type type, QPointF pos, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, pos, w->mapToGlobal(pos), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+// Presses at `from`, moves in a few steps to `to` and lets go.
+void dragTo(QWidget* w, QPointF from, QPointF to) {
+    send(w, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (int i = 1; i <= 4; ++i)
+        send(w, QEvent::MouseMove, from + (to - from) * (i / 4.0), Qt::NoButton, Qt::LeftButton);
+    send(w, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    QApplication::processEvents();  // the grid's coalesced sync after the write
+}
+}  // namespace
+
+class HourGridTest : public CalendarTest {
+protected:
+    void TearDown() override {
+        grid.reset();
+        CalendarTest::TearDown();
+    }
+
+    // The grid of the selected day's week (or of the day alone).
+    HourGrid& open(CalView view) {
+        model->setCalView(view);
+        const auto days = view == CalView::week
+                              ? CalendarPage::weekDaysFor(*model)
+                              : std::vector<double>{LocalCalendar::startOfDay(model->calSelected())};
+        grid = std::make_unique<HourGrid>(*model, days, view == CalView::week ? 26 : 40);
+        grid->resize(900, grid->sizeHint().height());
+        grid->show();
+        QApplication::processEvents();
+        return *grid;
+    }
+    size_t column(double day) const {
+        for (size_t i = 0; i < grid->columns().size(); ++i)
+            if (grid->columns()[i].day == day) return i;
+        return 0;
+    }
+    // The middle of the first shown block of a column, and its bottom edge.
+    QPointF middleOf(size_t col, size_t block = 0) const {
+        return grid->blockRect(col, grid->columns()[col].blocks.shown[block]).center();
+    }
+    QPointF bottomOf(size_t col, double end) const {
+        return {grid->columnRect(col).center().x(), grid->yOf(col, end) - 2};
+    }
+    ManualEntry entry(const QString& project = promo) const { return store->manualEntries(project).front(); }
+
+    void shoot(const QString& name) {
+        const QString dir = QStringLiteral(TARNVELLE_ARTIFACTS_DIR) + QStringLiteral("/calendar");
+        QDir().mkpath(dir);
+        for (const bool dark : {true, false}) {
+            Theme::ScopedAppearance scope(dark);
+            QImage image(grid->size() + QSize(32, 32), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Theme::bg());
+            {
+                QPainter p(&image);
+                grid->render(&p, QPoint(16, 16), QRegion(), QWidget::DrawChildren);
+            }
+            EXPECT_TRUE(image.save(dir + "/" + name + (dark ? "-dark.png" : "-light.png")));
+        }
+    }
+
+    std::unique_ptr<HourGrid> grid;
+};
+
+TEST_F(HourGridTest, HandAddedBlocksMoveAndResizeInQuarterHourSteps) {
+    manual(promo, Category::admin, at(2026, 3, 18, 9, 7), at(2026, 3, 18, 10, 7));
+    HourGrid& g = open(CalView::day);
+    const size_t c = 0;
+    // Down by 1.6 hour heights: six quarter-hour steps, the minutes kept.
+    dragTo(&g, middleOf(c), middleOf(c) + QPointF(0, 1.6 * 40));
+    EXPECT_EQ(entry().start, at(2026, 3, 18, 10, 37));
+    EXPECT_EQ(entry().end, at(2026, 3, 18, 11, 37));
+    // The bottom edge up by two hours stops at the 15-minute minimum.
+    const QPointF edge = bottomOf(c, at(2026, 3, 18, 11, 37));
+    dragTo(&g, edge, edge - QPointF(0, 2 * 40));
+    EXPECT_EQ(entry().start, at(2026, 3, 18, 10, 37));
+    EXPECT_EQ(entry().end, at(2026, 3, 18, 10, 52));
+    // Above the day's start it stops at midnight.
+    dragTo(&g, middleOf(c), middleOf(c) - QPointF(0, 15 * 40));
+    EXPECT_EQ(entry().start, at(2026, 3, 18));
+}
+
+TEST_F(HourGridTest, ClicksAndTinyDragsWriteNothing) {
+    const qint64 id = manual(promo, Category::admin, at(2026, 3, 18, 9), at(2026, 3, 18, 9, 10));
+    HourGrid& g = open(CalView::day);
+    // Drawn a quarter hour tall, stored ten minutes long.
+    EXPECT_NEAR(g.blockRect(0, g.columns()[0].blocks.shown[0]).height(), 10.0 / 60 * 40, 0.01);
+    const QPointF p = middleOf(0);
+    send(&g, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+    send(&g, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    dragTo(&g, p, p + QPointF(0, 4));  // past the drag threshold, under half a step
+    EXPECT_EQ(entry().end, at(2026, 3, 18, 9, 10));
+    dragTo(&g, p, p + QPointF(0, 30));  // three steps down, then back again
+    QApplication::processEvents();
+    EXPECT_EQ(entry().start, at(2026, 3, 18, 9, 45));
+    dragTo(&g, middleOf(0), middleOf(0) - QPointF(0, 30));
+    const ManualEntry e = entry();
+    EXPECT_EQ(e.id, id);
+    EXPECT_EQ(e.start, at(2026, 3, 18, 9));
+    EXPECT_EQ(e.end - e.start, 600);  // moves keep it; never rewritten to the drawn 15 minutes
+}
+
+TEST_F(HourGridTest, WeekDragLandsOnAnotherDayWithAPreview) {
+    manual(promo, Category::admin, at(2026, 3, 17, 9), at(2026, 3, 17, 10));
+    seg(promo, Category::editing, at(2026, 3, 16, 9), at(2026, 3, 16, 11));
+    model->calSelect(at(2026, 3, 17));
+    HourGrid& g = open(CalView::week);
+    const size_t tue = column(at(2026, 3, 17));
+    const double w = g.columnRect(tue).width();
+    const QPointF from = middleOf(tue);
+    send(&g, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    send(&g, QEvent::MouseMove, from + QPointF(0.6 * w, 26), Qt::NoButton, Qt::LeftButton);
+    ASSERT_TRUE(g.drag());
+    EXPECT_EQ(g.drag()->day, at(2026, 3, 18));
+    EXPECT_EQ(g.drag()->start, at(2026, 3, 18, 10));
+    shoot(QStringLiteral("week-drag"));
+    send(&g, QEvent::MouseButtonRelease, from + QPointF(0.6 * w, 26), Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(g.drag());
+    EXPECT_EQ(entry().start, at(2026, 3, 18, 10));
+    EXPECT_EQ(entry().end, at(2026, 3, 18, 11));
+
+    // Tracked time never moves.
+    const size_t mon = column(at(2026, 3, 16));
+    dragTo(&g, middleOf(mon), middleOf(mon) + QPointF(0, 52));
+    EXPECT_EQ(store->segments(at(2026, 3, 16), at(2026, 3, 17)).front().start, at(2026, 3, 16, 9));
+}
+
+TEST_F(HourGridTest, AnEntryAcrossMidnightChangesAsOneFromEitherDay) {
+    manual(promo, Category::admin, at(2026, 3, 16, 22), at(2026, 3, 17, 2));
+    model->calSelect(at(2026, 3, 16));
+    HourGrid& g = open(CalView::week);
+    const size_t mon = column(at(2026, 3, 16)), tue = column(at(2026, 3, 17));
+    EXPECT_EQ(g.columns()[mon].segments.back().end, at(2026, 3, 17));
+    EXPECT_EQ(g.columns()[tue].segments.front().start, at(2026, 3, 17));
+
+    // Tuesday's part one hour down: the whole entry moves an hour.
+    dragTo(&g, middleOf(tue), middleOf(tue) + QPointF(0, 26));
+    EXPECT_EQ(entry().start, at(2026, 3, 16, 23));
+    EXPECT_EQ(entry().end, at(2026, 3, 17, 3));
+
+    // Monday's part, cut at midnight: its bottom edge half an hour up moves the real end as much.
+    const QPointF edge = bottomOf(mon, at(2026, 3, 17));
+    dragTo(&g, edge, edge - QPointF(0, 13));
+    EXPECT_EQ(entry().start, at(2026, 3, 16, 23));
+    EXPECT_EQ(entry().end, at(2026, 3, 17, 2, 30));
+    EXPECT_EQ(store->manualEntries(promo).size(), 1u);
+}
+
+TEST_F(HourGridTest, HoursTipHeadersAndTheSpotToAddTime) {
+    seg(promo, Category::editing, at(2026, 3, 16, 6, 30), at(2026, 3, 16, 7, 10));
+    seg(promo, Category::editing, at(2026, 3, 17, 9), at(2026, 3, 17, 10));
+    seg(promo, Category::editing, at(2026, 3, 17, 10, 2), at(2026, 3, 17, 11));
+    manual(promo, Category::admin, at(2026, 3, 17, 13), at(2026, 3, 17, 14), QStringLiteral("Call"));
+    seg(QStringLiteral("Tiny"), Category::audio, at(2026, 3, 17, 16), at(2026, 3, 17, 16, 1));
+    seg(promo, Category::editing, at(2026, 3, 18, 17), at(2026, 3, 18, 19, 1));
+    model->calSelect(at(2026, 3, 17));
+    HourGrid& g = open(CalView::week);
+    EXPECT_EQ(g.lo(), 6);
+    EXPECT_EQ(g.hi(), 20);
+
+    // Tuesday: one merged block, a break, the hand-added block, a short bit hidden.
+    const HourGrid::Column& tue = g.columns()[column(at(2026, 3, 17))];
+    ASSERT_EQ(tue.blocks.shown.size(), 2u);
+    EXPECT_EQ(tue.blocks.shown[0].pieces.size(), 2u);
+    EXPECT_EQ(HourGrid::detailFor(tue.blocks.shown[0]),
+              QStringLiteral("Editing \u00B7 1h 58m worked \u00B7 09:00\u201311:00 \u00B7 2 pieces"));
+    ASSERT_EQ(tue.blocks.hidden.size(), 1u);
+    EXPECT_EQ(HourGrid::hiddenBitsText(tue.blocks.hidden), QStringLiteral("1 short bit hidden (1m)"));
+    EXPECT_EQ(g.headerTip(column(at(2026, 3, 17))),
+              QStringLiteral("Click again to open this day\n1 short bit not drawn"));
+    EXPECT_EQ(g.headerTotalText(column(at(2026, 3, 17))), QStringLiteral("2h59"));
+    EXPECT_EQ(g.headerTotalText(column(at(2026, 3, 20))), QStringLiteral("\u2013"));
+    ASSERT_EQ(tue.breaks.size(), 1u);  // 11:00–13:00: the hidden bit is not covered time
+    EXPECT_EQ(tue.breaks[0].start, at(2026, 3, 17, 11));
+
+    // The tip follows the hand-added block and offers its removal to the Delete key.
+    const size_t t = column(at(2026, 3, 17));
+    send(&g, QEvent::MouseMove, middleOf(t, 1), Qt::NoButton, Qt::NoButton);
+    ASSERT_TRUE(g.tips().text());
+    EXPECT_EQ(*g.tips().text(), QStringLiteral("1h 00m worked \u00B7 13:00\u201314:00\nCall\nAdded by hand \u00B7 drag "
+                                               "to move, bottom edge to resize"));
+    EXPECT_TRUE(model->hoverDelete);
+    shoot(QStringLiteral("week-grid"));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&g, &leave);
+    EXPECT_FALSE(g.tips().text());
+    EXPECT_FALSE(model->hoverDelete);
+
+    // A right-click spot is the quarter hour under the pointer: 39 points below 08:00 is 09:30.
+    const double top = g.columnRect(t).top() + (8 - g.lo()) * 26;
+    EXPECT_EQ(g.timeAt(t, top + 39), at(2026, 3, 17, 9, 30));
+    EXPECT_EQ(g.timeAt(t, top + 38), at(2026, 3, 17, 9, 15));
+
+    // Headers: another day selects it, the selected one opens the day view.
+    const QPointF wed = g.headerRect(column(at(2026, 3, 18))).center();
+    send(&g, QEvent::MouseButtonPress, wed, Qt::LeftButton, Qt::LeftButton);
+    send(&g, QEvent::MouseButtonRelease, wed, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(model->calSelected(), at(2026, 3, 18));
+    EXPECT_EQ(model->calView(), CalView::week);
+    send(&g, QEvent::MouseButtonPress, wed, Qt::LeftButton, Qt::LeftButton);
+    send(&g, QEvent::MouseButtonRelease, wed, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(model->calView(), CalView::day);
+}
+
+TEST_F(HourGridTest, DayGridScreenshot) {
+    seg(promo, Category::editing, at(2026, 3, 17, 9), at(2026, 3, 17, 10, 30));
+    seg(promo, Category::color, at(2026, 3, 17, 10, 32), at(2026, 3, 17, 11, 15));
+    seg(QStringLiteral("Docu"), Category::audio, at(2026, 3, 17, 12, 10), at(2026, 3, 17, 13));
+    store->setBreakNote(at(2026, 3, 17, 11, 15), QStringLiteral("Lunch"));
+    manual(promo, Category::admin, at(2026, 3, 17, 14), at(2026, 3, 17, 15), QStringLiteral("Call with client"));
+    seg(QStringLiteral("Tiny"), Category::audio, at(2026, 3, 17, 16), at(2026, 3, 17, 16, 1));
+    model->calSelect(at(2026, 3, 17));
+    HourGrid& g = open(CalView::day);
+    send(&g, QEvent::MouseMove, middleOf(0), Qt::NoButton, Qt::NoButton);
+    shoot(QStringLiteral("day-grid"));
+}
+
+TEST_F(HourGridTest, BreakNotesAreSetClearedAfterAskingOrTurnedIntoAdminTime) {
+    auto hooks = std::make_shared<AppControllerHooks>();
+    bool answer = false;
+    QStringList asked;
+    hooks->confirm = [&](const QString& title, const QString&, const QString&) {
+        asked << title;
+        return answer;
+    };
+    model->setController(hooks);
+    seg(promo, Category::editing, at(2026, 3, 17, 9), at(2026, 3, 17, 11));
+    seg(QStringLiteral("Docu"), Category::editing, at(2026, 3, 17, 13), at(2026, 3, 17, 14));
+    model->calSelect(at(2026, 3, 17));
+    HourGrid& g = open(CalView::day);
+    ASSERT_EQ(g.columns()[0].breaks.size(), 1u);
+    const BreakInfo b = g.columns()[0].breaks[0];
+    EXPECT_EQ(g.projectBefore(0, b), promo);
+
+    // A click on the break opens its editor.
+    const QPointF spot(g.columnRect(0).center().x(), g.yOf(0, at(2026, 3, 17, 12)));
+    send(&g, QEvent::MouseButtonPress, spot, Qt::LeftButton, Qt::LeftButton);
+    send(&g, QEvent::MouseButtonRelease, spot, Qt::LeftButton, Qt::NoButton);
+    ASSERT_TRUE(g.openPopover());
+    auto* view = g.openPopover()->findChild<BreakNoteView*>();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->project(), promo);
+    EXPECT_FALSE(view->clearButton()->isVisibleTo(view));  // nothing stored to clear
+    view->pick(QStringLiteral("\U0001F4DE Call"));
+    EXPECT_TRUE(view->asAdmin());
+    view->pick(QStringLiteral("\u2615 Coffee"));
+    EXPECT_TRUE(view->asAdmin());
+    view->setAsAdmin(false);
+    view->setNote(QStringLiteral("  Lunch  "));
+    view->footer()->triggerPrimary();
+    QApplication::processEvents();
+    EXPECT_EQ(model->calBreakNotes().at(b.key()), QStringLiteral("Lunch"));
+
+    // Cancel (and Escape) leave the note alone; clearing asks first.
+    g.openBreak(0, 0);
+    view = g.openPopover()->findChild<BreakNoteView*>();
+    EXPECT_EQ(view->note(), QStringLiteral("Lunch"));
+    EXPECT_TRUE(view->clearButton()->isVisibleTo(view));
+    EXPECT_NE(view->footer()->cancelButton()->title(), QStringLiteral("Clear note"));
+    view->setNote(QString());
+    view->footer()->triggerCancel();
+    EXPECT_EQ(model->calBreakNotes().at(b.key()), QStringLiteral("Lunch"));
+    g.openBreak(0, 0);
+    view = g.openPopover()->findChild<BreakNoteView*>();
+    EXPECT_FALSE(view->clearNote());  // answered Cancel
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Clear this break's note?")});
+    EXPECT_EQ(store->breakNotes(b.start, b.end).size(), 1u);
+    answer = true;
+    EXPECT_TRUE(view->clearNote());
+    EXPECT_TRUE(store->breakNotes(b.start, b.end).empty());
+
+    // As admin time without a project nothing can be saved; with one the break is filled.
+    QApplication::processEvents();
+    g.openBreak(0, 0);
+    view = g.openPopover()->findChild<BreakNoteView*>();
+    view->setProject(QString());
+    view->setAsAdmin(true);
+    EXPECT_FALSE(view->footer()->primaryEnabled());
+    view->setProject(promo);
+    view->footer()->triggerPrimary();
+    QApplication::processEvents();
+    const auto added = store->manualEntries(promo);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].category, Category::admin);
+    EXPECT_EQ(added[0].note, QStringLiteral("Call"));
+    EXPECT_EQ(added[0].start, b.start);
+    EXPECT_EQ(added[0].end, b.end);
+    EXPECT_TRUE(g.columns()[0].breaks.empty());
+}
