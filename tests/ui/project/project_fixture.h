@@ -13,10 +13,16 @@
 #include <QApplication>
 #include <QDir>
 
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
 class ProjectFixture : public ModelTest {
 protected:
     void SetUp() override {
         ModelTest::SetUp();
+        // Billed time is rounded only in the user's own database, which is named so.
+        store = std::make_unique<Store>(TestEnv::freshDir(QStringLiteral("page")) + QStringLiteral("/tracker.db"));
+        store->setClock([this] { return clock; });
+        makeModel();
         Animations::setEnabled(false);
         Settings::shared().setRoundMinutes(15);
         Settings::shared().setRoundAfterMinutes(0);
