@@ -152,7 +152,31 @@ WorkCalendarCard::WorkCalendarCard(AppModel* model, const StatsProjectData& d, Q
 void WorkCalendarCard::setData(const StatsProjectData& d) {
     if (d == d_) return;
     d_ = d;
-    rebuild();
+    if (!(shape() == shape_)) {
+        rebuild();
+        return;
+    }
+    count_->setText(countText());
+    if (title_) title_->setText(titleText());
+    if (weekTotal_) weekTotal_->setText(weekTotalText());
+    if (weekGrid_) weekGrid_->setData(shownWeekStart(), weekSegments(), d_.days);
+    for (MonthGrid* grid : monthGrids()) grid->update();
+    if (dayTasks_) dayTasks_->setText(dayTasks());
+}
+
+WorkCalendarCard::Shape WorkCalendarCard::shape() const {
+    Shape s;
+    s.open = open_;
+    s.week = week_;
+    s.calendar = showsCalendar();
+    s.dayLine = !dayTitle().isEmpty();
+    if (s.calendar) {
+        if (week_) s.weekStart = shownWeekStart();
+        else s.months = shownMonths();
+    }
+    s.offset = offset_;
+    s.picked = picked_;
+    return s;
 }
 
 bool WorkCalendarCard::showsCalendar() const { return open_ && d_.firstDay > 0; }
@@ -277,6 +301,10 @@ void WorkCalendarCard::rebuild() {
     clear(column_);
     body_ = nullptr;
     weekGrid_ = nullptr;
+    title_ = nullptr;
+    weekTotal_ = nullptr;
+    dayTasks_ = nullptr;
+    shape_ = shape();
 
     // Header.
     auto* header = row(8);
@@ -321,13 +349,13 @@ void WorkCalendarCard::rebuild() {
     auto* b = column(10, body_);
     auto* nav = row(10);
     nav->addWidget(stepButton(QStringLiteral("chevron.left"), true));
-    auto* title = label(titleText(), 13, QFont::Bold, Theme::text);
-    title->setObjectName(QStringLiteral("title"));
-    nav->addWidget(title);
+    title_ = label(titleText(), 13, QFont::Bold, Theme::text);
+    nav->addWidget(title_);
     nav->addWidget(stepButton(QStringLiteral("chevron.right"), false));
     nav->addStretch(1);
     if (week_) {
-        nav->addWidget(label(weekTotalText(), 13, QFont::Bold, Theme::text, KitFont::Design::monospaced));
+        weekTotal_ = label(weekTotalText(), 13, QFont::Bold, Theme::text, KitFont::Design::monospaced);
+        nav->addWidget(weekTotal_);
         b->addLayout(nav);
         const auto segs = weekSegments();
         weekGrid_ = new WeekGrid(shownWeekStart(), segs, d_.days,
@@ -370,7 +398,8 @@ void WorkCalendarCard::rebuild() {
         auto* l = row(10, line);
         l->setContentsMargins(12, 9, 12, 9);
         l->addWidget(label(day, 12, QFont::Bold, Theme::text));
-        l->addWidget(label(dayTasks(), 11, QFont::Normal, Theme::muted), 1);
+        dayTasks_ = label(dayTasks(), 11, QFont::Normal, Theme::muted);
+        l->addWidget(dayTasks_, 1);
         l->addSpacing(6);
         auto* open = new PaintArea(line);
         auto* ol = row(0, open);

@@ -84,6 +84,17 @@ public:
 
 private:
     void rebuild();
+    // What decides the card's children; while it stays, a refresh only updates texts and
+    // repaints, so hover and tooltips survive the live project's per-second changes.
+    struct Shape {
+        bool open = false, week = false, calendar = false, dayLine = false;
+        std::vector<double> months;
+        double weekStart = 0;
+        int offset = 0;
+        double picked = 0;
+        bool operator==(const Shape&) const = default;
+    };
+    Shape shape() const;
     void syncHeader();
     PaintArea* stepButton(const QString& symbol, bool back);
     std::vector<SegmentRow> weekSegments() const;
@@ -99,6 +110,10 @@ private:
     PaintArea* toggle_ = nullptr;
     KitLabel* count_ = nullptr;
     KitLabel* show_ = nullptr;
+    KitLabel* title_ = nullptr;
+    KitLabel* weekTotal_ = nullptr;
+    KitLabel* dayTasks_ = nullptr;
+    Shape shape_;
     AppSegmented* segmented_ = nullptr;
     QWidget* body_ = nullptr;
     WeekGrid* weekGrid_ = nullptr;

@@ -265,6 +265,15 @@ TEST_F(ProjectPageTest, WorkCalendarWeekTotalsCountAMondayMidnightSegmentOnce) {
     EXPECT_EQ(cal->weekTotalText(), QStringLiteral("3h 40m"));
     EXPECT_EQ(cal->weekGrid()->columnSegments(6).size(), 1u);
     EXPECT_EQ(cal->weekGrid()->headTotal(6), QStringLiteral("30m"));
+
+    // More time in the shown week: the same grid takes the new figures.
+    WeekGrid* shown = cal->weekGrid();
+    seg(harbour, Category::editing, at(2026, 3, 11, 16), 3600);
+    model->refresh();
+    page.sync();
+    EXPECT_EQ(cal->weekGrid(), shown);
+    EXPECT_EQ(cal->weekTotalText(), QStringLiteral("4h 40m"));
+    EXPECT_EQ(shown->headTotal(2), QStringLiteral("1h"));
 }
 
 // The day of the change to summer time has 23 hours: the picked day's line ends at the
