@@ -11,6 +11,7 @@
 #include "ui/kit/native_menu.h"
 #include "ui/kit/pause_button.h"
 #include "ui/kit/progress_ring.h"
+#include "ui/kit/shadow_layer.h"
 #include "ui/kit/pulse_dot.h"
 #include "ui/kit/stat_card.h"
 #include "ui/kit/symbols.h"
@@ -88,8 +89,17 @@ ProjectHeadCard::ProjectHeadCard(AppModel* model, const StatsProjectData& d, QWi
 
     // Ring row.
     auto* ringRow = row(18);
-    ring_ = new ProgressRing(0, Theme::dim(), 76, 6, nullptr, card);
-    ringRow->addWidget(ring_, 0, Qt::AlignVCenter);
+    // The ring sits in a holder whose layer paints the glow under the ring's own drawing.
+    auto* holder = new QWidget(card);
+    holder->setAttribute(Qt::WA_TranslucentBackground);
+    holder->setFixedSize(76, 76);
+    ring_ = new ProgressRing(0, Theme::dim(), 76, 6, nullptr, holder);
+    ring_->setGeometry(0, 0, 76, 76);
+    glow_ = new ShadowLayer(holder, 24, [this](QPainter& p) {
+        if (!f_.glow) return;
+        Shadow::paint(p, QRectF(0, 0, 76, 76), 38, 6, QPointF(0, 0), KitPaint::faded(f_.ringColor, 0.35));
+    });
+    ringRow->addWidget(holder, 0, Qt::AlignVCenter);
     auto* figures = column(3);
     big_ = label(QString(), 44, QFont::Bold, Theme::text, KitFont::Design::monospaced);
     big_->setMinimumScale(0.6);
@@ -211,6 +221,7 @@ void ProjectHeadCard::sync() {
     if (d_.client) client_->setText(*d_.client);
     sub_->setText(f_.subLine);
 
+    glow_->refresh();
     ring_->setFraction(f_.ringFraction);
     ring_->setColor(f_.ringColor);
     syncRingContent();

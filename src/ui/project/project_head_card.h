@@ -19,6 +19,7 @@ class PhaseChips;
 class ProgressRing;
 class PulseDot;
 class QHBoxLayout;
+class ShadowLayer;
 class StatCard;
 class Tag;
 
@@ -62,6 +63,7 @@ private:
     Tag* client_ = nullptr;
     KitLabel* sub_ = nullptr;
     ProgressRing* ring_ = nullptr;
+    ShadowLayer* glow_ = nullptr;
     QWidget* ringContent_ = nullptr;
     KitLabel* big_ = nullptr;
     KitLabel* status_ = nullptr;

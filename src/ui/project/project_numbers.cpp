@@ -159,15 +159,19 @@ QStringList ProjectNumbers::handRows() const {
     return out;
 }
 
-QStringList ProjectNumbers::taskRows() const {
+std::vector<std::pair<Category, double>> ProjectNumbers::shownTasks() const {
     std::vector<std::pair<Category, double>> tasks;
     for (Category c : Categories::allCases) {
         const auto it = shown_.d.cats.find(c);
         if (it != shown_.d.cats.end() && it->second >= 60) tasks.push_back({c, it->second});
     }
     std::stable_sort(tasks.begin(), tasks.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    return tasks;
+}
+
+QStringList ProjectNumbers::taskRows() const {
     QStringList out;
-    for (const auto& [c, s] : tasks) out << rawValue(c) + QLatin1Char('|') + fmtHM(s) + QLatin1Char('|');
+    for (const auto& [c, s] : shownTasks()) out << rawValue(c) + QLatin1Char('|') + fmtHM(s) + QLatin1Char('|');
     return out;
 }
 
@@ -194,6 +198,10 @@ QString ProjectNumbers::revisionShare() const {
 bool ProjectNumbers::showsExtrasHint() const { return !shown_.d.cost.hasExtras(); }
 
 void ProjectNumbers::build() {
+    // The row under the pointer goes now and sends no leave event: its delete action must
+    // not outlive it.
+    if (hoverSet_ && model_) model_->hoverDelete = nullptr;
+    hoverSet_ = false;
     clear(columns_);
     const StatsProjectData& d = shown_.d;
     const QString name = d.name;
@@ -277,8 +285,9 @@ void ProjectNumbers::build() {
             r->onContextMenu = [m, copy](const QPoint& at) {
                 popUpMenu({MenuEntry::item(QStringLiteral("Delete…"), [m, copy] { if (m) m->removeManual(copy); })}, at);
             };
-            r->onHover = [m, copy](bool inside) {
+            r->onHover = [this, m, copy](bool inside) {
                 if (!m) return;
+                hoverSet_ = inside;
                 if (inside) m->hoverDelete = [m, copy] { if (m) m->removeManual(copy); };
                 else m->hoverDelete = nullptr;
             };
@@ -297,18 +306,10 @@ void ProjectNumbers::build() {
         auto* total = label(d.allSeconds() >= 60 ? fmtHM(d.allSeconds()) : QStringLiteral("\u2013"), 12, QFont::Bold,
                             Theme::text, KitFont::Design::monospaced);
         Card tasks = card(QStringLiteral("Time per task"), total, this);
-        const QStringList shownTasks = taskRows();
-        double most = 0;
-        for (const auto& [c, s] : d.cats) most = std::max(most, s >= 60 ? s : 0.0);
-        if (shownTasks.isEmpty())
+        const auto ordered = shownTasks();
+        const double most = ordered.empty() ? 0.0 : ordered.front().second;
+        if (ordered.empty())
             tasks.list->addWidget(label(QStringLiteral("No time tracked yet."), 11, QFont::Normal, Theme::dim));
-        for (Category c : Categories::allCases) (void)c;
-        std::vector<std::pair<Category, double>> ordered;
-        for (Category c : Categories::allCases) {
-            const auto it = d.cats.find(c);
-            if (it != d.cats.end() && it->second >= 60) ordered.push_back({c, it->second});
-        }
-        std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
         for (const auto& [c, s] : ordered) {
             auto* w = new QWidget(tasks.widget);
             auto* h = row(8, w);

@@ -44,10 +44,13 @@ private:
         bool operator==(const Shown&) const = default;
     };
     Shown read() const;
+    // The tasks of at least a minute, most time first, task order among equals.
+    std::vector<std::pair<Category, double>> shownTasks() const;
     void build();
 
     QPointer<AppModel> model_;
     Shown shown_;
     bool built_ = false;
+    bool hoverSet_ = false;  // model->hoverDelete holds one of this section's rows
     QHBoxLayout* columns_ = nullptr;
 };
