@@ -25,24 +25,6 @@ qint64 quotePercent(double used, double quoted) {
 
 namespace {
 
-PaintArea* dot(QColor c, int size, QWidget* parent) {
-    auto* a = new PaintArea(parent);
-    a->setFixedSize(size, size);
-    a->paint = [c](QPainter& p, const QRectF& r) { p.setPen(Qt::NoPen), p.setBrush(c), p.drawEllipse(r); };
-    return a;
-}
-
-PaintArea* useBar(double fraction, std::function<QColor()> fill, QWidget* parent) {
-    auto* a = new PaintArea(parent);
-    a->setFixedHeight(3);
-    a->paint = [fraction, fill](QPainter& p, const QRectF& r) {
-        p.fillPath(KitPaint::capsule(r), Theme::raised());
-        const double w = r.width() * std::clamp(fraction, 0.0, 1.0);
-        if (w > 0) p.fillPath(KitPaint::capsule(QRectF(r.left(), r.top(), w, r.height())), fill());
-    };
-    return a;
-}
-
 QString dayText(double instant) {
     const QLocale loc;
     return loc.toString(QDateTime::fromMSecsSinceEpoch(qint64(instant * 1000)).date(),
@@ -135,8 +117,8 @@ void CostList::build() {
             auto* bar = row(0);
             bar->addSpacing(13);
             const QColor task = color(l.category);
-            bar->addWidget(useBar(l.billed() / l.quoted,
-                                  [over, task] { return over ? Theme::negative() : task; }, this));
+            bar->addWidget(ProjectParts::bar(l.billed() / l.quoted,
+                                             [over, task] { return over ? Theme::negative() : task; }, 3, 0, this));
             line->addLayout(bar);
         }
         column_->addLayout(line);
@@ -152,15 +134,7 @@ void CostList::build() {
         const qint64 n = std::max<qint64>(cost_.extrasCount, qint64(extras_.size()));
         t->addWidget(label(n == 1 ? QStringLiteral("1 item") : QString::number(n) + QStringLiteral(" items"),
                            10, QFont::Normal, Theme::muted));
-        auto* chevron = new PaintArea(toggle);
-        chevron->setFixedSize(10, 10);
-        const bool open = extrasOpen_;
-        chevron->paint = [open](QPainter& p, const QRectF& r) {
-            p.translate(r.center());
-            if (!open) p.rotate(-90);
-            Symbols::draw(p, QRectF(-5, -5, 10, 10), QStringLiteral("chevron.down"), 8, Theme::dim(), true);
-        };
-        t->addWidget(chevron);
+        t->addWidget(chevron(extrasOpen_, 8, 10, toggle));
         t->addStretch(1);
         t->addWidget(label(money(cost_.extras), 11, QFont::Normal, Theme::text, KitFont::Design::monospaced));
         column_->addWidget(toggle);
@@ -174,14 +148,8 @@ void CostList::build() {
                 };
                 auto* h = row(8, r);
                 h->setContentsMargins(13, 5, 0, 5);
-                auto* tile = new PaintArea(r);
-                tile->setFixedSize(20, 20);
                 const ExtraKind kind = e.kind;
-                tile->paint = [kind](QPainter& p, const QRectF& rect) {
-                    p.fillPath(KitPaint::continuousRect(rect, 6), KitPaint::faded(color(kind), 0.16));
-                    Symbols::draw(p, rect, icon(kind), 10, color(kind));
-                };
-                h->addWidget(tile);
+                h->addWidget(kindTile(kind, 20, 6, 10, r));
                 auto* texts = column(1);
                 auto* top = row(4);
                 top->addWidget(label(label(kind), 11, QFont::DemiBold, Theme::text));
@@ -211,10 +179,7 @@ void CostList::build() {
 
     if (showsTotal()) {
         column_->addSpacing(2);
-        auto* rule = new PaintArea(this);
-        rule->setFixedHeight(1);
-        rule->paint = [](QPainter& p, const QRectF& r) { p.fillRect(r, Theme::line()); };
-        column_->addWidget(rule);
+        column_->addWidget(rule(this));
         auto* total = row(0);
         total->addWidget(label(QStringLiteral("Total to charge"), 12.5, QFont::Bold, Theme::text));
         total->addStretch(1);

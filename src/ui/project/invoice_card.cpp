@@ -209,11 +209,7 @@ void InvoiceCard::build() {
 
         auto* titleBlock = column(2);
         auto* nameRow = row(7);
-        auto* dotArea = new PaintArea(rowArea);
-        dotArea->setFixedSize(7, 7);
-        const QColor c = l.color;
-        dotArea->paint = [c](QPainter& p, const QRectF& r) { p.setPen(Qt::NoPen), p.setBrush(c), p.drawEllipse(r); };
-        nameRow->addWidget(dotArea, 0, Qt::AlignVCenter);
+        nameRow->addWidget(dot(l.color, 7, rowArea), 0, Qt::AlignVCenter);
         nameRow->addWidget(label(l.name, 12.5, QFont::DemiBold, Theme::text), 1);
         titleBlock->addLayout(nameRow);
         auto* detail = label(l.detail, 10, QFont::Normal, Theme::dim, KitFont::Design::monospaced);
@@ -252,10 +248,7 @@ void InvoiceCard::build() {
     }
 
     rows_->addSpacing(2);
-    auto* rule = new PaintArea(this);
-    rule->setFixedHeight(1);
-    rule->paint = [](QPainter& p, const QRectF& r) { p.fillRect(r, Theme::line()); };
-    rows_->addWidget(rule);
+    rows_->addWidget(rule(this));
     rows_->addSpacing(10);
 
     auto* total = row(8);

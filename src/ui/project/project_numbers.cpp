@@ -38,13 +38,6 @@ const typename List::mapped_type* lookUp(const List& map, const QString& key) {
     return it == map.end() ? nullptr : &it->second;
 }
 
-PaintArea* dot(QColor c, QWidget* parent) {
-    auto* a = new PaintArea(parent);
-    a->setFixedSize(6, 6);
-    a->paint = [c](QPainter& p, const QRectF& r) { p.setPen(Qt::NoPen), p.setBrush(c), p.drawEllipse(r); };
-    return a;
-}
-
 struct Card {
     QWidget* widget = nullptr;
     QVBoxLayout* list = nullptr;
@@ -70,7 +63,7 @@ QWidget* rowWidget(QColor color, const QString& name, const QString& value, bool
     auto* w = new QWidget(parent);
     auto* h = row(8, w);
     h->setContentsMargins(0, 2, 0, 2);
-    h->addWidget(dot(color, w), 0, Qt::AlignVCenter);
+    h->addWidget(dot(color, 6, w), 0, Qt::AlignVCenter);
     h->addWidget(label(name, 12, bold ? QFont::DemiBold : QFont::Normal, bold ? Theme::text : Theme::muted));
     if (tag) h->addWidget(new BilledTag(*tag, w));
     h->addStretch(1);
@@ -225,14 +218,8 @@ void ProjectNumbers::build() {
         r->setToolTip(QStringLiteral("Double-click to edit, right-click to remove"));
         auto* h = row(8, r);
         h->setContentsMargins(0, 2, 0, 2);
-        auto* badge = new PaintArea(r);
-        badge->setFixedSize(18, 18);
         const ExtraKind kind = e.kind;
-        badge->paint = [kind](QPainter& p, const QRectF& rect) {
-            p.fillPath(KitPaint::continuousRect(rect, 5), KitPaint::faded(color(kind), 0.16));
-            Symbols::draw(p, rect, icon(kind), 9, color(kind), true);
-        };
-        h->addWidget(badge);
+        h->addWidget(kindTile(kind, 18, 5, 9, r));
         auto* texts = column(0);
         texts->addWidget(label(label(kind), 12, QFont::Normal, Theme::muted));
         if (!e.note.isEmpty()) texts->addWidget(label(e.note, 10, QFont::Normal, Theme::dim));
@@ -271,7 +258,7 @@ void ProjectNumbers::build() {
             auto* r = new PaintArea(c.widget);
             auto* h = row(8, r);
             h->setContentsMargins(0, 2, 0, 2);
-            h->addWidget(dot(color(e.category), r), 0, Qt::AlignVCenter);
+            h->addWidget(dot(color(e.category), 6, r), 0, Qt::AlignVCenter);
             auto* texts = column(0);
             texts->addWidget(label(e.note.isEmpty() ? rawValue(e.category) : e.note, 12, QFont::Normal, Theme::muted));
             texts->addWidget(label(rawValue(e.category) + QStringLiteral(" · ") + completedDate(e.end, now), 10,
@@ -314,20 +301,12 @@ void ProjectNumbers::build() {
             auto* w = new QWidget(tasks.widget);
             auto* h = row(8, w);
             h->setContentsMargins(0, 2, 0, 2);
-            h->addWidget(dot(color(c), w), 0, Qt::AlignVCenter);
+            h->addWidget(dot(color(c), 6, w), 0, Qt::AlignVCenter);
             auto* n = label(rawValue(c), 12, QFont::Normal, Theme::muted);
             n->setFixedWidth(74);
             h->addWidget(n);
-            auto* bar = new PaintArea(w);
-            bar->setFixedHeight(4);
-            const double f = most > 0 ? s / most : 0;
             const QColor col = color(c);
-            bar->paint = [f, col](QPainter& p, const QRectF& r) {
-                p.fillPath(KitPaint::capsule(r), Theme::raised());
-                const double width = std::max(r.width() * std::clamp(f, 0.0, 1.0), 3.0);
-                p.fillPath(KitPaint::capsule(QRectF(r.left(), r.top(), width, r.height())), col);
-            };
-            h->addWidget(bar, 1);
+            h->addWidget(ProjectParts::bar(most > 0 ? s / most : 0, [col] { return col; }, 4, 3, w), 1);
             auto* v = label(fmtHM(s), 12, QFont::Normal, Theme::text, KitFont::Design::monospaced);
             v->setFixedWidth(58);
             v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -1,10 +1,17 @@
 #include "ui/project/project_parts.h"
 
+#include "foundation/theme.h"
+#include "store/extras.h"
+#include "ui/kit/kit_paint.h"
+#include "ui/kit/symbols.h"
+
 #include <QBoxLayout>
 #include <QContextMenuEvent>
 #include <QLayoutItem>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace ProjectParts {
 
@@ -33,6 +40,59 @@ void clear(QBoxLayout* layout) {
         if (auto* inner = qobject_cast<QBoxLayout*>(item->layout())) clear(inner);
         delete item;
     }
+}
+
+PaintArea* dot(QColor color, int size, QWidget* parent) {
+    auto* a = new PaintArea(parent);
+    a->setFixedSize(size, size);
+    a->paint = [color](QPainter& p, const QRectF& r) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(r);
+    };
+    return a;
+}
+
+PaintArea* rule(QWidget* parent) {
+    auto* a = new PaintArea(parent);
+    a->setFixedHeight(1);
+    a->paint = [](QPainter& p, const QRectF& r) { p.fillRect(r, Theme::line()); };
+    return a;
+}
+
+PaintArea* chevron(bool open, double pointSize, int box, QWidget* parent) {
+    auto* a = new PaintArea(parent);
+    a->setFixedSize(box, box);
+    a->paint = [open, pointSize](QPainter& p, const QRectF& r) {
+        p.translate(r.center());
+        if (!open) p.rotate(-90);
+        Symbols::draw(p, QRectF(-r.width() / 2, -r.height() / 2, r.width(), r.height()),
+                      QStringLiteral("chevron.down"), pointSize, Theme::dim(), true);
+    };
+    return a;
+}
+
+PaintArea* kindTile(ExtraKind kind, int side, double radius, double iconSize, QWidget* parent) {
+    auto* a = new PaintArea(parent);
+    a->setFixedSize(side, side);
+    a->paint = [kind, radius, iconSize](QPainter& p, const QRectF& r) {
+        p.fillPath(KitPaint::continuousRect(r, radius), KitPaint::faded(color(kind), 0.16));
+        Symbols::draw(p, r, icon(kind), iconSize, color(kind), true);
+    };
+    return a;
+}
+
+PaintArea* bar(double fraction, std::function<QColor()> fill, int height, double minFill, QWidget* parent) {
+    auto* a = new PaintArea(parent);
+    a->setFixedHeight(height);
+    const double f = std::clamp(fraction, 0.0, 1.0);
+    a->paint = [f, fill = std::move(fill), minFill](QPainter& p, const QRectF& r) {
+        p.fillPath(KitPaint::capsule(r), Theme::raised());
+        if (!(f > 0) && !(minFill > 0)) return;
+        const double w = std::max(r.width() * f, minFill);
+        p.fillPath(KitPaint::capsule(QRectF(r.left(), r.top(), w, r.height())), fill());
+    };
+    return a;
 }
 
 }  // namespace ProjectParts

@@ -27,6 +27,25 @@ void clear(QBoxLayout* layout);
 
 }  // namespace ProjectParts
 
+class PaintArea;
+enum class ExtraKind;
+
+namespace ProjectParts {
+
+// A filled circle of the given diameter.
+PaintArea* dot(QColor color, int size, QWidget* parent);
+// A 1-high rule in Theme::line.
+PaintArea* rule(QWidget* parent);
+// "chevron.down", turned to point right while closed, in Theme::dim.
+PaintArea* chevron(bool open, double pointSize, int box, QWidget* parent);
+// An extra kind's symbol on a rounded square of its colour at 16 %.
+PaintArea* kindTile(ExtraKind kind, int side, double radius, double iconSize, QWidget* parent);
+// A capsule track in Theme::raised, filled from the leading edge to the fraction (0…1,
+// at least minFill wide when above 0) in the colour given at paint time.
+PaintArea* bar(double fraction, std::function<QColor()> fill, int height, double minFill, QWidget* parent);
+
+}  // namespace ProjectParts
+
 // A widget that paints with a function and reports clicks, double clicks, right clicks
 // and hover changes; a layout may hold its content.
 class PaintArea : public QWidget {

@@ -87,17 +87,8 @@ void TotalToChargeCard::build() {
     column_->addLayout(head);
 
     if (!cost_.hasQuote()) return;
-    auto* bar = new PaintArea(this);
-    bar->setFixedHeight(4);
-    const double fraction = barFraction();
     const bool over = cost_.isOver();
-    bar->paint = [fraction, over](QPainter& p, const QRectF& r) {
-        p.fillPath(KitPaint::capsule(r), Theme::raised());
-        if (fraction > 0)
-            p.fillPath(KitPaint::capsule(QRectF(r.left(), r.top(), r.width() * fraction, r.height())),
-                       over ? Theme::negative() : Theme::positive());
-    };
-    column_->addWidget(bar);
+    column_->addWidget(bar(barFraction(), [over] { return over ? Theme::negative() : Theme::positive(); }, 4, 0, this));
     auto* q = row(6);
     q->addWidget(label(quoteLeft(), 10.5, QFont::Normal, Theme::dim));
     q->addStretch(1);

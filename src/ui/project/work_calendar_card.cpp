@@ -312,15 +312,7 @@ void WorkCalendarCard::rebuild() {
     toggle_->setToolTip(open_ ? QStringLiteral("Hide the calendar") : QStringLiteral("Show the days worked"));
     toggle_->onClick = [this] { toggleOpen(); };
     auto* t = row(8, toggle_);
-    auto* chevron = new PaintArea(toggle_);
-    chevron->setFixedSize(12, 12);
-    const bool open = open_;
-    chevron->paint = [open](QPainter& p, const QRectF& r) {
-        p.translate(r.center());
-        if (!open) p.rotate(-90);
-        Symbols::draw(p, QRectF(-6, -6, 12, 12), QStringLiteral("chevron.down"), 9, Theme::dim(), true);
-    };
-    t->addWidget(chevron);
+    t->addWidget(chevron(open_, 9, 12, toggle_));
     t->addWidget(new Eyebrow(QStringLiteral("Work calendar"), toggle_));
     count_ = label(countText(), 11, QFont::Normal, Theme::dim);
     t->addWidget(count_);

@@ -8,24 +8,13 @@
 #include "ui/project/phase_chips.h"
 #include "ui/project/project_parts.h"
 
+#include "phase_line_fixture.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-PhaseLine line(const QString& name, Category c, double quoted, double used, double rate, bool byDay = false,
-               double factor = 1.0) {
-    PhaseLine l;
-    l.name = name;
-    l.category = c;
-    l.quoted = quoted;
-    l.used = used;
-    l.rate = rate;
-    l.byDay = byDay;
-    l.factor = factor;
-    return l;
-}
 
 template <class T>
 int countOf(QWidget* w) {
@@ -38,9 +27,9 @@ TEST(CostListView, PhaseRowsTagsAmountsAndTheQuoteRow) {
     Settings::shared().setCurrency(QStringLiteral("EUR"));
     ProjectCost cost;
     cost.type = ProjectType::full;
-    cost.lines = {line(QStringLiteral("Pre-production"), Category::preprod, 4, 3, 0),
-                  line(QStringLiteral("Filming"), Category::filming, 2, 2, 600, true),
-                  line(QStringLiteral("Post-production"), Category::editing, 10, 4.1, 100, false, 4.25 / 4.1)};
+    cost.lines = {phaseLine(QStringLiteral("Pre-production"), Category::preprod, 4, 3, 0),
+                  phaseLine(QStringLiteral("Filming"), Category::filming, 2, 2, 600, true),
+                  phaseLine(QStringLiteral("Post-production"), Category::editing, 10, 4.1, 100, false, 4.25 / 4.1)};
     CostList list(cost, {});
     // Only the rounded hourly line with a rate carries the tag; by day never does.
     ASSERT_EQ(countOf<BilledTag>(&list), 1);
@@ -62,14 +51,14 @@ TEST(CostListView, PhaseRowsTagsAmountsAndTheQuoteRow) {
 
     // A single post-production line with a rate and no extras shows no total rows.
     ProjectCost single;
-    single.lines = {line(QStringLiteral("Post-production"), Category::editing, 0, 2, 50)};
+    single.lines = {phaseLine(QStringLiteral("Post-production"), Category::editing, 0, 2, 50)};
     EXPECT_FALSE(CostList(single, {}).showsTotal());
 }
 
 TEST(CostListView, ExtrasFoldAndHandRequestsToTheOwner) {
     Animations::setEnabled(false);
     ProjectCost cost;
-    cost.lines = {line(QStringLiteral("Post-production"), Category::editing, 0, 1, 50)};
+    cost.lines = {phaseLine(QStringLiteral("Post-production"), Category::editing, 0, 1, 50)};
     cost.extras = 20;
     cost.extrasCount = 1;
     Extra e;

@@ -4,20 +4,15 @@
 #include "store/extras.h"
 #include "ui/project/invoice_lines.h"
 
+#include "phase_line_fixture.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
 PhaseLine phase(const QString& name, Category c, double used, double rate, bool byDay = false,
                 double factor = 1.0) {
-    PhaseLine l;
-    l.name = name;
-    l.category = c;
-    l.used = used;
-    l.rate = rate;
-    l.byDay = byDay;
-    l.factor = factor;
-    return l;
+    return phaseLine(name, c, 0, used, rate, byDay, factor);
 }
 
 Extra driving(double km, double rate, bool back, double amount) {
