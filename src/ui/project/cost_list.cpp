@@ -10,8 +10,8 @@
 #include "ui/project/phase_chips.h"
 #include "ui/project/project_parts.h"
 
-#include <QHBoxLayout>
 #include <QDateTime>
+#include <QHBoxLayout>
 #include <QLocale>
 #include <QPainter>
 
@@ -117,8 +117,8 @@ void CostList::build() {
             auto* bar = row(0);
             bar->addSpacing(13);
             const QColor task = color(l.category);
-            bar->addWidget(ProjectParts::bar(l.billed() / l.quoted,
-                                             [over, task] { return over ? Theme::negative() : task; }, 3, 0, this));
+            bar->addWidget(ProjectParts::bar(
+                l.billed() / l.quoted, [over, task] { return over ? Theme::negative() : task; }, 3, 0, this));
             line->addLayout(bar);
         }
         column_->addLayout(line);
@@ -126,7 +126,8 @@ void CostList::build() {
 
     if (cost_.hasExtras() || !extras_.empty()) {
         auto* toggle = new PaintArea(this);
-        toggle->setToolTip(extrasOpen_ ? QStringLiteral("Hide the extras") : QStringLiteral("Show the extras"));
+        toggle->setToolTip(extrasOpen_ ? QStringLiteral("Hide the extras")
+                                       : QStringLiteral("Show the extras"));
         toggle->onClick = [this] { toggleExtras(); };
         auto* t = row(6, toggle);
         t->addWidget(dot(QColor(0xE3, 0xB3, 0x41), 7, toggle), 0, Qt::AlignVCenter);
@@ -163,13 +164,18 @@ void CostList::build() {
                 }
                 h->addLayout(texts, 1);
                 h->addSpacing(6);
-                h->addWidget(label(money(e.amount), 11, QFont::Normal, Theme::text, KitFont::Design::monospaced));
+                h->addWidget(
+                    label(money(e.amount), 11, QFont::Normal, Theme::text, KitFont::Design::monospaced));
                 const Extra copy = e;
                 if (onEditExtra_) r->onDoubleClick = [this, copy] { onEditExtra_(copy); };
                 r->onContextMenu = [this, copy](const QPoint& at) {
                     std::vector<MenuEntry> menu;
-                    if (onEditExtra_) menu.push_back(MenuEntry::item(QStringLiteral("Edit Extra…"), [f = onEditExtra_, copy] { f(copy); }));
-                    if (onRemoveExtra_) menu.push_back(MenuEntry::item(QStringLiteral("Remove Extra…"), [f = onRemoveExtra_, copy] { f(copy); }));
+                    if (onEditExtra_)
+                        menu.push_back(MenuEntry::item(QStringLiteral("Edit Extra…"),
+                                                       [f = onEditExtra_, copy] { f(copy); }));
+                    if (onRemoveExtra_)
+                        menu.push_back(MenuEntry::item(QStringLiteral("Remove Extra…"),
+                                                       [f = onRemoveExtra_, copy] { f(copy); }));
                     popUpMenu(menu, at);
                 };
                 column_->addWidget(r);
@@ -197,7 +203,8 @@ void CostList::build() {
         q->addWidget(text);
         q->addStretch(1);
         q->addSpacing(6);
-        if (cost_.hasExtras()) q->addWidget(label(QStringLiteral("extras on top"), 10.5, QFont::Normal, Theme::dim));
+        if (cost_.hasExtras())
+            q->addWidget(label(QStringLiteral("extras on top"), 10.5, QFont::Normal, Theme::dim));
         column_->addLayout(q);
     }
 }

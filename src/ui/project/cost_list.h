@@ -16,9 +16,8 @@ class QVBoxLayout;
 
 class CostList : public QWidget {
     Q_OBJECT
-public:
-    CostList(const ProjectCost& cost, const std::vector<Extra>& extras,
-             std::function<void()> onAddExtra = {},
+  public:
+    CostList(const ProjectCost& cost, const std::vector<Extra>& extras, std::function<void()> onAddExtra = {},
              std::function<void(const Extra&)> onEditExtra = {},
              std::function<void(const Extra&)> onRemoveExtra = {}, QWidget* parent = nullptr);
 
@@ -31,10 +30,10 @@ public:
     QString quoteText() const;
     bool showsTotal() const;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     void build();
 
     ProjectCost cost_;

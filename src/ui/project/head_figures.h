@@ -21,8 +21,8 @@ QString postNote(double all, double post);
 QString billingLabel(std::optional<BillingStep> step);
 // "sent <date> · <n> days waiting" for invoiced, "paid <date> · took <n> days" for paid,
 // nothing for any other step. A missing date reads "–".
-std::optional<QString> billingNote(const std::optional<ProjectInfo>& info,
-                                   std::optional<BillingStep> step, double now);
+std::optional<QString> billingNote(const std::optional<ProjectInfo>& info, std::optional<BillingStep> step,
+                                   double now);
 
 struct HeadFigures {
     enum class State { completed, live, idle };

@@ -28,18 +28,17 @@ void drawCopied(QPainter& p, const QRectF& r) {
     const QString text = QStringLiteral("copied");
     const double w = Symbols::boxSize(9) + 3 + QFontMetricsF(f).horizontalAdvance(text);
     const double x = r.right() - w;
-    Symbols::draw(p, QRectF(x, r.top(), Symbols::boxSize(9), r.height()), QStringLiteral("checkmark"),
-                  9, Theme::pause(), true);
+    Symbols::draw(p, QRectF(x, r.top(), Symbols::boxSize(9), r.height()), QStringLiteral("checkmark"), 9,
+                  Theme::pause(), true);
     p.setFont(f);
     p.setPen(Theme::pause());
-    p.drawText(QRectF(x + Symbols::boxSize(9) + 3, r.top(), w, r.height()),
-               Qt::AlignLeft | Qt::AlignVCenter, text);
+    p.drawText(QRectF(x + Symbols::boxSize(9) + 3, r.top(), w, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               text);
 }
 
 KitLabel* columnLabel(const QString& text, int width) {
-    auto* l = new KitLabel(text.toUpper(),
-                           KitFont::tracked(8.5, QFont::DemiBold, KitFont::Design::monospaced, 1),
-                           Theme::dim);
+    auto* l = new KitLabel(
+        text.toUpper(), KitFont::tracked(8.5, QFont::DemiBold, KitFont::Design::monospaced, 1), Theme::dim);
     if (width > 0) {
         l->setFixedWidth(width);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -105,8 +104,10 @@ void InvoiceCard::flash(const QString& id) {
 }
 
 void InvoiceCard::setHovered(const QString& lineID, bool inside) {
-    if (inside) hovered_ = lineID;
-    else if (hovered_ == lineID) hovered_.reset();
+    if (inside)
+        hovered_ = lineID;
+    else if (hovered_ == lineID)
+        hovered_.reset();
     repaintTargets();
 }
 
@@ -127,16 +128,18 @@ void InvoiceCard::repaintTargets() {
 PaintArea* InvoiceCard::copyButton(const QString& id, const QString& caption, const QString& help) {
     auto* b = new PaintArea(this);
     const QFont f = KitFont::font(11, QFont::DemiBold);
-    const double w = caption.isEmpty()
-                         ? 24
-                         : Symbols::boxSize(10) + 5 + QFontMetricsF(f).horizontalAdvance(QStringLiteral("Copy all")) + 18;
+    const double w =
+        caption.isEmpty()
+            ? 24
+            : Symbols::boxSize(10) + 5 + QFontMetricsF(f).horizontalAdvance(QStringLiteral("Copy all")) + 18;
     b->setFixedSize(int(std::ceil(w)), 24);
     b->setToolTip(help);
     pointer(b);
     b->paint = [this, id, caption, f](QPainter& p, const QRectF& r) {
         if (lineButtons_.count(id) && !lineButtonShown(id)) return;
         const bool on = copied_ == id;
-        p.fillPath(KitPaint::continuousRect(r, 7), on ? KitPaint::faded(Theme::pause(), 0.18) : Theme::chip());
+        p.fillPath(KitPaint::continuousRect(r, 7),
+                   on ? KitPaint::faded(Theme::pause(), 0.18) : Theme::chip());
         const QColor c = on ? Theme::pause() : Theme::muted();
         const QString symbol = on ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc");
         const double box = Symbols::boxSize(10);
@@ -167,8 +170,10 @@ PaintArea* InvoiceCard::copyValue(const QString& id, const QString& text, int wi
     cell->setToolTip(QStringLiteral("Copy ") + text);
     pointer(cell);
     cell->paint = [this, id, content](QPainter& p, const QRectF& r) {
-        if (copied_ == id) drawCopied(p, r);
-        else content(p, r);
+        if (copied_ == id)
+            drawCopied(p, r);
+        else
+            content(p, r);
     };
     cell->onClick = [this, id] { copy(id); };
     targets_[id] = cell;
@@ -183,8 +188,9 @@ void InvoiceCard::build() {
     auto* title = row(6);
     title->addWidget(new Eyebrow(QStringLiteral("To invoice · all time"), this));
     title->addStretch(1);
-    title->addWidget(copyButton(kAll, QStringLiteral("Copy all"),
-                                QStringLiteral("Every line and the total, tab-separated for a spreadsheet or an invoice tool")));
+    title->addWidget(copyButton(
+        kAll, QStringLiteral("Copy all"),
+        QStringLiteral("Every line and the total, tab-separated for a spreadsheet or an invoice tool")));
     rows_->addLayout(title);
     rows_->addSpacing(10);
 
@@ -219,24 +225,30 @@ void InvoiceCard::build() {
 
         const QString qty = l.qtyText;
         const QString unit = l.qtyUnit;
-        h->addWidget(copyValue(l.id + QStringLiteral("-qty"), l.qtyCopy, 82, [qty, unit](QPainter& p, const QRectF& r) {
-            const QFont big = KitFont::font(17, QFont::Bold, KitFont::Design::monospaced);
-            const QFont small = KitFont::font(10.5, QFont::Normal, KitFont::Design::monospaced);
-            const double uw = QFontMetricsF(small).horizontalAdvance(unit);
-            p.setFont(small);
-            p.setPen(Theme::dim());
-            p.drawText(QRectF(r.right() - uw, r.top(), uw, r.height() - 3), Qt::AlignRight | Qt::AlignBottom, unit);
-            p.setFont(big);
-            p.setPen(Theme::text());
-            p.drawText(QRectF(r.left(), r.top(), r.width() - uw - 2, r.height()), Qt::AlignRight | Qt::AlignVCenter, qty);
-        }));
+        h->addWidget(copyValue(
+            l.id + QStringLiteral("-qty"), l.qtyCopy, 82, [qty, unit](QPainter& p, const QRectF& r) {
+                const QFont big = KitFont::font(17, QFont::Bold, KitFont::Design::monospaced);
+                const QFont small = KitFont::font(10.5, QFont::Normal, KitFont::Design::monospaced);
+                const double uw = QFontMetricsF(small).horizontalAdvance(unit);
+                p.setFont(small);
+                p.setPen(Theme::dim());
+                p.drawText(QRectF(r.right() - uw, r.top(), uw, r.height() - 3),
+                           Qt::AlignRight | Qt::AlignBottom, unit);
+                p.setFont(big);
+                p.setPen(Theme::text());
+                p.drawText(QRectF(r.left(), r.top(), r.width() - uw - 2, r.height()),
+                           Qt::AlignRight | Qt::AlignVCenter, qty);
+            }));
         const QString rate = l.rateText;
-        h->addWidget(copyValue(l.id + QStringLiteral("-rate"), l.rateCopy, 76, [rate](QPainter& p, const QRectF& r) {
-            p.setFont(KitFont::font(11.5, QFont::Normal, KitFont::Design::monospaced));
-            p.setPen(rate.isEmpty() ? Theme::dim() : Theme::muted());
-            p.drawText(r, Qt::AlignRight | Qt::AlignVCenter, rate.isEmpty() ? QStringLiteral("\u2013") : rate);
-        }));
-        auto* amount = label(exactMoney(l.amount), 12.5, QFont::DemiBold, Theme::text, KitFont::Design::monospaced);
+        h->addWidget(
+            copyValue(l.id + QStringLiteral("-rate"), l.rateCopy, 76, [rate](QPainter& p, const QRectF& r) {
+                p.setFont(KitFont::font(11.5, QFont::Normal, KitFont::Design::monospaced));
+                p.setPen(rate.isEmpty() ? Theme::dim() : Theme::muted());
+                p.drawText(r, Qt::AlignRight | Qt::AlignVCenter,
+                           rate.isEmpty() ? QStringLiteral("\u2013") : rate);
+            }));
+        auto* amount =
+            label(exactMoney(l.amount), 12.5, QFont::DemiBold, Theme::text, KitFont::Design::monospaced);
         amount->setFixedWidth(92);
         amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         amount->setMinimumScale(0.8);
@@ -261,6 +273,6 @@ void InvoiceCard::build() {
     total->addWidget(copyButton(kTotal, QString(), QStringLiteral("Copy ") + plainNumber(total_, 2)));
     rows_->addLayout(total);
     rows_->addSpacing(7);
-    rows_->addWidget(label(QStringLiteral("excl. VAT · quantities are your tracked time after rounding"), 10.5,
-                           QFont::Normal, Theme::dim));
+    rows_->addWidget(label(QStringLiteral("excl. VAT · quantities are your tracked time after rounding"),
+                           10.5, QFont::Normal, Theme::dim));
 }

@@ -20,7 +20,7 @@ class QVBoxLayout;
 
 class InvoiceCard : public QWidget {
     Q_OBJECT
-public:
+  public:
     InvoiceCard(const std::vector<InvoiceLine>& lines, double total, QWidget* parent = nullptr);
 
     void setData(const std::vector<InvoiceLine>& lines, double total);
@@ -47,7 +47,7 @@ public:
 
     static QString allText(const std::vector<InvoiceLine>& lines, double total);
 
-private:
+  private:
     void build();
     void flash(const QString& copyID);
     void repaintTargets();

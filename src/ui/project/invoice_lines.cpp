@@ -43,8 +43,7 @@ std::optional<QString> formatWith(UNumberFormat* f, double value, int decimals) 
 
 bool setSymbol(UNumberFormat* f, UNumberFormatSymbol which, const QString& text) {
     UErrorCode status = U_ZERO_ERROR;
-    unum_setSymbol(f, which, reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()),
-                   &status);
+    unum_setSymbol(f, which, reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()), &status);
     return U_SUCCESS(status);
 }
 
@@ -106,8 +105,8 @@ QString exactMoney(double amount) {
         const QString code = Settings::shared().currency().toUpper();
         UErrorCode status = U_ZERO_ERROR;
         if (code.size() == 3) {
-            unum_setTextAttribute(f.get(), UNUM_CURRENCY_CODE,
-                                  reinterpret_cast<const UChar*>(code.utf16()), 3, &status);
+            unum_setTextAttribute(f.get(), UNUM_CURRENCY_CODE, reinterpret_cast<const UChar*>(code.utf16()),
+                                  3, &status);
             if (U_SUCCESS(status))
                 if (auto text = formatWith(f.get(), amount, 2)) return *text;
         }
@@ -129,8 +128,7 @@ std::vector<InvoiceLine> invoiceLines(const ProjectCost& cost, const std::vector
         InvoiceLine l;
         l.id = QStringLiteral("phase-") + p.name;
         l.name = p.name;
-        const QString tracked =
-            p.byDay ? fmtDays(std::round(p.used * 10.0) / 10.0) : fmtHM(p.used * 3600.0);
+        const QString tracked = p.byDay ? fmtDays(std::round(p.used * 10.0) / 10.0) : fmtHM(p.used * 3600.0);
         l.detail = QStringLiteral("tracked ") + tracked;
         if (p.isRounded()) l.detail += QStringLiteral(" · rounded up");
         l.color = color(p.category);
@@ -171,10 +169,12 @@ std::vector<InvoiceLine> invoiceLines(const ProjectCost& cost, const std::vector
             std::vector<std::pair<double, std::vector<const Extra*>>> byRate;
             for (const Extra* e : ofKind) {
                 const double r = e->distanceRate > 0 ? e->distanceRate : 0.0;
-                auto it = std::find_if(byRate.begin(), byRate.end(),
-                                       [r](const auto& g) { return g.first == r; });
-                if (it == byRate.end()) byRate.push_back({r, {e}});
-                else it->second.push_back(e);
+                auto it =
+                    std::find_if(byRate.begin(), byRate.end(), [r](const auto& g) { return g.first == r; });
+                if (it == byRate.end())
+                    byRate.push_back({r, {e}});
+                else
+                    it->second.push_back(e);
             }
             for (size_t i = 0; i < byRate.size(); ++i) {
                 const QString lineID = i == 0 ? id : id + QLatin1Char('-') + QString::number(i + 1);

@@ -14,15 +14,15 @@
 #include <vector>
 
 struct InvoiceLine {
-    QString id;       // "phase-<name>" or "extra-<kind>", unique within one list
-    QString name;     // first field of the copied line
-    QString detail;   // small second line under the name
+    QString id;      // "phase-<name>" or "extra-<kind>", unique within one list
+    QString name;    // first field of the copied line
+    QString detail;  // small second line under the name
     QColor color;
     QString qtyText;
-    QString qtyUnit;  // "h", "days", "km", "mi" or "×"
-    QString qtyCopy;  // empty: the quantity cannot be copied on its own
-    QString rateText; // money text; empty without a rate
-    QString rateCopy; // plain number; empty without a rate
+    QString qtyUnit;   // "h", "days", "km", "mi" or "×"
+    QString qtyCopy;   // empty: the quantity cannot be copied on its own
+    QString rateText;  // money text; empty without a rate
+    QString rateCopy;  // plain number; empty without a rate
     double amount = 0;
 
     // name, quantity, rate and amount separated by tabs; always four fields.

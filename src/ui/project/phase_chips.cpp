@@ -14,11 +14,13 @@
 
 namespace {
 
-QFont chipFont() { return KitFont::font(11, QFont::Medium); }
+QFont chipFont() {
+    return KitFont::font(11, QFont::Medium);
+}
 
 // One chip: the symbol and the text in the task's colour on a capsule of it at 13 %.
 class Chip : public QWidget {
-public:
+  public:
     Chip(const QString& symbol, const QString& text, Category category, QWidget* parent)
         : QWidget(parent), symbol_(symbol), text_(text), color_(color(category)) {
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -29,7 +31,7 @@ public:
         return {int(std::ceil(w)), int(std::ceil(fm.height() + 6))};
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -39,11 +41,10 @@ protected:
         Symbols::draw(p, QRectF(8, (r.height() - box) / 2, box, box), symbol_, 9, color_);
         p.setFont(chipFont());
         p.setPen(color_);
-        p.drawText(QRectF(8 + box + 5, 0, r.width(), r.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   text_);
+        p.drawText(QRectF(8 + box + 5, 0, r.width(), r.height()), Qt::AlignLeft | Qt::AlignVCenter, text_);
     }
 
-private:
+  private:
     QString symbol_;
     QString text_;
     QColor color_;
@@ -69,14 +70,15 @@ void PhaseChips::setTotals(const PhaseTotals& totals) {
     }
     if (totals.pre >= 60) {
         texts_ << QStringLiteral("Pre-production ") + *totals.preText();
-        row_->addWidget(
-            new Chip(QStringLiteral("doc.text.fill"), texts_.back(), Category::preprod, this));
+        row_->addWidget(new Chip(QStringLiteral("doc.text.fill"), texts_.back(), Category::preprod, this));
     }
     row_->addStretch(1);
 }
 
 namespace {
-QFont tagFont() { return KitFont::font(9.5, QFont::DemiBold); }
+QFont tagFont() {
+    return KitFont::font(9.5, QFont::DemiBold);
+}
 }  // namespace
 
 BilledTag::BilledTag(const QString& text, QWidget* parent) : QWidget(parent), text_(text) {

@@ -14,13 +14,13 @@ class QHBoxLayout;
 // "Filming …" then "Pre-production …", at the leading edge.
 class PhaseChips : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit PhaseChips(const PhaseTotals& totals, QWidget* parent = nullptr);
     void setTotals(const PhaseTotals& totals);
     // The chips' texts in order.
     QStringList texts() const { return texts_; }
 
-private:
+  private:
     PhaseTotals totals_;
     QStringList texts_;
     QHBoxLayout* row_ = nullptr;
@@ -29,16 +29,16 @@ private:
 // A small "billed as …" label, never shortened.
 class BilledTag : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit BilledTag(const QString& text, QWidget* parent = nullptr);
     QString text() const { return text_; }
     void setText(const QString& text);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QString text_;
 };

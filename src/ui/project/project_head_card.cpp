@@ -11,8 +11,8 @@
 #include "ui/kit/native_menu.h"
 #include "ui/kit/pause_button.h"
 #include "ui/kit/progress_ring.h"
-#include "ui/kit/shadow_layer.h"
 #include "ui/kit/pulse_dot.h"
+#include "ui/kit/shadow_layer.h"
 #include "ui/kit/stat_card.h"
 #include "ui/kit/symbols.h"
 #include "ui/kit/tag.h"
@@ -29,7 +29,9 @@
 using namespace ProjectParts;
 
 namespace {
-QFont pillFont() { return KitFont::font(12, QFont::DemiBold); }
+QFont pillFont() {
+    return KitFont::font(12, QFont::DemiBold);
+}
 }  // namespace
 
 ProjectHeadCard::ProjectHeadCard(AppModel* model, const StatsProjectData& d, QWidget* parent)
@@ -64,14 +66,21 @@ ProjectHeadCard::ProjectHeadCard(AppModel* model, const StatsProjectData& d, QWi
     topRow_->addWidget(pill_);
     topRow_->addStretch(1);
     topRow_->addSpacing(8);
-    topRow_->addWidget(new HeaderButton(QStringLiteral("Project details…"), false, [this] {
-        if (model_) model_->editBudget(d_.name);
-    }, card));
-    topRow_->addWidget(new HeaderButton(QStringLiteral("Export…"), false, [this] {
-        if (model_) model_->exportCSV(d_.name);
-    }, card));
-    topRow_->addWidget(new IconButton(QStringLiteral("ellipsis"), QStringLiteral("More"), 30, 14, false,
-                                      false, std::nullopt, [this] { popUpMenu(moreMenu()); }, card));
+    topRow_->addWidget(new HeaderButton(
+        QStringLiteral("Project details…"), false,
+        [this] {
+            if (model_) model_->editBudget(d_.name);
+        },
+        card));
+    topRow_->addWidget(new HeaderButton(
+        QStringLiteral("Export…"), false,
+        [this] {
+            if (model_) model_->exportCSV(d_.name);
+        },
+        card));
+    topRow_->addWidget(new IconButton(
+        QStringLiteral("ellipsis"), QStringLiteral("More"), 30, 14, false, false, std::nullopt,
+        [this] { popUpMenu(moreMenu()); }, card));
     col->addLayout(topRow_);
 
     // Name block.
@@ -113,8 +122,9 @@ ProjectHeadCard::ProjectHeadCard(AppModel* model, const StatsProjectData& d, QWi
     ringRow->addLayout(figures, 1);
     ringRow->addSpacing(16);
     auto* tiles = row(10);
-    totalTile_ = new StatCard(QStringLiteral("square.stack.3d.up.fill"), QStringLiteral("Project total"), QString(),
-                              QString(), QColor(0xA9, 0x70, 0xFF), true, false, std::nullopt, std::nullopt, card);
+    totalTile_ =
+        new StatCard(QStringLiteral("square.stack.3d.up.fill"), QStringLiteral("Project total"), QString(),
+                     QString(), QColor(0xA9, 0x70, 0xFF), true, false, std::nullopt, std::nullopt, card);
     moneyTile_ = new StatCard(QStringLiteral("eurosign"), QStringLiteral("Earned"), QString(), QString(),
                               Theme::positive(), false, false, std::nullopt, std::nullopt, card);
     tiles->addWidget(totalTile_);
@@ -158,26 +168,28 @@ void ProjectHeadCard::syncRingContent() {
     QWidget* content = nullptr;
     QPointer<ProjectHeadCard> self(this);
     switch (f_.state) {
-    case HeadFigures::State::completed:
-        content = new DoneButton(48, [self] {
-            // The button may go with the next refresh; act after its click has returned.
-            QTimer::singleShot(0, self, [self] { if (self) self->reopen(); });
-        });
-        break;
-    case HeadFigures::State::live:
-        content = new PauseButton(model_ && model_->showPlay(), 48,
-                                  model_ ? std::optional<QString>(model_->playPauseHelp()) : std::nullopt,
-                                  [self] {
-                                      if (self && self->model_) self->model_->playPausePressed();
-                                  });
-        break;
-    case HeadFigures::State::idle: {
-        auto* text = label(f_.percentText, 15, QFont::Bold, d_.cost.hasQuote() ? Theme::text : Theme::dim,
-                           KitFont::Design::rounded);
-        text->setAlignment(Qt::AlignCenter);
-        content = text;
-        break;
-    }
+        case HeadFigures::State::completed:
+            content = new DoneButton(48, [self] {
+                // The button may go with the next refresh; act after its click has returned.
+                QTimer::singleShot(0, self, [self] {
+                    if (self) self->reopen();
+                });
+            });
+            break;
+        case HeadFigures::State::live:
+            content = new PauseButton(model_ && model_->showPlay(), 48,
+                                      model_ ? std::optional<QString>(model_->playPauseHelp()) : std::nullopt,
+                                      [self] {
+                                          if (self && self->model_) self->model_->playPausePressed();
+                                      });
+            break;
+        case HeadFigures::State::idle: {
+            auto* text = label(f_.percentText, 15, QFont::Bold, d_.cost.hasQuote() ? Theme::text : Theme::dim,
+                               KitFont::Design::rounded);
+            text->setAlignment(Qt::AlignCenter);
+            content = text;
+            break;
+        }
     }
     QWidget* old = ringContent_;
     ringContent_ = content;
@@ -240,8 +252,10 @@ void ProjectHeadCard::sync() {
     moneyTile_->setNote(f_.moneyNote);
     moneyTile_->setColor(f_.moneyColor);
     const QColor moneyColor = f_.moneyColor;
-    if (f_.moneyValueColored) moneyTile_->valueLabel()->setFixedColor(moneyColor);
-    else moneyTile_->valueLabel()->setColor(Theme::text);
+    if (f_.moneyValueColored)
+        moneyTile_->valueLabel()->setFixedColor(moneyColor);
+    else
+        moneyTile_->valueLabel()->setColor(Theme::text);
     moneyTile_->setFraction(f_.moneyFraction);
     moneyTile_->setChip(f_.moneyChip);
 

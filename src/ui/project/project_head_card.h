@@ -4,8 +4,8 @@
 // quote, time and money so far, and its actions. It keeps no state and writes nothing
 // itself; every action goes through the model.
 
-#include "model/stats_types.h"
 #include "model/menu_entry.h"
+#include "model/stats_types.h"
 #include "ui/project/head_figures.h"
 
 #include <QPointer>
@@ -25,7 +25,7 @@ class Tag;
 
 class ProjectHeadCard : public QWidget {
     Q_OBJECT
-public:
+  public:
     ProjectHeadCard(AppModel* model, const StatsProjectData& d, QWidget* parent = nullptr);
 
     void setData(const StatsProjectData& d);
@@ -46,7 +46,7 @@ public:
     std::vector<MenuEntry> moreMenu() const;
     void reopen();
 
-private:
+  private:
     void sync();
     void syncRingContent();
 

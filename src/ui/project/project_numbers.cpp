@@ -123,7 +123,9 @@ void ProjectNumbers::setData(const StatsProjectData& d) {
 }
 
 namespace {
-bool showsLine(const PhaseLine& l) { return l.rate > 0 || l.used > 0.01; }
+bool showsLine(const PhaseLine& l) {
+    return l.rate > 0 || l.used > 0.01;
+}
 }  // namespace
 
 QStringList ProjectNumbers::costRows() const {
@@ -133,9 +135,11 @@ QStringList ProjectNumbers::costRows() const {
         if (l.rate > 0)
             out << l.name + QLatin1Char('|') + money(l.usedMoney()) + QLatin1Char('|') +
                        (l.isRounded() ? l.billedText() : QString());
-        else out << l.name + QLatin1Char('|') + l.usedText() + QLatin1Char('|');
+        else
+            out << l.name + QLatin1Char('|') + l.usedText() + QLatin1Char('|');
     }
-    for (const Extra& e : shown_.extras) out << label(e.kind) + QLatin1Char('|') + money(e.amount) + QLatin1Char('|');
+    for (const Extra& e : shown_.extras)
+        out << label(e.kind) + QLatin1Char('|') + money(e.amount) + QLatin1Char('|');
     return out;
 }
 
@@ -143,8 +147,9 @@ QStringList ProjectNumbers::handRows() const {
     QStringList out;
     const double now = model_ ? model_->now() : 0;
     for (const ManualEntry& m : shown_.manual) {
-        const QString value = (m.category == Category::filming && shown_.byDay) ? fmtBilledDays(m.billedDays())
-                                                                               : fmtHM(m.seconds());
+        const QString value = (m.category == Category::filming && shown_.byDay)
+                                  ? fmtBilledDays(m.billedDays())
+                                  : fmtHM(m.seconds());
         const QString title = m.note.isEmpty() ? rawValue(m.category) : m.note;
         out << title + QLatin1Char('|') + value + QLatin1Char('|') + rawValue(m.category) +
                    QStringLiteral(" · ") + completedDate(m.end, now);
@@ -158,13 +163,15 @@ std::vector<std::pair<Category, double>> ProjectNumbers::shownTasks() const {
         const auto it = shown_.d.cats.find(c);
         if (it != shown_.d.cats.end() && it->second >= 60) tasks.push_back({c, it->second});
     }
-    std::stable_sort(tasks.begin(), tasks.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::stable_sort(tasks.begin(), tasks.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
     return tasks;
 }
 
 QStringList ProjectNumbers::taskRows() const {
     QStringList out;
-    for (const auto& [c, s] : shownTasks()) out << rawValue(c) + QLatin1Char('|') + fmtHM(s) + QLatin1Char('|');
+    for (const auto& [c, s] : shownTasks())
+        out << rawValue(c) + QLatin1Char('|') + fmtHM(s) + QLatin1Char('|');
     return out;
 }
 
@@ -188,7 +195,9 @@ QString ProjectNumbers::revisionShare() const {
     return QString::number(p) + QStringLiteral("% of the time");
 }
 
-bool ProjectNumbers::showsExtrasHint() const { return !shown_.d.cost.hasExtras(); }
+bool ProjectNumbers::showsExtrasHint() const {
+    return !shown_.d.cost.hasExtras();
+}
 
 void ProjectNumbers::build() {
     // The row under the pointer goes now and sends no leave event: its delete action must
@@ -201,17 +210,22 @@ void ProjectNumbers::build() {
     QPointer<AppModel> m = model_;
 
     // Cost.
-    auto* add = new HeaderButton(QStringLiteral("+ Add extra…"), true, [m, name] {
-        if (m) m->addExtra(name);
-    }, this);
+    auto* add = new HeaderButton(
+        QStringLiteral("+ Add extra…"), true,
+        [m, name] {
+            if (m) m->addExtra(name);
+        },
+        this);
     Card cost = card(QStringLiteral("Cost"), add, this);
     for (const PhaseLine& l : d.cost.lines) {
         if (!showsLine(l)) continue;
         if (l.rate > 0)
-            cost.list->addWidget(rowWidget(color(l.category), l.name, money(l.usedMoney()), false,
-                                           l.isRounded() ? std::optional<QString>(l.billedText()) : std::nullopt,
-                                           cost.widget));
-        else cost.list->addWidget(rowWidget(color(l.category), l.name, l.usedText(), false, std::nullopt, cost.widget));
+            cost.list->addWidget(rowWidget(
+                color(l.category), l.name, money(l.usedMoney()), false,
+                l.isRounded() ? std::optional<QString>(l.billedText()) : std::nullopt, cost.widget));
+        else
+            cost.list->addWidget(
+                rowWidget(color(l.category), l.name, l.usedText(), false, std::nullopt, cost.widget));
     }
     for (const Extra& e : shown_.extras) {
         auto* r = new PaintArea(cost.widget);
@@ -232,8 +246,14 @@ void ProjectNumbers::build() {
             if (m) m->editExtra(copy);
         };
         r->onContextMenu = [m, copy](const QPoint& at) {
-            popUpMenu({MenuEntry::item(QStringLiteral("Edit Extra…"), [m, copy] { if (m) m->editExtra(copy); }),
-                       MenuEntry::item(QStringLiteral("Remove Extra…"), [m, copy] { if (m) m->removeExtra(copy); })},
+            popUpMenu({MenuEntry::item(QStringLiteral("Edit Extra…"),
+                                       [m, copy] {
+                                           if (m) m->editExtra(copy);
+                                       }),
+                       MenuEntry::item(QStringLiteral("Remove Extra…"),
+                                       [m, copy] {
+                                           if (m) m->removeExtra(copy);
+                                       })},
                       at);
         };
         cost.list->addWidget(r);
@@ -252,7 +272,8 @@ void ProjectNumbers::build() {
     if (shown_.manual.empty()) {
         hand = dashed(QStringLiteral("+ Add time"), addMenu, this);
     } else {
-        Card c = card(QStringLiteral("Added by hand"), new HeaderButton(QStringLiteral("+ Add…"), true, addMenu, this), this);
+        Card c = card(QStringLiteral("Added by hand"),
+                      new HeaderButton(QStringLiteral("+ Add…"), true, addMenu, this), this);
         const double now = model_ ? model_->now() : 0;
         for (const ManualEntry& e : shown_.manual) {
             auto* r = new PaintArea(c.widget);
@@ -260,23 +281,33 @@ void ProjectNumbers::build() {
             h->setContentsMargins(0, 2, 0, 2);
             h->addWidget(dot(color(e.category), 6, r), 0, Qt::AlignVCenter);
             auto* texts = column(0);
-            texts->addWidget(label(e.note.isEmpty() ? rawValue(e.category) : e.note, 12, QFont::Normal, Theme::muted));
-            texts->addWidget(label(rawValue(e.category) + QStringLiteral(" · ") + completedDate(e.end, now), 10,
-                                   QFont::Normal, Theme::dim));
+            texts->addWidget(
+                label(e.note.isEmpty() ? rawValue(e.category) : e.note, 12, QFont::Normal, Theme::muted));
+            texts->addWidget(label(rawValue(e.category) + QStringLiteral(" · ") + completedDate(e.end, now),
+                                   10, QFont::Normal, Theme::dim));
             h->addLayout(texts, 1);
             h->addSpacing(6);
-            const QString value = (e.category == Category::filming && shown_.byDay) ? fmtBilledDays(e.billedDays())
-                                                                                   : fmtHM(e.seconds());
+            const QString value = (e.category == Category::filming && shown_.byDay)
+                                      ? fmtBilledDays(e.billedDays())
+                                      : fmtHM(e.seconds());
             h->addWidget(label(value, 12, QFont::Normal, Theme::text, KitFont::Design::monospaced));
             const ManualEntry copy = e;
             r->onContextMenu = [m, copy](const QPoint& at) {
-                popUpMenu({MenuEntry::item(QStringLiteral("Delete…"), [m, copy] { if (m) m->removeManual(copy); })}, at);
+                popUpMenu({MenuEntry::item(QStringLiteral("Delete…"),
+                                           [m, copy] {
+                                               if (m) m->removeManual(copy);
+                                           })},
+                          at);
             };
             r->onHover = [this, m, copy](bool inside) {
                 if (!m) return;
                 hoverSet_ = inside;
-                if (inside) m->hoverDelete = [m, copy] { if (m) m->removeManual(copy); };
-                else m->hoverDelete = nullptr;
+                if (inside)
+                    m->hoverDelete = [m, copy] {
+                        if (m) m->removeManual(copy);
+                    };
+                else
+                    m->hoverDelete = nullptr;
             };
             c.list->addWidget(r);
         }
@@ -290,13 +321,14 @@ void ProjectNumbers::build() {
         left->addWidget(hand);
 
         // Time per task.
-        auto* total = label(d.allSeconds() >= 60 ? fmtHM(d.allSeconds()) : QStringLiteral("\u2013"), 12, QFont::Bold,
-                            Theme::text, KitFont::Design::monospaced);
+        auto* total = label(d.allSeconds() >= 60 ? fmtHM(d.allSeconds()) : QStringLiteral("\u2013"), 12,
+                            QFont::Bold, Theme::text, KitFont::Design::monospaced);
         Card tasks = card(QStringLiteral("Time per task"), total, this);
         const auto ordered = shownTasks();
         const double most = ordered.empty() ? 0.0 : ordered.front().second;
         if (ordered.empty())
-            tasks.list->addWidget(label(QStringLiteral("No time tracked yet."), 11, QFont::Normal, Theme::dim));
+            tasks.list->addWidget(
+                label(QStringLiteral("No time tracked yet."), 11, QFont::Normal, Theme::dim));
         for (const auto& [c, s] : ordered) {
             auto* w = new QWidget(tasks.widget);
             auto* h = row(8, w);
@@ -306,7 +338,9 @@ void ProjectNumbers::build() {
             n->setFixedWidth(74);
             h->addWidget(n);
             const QColor col = color(c);
-            h->addWidget(ProjectParts::bar(most > 0 ? s / most : 0, [col] { return col; }, 4, 3, w), 1);
+            h->addWidget(ProjectParts::bar(
+                             most > 0 ? s / most : 0, [col] { return col; }, 4, 3, w),
+                         1);
             auto* v = label(fmtHM(s), 12, QFont::Normal, Theme::text, KitFont::Design::monospaced);
             v->setFixedWidth(58);
             v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -328,8 +362,8 @@ void ProjectNumbers::build() {
             ah->addWidget(new HeaderButton(QStringLiteral("+ New"), true, newRevision, acc));
             Card revs = card(QStringLiteral("Revisions"), acc, this);
             for (const RevisionStat& r : shown_.revisions)
-                revs.list->addWidget(rowWidget(r.isCurrent ? Theme::pause() : Theme::dim(), r.title, fmtHM(r.total()),
-                                               r.isCurrent, std::nullopt, revs.widget));
+                revs.list->addWidget(rowWidget(r.isCurrent ? Theme::pause() : Theme::dim(), r.title,
+                                               fmtHM(r.total()), r.isCurrent, std::nullopt, revs.widget));
             right->addWidget(revs.widget);
         }
     } else {

@@ -20,7 +20,7 @@ CatSeconds postOnly(const CatSeconds& cats);
 
 class ProjectNumbers : public QWidget {
     Q_OBJECT
-public:
+  public:
     ProjectNumbers(AppModel* model, const StatsProjectData& d, QWidget* parent = nullptr);
 
     void setData(const StatsProjectData& d);
@@ -34,7 +34,7 @@ public:
     QString revisionShare() const;
     bool showsExtrasHint() const;
 
-private:
+  private:
     struct Shown {
         StatsProjectData d;
         std::vector<Extra> extras;

@@ -56,7 +56,9 @@ ProjectPage::ProjectPage(AppModel* model, QWidget* parent) : QWidget(parent), mo
     sync();
 }
 
-std::optional<QString> ProjectPage::project() const { return shown_; }
+std::optional<QString> ProjectPage::project() const {
+    return shown_;
+}
 
 QString ProjectPage::backText() const {
     QString text = QStringLiteral("Stats");

@@ -26,7 +26,7 @@ class WorkCalendarCard;
 
 class ProjectPage : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit ProjectPage(AppModel* model, QWidget* parent = nullptr);
 
     // Re-reads the model now (the page does this by itself after the model changes).
@@ -44,7 +44,7 @@ public:
     ProjectNumbers* numbers() const { return numbers_; }
     PageScroll* scroller() const { return scroll_; }
 
-private:
+  private:
     void scheduleSync();
     void build(const StatsProjectData& d);
     void syncInvoice(const StatsProjectData& d);

@@ -15,8 +15,8 @@
 
 namespace ProjectParts {
 
-KitLabel* label(const QString& text, double size, QFont::Weight weight,
-                std::function<QColor()> color, KitFont::Design design, QWidget* parent) {
+KitLabel* label(const QString& text, double size, QFont::Weight weight, std::function<QColor()> color,
+                KitFont::Design design, QWidget* parent) {
     return new KitLabel(text, KitFont::font(size, weight, design), std::move(color), parent);
 }
 
@@ -36,7 +36,11 @@ QVBoxLayout* column(int spacing, QWidget* parent) {
 
 void clear(QBoxLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater(), w->hide();
+        if (QWidget* w = item->widget()) {
+            // Later: the widget may be the one whose click is being handled.
+            w->hide();
+            w->deleteLater();
+        }
         if (auto* inner = qobject_cast<QBoxLayout*>(item->layout())) clear(inner);
         delete item;
     }
@@ -124,8 +128,10 @@ void PaintArea::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void PaintArea::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && onDoubleClick) onDoubleClick();
-    else QWidget::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton && onDoubleClick)
+        onDoubleClick();
+    else
+        QWidget::mouseDoubleClickEvent(event);
 }
 
 void PaintArea::contextMenuEvent(QContextMenuEvent* event) {

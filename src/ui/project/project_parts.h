@@ -17,8 +17,7 @@ class QVBoxLayout;
 
 namespace ProjectParts {
 
-KitLabel* label(const QString& text, double size, QFont::Weight weight,
-                std::function<QColor()> color,
+KitLabel* label(const QString& text, double size, QFont::Weight weight, std::function<QColor()> color,
                 KitFont::Design design = KitFont::Design::standard, QWidget* parent = nullptr);
 QHBoxLayout* row(int spacing, QWidget* parent = nullptr);
 QVBoxLayout* column(int spacing, QWidget* parent = nullptr);
@@ -50,7 +49,7 @@ PaintArea* bar(double fraction, std::function<QColor()> fill, int height, double
 // and hover changes; a layout may hold its content.
 class PaintArea : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit PaintArea(QWidget* parent = nullptr);
 
     std::function<void(QPainter&, const QRectF&)> paint;
@@ -64,7 +63,7 @@ public:
     // What a left click does (tests).
     void click();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

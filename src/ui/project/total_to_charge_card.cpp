@@ -30,8 +30,12 @@ void TotalToChargeCard::setData(const StatsProjectData& d) {
     build();
 }
 
-QString TotalToChargeCard::totalText() const { return money(cost_.totalToCharge()); }
-QString TotalToChargeCard::timeText() const { return money(cost_.usedMoney()); }
+QString TotalToChargeCard::totalText() const {
+    return money(cost_.totalToCharge());
+}
+QString TotalToChargeCard::timeText() const {
+    return money(cost_.usedMoney());
+}
 
 QString TotalToChargeCard::extrasLabel() const {
     if (!cost_.hasExtras()) return {};
@@ -39,7 +43,9 @@ QString TotalToChargeCard::extrasLabel() const {
            (cost_.extrasCount == 1 ? QStringLiteral(" item") : QStringLiteral(" items"));
 }
 
-QString TotalToChargeCard::extrasText() const { return cost_.hasExtras() ? money(cost_.extras) : QString(); }
+QString TotalToChargeCard::extrasText() const {
+    return cost_.hasExtras() ? money(cost_.extras) : QString();
+}
 
 QString TotalToChargeCard::quoteLeft() const {
     if (!cost_.hasQuote()) return {};
@@ -88,7 +94,8 @@ void TotalToChargeCard::build() {
 
     if (!cost_.hasQuote()) return;
     const bool over = cost_.isOver();
-    column_->addWidget(bar(barFraction(), [over] { return over ? Theme::negative() : Theme::positive(); }, 4, 0, this));
+    column_->addWidget(bar(
+        barFraction(), [over] { return over ? Theme::negative() : Theme::positive(); }, 4, 0, this));
     auto* q = row(6);
     q->addWidget(label(quoteLeft(), 10.5, QFont::Normal, Theme::dim));
     q->addStretch(1);

@@ -13,7 +13,7 @@ class QVBoxLayout;
 
 class TotalToChargeCard : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TotalToChargeCard(const StatsProjectData& d, QWidget* parent = nullptr);
 
     void setData(const StatsProjectData& d);
@@ -28,7 +28,7 @@ public:
     QString quoteRight() const;
     double barFraction() const;
 
-private:
+  private:
     void build();
     ProjectCost cost_;
     bool built_ = false;

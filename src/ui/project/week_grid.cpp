@@ -37,7 +37,9 @@ void WeekGrid::setData(double start, std::vector<SegmentRow> segments, std::map<
     update();
 }
 
-double WeekGrid::dayKey(int i) const { return LocalCalendar::addDays(start_, i); }
+double WeekGrid::dayKey(int i) const {
+    return LocalCalendar::addDays(start_, i);
+}
 
 QString WeekGrid::headDay(int i) const {
     return QLocale().toString(LocalCalendar::dateOf(dayKey(i)), QStringLiteral("ddd d"));
@@ -57,7 +59,9 @@ std::vector<SegmentRow> WeekGrid::columnSegments(int i) const {
     return out;
 }
 
-double WeekGrid::headHeight() const { return 34; }
+double WeekGrid::headHeight() const {
+    return 34;
+}
 
 QRectF WeekGrid::columnRect(int i) const {
     const double w = (width() - kAxis - 7 * kGap) / 7.0;
@@ -87,8 +91,7 @@ void WeekGrid::clickColumn(int i) {
 }
 
 QSize WeekGrid::sizeHint() const {
-    return {7 * 60 + int(kAxis),
-            int(headHeight() + 6 + rowHeight_ * (range_.second - range_.first + 1))};
+    return {7 * 60 + int(kAxis), int(headHeight() + 6 + rowHeight_ * (range_.second - range_.first + 1))};
 }
 
 void WeekGrid::paintEvent(QPaintEvent*) {

@@ -15,7 +15,7 @@
 
 class WeekGrid : public QWidget {
     Q_OBJECT
-public:
+  public:
     WeekGrid(double start, std::vector<SegmentRow> segments, std::map<double, double> days,
              Binding<double> picked, double rowHeight = 22, QWidget* parent = nullptr);
 
@@ -36,12 +36,12 @@ public:
 
     QSize sizeHint() const override;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool event(QEvent* event) override;
 
-private:
+  private:
     QRectF columnRect(int i) const;
     double headHeight() const;
 

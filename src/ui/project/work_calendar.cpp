@@ -8,7 +8,9 @@
 
 namespace WorkCalendar {
 
-double mondayOf(double t) { return LocalCalendar::startOfWeek(t); }
+double mondayOf(double t) {
+    return LocalCalendar::startOfWeek(t);
+}
 
 std::vector<double> shownMonths(double firstDay, double lastDay, int offset) {
     const double first = LocalCalendar::startOfMonth(firstDay);
@@ -44,7 +46,9 @@ double windowTotal(const std::vector<SegmentRow>& rows, double from, double to) 
     return sum;
 }
 
-std::pair<double, double> dayWindow(double day) { return {day, LocalCalendar::nextDay(day)}; }
+std::pair<double, double> dayWindow(double day) {
+    return {day, LocalCalendar::nextDay(day)};
+}
 
 std::pair<int, int> hourRange(const std::vector<SegmentRow>& rows) {
     int lo = 9;

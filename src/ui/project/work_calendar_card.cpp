@@ -35,7 +35,11 @@ constexpr double kHeadHeight = 14;
 
 MonthGrid::MonthGrid(double month, const std::map<double, double>* days, std::function<double()> picked,
                      std::function<void(double)> pick, std::function<double()> now, QWidget* parent)
-    : QWidget(parent), month_(month), days_(days), picked_(std::move(picked)), pick_(std::move(pick)),
+    : QWidget(parent),
+      month_(month),
+      days_(days),
+      picked_(std::move(picked)),
+      pick_(std::move(pick)),
       now_(std::move(now)) {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -80,7 +84,8 @@ void MonthGrid::paintEvent(QPaintEvent*) {
     p.setPen(Theme::dim());
     for (int k = 0; k < 7; ++k) {
         const QRectF c = cellRect(0, k);
-        p.drawText(QRectF(c.left(), 0, c.width(), kHeadHeight), Qt::AlignCenter, QString::fromLatin1(letters[k]));
+        p.drawText(QRectF(c.left(), 0, c.width(), kHeadHeight), Qt::AlignCenter,
+                   QString::fromLatin1(letters[k]));
     }
     const double picked = picked_();
     const double today = LocalCalendar::startOfDay(now_());
@@ -90,9 +95,13 @@ void MonthGrid::paintEvent(QPaintEvent*) {
             const QRectF c = cellRect(r, k);
             const double secs = cellSeconds(day);
             const bool worked = secs >= 60;
-            if (worked) p.fillPath(KitPaint::continuousRect(c, 7), KitPaint::faded(Theme::pause(), WorkCalendar::dayShade(secs)));
-            if (picked == day) KitPaint::strokeInside(p, c, 7, Theme::text(), 1.5);
-            else if (day == today) KitPaint::strokeInside(p, c, 7, Theme::border(), 1);
+            if (worked)
+                p.fillPath(KitPaint::continuousRect(c, 7),
+                           KitPaint::faded(Theme::pause(), WorkCalendar::dayShade(secs)));
+            if (picked == day)
+                KitPaint::strokeInside(p, c, 7, Theme::text(), 1.5);
+            else if (day == today)
+                KitPaint::strokeInside(p, c, 7, Theme::border(), 1);
             if (!inMonth(day)) continue;
             const QString number = QString::number(LocalCalendar::dateOf(day).day());
             p.setFont(KitFont::font(10.5));
@@ -124,8 +133,10 @@ bool MonthGrid::event(QEvent* event) {
             for (int k = 0; k < 7; ++k)
                 if (cellRect(r, k).contains(help->pos())) {
                     const double secs = cellSeconds(cellDay(r, k));
-                    if (secs >= 60) QToolTip::showText(help->globalPos(), fmtHM(secs), this);
-                    else QToolTip::hideText();
+                    if (secs >= 60)
+                        QToolTip::showText(help->globalPos(), fmtHM(secs), this);
+                    else
+                        QToolTip::hideText();
                     return true;
                 }
         QToolTip::hideText();
@@ -171,21 +182,27 @@ WorkCalendarCard::Shape WorkCalendarCard::shape() const {
     s.calendar = showsCalendar();
     s.dayLine = !dayTitle().isEmpty();
     if (s.calendar) {
-        if (week_) s.weekStart = shownWeekStart();
-        else s.months = shownMonths();
+        if (week_)
+            s.weekStart = shownWeekStart();
+        else
+            s.months = shownMonths();
     }
     s.offset = offset_;
     s.picked = picked_;
     return s;
 }
 
-bool WorkCalendarCard::showsCalendar() const { return open_ && d_.firstDay > 0; }
+bool WorkCalendarCard::showsCalendar() const {
+    return open_ && d_.firstDay > 0;
+}
 
 std::vector<double> WorkCalendarCard::shownMonths() const {
     return WorkCalendar::shownMonths(d_.firstDay, d_.lastDay, offset_);
 }
 
-double WorkCalendarCard::shownWeekStart() const { return WorkCalendar::shownWeekStart(d_.lastDay, offset_); }
+double WorkCalendarCard::shownWeekStart() const {
+    return WorkCalendar::shownWeekStart(d_.lastDay, offset_);
+}
 
 bool WorkCalendarCard::canStepBack() const {
     return WorkCalendar::canStepBack(week_, d_.firstDay, d_.lastDay, offset_, model_ ? model_->now() : 0);
@@ -201,12 +218,13 @@ QString WorkCalendarCard::titleText() const {
         const double monday = shownWeekStart();
         const QLocale loc;
         const QString a = loc.toString(LocalCalendar::dateOf(monday), QStringLiteral("d MMM"));
-        const QString b = loc.toString(LocalCalendar::dateOf(LocalCalendar::addDays(monday, 6)),
-                                       QStringLiteral("d MMM"));
+        const QString b =
+            loc.toString(LocalCalendar::dateOf(LocalCalendar::addDays(monday, 6)), QStringLiteral("d MMM"));
         return a + QStringLiteral(" \u2013 ") + b;
     }
     QStringList parts;
-    for (double m : shownMonths()) parts << QLocale().toString(LocalCalendar::dateOf(m), QStringLiteral("MMMM yyyy"));
+    for (double m : shownMonths())
+        parts << QLocale().toString(LocalCalendar::dateOf(m), QStringLiteral("MMMM yyyy"));
     return parts.join(QStringLiteral("   ·   "));
 }
 
@@ -350,9 +368,9 @@ void WorkCalendarCard::rebuild() {
         nav->addWidget(weekTotal_);
         b->addLayout(nav);
         const auto segs = weekSegments();
-        weekGrid_ = new WeekGrid(shownWeekStart(), segs, d_.days,
-                                 Binding<double>{[this] { return picked_; }, [this](const double& v) { pick(v); }},
-                                 22, body_);
+        weekGrid_ = new WeekGrid(
+            shownWeekStart(), segs, d_.days,
+            Binding<double>{[this] { return picked_; }, [this](const double& v) { pick(v); }}, 22, body_);
         b->addWidget(weekGrid_);
     } else {
         auto* legend = row(4);
@@ -380,8 +398,8 @@ void WorkCalendarCard::rebuild() {
     // The picked day's line.
     const QString day = dayTitle();
     if (day.isEmpty()) {
-        b->addWidget(label(QStringLiteral("Click a day to see what you did and open it in the Calendar."), 10.5,
-                           QFont::Normal, Theme::dim));
+        b->addWidget(label(QStringLiteral("Click a day to see what you did and open it in the Calendar."),
+                           10.5, QFont::Normal, Theme::dim));
     } else {
         auto* line = new PaintArea(body_);
         line->paint = [](QPainter& p, const QRectF& r) {

@@ -22,7 +22,7 @@ class WeekGrid;
 // One month of day cells, Monday first, six rows.
 class MonthGrid : public QWidget {
     Q_OBJECT
-public:
+  public:
     MonthGrid(double month, const std::map<double, double>* days, std::function<double()> picked,
               std::function<void(double)> pick, std::function<double()> now, QWidget* parent = nullptr);
     double month() const { return month_; }
@@ -34,12 +34,12 @@ public:
     void clickCell(int r, int k);
     QSize sizeHint() const override;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool event(QEvent* event) override;
 
-private:
+  private:
     QRectF cellRect(int r, int k) const;
     double month_;
     const std::map<double, double>* days_;
@@ -50,7 +50,7 @@ private:
 
 class WorkCalendarCard : public QWidget {
     Q_OBJECT
-public:
+  public:
     WorkCalendarCard(AppModel* model, const StatsProjectData& d, QWidget* parent = nullptr);
 
     void setData(const StatsProjectData& d);
@@ -82,7 +82,7 @@ public:
     WeekGrid* weekGrid() const { return weekGrid_; }
     std::vector<MonthGrid*> monthGrids() const;
 
-private:
+  private:
     void rebuild();
     // What decides the card's children; while it stays, a refresh only updates texts and
     // repaints, so hover and tooltips survive the live project's per-second changes.

@@ -13,14 +13,17 @@
 #include <QApplication>
 #include <QDir>
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 class ProjectFixture : public ModelTest {
-protected:
+  protected:
     void SetUp() override {
         ModelTest::SetUp();
         // Billed time is rounded only in the user's own database, which is named so.
-        store = std::make_unique<Store>(TestEnv::freshDir(QStringLiteral("page")) + QStringLiteral("/tracker.db"));
+        store = std::make_unique<Store>(TestEnv::freshDir(QStringLiteral("page")) +
+                                        QStringLiteral("/tracker.db"));
         store->setClock([this] { return clock; });
         makeModel();
         Animations::setEnabled(false);
@@ -45,10 +48,12 @@ protected:
         store->setPhases(p, q);
         store->setRoundMode(p, 15);
 
-        store->addManual(p, Category::preprod, at(2026, 3, 2, 9), at(2026, 3, 2, 12), QStringLiteral("Script"), 0,
-                         false, std::nullopt);
-        store->addManual(p, Category::filming, at(2026, 3, 4, 8), at(2026, 3, 4, 16), QString(), 0, true, 1.0);
-        store->addManual(p, Category::filming, at(2026, 3, 5, 8), at(2026, 3, 5, 18), QString(), 0, true, 1.0);
+        store->addManual(p, Category::preprod, at(2026, 3, 2, 9), at(2026, 3, 2, 12),
+                         QStringLiteral("Script"), 0, false, std::nullopt);
+        store->addManual(p, Category::filming, at(2026, 3, 4, 8), at(2026, 3, 4, 16), QString(), 0, true,
+                         1.0);
+        store->addManual(p, Category::filming, at(2026, 3, 5, 8), at(2026, 3, 5, 18), QString(), 0, true,
+                         1.0);
         seg(p, Category::editing, at(2026, 3, 9, 10), 2 * 3600 + 600);  // 2h 10m
         seg(p, Category::editing, at(2026, 3, 10, 14), 3600);
         store->addRevision(p, QStringLiteral("Client notes"), at(2026, 3, 12, 9));
@@ -102,7 +107,8 @@ protected:
         std::optional<ProjectInfo> info;
         const auto infos = store->allProjectInfo();
         if (auto it = infos.find(project); it != infos.end()) info = it->second;
-        return ProjectCost(info, store->projectTotals(project, 0, clock + 1), store->projectFilmDays(project));
+        return ProjectCost(info, store->projectTotals(project, 0, clock + 1),
+                           store->projectFilmDays(project));
     }
 
     static QString artifacts() {

@@ -27,9 +27,10 @@ TEST(CostListView, PhaseRowsTagsAmountsAndTheQuoteRow) {
     Settings::shared().setCurrency(QStringLiteral("EUR"));
     ProjectCost cost;
     cost.type = ProjectType::full;
-    cost.lines = {phaseLine(QStringLiteral("Pre-production"), Category::preprod, 4, 3, 0),
-                  phaseLine(QStringLiteral("Filming"), Category::filming, 2, 2, 600, true),
-                  phaseLine(QStringLiteral("Post-production"), Category::editing, 10, 4.1, 100, false, 4.25 / 4.1)};
+    cost.lines = {
+        phaseLine(QStringLiteral("Pre-production"), Category::preprod, 4, 3, 0),
+        phaseLine(QStringLiteral("Filming"), Category::filming, 2, 2, 600, true),
+        phaseLine(QStringLiteral("Post-production"), Category::editing, 10, 4.1, 100, false, 4.25 / 4.1)};
     CostList list(cost, {});
     // Only the rounded hourly line with a rate carries the tag; by day never does.
     ASSERT_EQ(countOf<BilledTag>(&list), 1);
@@ -66,9 +67,10 @@ TEST(CostListView, ExtrasFoldAndHandRequestsToTheOwner) {
     e.kind = ExtraKind::parking;
     e.amount = 20;
     QStringList asked;
-    CostList list(cost, {e}, [&] { asked << QStringLiteral("add"); },
-                  [&](const Extra& x) { asked << QStringLiteral("edit %1").arg(x.id); },
-                  [&](const Extra& x) { asked << QStringLiteral("remove %1").arg(x.id); });
+    CostList list(
+        cost, {e}, [&] { asked << QStringLiteral("add"); },
+        [&](const Extra& x) { asked << QStringLiteral("edit %1").arg(x.id); },
+        [&](const Extra& x) { asked << QStringLiteral("remove %1").arg(x.id); });
     EXPECT_TRUE(list.showsTotal());  // extras always bring the total
     EXPECT_FALSE(list.extrasOpen());
     const int closed = countOf<PaintArea>(&list);
@@ -77,7 +79,9 @@ TEST(CostListView, ExtrasFoldAndHandRequestsToTheOwner) {
     EXPECT_TRUE(list.extrasOpen());
     PaintArea* row = nullptr;
     for (PaintArea* a : list.findChildren<PaintArea*>())
-        if (a->toolTip() == QStringLiteral("Double-click to edit, right-click to remove") && a->isVisibleTo(&list)) row = a;
+        if (a->toolTip() == QStringLiteral("Double-click to edit, right-click to remove") &&
+            a->isVisibleTo(&list))
+            row = a;
     ASSERT_NE(row, nullptr);
     EXPECT_GT(countOf<PaintArea>(&list), closed);
     row->onDoubleClick();
@@ -118,5 +122,6 @@ TEST(PhaseChipsView, BilledTagIsNeverShortened) {
     BilledTag tag(QStringLiteral("billed as 12h 45m"));
     EXPECT_EQ(tag.minimumSizeHint(), tag.sizeHint());
     EXPECT_EQ(tag.sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
-    EXPECT_EQ(tag.toolTip(), QStringLiteral("Rounded in Settings › Rates and charging. Tracked time stays exact."));
+    EXPECT_EQ(tag.toolTip(),
+              QStringLiteral("Rounded in Settings › Rates and charging. Tracked time stays exact."));
 }

@@ -12,7 +12,7 @@
 #include "ui/project/project_parts.h"
 
 class HeadAndNumbersTest : public ProjectFixture {
-protected:
+  protected:
     // A post-production project quoted at `hours` × `rate` with `worked` seconds of editing.
     void quoted(const QString& p, double hours, double rate, double worked) {
         store->createProject(p, std::nullopt);
@@ -94,7 +94,8 @@ TEST_F(HeadAndNumbersTest, ShootOnlyProjectsShowFilmingAndTheirRate) {
     open(QStringLiteral("Hour Shoot"));
     ProjectPage hourPage(model.get());
     EXPECT_EQ(hourPage.numbers()->handRows(), QStringList{QStringLiteral("Filming|9h 00m|Filming · 16 Mar")});
-    EXPECT_EQ(hourPage.numbers()->costRows(), QStringList{QStringLiteral("Filming|") + money(540) + QLatin1Char('|')});
+    EXPECT_EQ(hourPage.numbers()->costRows(),
+              QStringList{QStringLiteral("Filming|") + money(540) + QLatin1Char('|')});
 }
 
 TEST_F(HeadAndNumbersTest, InvoicedProjectShowsItsStepOnTheMoneyTile) {
@@ -125,9 +126,11 @@ TEST_F(HeadAndNumbersTest, RevisionsShareAndTasksMostFirst) {
     ProjectPage page(model.get());
     ProjectNumbers* n = page.numbers();
     EXPECT_EQ(n->revisionShare(), QStringLiteral("25% of the time"));
-    EXPECT_EQ(n->revisionRows(), (QStringList{QStringLiteral("Original|6h 00m|"), QStringLiteral("R1|2h 00m|current")}));
+    EXPECT_EQ(n->revisionRows(),
+              (QStringList{QStringLiteral("Original|6h 00m|"), QStringLiteral("R1|2h 00m|current")}));
     // Editing 5h before Color 3h; equal seconds would keep the task order.
-    EXPECT_EQ(n->taskRows(), (QStringList{QStringLiteral("Editing|5h 00m|"), QStringLiteral("Color|3h 00m|")}));
+    EXPECT_EQ(n->taskRows(),
+              (QStringList{QStringLiteral("Editing|5h 00m|"), QStringLiteral("Color|3h 00m|")}));
     EXPECT_TRUE(n->showsExtrasHint());
     // No rate: the post line shows its tracked time instead of money.
     EXPECT_EQ(n->costRows(), QStringList{QStringLiteral("Post-production|8h 00m|")});
@@ -145,8 +148,8 @@ TEST_F(HeadAndNumbersTest, RebuildClearsTheDeleteActionOfTheHoveredRow) {
     ASSERT_NE(row, nullptr);
     row->onHover(true);
     ASSERT_TRUE(static_cast<bool>(model->hoverDelete));
-    store->addManual(QStringLiteral("Day Shoot"), Category::filming, at(2026, 3, 17, 8), at(2026, 3, 17, 17), QString(),
-                     0, true, 1.0);
+    store->addManual(QStringLiteral("Day Shoot"), Category::filming, at(2026, 3, 17, 8), at(2026, 3, 17, 17),
+                     QString(), 0, true, 1.0);
     model->refresh();
     page.sync();
     EXPECT_FALSE(static_cast<bool>(model->hoverDelete));

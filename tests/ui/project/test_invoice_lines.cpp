@@ -33,7 +33,9 @@ Extra item(ExtraKind kind, double amount) {
 }
 
 // Every line's copied quantity × rate, where it has both, against its amount.
-double number(QString text) { return text.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(); }
+double number(QString text) {
+    return text.replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+}
 
 void expectProductsTrue(const std::vector<InvoiceLine>& lines) {
     for (const InvoiceLine& l : lines) {
@@ -49,8 +51,10 @@ TEST(InvoiceNumbers, PlainQuantityAndMoneyTexts) {
         double value;
         int decimals;
         const char* plain;
-    } cases[] = {{234.5, 2, "234,50"}, {65, 2, "65,00"}, {12.4, 0, "12"}, {1250, 2, "1250,00"}, {0.125, 2, "0,12"}};
-    for (const Case& c : cases) EXPECT_EQ(plainNumber(c.value, c.decimals), QString::fromUtf8(c.plain)) << c.value;
+    } cases[] = {
+        {234.5, 2, "234,50"}, {65, 2, "65,00"}, {12.4, 0, "12"}, {1250, 2, "1250,00"}, {0.125, 2, "0,12"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(plainNumber(c.value, c.decimals), QString::fromUtf8(c.plain)) << c.value;
 
     struct Qty {
         double value;

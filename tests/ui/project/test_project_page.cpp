@@ -25,7 +25,9 @@
 
 namespace {
 
-QString csvDecimal(double x) { return QString::asprintf("%.2f", x).replace(QLatin1Char('.'), QLatin1Char(',')); }
+QString csvDecimal(double x) {
+    return QString::asprintf("%.2f", x).replace(QLatin1Char('.'), QLatin1Char(','));
+}
 
 // The CSV's "Total to charge" line: its quoted and its billed amount.
 std::pair<QString, QString> csvTotals(const QString& csv) {
@@ -62,7 +64,8 @@ TEST_F(ProjectPageTest, EveryMoneyFigureIsTheStoreCostModelAndTheCsv) {
     ProjectHeadCard* head = page.headCard();
     EXPECT_EQ(head->moneyTile()->valueLabel()->text(), money(cost.totalToCharge()));
     EXPECT_EQ(head->moneyTile()->chip(), QStringLiteral("+ ") + money(194.5) + QStringLiteral(" extras"));
-    EXPECT_EQ(head->moneyTile()->noteLabel()->text(), QStringLiteral("of ") + money(cost.quotedMoney()) + QStringLiteral(" quoted"));
+    EXPECT_EQ(head->moneyTile()->noteLabel()->text(),
+              QStringLiteral("of ") + money(cost.quotedMoney()) + QStringLiteral(" quoted"));
 
     // Total to charge card.
     TotalToChargeCard* total = page.totalCard();
@@ -86,8 +89,10 @@ TEST_F(ProjectPageTest, EveryMoneyFigureIsTheStoreCostModelAndTheCsv) {
         expected << l.name + QLatin1Char('|') + money(l.usedMoney()) + QLatin1Char('|') +
                         (l.isRounded() ? l.billedText() : QString());
     // The extras newest first, as the model lists them.
-    expected << QStringLiteral("Gear rental|") + money(150) + QLatin1Char('|') << QStringLiteral("Driving|") + money(12) + QLatin1Char('|')
-             << QStringLiteral("Parking|") + money(8.5) + QLatin1Char('|') << QStringLiteral("Driving|") + money(24) + QLatin1Char('|');
+    expected << QStringLiteral("Gear rental|") + money(150) + QLatin1Char('|')
+             << QStringLiteral("Driving|") + money(12) + QLatin1Char('|')
+             << QStringLiteral("Parking|") + money(8.5) + QLatin1Char('|')
+             << QStringLiteral("Driving|") + money(24) + QLatin1Char('|');
     EXPECT_EQ(page.numbers()->costRows(), expected);
     EXPECT_FALSE(page.numbers()->showsExtrasHint());
 
@@ -210,7 +215,9 @@ TEST_F(ProjectPageTest, HeadCardStates) {
     EXPECT_EQ(head->figures().pillText, QStringLiteral("Not open in Resolve"));
     EXPECT_EQ(head->figures().percentText, QString::number(qRound(fraction * 100)) + QLatin1Char('%'));
     EXPECT_EQ(head->bigFigure()->text(), QStringLiteral("4h 10m"));
-    EXPECT_EQ(head->statusLine()->text(), QStringLiteral("Last worked Yesterday 12:00").replace("Yesterday 12:00", lastEditedText(at(2026, 3, 16, 12), clock)));
+    EXPECT_EQ(head->statusLine()->text(),
+              QStringLiteral("Last worked Yesterday 12:00")
+                  .replace("Yesterday 12:00", lastEditedText(at(2026, 3, 16, 12), clock)));
     EXPECT_EQ(head->hintLine()->text(), QStringLiteral("At ") + money(80) + QStringLiteral("/h"));
     EXPECT_EQ(head->subLine()->text(), QStringLiteral("R1 · Client notes · 2 Mar – 16 Mar · 7 days worked"));
     EXPECT_EQ(head->totalTile()->valueLabel()->text(), QStringLiteral("25h 10m"));
@@ -233,7 +240,8 @@ TEST_F(ProjectPageTest, HeadCardStates) {
     EXPECT_EQ(head->figures().ringFraction, 1.0);
     EXPECT_NE(qobject_cast<DoneButton*>(head->ringContent()), nullptr);
     EXPECT_EQ(head->bigFigure()->text(), QStringLiteral("4h 10m"));
-    EXPECT_EQ(head->hintLine()->text(), QStringLiteral("Not counted while completed · click the check to reopen"));
+    EXPECT_EQ(head->hintLine()->text(),
+              QStringLiteral("Not counted while completed · click the check to reopen"));
     ASSERT_NE(head->trail(), nullptr);
     head->reopen();
     EXPECT_FALSE(store->allProjectInfo().at(harbour).completedAt.has_value());
@@ -323,7 +331,7 @@ TEST_F(ProjectPageTest, WorkCalendarMonthsFoldingAndStepping) {
     MonthGrid* march = cal->monthGrids().back();
     EXPECT_DOUBLE_EQ(march->cellSeconds(at(2026, 3, 9)), 2 * 3600 + 600);
     EXPECT_DOUBLE_EQ(march->cellSeconds(at(2026, 2, 23)), 0);  // a blank day of February
-    march->clickCell(2, 0);                                     // Monday 9 March
+    march->clickCell(2, 0);                                    // Monday 9 March
     EXPECT_DOUBLE_EQ(cal->picked(), at(2026, 3, 9));
     cal->stepBack();
     EXPECT_DOUBLE_EQ(cal->picked(), 0);
@@ -369,11 +377,13 @@ TEST_F(ProjectPageTest, Screenshots) {
         page.workCalendar()->pick(at(2026, 3, 9));
         QApplication::processEvents();
         const QString name = dark ? QStringLiteral("dark") : QStringLiteral("light");
-        EXPECT_TRUE(page.grab().save(artifacts() + QStringLiteral("/project-page-") + name + QStringLiteral(".png")));
+        EXPECT_TRUE(
+            page.grab().save(artifacts() + QStringLiteral("/project-page-") + name + QStringLiteral(".png")));
         page.workCalendar()->setWeek(true);
         page.workCalendar()->stepBack();
         QApplication::processEvents();
-        EXPECT_TRUE(page.workCalendar()->grab().save(artifacts() + QStringLiteral("/work-week-") + name + QStringLiteral(".png")));
+        EXPECT_TRUE(page.workCalendar()->grab().save(artifacts() + QStringLiteral("/work-week-") + name +
+                                                     QStringLiteral(".png")));
         page.workCalendar()->setWeek(false);
     }
 }

@@ -57,9 +57,11 @@ TEST(WorkCalendarMath, HourRangeWidensToTheSegments) {
 TEST(WorkCalendarMath, MonthsShownAndSteppingBack) {
     const double first = at(2026, 1, 12);
     const double last = at(2026, 3, 18);
-    EXPECT_EQ(WorkCalendar::shownMonths(first, last, 0), (std::vector<double>{at(2026, 2, 1), at(2026, 3, 1)}));
+    EXPECT_EQ(WorkCalendar::shownMonths(first, last, 0),
+              (std::vector<double>{at(2026, 2, 1), at(2026, 3, 1)}));
     EXPECT_TRUE(WorkCalendar::canStepBack(false, first, last, 0, last));
-    EXPECT_EQ(WorkCalendar::shownMonths(first, last, 1), (std::vector<double>{at(2026, 1, 1), at(2026, 2, 1)}));
+    EXPECT_EQ(WorkCalendar::shownMonths(first, last, 1),
+              (std::vector<double>{at(2026, 1, 1), at(2026, 2, 1)}));
     EXPECT_FALSE(WorkCalendar::canStepBack(false, first, last, 1, last));
     // Worked within one month: that month alone, no step back.
     EXPECT_EQ(WorkCalendar::shownMonths(last, last, 0), (std::vector<double>{at(2026, 3, 1)}));
@@ -72,6 +74,7 @@ TEST(WorkCalendarMath, MonthsShownAndSteppingBack) {
 TEST(WorkCalendarMath, DayShadeSteps) {
     struct Case {
         double seconds, shade;
-    } cases[] = {{59, 0}, {60, 0.25}, {3599, 0.25}, {3600, 0.45}, {2 * 3600, 0.7}, {3 * 3600 - 60, 0.7}, {3 * 3600, 1}};
+    } cases[] = {{59, 0},         {60, 0.25},           {3599, 0.25}, {3600, 0.45},
+                 {2 * 3600, 0.7}, {3 * 3600 - 60, 0.7}, {3 * 3600, 1}};
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(WorkCalendar::dayShade(c.seconds), c.shade) << c.seconds;
 }
