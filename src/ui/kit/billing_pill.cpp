@@ -1,4 +1,4 @@
-#include "ui/main/billing_pill.h"
+#include "ui/kit/billing_pill.h"
 
 #include "ui/kit/kit_fonts.h"
 #include "ui/kit/kit_paint.h"

@@ -1,9 +1,9 @@
-#include "ui/main/billing_trail.h"
+#include "ui/kit/billing_trail.h"
 #include "foundation/wall_clock.h"
 
 #include "model/app_model.h"
 #include "ui/kit/pointer_cursor.h"
-#include "ui/main/billing_pill.h"
+#include "ui/kit/billing_pill.h"
 #include "ui/kit/native_menu.h"
 
 #include <QContextMenuEvent>

@@ -1,0 +1,278 @@
+#include "ui/project/invoice_card.h"
+
+#include "foundation/theme.h"
+#include "ui/kit/card_background.h"
+#include "ui/kit/eyebrow.h"
+#include "ui/kit/kit_fonts.h"
+#include "ui/kit/kit_paint.h"
+#include "ui/kit/pointer_cursor.h"
+#include "ui/kit/symbols.h"
+#include "ui/project/project_parts.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QTimer>
+
+#include <cmath>
+
+using namespace ProjectParts;
+
+namespace {
+
+const QString kAll = QStringLiteral("all");
+const QString kTotal = QStringLiteral("total");
+
+void drawCopied(QPainter& p, const QRectF& r) {
+    const QFont f = KitFont::font(10, QFont::DemiBold);
+    const QString text = QStringLiteral("copied");
+    const double w = Symbols::boxSize(9) + 3 + QFontMetricsF(f).horizontalAdvance(text);
+    const double x = r.right() - w;
+    Symbols::draw(p, QRectF(x, r.top(), Symbols::boxSize(9), r.height()), QStringLiteral("checkmark"), 9,
+                  Theme::pause(), true);
+    p.setFont(f);
+    p.setPen(Theme::pause());
+    p.drawText(QRectF(x + Symbols::boxSize(9) + 3, r.top(), w, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               text);
+}
+
+KitLabel* columnLabel(const QString& text, int width) {
+    auto* l = new KitLabel(
+        text.toUpper(), KitFont::tracked(8.5, QFont::DemiBold, KitFont::Design::monospaced, 1), Theme::dim);
+    if (width > 0) {
+        l->setFixedWidth(width);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    return l;
+}
+
+}  // namespace
+
+InvoiceCard::InvoiceCard(const std::vector<InvoiceLine>& lines, double total, QWidget* parent)
+    : QWidget(parent), lines_(lines), total_(total) {
+    scheduler_ = [this](double seconds, std::function<void()> work) {
+        QTimer::singleShot(int(seconds * 1000), this, std::move(work));
+    };
+    auto* outer = column(0, this);
+    auto* card = new CardBackground(14, false, false, std::nullopt, this);
+    outer->addWidget(card);
+    rows_ = column(0, card);
+    rows_->setContentsMargins(16, 14, 16, 14);
+    build();
+}
+
+void InvoiceCard::setData(const std::vector<InvoiceLine>& lines, double total) {
+    if (lines == lines_ && total == total_) return;
+    lines_ = lines;
+    total_ = total;
+    build();
+}
+
+QString InvoiceCard::allText(const std::vector<InvoiceLine>& lines, double total) {
+    QStringList parts;
+    for (const InvoiceLine& l : lines) parts << l.tabbed();
+    return parts.join(QLatin1Char('\n')) + QStringLiteral("\nTotal\t\t\t") + plainNumber(total, 2);
+}
+
+QString InvoiceCard::copyText(const QString& id) const {
+    if (id == kAll) return allText(lines_, total_);
+    if (id == kTotal) return plainNumber(total_, 2);
+    for (const InvoiceLine& l : lines_) {
+        if (id == l.id) return l.tabbed();
+        if (id == l.id + QStringLiteral("-qty")) return l.qtyCopy;
+        if (id == l.id + QStringLiteral("-rate")) return l.rateCopy;
+    }
+    return {};
+}
+
+void InvoiceCard::copy(const QString& id) {
+    const QString text = copyText(id);
+    if (text.isEmpty()) return;
+    copyToClipboard(text);
+    flash(id);
+}
+
+void InvoiceCard::flash(const QString& id) {
+    copied_ = id;
+    repaintTargets();
+    QPointer<InvoiceCard> self(this);
+    scheduler_(1.4, [self, id] {
+        if (!self || self->copied_ != id) return;
+        self->copied_.reset();
+        self->repaintTargets();
+    });
+}
+
+void InvoiceCard::setHovered(const QString& lineID, bool inside) {
+    if (inside)
+        hovered_ = lineID;
+    else if (hovered_ == lineID)
+        hovered_.reset();
+    repaintTargets();
+}
+
+bool InvoiceCard::lineButtonShown(const QString& lineID) const {
+    return hovered_ == lineID || copied_ == lineID;
+}
+
+PaintArea* InvoiceCard::target(const QString& id) const {
+    auto it = targets_.find(id);
+    return it == targets_.end() ? nullptr : it->second.data();
+}
+
+void InvoiceCard::repaintTargets() {
+    for (auto& [id, t] : targets_)
+        if (t) t->update();
+}
+
+PaintArea* InvoiceCard::copyButton(const QString& id, const QString& caption, const QString& help) {
+    auto* b = new PaintArea(this);
+    const QFont f = KitFont::font(11, QFont::DemiBold);
+    const double w =
+        caption.isEmpty()
+            ? 24
+            : Symbols::boxSize(10) + 5 + QFontMetricsF(f).horizontalAdvance(QStringLiteral("Copy all")) + 18;
+    b->setFixedSize(int(std::ceil(w)), 24);
+    b->setToolTip(help);
+    pointer(b);
+    b->paint = [this, id, caption, f](QPainter& p, const QRectF& r) {
+        if (lineButtons_.count(id) && !lineButtonShown(id)) return;
+        const bool on = copied_ == id;
+        p.fillPath(KitPaint::continuousRect(r, 7),
+                   on ? KitPaint::faded(Theme::pause(), 0.18) : Theme::chip());
+        const QColor c = on ? Theme::pause() : Theme::muted();
+        const QString symbol = on ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc");
+        const double box = Symbols::boxSize(10);
+        if (caption.isEmpty()) {
+            Symbols::draw(p, r, symbol, 10, c, true);
+            return;
+        }
+        Symbols::draw(p, QRectF(9, 0, box, r.height()), symbol, 10, c, true);
+        p.setFont(f);
+        p.setPen(c);
+        p.drawText(QRectF(9 + box + 5, 0, r.width(), r.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   on ? QStringLiteral("Copied") : caption);
+    };
+    b->onClick = [this, id] { copy(id); };
+    targets_[id] = b;
+    return b;
+}
+
+PaintArea* InvoiceCard::copyValue(const QString& id, const QString& text, int width,
+                                  std::function<void(QPainter&, const QRectF&)> content) {
+    auto* cell = new PaintArea(this);
+    cell->setFixedWidth(width);
+    cell->setMinimumHeight(22);
+    if (text.isEmpty()) {
+        cell->paint = content;
+        return cell;
+    }
+    cell->setToolTip(QStringLiteral("Copy ") + text);
+    pointer(cell);
+    cell->paint = [this, id, content](QPainter& p, const QRectF& r) {
+        if (copied_ == id)
+            drawCopied(p, r);
+        else
+            content(p, r);
+    };
+    cell->onClick = [this, id] { copy(id); };
+    targets_[id] = cell;
+    return cell;
+}
+
+void InvoiceCard::build() {
+    clear(rows_);
+    targets_.clear();
+    lineButtons_.clear();
+
+    auto* title = row(6);
+    title->addWidget(new Eyebrow(QStringLiteral("To invoice · all time"), this));
+    title->addStretch(1);
+    title->addWidget(copyButton(
+        kAll, QStringLiteral("Copy all"),
+        QStringLiteral("Every line and the total, tab-separated for a spreadsheet or an invoice tool")));
+    rows_->addLayout(title);
+    rows_->addSpacing(10);
+
+    auto* header = row(8);
+    header->addWidget(columnLabel(QStringLiteral("Line"), 0), 1);
+    header->addWidget(columnLabel(QStringLiteral("Quantity"), 82));
+    header->addWidget(columnLabel(QStringLiteral("Rate"), 76));
+    header->addWidget(columnLabel(QStringLiteral("Amount"), 92));
+    header->addSpacing(24);
+    rows_->addLayout(header);
+    rows_->addSpacing(6);
+
+    for (const InvoiceLine& l : lines_) {
+        auto* rowArea = new PaintArea(this);
+        rowArea->paint = [](QPainter& p, const QRectF& r) {
+            p.fillRect(QRectF(r.left(), r.top(), r.width(), 1), Theme::line());
+        };
+        const QString lineID = l.id;
+        rowArea->onHover = [this, lineID](bool inside) { setHovered(lineID, inside); };
+        auto* h = row(8, rowArea);
+        h->setContentsMargins(0, 7, 0, 7);
+
+        auto* titleBlock = column(2);
+        auto* nameRow = row(7);
+        nameRow->addWidget(dot(l.color, 7, rowArea), 0, Qt::AlignVCenter);
+        nameRow->addWidget(label(l.name, 12.5, QFont::DemiBold, Theme::text), 1);
+        titleBlock->addLayout(nameRow);
+        auto* detail = label(l.detail, 10, QFont::Normal, Theme::dim, KitFont::Design::monospaced);
+        detail->setContentsMargins(14, 0, 0, 0);
+        titleBlock->addWidget(detail);
+        h->addLayout(titleBlock, 1);
+
+        const QString qty = l.qtyText;
+        const QString unit = l.qtyUnit;
+        h->addWidget(copyValue(
+            l.id + QStringLiteral("-qty"), l.qtyCopy, 82, [qty, unit](QPainter& p, const QRectF& r) {
+                const QFont big = KitFont::font(17, QFont::Bold, KitFont::Design::monospaced);
+                const QFont small = KitFont::font(10.5, QFont::Normal, KitFont::Design::monospaced);
+                const double uw = QFontMetricsF(small).horizontalAdvance(unit);
+                p.setFont(small);
+                p.setPen(Theme::dim());
+                p.drawText(QRectF(r.right() - uw, r.top(), uw, r.height() - 3),
+                           Qt::AlignRight | Qt::AlignBottom, unit);
+                p.setFont(big);
+                p.setPen(Theme::text());
+                p.drawText(QRectF(r.left(), r.top(), r.width() - uw - 2, r.height()),
+                           Qt::AlignRight | Qt::AlignVCenter, qty);
+            }));
+        const QString rate = l.rateText;
+        h->addWidget(
+            copyValue(l.id + QStringLiteral("-rate"), l.rateCopy, 76, [rate](QPainter& p, const QRectF& r) {
+                p.setFont(KitFont::font(11.5, QFont::Normal, KitFont::Design::monospaced));
+                p.setPen(rate.isEmpty() ? Theme::dim() : Theme::muted());
+                p.drawText(r, Qt::AlignRight | Qt::AlignVCenter,
+                           rate.isEmpty() ? QStringLiteral("\u2013") : rate);
+            }));
+        auto* amount =
+            label(exactMoney(l.amount), 12.5, QFont::DemiBold, Theme::text, KitFont::Design::monospaced);
+        amount->setFixedWidth(92);
+        amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        amount->setMinimumScale(0.8);
+        h->addWidget(amount);
+        auto* lineButton = copyButton(l.id, QString(), QStringLiteral("Copy the whole line"));
+        lineButtons_[l.id] = lineButton;
+        h->addWidget(lineButton);
+        rows_->addWidget(rowArea);
+    }
+
+    rows_->addSpacing(2);
+    rows_->addWidget(rule(this));
+    rows_->addSpacing(10);
+
+    auto* total = row(8);
+    total->addWidget(label(QStringLiteral("Total"), 13, QFont::Bold, Theme::text));
+    total->addStretch(1);
+    auto* value = label(exactMoney(total_), 16, QFont::Bold, Theme::positive, KitFont::Design::monospaced);
+    value->setMinimumScale(0.8);
+    value->setObjectName(QStringLiteral("total"));
+    total->addWidget(value);
+    total->addWidget(copyButton(kTotal, QString(), QStringLiteral("Copy ") + plainNumber(total_, 2)));
+    rows_->addLayout(total);
+    rows_->addSpacing(7);
+    rows_->addWidget(label(QStringLiteral("excl. VAT · quantities are your tracked time after rounding"),
+                           10.5, QFont::Normal, Theme::dim));
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+// "To invoice · all time": the invoice lines with quantity, rate and amount, the total,
+// and copy buttons for single values, whole lines and everything, tab-separated. A copied
+// target confirms itself in place for 1.4 s.
+
+#include "ui/project/invoice_lines.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+class CardBackground;
+class PaintArea;
+class QVBoxLayout;
+
+class InvoiceCard : public QWidget {
+    Q_OBJECT
+  public:
+    InvoiceCard(const std::vector<InvoiceLine>& lines, double total, QWidget* parent = nullptr);
+
+    void setData(const std::vector<InvoiceLine>& lines, double total);
+    const std::vector<InvoiceLine>& lines() const { return lines_; }
+    double total() const { return total_; }
+
+    // The text a target's copy puts on the clipboard; empty for an unknown or empty target.
+    // Targets: "all", "total", a line's id, its id + "-qty" and + "-rate".
+    QString copyText(const QString& copyID) const;
+    // What a click on the target does: copy its text, then confirm it.
+    void copy(const QString& copyID);
+    // The target confirming now, and the line under the pointer.
+    const std::optional<QString>& copied() const { return copied_; }
+    const std::optional<QString>& hovered() const { return hovered_; }
+    void setHovered(const QString& lineID, bool inside);
+    // Whether the whole-line button of a line is visible now.
+    bool lineButtonShown(const QString& lineID) const;
+    // The clickable cell of a target (none for a cell without copy text).
+    PaintArea* target(const QString& copyID) const;
+
+    // Runs work after `seconds` on the main queue; tests put their own clock in.
+    using Scheduler = std::function<void(double seconds, std::function<void()> work)>;
+    void setScheduler(Scheduler scheduler) { scheduler_ = std::move(scheduler); }
+
+    static QString allText(const std::vector<InvoiceLine>& lines, double total);
+
+  private:
+    void build();
+    void flash(const QString& copyID);
+    void repaintTargets();
+    PaintArea* copyButton(const QString& copyID, const QString& caption, const QString& help);
+    PaintArea* copyValue(const QString& copyID, const QString& text, int width,
+                         std::function<void(QPainter&, const QRectF&)> content);
+
+    std::vector<InvoiceLine> lines_;
+    double total_ = 0;
+    std::optional<QString> copied_;
+    std::optional<QString> hovered_;
+    Scheduler scheduler_;
+    QVBoxLayout* rows_ = nullptr;
+    std::map<QString, QPointer<PaintArea>> targets_;
+    std::map<QString, QPointer<PaintArea>> lineButtons_;
+};

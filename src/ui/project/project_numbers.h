@@ -1,0 +1,56 @@
+#pragma once
+
+// The lower section of a project's page: cost per phase with the extras, time added by
+// hand, time per task and time per revision, each card with the action that adds to it.
+
+#include "model/stats_types.h"
+#include "store/records.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <vector>
+
+class AppModel;
+class QHBoxLayout;
+
+// The entries of seconds per task whose task is post-production.
+CatSeconds postOnly(const CatSeconds& cats);
+
+class ProjectNumbers : public QWidget {
+    Q_OBJECT
+  public:
+    ProjectNumbers(AppModel* model, const StatsProjectData& d, QWidget* parent = nullptr);
+
+    void setData(const StatsProjectData& d);
+
+    // What the cards show (tests): one "name|value|tag" text per row of each card, and
+    // the revisions card's share text.
+    QStringList costRows() const;
+    QStringList handRows() const;
+    QStringList taskRows() const;
+    QStringList revisionRows() const;
+    QString revisionShare() const;
+    bool showsExtrasHint() const;
+
+  private:
+    struct Shown {
+        StatsProjectData d;
+        std::vector<Extra> extras;
+        std::vector<ManualEntry> manual;
+        std::vector<RevisionStat> revisions;
+        bool byDay = false;
+        bool operator==(const Shown&) const = default;
+    };
+    Shown read() const;
+    // The tasks of at least a minute, most time first, task order among equals.
+    std::vector<std::pair<Category, double>> shownTasks() const;
+    void build();
+
+    QPointer<AppModel> model_;
+    Shown shown_;
+    bool built_ = false;
+    bool hoverSet_ = false;  // model->hoverDelete holds one of this section's rows
+    QHBoxLayout* columns_ = nullptr;
+};

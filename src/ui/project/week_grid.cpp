@@ -1,0 +1,158 @@
+#include "ui/project/week_grid.h"
+
+#include "foundation/category.h"
+#include "foundation/durations.h"
+#include "foundation/local_calendar.h"
+#include "foundation/theme.h"
+#include "store/billing.h"
+#include "ui/kit/kit_fonts.h"
+#include "ui/kit/kit_paint.h"
+#include "ui/project/work_calendar.h"
+
+#include <QHelpEvent>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+
+namespace {
+constexpr double kAxis = 36;
+constexpr double kGap = 4;
+}  // namespace
+
+WeekGrid::WeekGrid(double start, std::vector<SegmentRow> segments, std::map<double, double> days,
+                   Binding<double> picked, double rowHeight, QWidget* parent)
+    : QWidget(parent), picked_(std::move(picked)), rowHeight_(rowHeight) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setData(start, std::move(segments), std::move(days));
+}
+
+void WeekGrid::setData(double start, std::vector<SegmentRow> segments, std::map<double, double> days) {
+    start_ = start;
+    segments_ = std::move(segments);
+    days_ = std::move(days);
+    range_ = WorkCalendar::hourRange(segments_);
+    updateGeometry();
+    update();
+}
+
+double WeekGrid::dayKey(int i) const {
+    return LocalCalendar::addDays(start_, i);
+}
+
+QString WeekGrid::headDay(int i) const {
+    return QLocale().toString(LocalCalendar::dateOf(dayKey(i)), QStringLiteral("ddd d"));
+}
+
+QString WeekGrid::headTotal(int i) const {
+    const auto it = days_.find(dayKey(i));
+    const double s = it == days_.end() ? 0 : it->second;
+    return s >= 60 ? fmtBilled(s) : QStringLiteral("\u2013");
+}
+
+std::vector<SegmentRow> WeekGrid::columnSegments(int i) const {
+    std::vector<SegmentRow> out;
+    const double key = dayKey(i);
+    for (const SegmentRow& s : segments_)
+        if (LocalCalendar::startOfDay(s.start) == key) out.push_back(s);
+    return out;
+}
+
+double WeekGrid::headHeight() const {
+    return 34;
+}
+
+QRectF WeekGrid::columnRect(int i) const {
+    const double w = (width() - kAxis - 7 * kGap) / 7.0;
+    const double x = kAxis + kGap + i * (w + kGap);
+    const double top = headHeight() + 6;
+    return {x, top, w, rowHeight_ * (range_.second - range_.first + 1)};
+}
+
+QRectF WeekGrid::blockRect(int i, const SegmentRow& s) const {
+    const QRectF col = columnRect(i);
+    const double d = LocalCalendar::startOfDay(s.start);
+    const double top = rowHeight_ * std::max((s.start - (d + range_.first * 3600.0)) / 3600.0, 0.0);
+    const double h = std::max(rowHeight_ * s.seconds() / 3600.0, 3.0);
+    return {col.left() + 3, col.top() + top, col.width() - 6, h};
+}
+
+QString WeekGrid::blockTip(const SegmentRow& s) const {
+    return rawValue(s.category) + QStringLiteral(" · ") + fmtHM(s.seconds());
+}
+
+void WeekGrid::clickColumn(int i) {
+    const double key = dayKey(i);
+    const auto it = days_.find(key);
+    if (it == days_.end() || it->second < 60) return;
+    picked_.write(picked_.value() == key ? 0.0 : key);
+    update();
+}
+
+QSize WeekGrid::sizeHint() const {
+    return {7 * 60 + int(kAxis), int(headHeight() + 6 + rowHeight_ * (range_.second - range_.first + 1))};
+}
+
+void WeekGrid::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double picked = picked_.value();
+    const QFont dayFont = KitFont::font(10);
+    const QFont totalFont = KitFont::font(10, QFont::Bold, KitFont::Design::monospaced);
+    const QFont axisFont = KitFont::font(9, QFont::Normal, KitFont::Design::monospaced);
+
+    for (int h = range_.first; h <= range_.second; ++h) {
+        const QRectF col = columnRect(0);
+        const QRectF r(0, col.top() + (h - range_.first) * rowHeight_, kAxis, rowHeight_);
+        p.setFont(axisFont);
+        p.setPen(Theme::dim());
+        p.drawText(r, Qt::AlignRight | Qt::AlignTop, QString::asprintf("%02d:00", h));
+    }
+
+    for (int i = 0; i < 7; ++i) {
+        const QRectF col = columnRect(i);
+        const double key = dayKey(i);
+        const QRectF head(col.left(), 0, col.width(), headHeight());
+        if (picked == key) p.fillPath(KitPaint::continuousRect(head, 7), Theme::raised());
+        const auto it = days_.find(key);
+        const bool worked = it != days_.end() && it->second >= 60;
+        p.setFont(dayFont);
+        p.setPen(Theme::muted());
+        p.drawText(QRectF(head.left(), 3, head.width(), 14), Qt::AlignCenter, headDay(i));
+        p.setFont(totalFont);
+        p.setPen(worked ? Theme::text() : Theme::dim());
+        p.drawText(QRectF(head.left(), 17, head.width(), 14), Qt::AlignCenter, headTotal(i));
+
+        if (i >= 5) p.fillPath(KitPaint::continuousRect(col, 6), KitPaint::faded(Theme::well(), 0.5));
+        p.save();
+        p.setClipRect(col);
+        for (const SegmentRow& s : columnSegments(i))
+            p.fillPath(KitPaint::continuousRect(blockRect(i, s), 4), color(s.category));
+        p.restore();
+        if (picked == key) KitPaint::strokeInside(p, col, 6, Theme::border(), 1);
+    }
+}
+
+void WeekGrid::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        for (int i = 0; i < 7; ++i)
+            if (columnRect(i).contains(event->position())) clickColumn(i);
+    QWidget::mouseReleaseEvent(event);
+}
+
+bool WeekGrid::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        for (int i = 0; i < 7; ++i)
+            for (const SegmentRow& s : columnSegments(i))
+                if (blockRect(i, s).contains(help->pos())) {
+                    QToolTip::showText(help->globalPos(), blockTip(s), this);
+                    return true;
+                }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return QWidget::event(event);
+}
