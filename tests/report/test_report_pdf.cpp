@@ -1,0 +1,232 @@
+#include "report/report_data.h"
+#include "report/report_pdf.h"
+
+#include "foundation/local_calendar.h"
+#include "foundation/money.h"
+#include "foundation/settings.h"
+#include "store/store.h"
+#include "test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+double at(int y, int mo, int d, int h, int mi = 0) {
+    return LocalCalendar::fromDateTime(QDateTime(QDate(y, mo, d), QTime(h, mi)));
+}
+
+ReportDay day(double start, std::map<Category, double> cats) { return ReportDay{start, std::move(cats)}; }
+
+// Runs a poppler tool on a file; empty when the tool is missing.
+QString poppler(const QString& tool, const QStringList& args) {
+    if (QStandardPaths::findExecutable(tool).isEmpty()) return {};
+    QProcess p;
+    p.start(tool, args);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString artifacts() {
+    const QString dir = QStringLiteral(TARNVELLE_ARTIFACTS_DIR "/report");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// The text without any white space: captions are drawn with letter spacing and figures digit by
+// digit, which pdftotext reads back with spaces in between.
+QString squash(QString text) {
+    text.remove(QRegularExpression(QStringLiteral("\\s")));
+    return text;
+}
+
+// Writes the PDF, renders its pages as PNGs for a person to look at, and gives its text.
+QString exportText(const QByteArray& pdf, const QString& name) {
+    const QString path = artifacts() + QLatin1Char('/') + name + QStringLiteral(".pdf");
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(pdf);
+    f.close();
+    if (!QStandardPaths::findExecutable("pdftoppm").isEmpty())
+        QProcess::execute("pdftoppm", {"-png", "-r", "110", path, artifacts() + QLatin1Char('/') + name});
+    return squash(poppler("pdftotext", {"-layout", path, "-"}));
+}
+
+TEST(DayLog, FitsDaysThenWeeksThenTheMostRecentWeeks) {
+    ReportData d;
+    for (int i = 0; i < 3; ++i) d.days.push_back(day(at(2026, 3, 2 + i, 0), {{Category::editing, 3600}}));
+    d.dayCount = 3;
+    EXPECT_TRUE(ReportPDF::dayLogLayout(d, 705, ReportPDF::dayLogEnd).drawn);
+    EXPECT_FALSE(ReportPDF::dayLogLayout(d, 705, ReportPDF::dayLogEnd).weekMode);
+    EXPECT_FALSE(ReportPDF::dayLogLayout(d, 706, ReportPDF::dayLogEnd).drawn);
+
+    // Monday to Friday of one week with room for three rows: one week row.
+    d.days.clear();
+    for (int i = 0; i < 5; ++i) d.days.push_back(day(at(2026, 3, 2 + i, 0), {{Category::editing, 3600}}));
+    d.dayCount = 5;
+    ReportPDF::LogLayout l = ReportPDF::dayLogLayout(d, 705, ReportPDF::dayLogEnd);
+    ASSERT_TRUE(l.weekMode);
+    ASSERT_EQ(l.rows.size(), 1u);
+    EXPECT_EQ(l.rows[0].label, "Week of 2 Mar");
+    EXPECT_EQ(l.rows[0].detail, "\u00B7 5 days");
+    EXPECT_EQ(l.allWeeks, 1);
+
+    // Twelve weeks with room for five rows: the last four and a note on the other eight.
+    d.days.clear();
+    for (int w = 0; w < 12; ++w) d.days.push_back(day(LocalCalendar::addDays(at(2026, 1, 5, 0), 7 * w), {{Category::color, 600}}));
+    d.dayCount = 12;
+    l = ReportPDF::dayLogLayout(d, ReportPDF::dayLogEnd - 97, ReportPDF::dayLogEnd);
+    ASSERT_TRUE(l.weekMode);
+    EXPECT_EQ(l.rows.size(), 4u);
+    EXPECT_EQ(l.leftOut, 8);
+    EXPECT_EQ(l.allWeeks, 12);
+    EXPECT_EQ(l.rows.back().label, "Week of 23 Mar");
+}
+
+TEST(DayLog, WeeksStartOnMondayAcrossDaylightSaving) {
+    // 29 March 2026 (a Sunday) is the 23-hour day in Berlin: it still belongs to the week of the
+    // 23rd, and the next day opens the week of the 30th.
+    const std::vector<ReportDay> days = {
+        day(at(2026, 3, 23, 0), {{Category::editing, 3600}}),
+        day(at(2026, 3, 29, 0), {{Category::editing, 1800}, {Category::audio, 600}}),
+        day(at(2026, 3, 30, 0), {{Category::admin, 60}}),
+    };
+    const auto rows = ReportPDF::weekRows(days);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].label, "Week of 23 Mar");
+    EXPECT_EQ(rows[0].detail, "\u00B7 2 days");
+    EXPECT_DOUBLE_EQ(rows[0].total, 6000);
+    ASSERT_EQ(rows[0].segments.size(), 2u);
+    EXPECT_EQ(rows[0].segments[0].first, Category::editing);  // task order, not size order
+    EXPECT_EQ(rows[1].label, "Week of 30 Mar");
+    EXPECT_EQ(rows[1].detail, "\u00B7 1 day");
+}
+
+TEST(SplitBox, HeightFollowsTasksAndRevisions) {
+    ReportData d;
+    ReportOptions o;
+    int i = 0;
+    for (Category c : Categories::allCases)
+        if (i++ < 7) d.cats[c] = 600;
+    EXPECT_DOUBLE_EQ(ReportPDF::splitBoxHeight(d, o), 125);
+    d.cats = {{Category::editing, 7200}, {Category::color, 59}};
+    EXPECT_DOUBLE_EQ(ReportPDF::splitBoxHeight(d, o), 104);
+    d.cats[Category::color] = 3600;
+    for (int r = 0; r < 4; ++r) d.revisions.push_back(RevisionStat{QString::number(r), {}, QString("R%1").arg(r), {}, {{Category::editing, 900}}, r == 3});
+    EXPECT_DOUBLE_EQ(ReportPDF::splitBoxHeight(d, o), 104);  // max(2, 4 + 1) lines
+    o.revisions = false;
+    EXPECT_FALSE(ReportPDF::showsSplitBox(d, ReportOptions{true, false, false, true, true}));
+    EXPECT_TRUE(ReportPDF::showsSplitBox(d, ReportOptions{true, false, true, true, true}));
+}
+
+class ReportExport : public ::testing::Test {
+protected:
+    ReportExport() : store(TestEnv::freshDir(QStringLiteral("pdf")) + QStringLiteral("/tracker.db")) {}
+    void SetUp() override {
+        Settings::shared().resetForTesting();
+        Settings::shared().setReportName("Mara Lind Post");
+        Settings::shared().setReportAccent("#13864A");
+    }
+    // A project with phases, a quote, by-day filming, extras, revisions and a client.
+    void fixture(const QString& p) {
+        const auto client = store.addClient("Northlight Studio", 85);
+        store.createProject(p, client);
+        store.setBudget(p, 0, 85, 0);
+        PhaseQuote q;
+        q.preOn = true; q.preHours = 4; q.preRate = 60;
+        q.filmOn = true; q.filmByDay = true; q.filmQty = 2; q.filmRate = 450;
+        q.postOn = true;
+        store.setPhases(p, q);
+        store.insertSegment(p, Category::editing, at(2026, 5, 4, 9), at(2026, 5, 4, 15));
+        store.insertSegment(p, Category::color, at(2026, 5, 5, 9), at(2026, 5, 5, 11, 30));
+        store.insertSegment(p, Category::audio, at(2026, 5, 6, 10), at(2026, 5, 6, 11));
+        store.addManual(p, Category::preprod, at(2026, 5, 1, 9), at(2026, 5, 1, 12), "Script", 0, false, std::nullopt);
+        store.addRevision(p, "Client notes", at(2026, 5, 7, 8));
+        store.insertSegment(p, Category::editing, at(2026, 5, 7, 9), at(2026, 5, 7, 11));
+        Extra drive;
+        drive.project = p; drive.kind = ExtraKind::driving; drive.date = at(2026, 5, 4, 12);
+        drive.amount = 35.2; drive.distance = 40; drive.distanceRate = 0.44; drive.returnTrip = true;
+        store.saveExtra(drive);
+        Extra park = drive;
+        park.kind = ExtraKind::parking; park.amount = 12; park.distance = 0; park.distanceRate = 0; park.returnTrip = false;
+        store.saveExtra(park);
+    }
+    Store store;
+    const double now = at(2026, 6, 15, 12);
+};
+
+TEST_F(ReportExport, TheOverviewShowsTheCostModelsFigures) {
+    fixture("Harbour Lights");
+    const ReportData d = reportData(store, "Harbour Lights", now);
+    const auto pdf = ReportPDF::data(d, ReportOptions{}, now);
+    ASSERT_TRUE(pdf);
+    EXPECT_TRUE(pdf->startsWith("%PDF"));
+    const QString text = exportText(*pdf, "overview");
+    if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+    for (const QString& s : {QString("Harbour Lights"), QString("Northlight Studio"), QString("Mara Lind Post"),
+                             QString("PROJECT OVERVIEW"), QString("15 Jun 2026"), QString("TOTAL TO CHARGE"),
+                             QString("excl. VAT"), QString("WHAT IT COST"), QString("TRACKED"), QString("BILLED"),
+                             QString("Post-production"), QString("Pre-production"), QString("Driving"),
+                             QString("Parking"), QString("WHERE THE TIME WENT"), QString("REVISIONS"),
+                             QString("DAY BY DAY"), QString("5 days worked"), QString("Page 1 of 1"),
+                             QString("overview, not an invoice")})
+        EXPECT_TRUE(text.contains(squash(s))) << s.toStdString();
+    // The total box and the closing line carry the cost model's figure, extras included.
+    EXPECT_GE(text.count(squash(money(d.cost.totalToCharge()))), 2) << text.toStdString();
+    EXPECT_DOUBLE_EQ(d.cost.totalToCharge(), d.cost.usedMoney() + 47.2);
+    EXPECT_TRUE(text.contains(squash(money(d.cost.usedMoney()))));
+    EXPECT_TRUE(text.contains("80km") || text.contains("80mi"));  // 40 each way
+
+    const QString info = poppler("pdfinfo", {artifacts() + "/overview.pdf"});
+    EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\b")));
+    EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+595(\\.\\d+)? x 84[12]"))) << info.toStdString();
+    EXPECT_TRUE(poppler("pdffonts", {artifacts() + "/overview.pdf"}).contains("Inter"));
+}
+
+TEST_F(ReportExport, SwitchesHideRatesAndExtras) {
+    fixture("Quiet Rates");
+    const ReportData d = reportData(store, "Quiet Rates", now);
+    const auto pdf = ReportPDF::data(d, ReportOptions{false, false, false, false, false}, now);
+    ASSERT_TRUE(pdf);
+    const QString text = exportText(*pdf, "no-rates-no-extras");
+    if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+    EXPECT_FALSE(text.contains("BILLED"));
+    EXPECT_FALSE(text.contains("/h"));
+    EXPECT_FALSE(text.contains("Parking"));
+    EXPECT_FALSE(text.contains("DAY BY DAY"));
+    EXPECT_FALSE(text.contains("WHERE THE TIME WENT"));
+    EXPECT_FALSE(text.contains(squash(money(d.cost.totalToCharge()))));
+    EXPECT_GE(text.count(squash(money(d.cost.usedMoney()))), 2);
+}
+
+TEST_F(ReportExport, WhatDoesNotFitContinuesOnAnotherPage) {
+    // A title over three lines, every kind of extra and a split box of eight tasks leave too
+    // little room for the day log: it goes to a second page instead of vanishing.
+    const QString p = "A very long project name for the spring campaign of the northern harbour festival, "
+                      "with every cut the client asked for";
+    fixture(p);
+    for (ExtraKind k : {ExtraKind::travel, ExtraKind::gear, ExtraKind::other}) {
+        Extra e;
+        e.project = p; e.kind = k; e.date = at(2026, 5, 8, 12); e.amount = 20;
+        store.saveExtra(e);
+    }
+    int i = 0;
+    for (Category c : Categories::allCases) store.insertSegment(p, c, at(2026, 5, 20 + i, 9), at(2026, 5, 20 + i, 10)), ++i;
+    const ReportData d = reportData(store, p, now);
+    const auto pdf = ReportPDF::data(d, ReportOptions{}, now);
+    ASSERT_TRUE(pdf);
+    const QString text = exportText(*pdf, "overflow");
+    if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+    EXPECT_TRUE(text.contains("Page1of2"));
+    EXPECT_TRUE(text.contains("Page2of2"));
+    const qsizetype pageBreak = text.indexOf("Page1of2");
+    EXPECT_GT(text.indexOf("DAYBYDAY"), pageBreak);
+    EXPECT_LT(text.indexOf("Totaltocharge"), pageBreak);
+}
+
+}  // namespace
