@@ -92,6 +92,8 @@ public:
     std::map<QString, double> firstSeen();
     // Every row overlapping the window, start ascending, with its end reason.
     std::vector<SegmentRow> segments(double from, double to);
+    // The stretches of the window that no row of any project covers, in order.
+    std::vector<std::pair<double, double>> uncountedSpans(double from, double to);
 
     // ---- projects ----
     std::optional<ProjectInfo> projectInfo(const QString& project);
