@@ -13,6 +13,20 @@ void AppController::showAwayPrompt(const QString& project, Category category, do
 
     const double counted = AwayForm::countedToday(store, project, start, now());
     const double away = std::max(end - start, 0.0);
+    // Keep and Count as Admin write only what was not counted meanwhile (a render that ran
+    // while the user was away), split around it.
+    const std::vector<std::pair<double, double>> spans = store.uncountedSpans(start, end);
+    double uncounted = 0;
+    for (const auto& [a, b] : spans) uncounted += b - a;
+    auto writeSpans = [spans, start, end](AppController& c, const QString& project, Category category,
+                                          const QString& note) {
+        // A period the clock turned round would be written as negative time.
+        if (!(end > start)) return false;
+        bool wrote = true;
+        for (const auto& [a, b] : spans)
+            wrote &= c.store.addManual(project, category, a, b, note, 0, false, std::nullopt).has_value();
+        return wrote;
+    };
 
     PromptPanel* panel = makePanel(awayPanel, QStringLiteral("Welcome back"));
     auto* form = new AwayForm(project, category, start, end, counted, panel);
@@ -47,28 +61,15 @@ void AppController::showAwayPrompt(const QString& project, Category category, do
     auto onDiscard = [answer, project, away, counted, start] {
         answer({}, AwayAnswer::discardBanner(project, away, counted, start));
     };
-    auto onKeep = [answer, project, category, start, end, away, counted] {
+    auto onKeep = [answer, writeSpans, project, category, uncounted, counted] {
         answer(
-            [&](AppController& c) {
-                // A period the clock turned round would be written as negative time.
-                if (!(end > start)) return false;
-                return c.store
-                    .addManual(project, category, start, end, AwayAnswer::keepNote(), 0, false,
-                               std::nullopt)
-                    .has_value();
-            },
-            AwayAnswer::keepBanner(project, category, away, counted));
+            [&](AppController& c) { return writeSpans(c, project, category, AwayAnswer::keepNote()); },
+            AwayAnswer::keepBanner(project, category, uncounted, counted));
     };
-    auto onAdmin = [answer, weakForm, project, start, end, away, counted] {
+    auto onAdmin = [answer, writeSpans, weakForm, project, uncounted, counted] {
         const QString note = AwayAnswer::adminNote(weakForm ? weakForm->note() : QString());
-        answer(
-            [&](AppController& c) {
-                if (!(end > start)) return false;
-                return c.store
-                    .addManual(project, Category::admin, start, end, note, 0, false, std::nullopt)
-                    .has_value();
-            },
-            AwayAnswer::adminBanner(project, away, counted));
+        answer([&](AppController& c) { return writeSpans(c, project, Category::admin, note); },
+               AwayAnswer::adminBanner(project, uncounted, counted));
     };
 
     auto* view = new AwayPromptView(form, onDiscard, onKeep, onAdmin);

@@ -268,17 +268,20 @@ WeekFigures measure(Store& store, double from, double to, const std::map<QString
         return info != infos.end() && info->second.ignored;
     };
     WeekFigures out;
-    std::map<QString, double> projectMoney;
+    // Each second priced once: time with a rate of its own counts with entryEarnings below.
+    const auto byDay = store.byDayFilming(from, to);
+    const auto priced = store.pricedEntryTime(from, to);
     for (const auto& [name, cats] : store.totals(from, to)) {
         if (leftOut(name)) continue;
         const auto info = infos.find(name);
         const std::optional<ProjectInfo> record =
             info != infos.end() ? std::optional<ProjectInfo>(info->second) : std::nullopt;
-        const double earned = ProjectCost(record, cats).usedMoney();
+        std::optional<ByDayFilming> film;
+        if (auto it = byDay.find(name); it != byDay.end()) film = it->second;
+        const auto own = priced.find(name);
         out.seconds += postSeconds(cats);
-        out.money += earned;
+        out.money += projectMoney(record, cats, film, own == priced.end() ? nullptr : &own->second);
         out.perProject[name] = cats;
-        projectMoney[name] = earned;
     }
     for (const auto& [name, amount] : store.entryEarnings(from, to)) {
         if (!out.perProject.count(name)) continue;

@@ -485,18 +485,10 @@ double AppModel::earned(const Run& run, Period period) {
     // Time that has a rate of its own is priced by entryEarnings below, not a second time here.
     double a = 0;
     for (const auto& [name, cats] : totals) {
-        CatSeconds own = cats;
         std::optional<ByDayFilming> film;
         if (auto it = byDay.find(name); it != byDay.end()) film = it->second;
-        if (auto it = priced.find(name); it != priced.end()) {
-            for (const auto& [c, secs] : it->second.seconds)
-                if (auto o = own.find(c); o != own.end()) o->second = std::max(o->second - secs, 0.0);
-            if (film) {
-                film->seconds = std::max(film->seconds - it->second.byDay.seconds, 0.0);
-                film->days = std::max(film->days - it->second.byDay.days, 0.0);
-            }
-        }
-        a += ProjectCost(run.infoValue(name), own, billedFilmDays(filmingOf(own), film)).usedMoney();
+        const auto it = priced.find(name);
+        a += projectMoney(run.infoValue(name), cats, film, it == priced.end() ? nullptr : &it->second);
     }
     double b = 0;
     for (const auto& [name, money] : st.entryEarnings(from, to)) b += money;

@@ -47,6 +47,20 @@ std::optional<double> billedFilmDays(double filmSeconds, const std::optional<ByD
     return entries->days + std::max(filmSeconds - entries->seconds, 0.0) / filmDaySeconds;
 }
 
+double projectMoney(const std::optional<ProjectInfo>& info, const std::map<Category, double>& cats,
+                    std::optional<ByDayFilming> byDay, const PricedEntryTime* priced) {
+    std::map<Category, double> own = cats;
+    if (priced) {
+        for (const auto& [c, secs] : priced->seconds)
+            if (auto o = own.find(c); o != own.end()) o->second = std::max(o->second - secs, 0.0);
+        if (byDay) {
+            byDay->seconds = std::max(byDay->seconds - priced->byDay.seconds, 0.0);
+            byDay->days = std::max(byDay->days - priced->byDay.days, 0.0);
+        }
+    }
+    return ProjectCost(info, own, billedFilmDays(secondsOf(own, Category::filming), byDay)).usedMoney();
+}
+
 // ---- PhaseLine ----
 
 QString PhaseLine::unit() const { return byDay ? QStringLiteral("days") : QStringLiteral("hours"); }

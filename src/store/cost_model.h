@@ -109,6 +109,19 @@ struct ByDayFilming {
 // then counts the filming seconds by the same rule.
 std::optional<double> billedFilmDays(double filmSeconds, const std::optional<ByDayFilming>& entries);
 
+// Hand-added time of one project in a span that has a rate of its own (what the entries' own
+// earnings price): seconds per task, and the part of it that is filming by the day.
+struct PricedEntryTime {
+    std::map<Category, double> seconds;
+    ByDayFilming byDay;
+};
+
+// The money a project's time in a span earns at the project's rates, each second priced once:
+// time with a rate of its own (`priced`, none when there is none) is left to the entries' own
+// earnings, and filming by the day follows billedFilmDays.
+double projectMoney(const std::optional<ProjectInfo>& info, const std::map<Category, double>& cats,
+                    std::optional<ByDayFilming> byDay, const PricedEntryTime* priced);
+
 // Pre-production and filming time of one or more projects, for the phase chips.
 struct PhaseTotals {
     double pre = 0;           // pre-production seconds

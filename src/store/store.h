@@ -92,6 +92,8 @@ public:
     std::map<QString, double> firstSeen();
     // Every row overlapping the window, start ascending, with its end reason.
     std::vector<SegmentRow> segments(double from, double to);
+    // The stretches of the window that no row of any project covers, in order.
+    std::vector<std::pair<double, double>> uncountedSpans(double from, double to);
 
     // ---- projects ----
     std::optional<ProjectInfo> projectInfo(const QString& project);
@@ -178,12 +180,8 @@ public:
     // The same over all time, of one project (none when it has no such entry).
     std::optional<ByDayFilming> projectByDayFilming(const QString& project);
     // Per project, the hand-added time inside the window that has a rate of its own (what
-    // entryEarnings prices): seconds per task, and the part of it that is filming by the day.
-    struct PricedTime {
-        CategorySeconds seconds;
-        ByDayFilming byDay;
-    };
-    std::map<QString, PricedTime> pricedEntryTime(double from, double to);
+    // entryEarnings prices).
+    std::map<QString, PricedEntryTime> pricedEntryTime(double from, double to);
 
     // Revisions (store_revisions.cpp). Numbers follow the start order after every move and
     // delete; adding appends the next number without renumbering.

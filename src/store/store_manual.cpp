@@ -179,9 +179,9 @@ std::map<QString, double> Store::entryEarnings(double from, double to) {
     return out;
 }
 
-std::map<QString, Store::PricedTime> Store::pricedEntryTime(double from, double to) {
+std::map<QString, PricedEntryTime> Store::pricedEntryTime(double from, double to) {
     std::lock_guard lock(mutex_);
-    std::map<QString, PricedTime> out;
+    std::map<QString, PricedEntryTime> out;
     SqlStatement st(db_,
                     "SELECT project, category, MAX(start, ?), MIN(end, ?), entry_by_day, billed_days, start, end "
                     "FROM segments WHERE entry_rate > 0 AND end > ? AND start < ?",
@@ -190,7 +190,7 @@ std::map<QString, Store::PricedTime> Store::pricedEntryTime(double from, double 
         const auto category = fromRaw<Category>(st.text(1));
         if (!category) continue;
         const double overlap = std::max(st.real(3) - st.real(2), 0.0);
-        PricedTime& priced = out[st.text(0)];
+        PricedEntryTime& priced = out[st.text(0)];
         priced.seconds[*category] += overlap;
         if (*category == Category::filming && st.flag(4)) {
             const ByDaySpan span = byDaySpan(st.real(6), st.real(7), st.optReal(5));

@@ -347,3 +347,20 @@ std::vector<double> Store::projectDays(const QString& project) {
     }
     return std::vector<double>(days.begin(), days.end());
 }
+
+std::vector<std::pair<double, double>> Store::uncountedSpans(double from, double to) {
+    std::lock_guard lock(mutex_);
+    std::vector<std::pair<double, double>> out;
+    if (!(from < to)) return out;
+    double at = from;
+    SqlStatement st(db_, "SELECT start, end FROM segments WHERE end > ? AND start < ? ORDER BY start",
+                    {Val(from), Val(to)});
+    while (st.next() && at < to) {
+        const double start = st.real(0);
+        const double end = st.real(1);
+        if (start > at) out.emplace_back(at, std::min(start, to));
+        at = std::max(at, end);
+    }
+    if (at < to) out.emplace_back(at, to);
+    return out;
+}

@@ -320,6 +320,8 @@ void Tracker::tickOnQueue(bool running, const std::optional<QString>& fuscript, 
         return;
     }
     if (rendering) {
+        // Back while the render runs: the absence ends here, not when the render does.
+        if (!locked_ && idle < threshold) comeBack(project, now - idle);
         extend(project, Category::export_, now, now);
         publish(TrackState::export_, project, Category::export_,
                 locked_ ? TrackerMessages::renderingLocked : TrackerMessages::rendering, now);
@@ -337,11 +339,7 @@ void Tracker::tickOnQueue(bool running, const std::optional<QString>& fuscript, 
 
     const double lastInput = now - idle;
     if (idle < threshold) {
-        if (away_) {
-            const Away away = *away_;
-            away_.reset();
-            if (lastInput - away.start >= minAway && away.project == project) postAway(away, lastInput);
-        }
+        comeBack(project, lastInput);
         const Category task = forPage(page, false);
         extend(project, task, now, now - std::min(idle, maxLead));
         publish(TrackState::active, project, task, rawValue(task), now);
@@ -477,6 +475,13 @@ void Tracker::publish(TrackState state, const std::optional<QString>& project,
             if (callback) callback(status);
         },
         Qt::QueuedConnection);
+}
+
+void Tracker::comeBack(const QString& project, double lastInput) {
+    if (!away_) return;
+    const Away away = *away_;
+    away_.reset();
+    if (lastInput - away.start >= minAway && away.project == project) postAway(away, lastInput);
 }
 
 void Tracker::postAway(const Away& away, double end) {

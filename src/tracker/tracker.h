@@ -122,6 +122,9 @@ private:
     void publish(TrackState state, const std::optional<QString>& project,
                  std::optional<Category> category, const QString& message, double now);
     void postAway(const Away& away, double end);
+    // The user is back on `project` after input at `lastInput`: hands a long enough absence to
+    // onAway, ending there.
+    void comeBack(const QString& project, double lastInput);
     void leaveOpenProject(double now);
     void extend(const QString& project, Category task, double now, double startHint);
     void closeOpen(const std::optional<QString>& reason);

@@ -128,6 +128,31 @@ TEST_F(AwayPrompt, KeepWritesTheAwayTimeAsTheTask) {
     EXPECT_FALSE(c().awayPanel && c().awayPanel->isVisible());
 }
 
+// A render counted Export while the user was away: Keep leaves those seconds out.
+TEST_F(AwayPrompt, KeepLeavesOutTimeCountedMeanwhile) {
+    store().insertSegment(P, Category::export_, localAt(2026, 3, 10, 12, 20), localAt(2026, 3, 10, 12, 30));
+    c().showAwayPrompt(P, Category::editing, start, end);
+    AwayPromptView* view = viewOf(c().awayPanel);
+    ASSERT_TRUE(view);
+    view->footer()->triggerPrimary();
+
+    const auto written = entries();
+    ASSERT_EQ(written.size(), 2u);  // newest first
+    EXPECT_EQ(written[1].start, start);
+    EXPECT_EQ(written[1].end, localAt(2026, 3, 10, 12, 20));
+    EXPECT_EQ(written[0].start, localAt(2026, 3, 10, 12, 30));
+    EXPECT_EQ(written[0].end, end);
+    // No second of the period counts twice.
+    const double inPeriod = [&] {
+        double s = 0;
+        for (const auto& [task, secs] : store().projectTotals(P, start, end)) s += secs;
+        return s;
+    }();
+    EXPECT_EQ(inPeriod, end - start);
+    ASSERT_TRUE(model().banner());
+    EXPECT_EQ(model().banner()->title, QStringLiteral("55m kept as Editing"));
+}
+
 TEST_F(AwayPrompt, CountAsAdminStoresTheTidiedNote) {
     c().showAwayPrompt(P, Category::color, start, end);
     AwayPromptView* view = viewOf(c().awayPanel);

@@ -321,6 +321,13 @@ TEST_F(Notifications, RetainerUseAndWeekFiguresFromTheStore) {
     EXPECT_DOUBLE_EQ(week.seconds, 13.5 * 3600);
     EXPECT_EQ(week.perProject.size(), 2u);  // the default name is left out
     EXPECT_NEAR(week.money, 100, 1e-6);
+
+    // An hour with a price of its own counts once, at that price.
+    store.addManual(QStringLiteral("Other"), Category::admin, at(2026, 3, 11, 9), at(2026, 3, 11, 10), QString(), 50,
+                    false, std::nullopt);
+    const auto priced = NotificationRules::measure(store, at(2026, 3, 9, 0), at(2026, 3, 16, 0),
+                                                   store.allProjectInfo(), {});
+    EXPECT_NEAR(priced.money, 150, 1e-6);
 }
 
 // ---- the controller's side: posting, the switches, the tour and the answers ----

@@ -256,3 +256,36 @@ TEST_F(Segments, WritesFromOneThreadAndReadsFromAnotherDoNotOverlap) {
     EXPECT_DOUBLE_EQ(store->totals(0, 1e9).at("T").at(Category::editing), 2.0 * kRows);
     EXPECT_EQ(store->segments(0, 1e9).size(), size_t(kRows));
 }
+
+TEST_F(Segments, UncountedSpansLeaveOutEveryProjectsRows) {
+    store->insertSegment("A", Category::editing, 10, 20);
+    store->insertSegment("B", Category::export_, 15, 30);  // overlaps A
+    store->addManual("A", Category::admin, 40, 50, "", 0, false, std::nullopt);
+    using Spans = std::vector<std::pair<double, double>>;
+    const struct {
+        double from, to;
+        Spans want;
+    } cases[] = {
+        {0, 60, {{0, 10}, {30, 40}, {50, 60}}},
+        {12, 45, {{30, 40}}},
+        {20, 30, {}},
+        {30, 40, {{30, 40}}},
+        {5, 5, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(store->uncountedSpans(c.from, c.to), c.want) << c.from << ".." << c.to;
+}
+
+TEST_F(Segments, DeletingATrackedRowChecksItIsStillTheOneWritten) {
+    const auto tracked = store->insertSegment("P", Category::editing, 100, 110);
+    const auto manual = store->addManual("P", Category::admin, 200, 300, "", 0, false, std::nullopt);
+    ASSERT_TRUE(tracked && manual);
+    store->deleteTrackedSegment(*manual, "P", 200);       // hand-added: stays
+    store->deleteTrackedSegment(*tracked, "P", 101);      // another start: stays
+    store->deleteTrackedSegment(*tracked, "Q", 100);      // another project: stays
+    EXPECT_EQ(store->segments(0, 1000).size(), 2u);
+    store->deleteTrackedSegment(*tracked, "P", 100);
+    const auto rows = store->segments(0, 1000);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].id, *manual);
+}

@@ -738,3 +738,26 @@ TEST(TrackerTick, AHandAddedEntryOnAReusedIdIsNeverTouched) {
     EXPECT_EQ(entries[0].end, T0 - 3600);
     EXPECT_EQ(entries[0].note, QStringLiteral("call"));
 }
+
+// Idle, a render starts, the user comes back while it runs: the absence ends at the return,
+// and it is reported once.
+TEST(TrackerTick, BackDuringARenderEndsTheAbsenceAtTheReturn) {
+    Machine m(QStringLiteral("render-return"));
+    m.show(film, QStringLiteral("edit"));
+    m.tick();
+    m.workUntil(T0 + 10);
+    for (double idle = 2; idle <= 50; idle += 2) m.step(2, idle);  // gone since T0 + 10
+    EXPECT_EQ(m.last().state, TrackState::idle);
+    m.show(film, QStringLiteral("deliver"), true);
+    for (double idle = 52; idle <= 190; idle += 2) m.step(2, idle);
+    EXPECT_EQ(m.last().state, TrackState::export_);
+    EXPECT_TRUE(m.aways.empty());
+
+    m.step(2, 1);  // input at T0 + 201, the render still runs
+    EXPECT_EQ(m.aways, (std::vector{AwayCall{film, Category::editing, T0 + 10, T0 + 201}}));
+    for (int i = 0; i < 5; ++i) m.step(2, 0.5);
+    m.show(film, QStringLiteral("edit"), false);
+    m.step(2, 0.5);
+    EXPECT_EQ(m.last().state, TrackState::active);
+    EXPECT_EQ(m.aways.size(), 1u);
+}
