@@ -25,8 +25,12 @@ TEST_F(WindowModes, AFirstLaunchOpensAtTheMinimumWidthCentred) {
     launch();
     MainWindow* w = controller->window;
     const int side = 196;  // the open side panel
-    EXPECT_EQ(w->minimumSize(), QSize(side + 740, 560));
-    EXPECT_EQ(w->size(), QSize(side + 740, 760));
+    // The content gets these sizes; the in-window menu bar comes on top.
+    const int bar = w->menuBarHeight();
+    EXPECT_GT(bar, 10);
+    EXPECT_EQ(w->minimumSize(), QSize(side + 740, 560 + bar));
+    EXPECT_EQ(w->size(), QSize(side + 740, 760 + bar));
+    EXPECT_EQ(w->centralWidget()->height() + bar, w->height());
     EXPECT_EQ(w->windowTitle(), "Tarnvelle");
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_LE(std::abs(w->frameGeometry().center().x() - screen.center().x()), 2);
