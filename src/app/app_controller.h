@@ -227,6 +227,9 @@ public:
     void menuQuit();
     void pickAppearance(int tag);
     void setAppearance(Appearance appearance);
+    // Gives everything Qt draws itself the palette of appAppearance() (also when the system's
+    // appearance changed under "Match System").
+    void applyAppearance();
     void pickCurrency(int tag);
     void untrackToggle(const QVariant& representedObject);
     void pickIdle(int tag);

@@ -100,9 +100,8 @@ int main(int argc, char* argv[]) {
 
     // The controller lives for the whole run.
     AppController controller(std::move(options));
-    QObject::connect(&portal, &AppearancePortal::changed, &controller, [] {
-        for (QWidget* top : QApplication::topLevelWidgets()) top->update();
-    });
+    QObject::connect(&portal, &AppearancePortal::changed, &controller,
+                     [&controller] { controller.applyAppearance(); });
     QObject::connect(&instance, &SingleInstance::showRequested, &controller,
                      [&controller] { controller.applicationShouldHandleReopen(false); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &controller,

@@ -2,6 +2,7 @@
 // behind them and behind the status menu.
 
 #include "app/app_controller.h"
+#include "app/app_appearance.h"
 #include "app/main_window.h"
 #include "app/mini_panel.h"
 #include "foundation/brand.h"
@@ -316,7 +317,7 @@ void AppController::sidebarChanged(SidebarMode from, SidebarMode to) {
     const int minWidth = static_cast<int>(width(to) + pageMinWidth);
     // Read before the new minimum can grow the window by itself.
     const int grown = window->width() + static_cast<int>(width(to) - width(from));
-    window->setMinimumSize(minWidth, 560);
+    window->setMinimumSize(window->frameForContent(QSize(minWidth, 560)));
     window->resize(std::max(minWidth, grown), window->height());
 }
 
@@ -349,12 +350,15 @@ void AppController::pickAppearance(int tag) {
 
 void AppController::setAppearance(Appearance appearance) {
     Settings::shared().setAppearance(appearance);
-    // Colours are resolved while painting: every window repaints in the new appearance.
-    for (QWidget* top : QApplication::topLevelWidgets()) top->update();
+    // Colours are resolved while painting: every window repaints in the new appearance, and
+    // what Qt draws itself takes the matching palette.
+    applyAppearance();
     model().setAppearance(appearance);
     applyPopoverAppearance();
     if (mini) mini->update();
 }
+
+void AppController::applyAppearance() { AppAppearance::apply(appAppearance() == Appearance::dark); }
 
 void AppController::pickCurrency(int tag) {
     const std::vector<CurrencyChoice>& choices = currencyChoices();

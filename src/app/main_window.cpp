@@ -6,6 +6,7 @@
 #include "foundation/theme.h"
 
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -50,6 +51,16 @@ void MainWindow::setPage(QWidget* page) {
         delete item;
     }
     if (page) layout->addWidget(page);
+}
+
+int MainWindow::menuBarHeight() const {
+    auto* bar = qobject_cast<QMenuBar*>(menuWidget());
+    if (!bar || bar->isNativeMenuBar()) return 0;
+    return bar->isVisible() ? bar->height() : bar->sizeHint().height();
+}
+
+QSize MainWindow::frameForContent(const QSize& content) const {
+    return {content.width(), content.height() + menuBarHeight()};
 }
 
 void MainWindow::setAutosaveName(const QString& name) { autosaveName_ = name; }

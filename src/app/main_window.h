@@ -18,6 +18,12 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
+    // The height the in-window menu bar takes above the content (0 for a menu bar the desktop
+    // shows elsewhere).
+    int menuBarHeight() const;
+    // The window size whose content (below the menu bar) is `content`.
+    QSize frameForContent(const QSize& content) const;
+
     // The area the main view fills (an empty page until one is set).
     QWidget* pageArea() const { return page_; }
     // Replaces the page area's content.

@@ -17,6 +17,7 @@
 #include "ui/kit/kit_label.h"
 #include "ui/kit/pause_button.h"
 #include "ui/kit/progress_ring.h"
+#include "ui/kit/shadow_layer.h"
 #include "ui/kit/pulse_dot.h"
 #include "ui/kit/textured_background.h"
 #include "ui/kit/well_background.h"
@@ -133,6 +134,11 @@ void MenuPanelView::scheduleSync() {
 
 void MenuPanelView::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    // The rounded card of the popover; its edge and shadow are the popover's.
+    QPainterPath card;
+    card.addRoundedRect(QRectF(rect()), MenuBarPopover::radius, MenuBarPopover::radius);
+    p.setClipPath(card);
     TexturedBackground::paint(p, QRectF(rect()));
 }
 
@@ -455,16 +461,32 @@ void MenuPanelView::sync() {
 
 MenuBarPopover::MenuBarPopover(AppModel& model, MenuPanelView::Actions actions, QWidget* parent)
     : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint) {
+    // The window is larger than the card by the shadow's reach; outside the card it is clear.
+    setAttribute(Qt::WA_TranslucentBackground);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(shadowMargin, shadowMargin, shadowMargin, shadowMargin);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     view_ = new MenuPanelView(model, std::move(actions), this);
     layout->addWidget(view_);
 }
 
+void MenuBarPopover::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = cardRect();
+    Shadow::paint(p, card, radius, 18, QPointF(0, 6), Theme::shadowStrong());
+    // The edge, so that the popover stands apart from windows of its own colour.
+    p.setPen(QPen(Theme::borderHover(), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(card.adjusted(-0.5, -0.5, 0.5, 0.5), radius + 0.5, radius + 0.5);
+}
+
+QRectF MenuBarPopover::cardRect() const { return QRectF(view_->geometry()); }
+
 void MenuBarPopover::showAt(const QPoint& origin) {
     adjustSize();
-    move(origin);
+    // `origin` is the card's corner: the window reaches past it by the shadow's margin.
+    move(origin - QPoint(shadowMargin, shadowMargin));
     show();
     raise();
     activateWindow();
@@ -537,7 +559,7 @@ void AppController::toggleMenuPanel() {
 
     activateIgnoringOtherApps();
     popover->adjustSize();
-    popover->showAt(popoverOrigin(popover->size()));
+    popover->showAt(popoverOrigin(popover->cardRect().size().toSize()));
     watchOutsideClicks(popover);
 }
 

@@ -152,8 +152,14 @@ class MenuPanelView : public QWidget {
 class MenuBarPopover : public QWidget {
     Q_OBJECT
   public:
+    // The card's corner radius, and the room around it for the shadow.
+    static constexpr int radius = 12;
+    static constexpr int shadowMargin = 24;
+
     MenuBarPopover(AppModel& model, MenuPanelView::Actions actions, QWidget* parent = nullptr);
     MenuPanelView* view() const { return view_; }
+    // Where the card sits in the window.
+    QRectF cardRect() const;
     // Shows the popover with its top-left corner at `origin` (global coordinates).
     void showAt(const QPoint& origin);
 
@@ -162,6 +168,7 @@ class MenuBarPopover : public QWidget {
 
   protected:
     void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
   private:
     MenuPanelView* view_ = nullptr;

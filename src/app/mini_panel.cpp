@@ -71,6 +71,9 @@ void MiniPanel::setContent(QWidget* view) {
 void MiniPanel::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         dragging_ = true;
+        // The drag is anchored where the button went down, so the panel keeps under the
+        // pointer from the first motion on.
+        if (onDrag) onDrag();
         event->accept();
         return;
     }

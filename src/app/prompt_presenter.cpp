@@ -54,6 +54,18 @@ void PromptPanel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
 }
 
+void PromptPanel::onceFramed(std::function<void(PromptPanel*)> handler) { framed_ = std::move(handler); }
+
+void PromptPanel::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // The first move with a decoration around the window: the window manager has framed it.
+    if (framed_ && frameGeometry() != geometry()) {
+        auto handler = std::move(framed_);
+        framed_ = nullptr;
+        handler(this);
+    }
+}
+
 void PromptPanel::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
     if (event->isAccepted()) emit closed();
@@ -137,11 +149,42 @@ QScreen* AppController::presentationScreen() const {
     return QGuiApplication::primaryScreen();
 }
 
+namespace {
+
+// The window manager's decoration around a window (title bar and borders); empty until the
+// window has been shown once.
+QMargins decoration(const QWidget* w) {
+    if (!w) return {};
+    const QRect frame = w->frameGeometry();
+    const QRect inner = w->geometry();
+    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+            frame.bottom() - inner.bottom()};
+}
+
+}  // namespace
+
 void AppController::present(PromptPanel* panel) {
     if (!panel) return;
     fitToContent(panel);
-    if (QScreen* screen = presentationScreen())
-        panel->move(PromptPresenter::origin(screen->availableGeometry(), panel->frameGeometry().size()));
+    QPointer<QScreen> screen = presentationScreen();
+    // The panel is placed by its whole frame, title bar included. Before it first shows, its
+    // decoration is unknown: that of the main window (or another prompt) stands in, and the
+    // panel is placed again once the window manager has framed it.
+    auto place = [screen](PromptPanel* p, const QMargins& frame) {
+        if (!screen) return;
+        const QSize outer = p->size().grownBy(frame);
+        const QPoint corner = PromptPresenter::origin(screen->availableGeometry(), outer);
+        p->move(corner);
+    };
+    QMargins frame = decoration(panel);
+    if (frame.isNull()) frame = decoration(window);
+    place(panel, frame);
+    if (decoration(panel).isNull()) {
+        const QMargins guessed = frame;
+        panel->onceFramed([place, guessed](PromptPanel* p) {
+            if (decoration(p) != guessed) place(p, decoration(p));
+        });
+    }
     activateIgnoringOtherApps();
     panel->show();
     panel->raise();

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QCloseEvent;
 class QPaintEvent;
 class QShowEvent;
@@ -35,6 +37,8 @@ public:
     QWidget* contentView() const { return content_; }
     // Fixes the content size: the panel can no longer be resized.
     void setFixedContentSize(const QSize& size);
+    // Runs once when the window manager has put its decoration (title bar) around the panel.
+    void onceFramed(std::function<void(PromptPanel*)> handler);
 
 signals:
     // After the panel was closed, by any means (close button, cancel, save, replacement).
@@ -44,9 +48,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     QWidget* content_ = nullptr;
+    std::function<void(PromptPanel*)> framed_;
 };
 
 namespace PromptPresenter {

@@ -250,6 +250,8 @@ void AppController::showAbout() {
                                 QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
+    // Prompt panels float above other windows; About opens in front of them.
+    box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     QString credits = Brand::slogan();
     credits = QStringLiteral("Version ") + CommandLine::version() + QLatin1Char('\n') + credits;
     box->setInformativeText(credits);

@@ -2,6 +2,7 @@
 
 #include "app/app_controller.h"
 #include "app/menu_bar_popover.h"
+#include "app/status_menu_row.h"
 #include "foundation/brand.h"
 #include "foundation/durations.h"
 #include "foundation/theme.h"
@@ -52,9 +53,10 @@ void AppController::applyInfoLine(QAction* item, const InfoLine& line) {
         item->setIcon(line.dot ? dotIcon(*line.dot) : QIcon());
         item->setProperty("dotColor", dot);
     }
-    item->setFont(line.bold ? KitFont::font(13, QFont::Bold)
-                            : KitFont::font(13, QFont::Normal, KitFont::Design::monospaced));
+    const QFont font = line.bold ? KitFont::font(13, QFont::Bold) : KitFont::font(13);
+    item->setFont(font);
     item->setProperty("textColor", line.color);
+    if (auto* drawn = qobject_cast<StatusMenuRowAction*>(item)) drawn->row()->setLine(line.text, line.dot, font, line.color);
 }
 
 void AppController::buildClassicMenu() {
@@ -71,7 +73,8 @@ void AppController::buildClassicMenu() {
     });
 
     auto info = [menu] {
-        QAction* a = menu->addAction(QString());
+        auto* a = new StatusMenuRowAction(menu);
+        menu->addAction(a);
         a->setEnabled(true);
         return QPointer<QAction>(a);
     };
@@ -156,6 +159,8 @@ void AppController::updateMenu() {
                                                       : Theme::positive();
                 applyInfoLine(mBudget, InfoLine{line, std::nullopt, false, c});
                 mBudget->setFont(KitFont::font(13, QFont::DemiBold));
+                if (auto* drawn = qobject_cast<StatusMenuRowAction*>(mBudget.data()))
+                    drawn->row()->setLine(line, std::nullopt, mBudget->font(), c);
                 mBudget->setVisible(true);
             } else {
                 mBudget->setVisible(false);

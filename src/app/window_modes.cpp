@@ -36,8 +36,9 @@ void AppController::createMainWindow() {
     w->setWindowTitle(Brand::name());
     if (mainMenu) w->setMenuBar(mainMenu);
     w->setPage(new MainView(&model()));
-    w->resize(static_cast<int>(side + 470), 760);
-    w->setMinimumSize(static_cast<int>(side + pageMinWidth), 560);
+    // The sizes are the content's: the in-window menu bar comes on top of them.
+    w->resize(w->frameForContent(QSize(static_cast<int>(side + 470), 760)));
+    w->setMinimumSize(w->frameForContent(QSize(static_cast<int>(side + pageMinWidth), 560)));
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = w->frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());

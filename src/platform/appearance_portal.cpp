@@ -76,10 +76,13 @@ std::optional<bool> AppearancePortal::reduceMotion() const {
 
 void AppearancePortal::installAsThemeProvider() {
     themeInstalled_ = true;
+    // The desktop's own palette as it is now, before the application puts its own in place
+    // (which follows the chosen appearance and says nothing about the desktop's).
+    const bool desktopPaletteDark = paletteIsDark();
     // Read the cached answer only: colours resolve while painting, never wait for the bus.
-    Theme::setSystemDarkProvider([this] {
+    Theme::setSystemDarkProvider([this, desktopPaletteDark] {
         if (const auto dark = prefersDark()) return *dark;
-        return paletteIsDark();
+        return desktopPaletteDark;
     });
 }
 

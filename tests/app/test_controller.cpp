@@ -335,10 +335,18 @@ TEST_F(ControllerTest, TheBackButtonGoesBackOnlyWhenThereIsSomewhereToGo) {
     EXPECT_EQ(model().clientSel(), std::optional<qint64>(7));
 
     // The View menu's Back works only while the main window is the active one.
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_FALSE(controller->window->isActiveWindow());
     model().setClientSel(7);
     controller->menuBack();
-    if (controller->window->isActiveWindow()) EXPECT_FALSE(model().clientSel().has_value());
-    else EXPECT_EQ(model().clientSel(), std::optional<qint64>(7));
+    EXPECT_EQ(model().clientSel(), std::optional<qint64>(7));
+
+    QApplication::setActiveWindow(controller->window);
+    ASSERT_TRUE(controller->window->isActiveWindow());
+    controller->menuBack();
+    EXPECT_FALSE(model().clientSel().has_value());
 }
 
 TEST_F(ControllerTest, ReopenShowsTheFullWindow) {
@@ -353,8 +361,23 @@ TEST_F(ControllerTest, ReopenShowsTheFullWindow) {
 
 TEST_F(ControllerTest, ShutdownStopsTheTrackerAndTheBackMonitor) {
     launch();
+    resolveShows = QStringLiteral("Short Film");
+    // Resolve shows a project for a while: the tracker holds an open segment.
+    const QString fuscript = QStringLiteral("/opt/resolve/libs/Fusion/fuscript");
+    for (int i = 0; i < 3; ++i) {
+        controller->tracker().tick(true, fuscript, 0, 30, nowValue);
+        nowValue += 2;
+    }
+    ASSERT_TRUE(controller->tracker().openSegment().has_value());
+    nowValue += 1;
     controller->applicationWillTerminate();
     EXPECT_TRUE(controller->tracker().stopping());
+    // The open time ends with the shutdown, marked as stopped.
+    const std::vector<SegmentRow> rows = controller->store.segments(0, 4e9);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].project, QStringLiteral("Short Film"));
+    EXPECT_EQ(rows[0].reason, std::optional<QString>(QStringLiteral("stop")));
+    EXPECT_GE(rows[0].end, nowValue - 3);
     EXPECT_FALSE(controller->backMonitor);
     controller->applicationWillTerminate();  // a second call changes nothing
 }

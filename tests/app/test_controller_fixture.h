@@ -46,11 +46,18 @@ protected:
         o.clock = [this] { return nowValue; };
         Tracker::Environment& env = o.trackerEnvironment;
         env.clock = [this] { return nowValue; };
-        env.findResolve = [] { return std::optional<ResolveInstance>(); };
+        env.findResolve = [this]() -> std::optional<ResolveInstance> {
+            if (!resolveShows) return std::nullopt;
+            return ResolveInstance{1, QStringLiteral("/opt/resolve/bin/resolve"), QStringLiteral("/opt/resolve"),
+                                   QStringLiteral("/opt/resolve/libs/Fusion/fuscript")};
+        };
         env.idleSeconds = [] { return std::optional<double>(0.0); };
         env.idleThreshold = [] { return 30.0; };
-        env.isExecutable = [](const QString&) { return false; };
-        env.reading = [](const QString&, double) { return std::optional<ResolveReader::Reading>(); };
+        env.isExecutable = [this](const QString&) { return resolveShows.has_value(); };
+        env.reading = [this](const QString&, double at) -> std::optional<ResolveReader::Reading> {
+            if (!resolveShows) return std::nullopt;
+            return ResolveReader::Reading{*resolveShows, QStringLiteral("edit"), false, false, at};
+        };
         env.stopReading = [] {};
         o.questions.alert = [this](const AlertSpec& spec) {
             alerts.push_back(spec);
@@ -91,6 +98,8 @@ protected:
     AppModel& model() { return controller->model(); }
 
     QString dir;
+    // What the fake scripting tool reports (none: nothing).
+    std::optional<QString> resolveShows;
     double nowValue = 1'780'000'000;  // a fixed "now"
     QPoint cursor{100, 100};
     AlertAnswer answer{0};

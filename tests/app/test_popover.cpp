@@ -66,10 +66,13 @@ TEST_F(PopoverTest, AClickOnTheItemWhileShownClosesItAndTheNextOneBuildsANewOne)
     settle();
     EXPECT_FALSE(first);  // the closed one is dropped when replaced
 
-    // It hangs below the item, centred under it and inside the screen.
-    const QRect frame = controller->menuPanel->geometry();
+    // Its card hangs below the item, centred under it and inside the screen; the window
+    // around the card leaves room for the shadow.
+    const QRectF card = controller->menuPanel->cardRect();
+    const QRect frame(controller->menuPanel->geometry().topLeft() + card.topLeft().toPoint(), card.size().toSize());
     EXPECT_GT(frame.top(), tray->where.bottom());
     EXPECT_EQ(frame.width(), MenuPanelView::panelWidth);
+    EXPECT_EQ(card.left(), MenuBarPopover::shadowMargin);
 
     // A second set of watchers never stays behind.
     const QPointer<QObject> oldMonitor = controller->panelClickMonitor;

@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -137,6 +139,19 @@ TEST_F(Prompts, PresentFixesThePanelToItsContentSize) {
     panel->resize(600, 600);
     EXPECT_EQ(panel->size(), QSize(360, 240));
     EXPECT_TRUE(panel->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+TEST_F(Prompts, APanelIsPlacedByItsWholeFrame) {
+    PromptPanel* panel = controller->makePanel(controller->budgetPanel, "Project details");
+    auto* content = new QWidget;
+    content->setFixedSize(360, 240);
+    panel->setContentView(controller->fixedHosting(content));
+    controller->present(panel);
+    QCoreApplication::processEvents();
+    // Title bar and borders included, the frame is centred and raised by 8% of the screen.
+    const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect frame = panel->frameGeometry();
+    EXPECT_EQ(frame.topLeft(), PromptPresenter::origin(visible, frame.size()));
 }
 
 TEST_F(Prompts, WelcomeSlotBringsTheExistingPanelForward) {

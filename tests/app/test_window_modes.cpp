@@ -6,6 +6,7 @@
 #include "foundation/login_item.h"
 #include "foundation/theme.h"
 
+#include <QMouseEvent>
 #include <QTest>
 
 #include <QScreen>
@@ -25,8 +26,12 @@ TEST_F(WindowModes, AFirstLaunchOpensAtTheMinimumWidthCentred) {
     launch();
     MainWindow* w = controller->window;
     const int side = 196;  // the open side panel
-    EXPECT_EQ(w->minimumSize(), QSize(side + 740, 560));
-    EXPECT_EQ(w->size(), QSize(side + 740, 760));
+    // The content gets these sizes; the in-window menu bar comes on top.
+    const int bar = w->menuBarHeight();
+    EXPECT_GT(bar, 10);
+    EXPECT_EQ(w->minimumSize(), QSize(side + 740, 560 + bar));
+    EXPECT_EQ(w->size(), QSize(side + 740, 760 + bar));
+    EXPECT_EQ(w->centralWidget()->height() + bar, w->height());
     EXPECT_EQ(w->windowTitle(), "Tarnvelle");
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_LE(std::abs(w->frameGeometry().center().x() - screen.center().x()), 2);
@@ -87,6 +92,22 @@ TEST_F(WindowModes, EachModeShowsItsWindowAndIsRemembered) {
     EXPECT_TRUE(c.window->isVisible());
     EXPECT_FALSE(c.mini->isVisible());
     EXPECT_EQ(Settings::shared().lastVisibleMode(), Mode::full);
+}
+
+TEST_F(WindowModes, AMiniTimerDragIsAnchoredWhereTheButtonWentDown) {
+    launch();
+    MiniPanel* m = controller->mini;
+    const QPoint start = m->pos();
+    // The press is at (500, 400); the first motion already reads (520, 410).
+    cursor = {500, 400};
+    QTest::mousePress(m, Qt::LeftButton, {}, QPoint(20, 20));
+    cursor = {520, 410};
+    QMouseEvent motion(QEvent::MouseMove, QPointF(40, 30), QPointF(m->mapToGlobal(QPoint(40, 30))), Qt::NoButton,
+                       Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m, &motion);
+    EXPECT_EQ(m->pos(), start + QPoint(20, 10));  // the whole way from the press
+    QTest::mouseRelease(m, Qt::LeftButton, {}, QPoint(40, 30));
+    EXPECT_FALSE(controller->dragStart.has_value());
 }
 
 TEST_F(WindowModes, ThePinSurvivesModeChanges) {

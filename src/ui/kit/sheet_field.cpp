@@ -69,7 +69,14 @@ void SheetField::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
+void SheetField::showEvent(QShowEvent* event) {
+    sync();
+    QWidget::showEvent(event);
+}
+
 void SheetField::paintEvent(QPaintEvent*) {
+    // The owner may have changed the bound text (a prefill): show what the binding holds.
+    sync();
     // Colours can change with the appearance between paints.
     if (edit_->palette().color(QPalette::Text) != Theme::text()) applyPalette();
     QPainter p(this);

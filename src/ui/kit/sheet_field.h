@@ -18,7 +18,8 @@ public:
     SheetField(const QString& placeholder, Binding<QString> text, const QString& unit = QString(),
                std::optional<double> width = std::nullopt, QWidget* parent = nullptr);
 
-    // Re-reads the bound text (after the owner changed it elsewhere).
+    // Re-reads the bound text. The field also does so whenever it shows or paints, so it
+    // always draws what the binding holds.
     void sync();
     void setUnit(const QString& unit);
 
@@ -28,6 +29,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void applyPalette();

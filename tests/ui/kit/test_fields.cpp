@@ -25,6 +25,19 @@ TEST_F(KitTest, FieldWritesEveryEditThroughTheBinding) {
     EXPECT_EQ(field.lineEdit()->text(), QStringLiteral("8"));
 }
 
+TEST_F(KitTest, FieldDrawsWhatItsBindingHoldsWithoutBeingToldTo) {
+    // A sheet whose owner fills the form after building the field (a prefill).
+    QString text;
+    SheetField field(QStringLiteral("0"), Binding<QString>::to(&text));
+    text = QStringLiteral("Harbour Lights");
+    field.resize(200, 30);
+    field.show();
+    EXPECT_EQ(field.lineEdit()->text(), QStringLiteral("Harbour Lights"));
+    text = QStringLiteral("Harbour Lights 2");
+    (void)field.grab();  // the next paint shows the new value
+    EXPECT_EQ(field.lineEdit()->text(), QStringLiteral("Harbour Lights 2"));
+}
+
 TEST_F(KitTest, FieldUnitStaysWholeAndFieldStretches) {
     QWidget host;
     auto* box = new QVBoxLayout(&host);
