@@ -337,7 +337,7 @@ void ProjectCard::syncExpanded() {
     const bool open = expanded();
     if (!open) {
         if (expandedBox_) {
-            delete expandedBox_;
+            retire(expandedBox_);
             expandedBox_ = nullptr;
             revisions_ = nullptr;
             admin_ = nullptr;
@@ -362,7 +362,7 @@ void ProjectCard::syncExpanded() {
         revisions_ = new RevisionList(model_, row_.name);
         col->insertWidget(1, revisions_);
     } else if (!post && revisions_) {
-        delete revisions_;
+        retire(revisions_);
         revisions_ = nullptr;
     }
     if (revisions_) revisions_->sync();
