@@ -152,7 +152,7 @@ void AdminList::sync() {
             kept[e.id] = new AdminEntryRow(model_, e, byDay);
         }
     }
-    for (auto& [id, row] : rows_) delete row;
+    for (auto& [id, row] : rows_) retire(row);
     rows_ = std::move(kept);
     if (order != order_) {
         for (size_t i = 0; i < order.size(); ++i)

@@ -87,7 +87,7 @@ void MainView::sync() {
             banner_->setBanner(*b);
         }
     } else if (banner_) {
-        delete banner_;
+        retire(banner_);
         banner_ = nullptr;
     }
 

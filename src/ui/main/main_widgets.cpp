@@ -101,6 +101,14 @@ void showIf(QWidget* widget, bool on) {
     if (widget && widget->isHidden() == on) widget->setVisible(on);
 }
 
+void retire(QWidget* widget) {
+    if (!widget) return;
+    widget->hide();
+    if (QWidget* parent = widget->parentWidget())
+        if (QLayout* layout = parent->layout()) layout->removeWidget(widget);
+    widget->deleteLater();
+}
+
 void setTip(QWidget* widget, const QString& tip) {
     if (widget && widget->toolTip() != tip) widget->setToolTip(tip);
 }

@@ -76,5 +76,9 @@ KitLabel* label(const QString& text, double size, QFont::Weight weight,
                 std::function<QColor()> color, bool mono = false);
 // Shows or hides without a change when the state is already right.
 void showIf(QWidget* widget, bool on);
+// Takes a child out of sight and out of its layout now and deletes it on a later turn of the
+// event loop: a refresh that runs while one of its buttons still has a menu open must not
+// delete the button under that menu.
+void retire(QWidget* widget);
 // Sets a tooltip only when it differs.
 void setTip(QWidget* widget, const QString& tip);

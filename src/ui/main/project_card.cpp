@@ -179,7 +179,10 @@ ProjectCard::ProjectCard(AppModel* model, const ProjectRow& row, QWidget* parent
 }
 
 void ProjectCard::setRow(const ProjectRow& row) {
-    row_ = row;
+    if (!(row == row_)) {
+        row_ = row;
+        shown_.reset();
+    }
     sync();
 }
 
@@ -201,7 +204,6 @@ std::optional<QString> ProjectCard::computeEarned() const {
 ProjectCard::Inputs ProjectCard::inputs() const {
     const AppModel& m = *model_;
     Inputs in;
-    in.row = row_;
     in.noted = m.noted().count(row_.name) > 0;
     in.counting = m.isCounting();
     in.grouped = m.groupByClient();
@@ -213,7 +215,14 @@ ProjectCard::Inputs ProjectCard::inputs() const {
     in.minute = static_cast<qint64>(m.now() / 60);
     if (row_.completedAt) {
         if (const auto it = m.projectInfos().find(row_.name); it != m.projectInfos().end()) in.info = it->second;
-        in.retainer = computeEarned() == QStringLiteral("Retainer");
+        if (row_.client) {
+            for (const Client& c : m.clients()) {
+                if (c.name == *row_.client) {
+                    in.retainer = c.retainer.has_value();
+                    break;
+                }
+            }
+        }
     }
     return in;
 }
@@ -328,7 +337,7 @@ void ProjectCard::syncExpanded() {
     const bool open = expanded();
     if (!open) {
         if (expandedBox_) {
-            delete expandedBox_;
+            retire(expandedBox_);
             expandedBox_ = nullptr;
             revisions_ = nullptr;
             admin_ = nullptr;
@@ -353,7 +362,7 @@ void ProjectCard::syncExpanded() {
         revisions_ = new RevisionList(model_, row_.name);
         col->insertWidget(1, revisions_);
     } else if (!post && revisions_) {
-        delete revisions_;
+        retire(revisions_);
         revisions_ = nullptr;
     }
     if (revisions_) revisions_->sync();

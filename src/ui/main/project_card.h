@@ -70,7 +70,6 @@ protected:
 private:
     // Everything a closed card shows is derived from these; an unchanged set skips the sync.
     struct Inputs {
-        ProjectRow row;
         bool noted = false, counting = false, grouped = false, demo = false, hovering = false;
         QColor live;
         double longest = 0;

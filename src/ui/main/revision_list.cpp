@@ -160,7 +160,7 @@ void RevisionList::sync() {
     if (rows == shown_) return;
     shown_ = rows;
     while (QLayoutItem* item = rowsLayout_->takeAt(0)) {
-        delete item->widget();
+        retire(item->widget());
         delete item;
     }
     if (!list) return;

@@ -174,8 +174,8 @@ void TrackerPage::sync() {
     } else {
         for (const ProjectRow& row : rows) takeCard(row);
     }
-    for (auto& [name, card] : cards_) delete card;
-    for (auto& [name, header] : headers_) delete header;
+    for (auto& [name, card] : cards_) retire(card);
+    for (auto& [name, header] : headers_) retire(header);
     cards_ = std::move(cards);
     headers_ = std::move(headers);
     if (wanted != order_) {

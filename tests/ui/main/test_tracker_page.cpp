@@ -443,4 +443,27 @@ TEST_F(TrackerPageTest, LiveCardRetainerAndShootOnly) {
     EXPECT_EQ(card.clientText(), "Acme");
     EXPECT_EQ(card.moneyTile()->valueLabel()->text(), "Retainer");
     EXPECT_EQ(card.moneyTile()->noteLabel()->text(), money(2000) + " / month");
+
+    // A shoot-only project: no revision subtitle, no today bar, the filming texts.
+    PhaseQuote shoot;
+    shoot.filmOn = true;
+    shoot.postOn = false;
+    store->setPhases("Shoot", shoot);
+    store->createProject("Shoot", std::nullopt);
+    store->setPhases("Shoot", shoot);
+    goLive("Shoot");
+    refresh();
+    ASSERT_FALSE(hasPost(model->liveType()));
+    EXPECT_EQ(card.subtitleText(), QString());
+    EXPECT_EQ(card.todayLegendText(), QString());
+    EXPECT_TRUE(card.hasAddButtons());
+    EXPECT_EQ(card.secondLine(), "Nothing filmed yet");
+    EXPECT_EQ(card.timeTile()->noteLabel()->text(), "all sessions");
+
+    store->addManual("Shoot", Category::filming, at(2026, 3, 17, 9), at(2026, 3, 17, 17), QString(), 0, false,
+                     std::nullopt);
+    refresh();
+    ASSERT_FALSE(model->liveFilmText().isEmpty());
+    EXPECT_EQ(card.secondLine(), model->liveFilmText() + " filmed");
+    EXPECT_EQ(card.timeTile()->noteLabel()->text(), card.secondLine());
 }
