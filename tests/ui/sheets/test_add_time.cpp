@@ -6,8 +6,8 @@
 
 #include "foundation/money.h"
 #include "store/cost_model.h"
-#include "ui/kit/icon_button.h"
 #include "ui/kit/app_segmented.h"
+#include "ui/kit/icon_button.h"
 #include "ui/kit/kit_label.h"
 #include "ui/kit/sheet_header.h"
 #include "ui/sheets/add_time_sheet.h"
@@ -17,7 +17,7 @@
 #include <QComboBox>
 
 class AddTime : public SheetsTest {
-protected:
+  protected:
     AddTimeSheet* open(const QString& project, Category category, std::optional<double> date = std::nullopt,
                        std::optional<double> start = std::nullopt) {
         c().showManualTimePrompt(project, category, date, start);
