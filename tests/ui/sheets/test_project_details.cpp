@@ -300,3 +300,20 @@ TEST_F(ProjectDetails, FormOpensFromTheStoredQuoteAndRounding) {
         EXPECT_EQ(f.rate(), QString());
     }
 }
+
+TEST_F(ProjectDetails, NewClientJoinsTheListAndBecomesTheChoice) {
+    store().addClient(QStringLiteral("Zulu"), 0);
+    ProjectDetailsSheet* s = open(QString(), true, true);
+    ASSERT_TRUE(s);
+    answer(0, QStringLiteral("Acme"));
+    answer(0, QStringLiteral("95"));
+    click(s->newClientButton());
+    ASSERT_EQ(s->form()->clients().size(), 2u);
+    EXPECT_EQ(s->form()->clients()[0].name, QStringLiteral("Acme"));  // sorted by name
+    EXPECT_EQ(s->clientPicker()->currentText(), QStringLiteral("Acme"));
+    EXPECT_EQ(s->form()->rate(), QStringLiteral("95"));
+    answer(1);  // cancelled: nothing changes
+    click(s->newClientButton());
+    EXPECT_EQ(s->form()->clients().size(), 2u);
+    EXPECT_EQ(s->clientPicker()->currentText(), QStringLiteral("Acme"));
+}
