@@ -27,29 +27,21 @@
 
 namespace {
 
-QColor filmColour() { return ::color(Category::filming); }
-QColor preColour() { return ::color(Category::preprod); }
-
-QHBoxLayout* line(int spacing) {
-    auto* l = new QHBoxLayout;
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(spacing);
-    return l;
+QColor filmColour() {
+    return ::color(Category::filming);
+}
+QColor preColour() {
+    return ::color(Category::preprod);
 }
 
-QWidget* box(QLayout* layout) {
-    auto* w = new QWidget;
-    w->setLayout(layout);
-    return w;
+double today() {
+    return LocalCalendar::startOfDay(AppDateField::now());
 }
-
-double today() { return LocalCalendar::startOfDay(AppDateField::now()); }
 
 }  // namespace
 
-AddTimeSheet::AddTimeSheet(ManualTimeForm* form, std::function<void()> onSave,
-                           std::function<void()> onCancel, std::function<void()> onNewProject,
-                           QWidget* parent)
+AddTimeSheet::AddTimeSheet(ManualTimeForm* form, std::function<void()> onSave, std::function<void()> onCancel,
+                           std::function<void()> onNewProject, QWidget* parent)
     : QWidget(parent), form_(form), onNewProject_(std::move(onNewProject)) {
     ManualTimeForm* f = form;
     header_ = new SheetHeader(QStringLiteral("Add time"), QString());
@@ -59,17 +51,18 @@ AddTimeSheet::AddTimeSheet(ManualTimeForm* form, std::function<void()> onSave,
 
     // What.
     auto* what = new SheetCard(QStringLiteral("What"));
-    tasks_ = AppSegmented::make<int>({{int(Category::filming), QStringLiteral("Filming")},
-                                      {int(Category::preprod), QStringLiteral("Pre-production")},
-                                      {int(Category::admin), QStringLiteral("Admin")}},
-                                     Binding<int>{[f] { return int(f->category()); },
-                                                  [f](const int& v) { f->setCategory(Category(v)); }});
-    auto* taskLine = line(0);
+    tasks_ = AppSegmented::make<int>(
+        {{int(Category::filming), QStringLiteral("Filming")},
+         {int(Category::preprod), QStringLiteral("Pre-production")},
+         {int(Category::admin), QStringLiteral("Admin")}},
+        Binding<int>{[f] { return int(f->category()); }, [f](const int& v) { f->setCategory(Category(v)); }});
+    auto* taskLine = SheetParts::hbox(0);
     taskLine->addWidget(tasks_);
     taskLine->addStretch(1);
     what->addLayout(taskLine);
-    find_ = new SheetField(QStringLiteral("Type to filter projects"),
-                           Binding<QString>{[f] { return f->search(); }, [f](const QString& v) { f->setSearch(v); }});
+    find_ = new SheetField(
+        QStringLiteral("Type to filter projects"),
+        Binding<QString>{[f] { return f->search(); }, [f](const QString& v) { f->setSearch(v); }});
     auto* findRow = new SheetRow(QStringLiteral("Find"));
     findRow->addWidget(find_, 1);
     what->addWidget(findRow);
@@ -90,8 +83,8 @@ AddTimeSheet::AddTimeSheet(ManualTimeForm* form, std::function<void()> onSave,
     projectRow->addWidget(project_, 1);
     projectRow->addWidget(newMark_);
     what->addWidget(projectRow);
-    client_ = new SheetPicker(Binding<qint64>{[f] { return f->clientFilter(); },
-                                              [f](const qint64& v) { f->setClientFilter(v); }});
+    client_ = new SheetPicker(
+        Binding<qint64>{[f] { return f->clientFilter(); }, [f](const qint64& v) { f->setClientFilter(v); }});
     auto* clientRow = new SheetRow(QStringLiteral("Client"));
     clientRow->addWidget(client_, 1);
     clientRow->addWidget(new KitLabel(QStringLiteral("follows project"), KitFont::font(10), Theme::dim));
@@ -115,41 +108,30 @@ AddTimeSheet::AddTimeSheet(ManualTimeForm* form, std::function<void()> onSave,
 
     // Billing, in one of three forms.
     covered_ = new SheetCard(std::nullopt, Theme::positive(), 136);
-    auto* top = line(8);
-    auto* tick = new IconButton(QStringLiteral("checkmark"), QString(), 16, 12, false, false, Theme::positive());
-    tick->setEnabled(false);
-    coveredTitle_ = new KitLabel(QString(), KitFont::font(13.5, QFont::Bold), Theme::positive);
-    top->addWidget(tick, 0, Qt::AlignVCenter);
-    top->addWidget(coveredTitle_, 1, Qt::AlignVCenter);
-    covered_->addLayout(top);
-    covered_->addWidget(new WrapText(QStringLiteral("No rate needed: this time counts towards the retainer."),
-                                     KitFont::font(11.5), Theme::muted, 390));
-    auto* rule = new SheetFill([] {
-        QColor c = Theme::positive();
-        c.setAlphaF(0.18);
-        return c;
-    }, 0);
-    rule->setFixedHeight(1);
-    covered_->addWidget(rule);
+    coveredTitle_ = SheetParts::addCoveredHead(
+        covered_->contentLayout(), QStringLiteral("No rate needed: this time counts towards the retainer."),
+        390);
     Binding<bool> scope{[f] { return f->outOfScope(); }, [f](const bool& v) { f->setOutOfScope(v); }};
-    auto* off = line(9);
+    auto* off = SheetParts::hbox(9);
     coveredSwitch_ = new SheetSwitch(scope);
     off->addWidget(coveredSwitch_, 0, Qt::AlignVCenter);
     off->addWidget(new KitLabel(QStringLiteral("Out of retainer scope"), KitFont::font(13), Theme::text), 0,
                    Qt::AlignVCenter);
-    off->addWidget(new KitLabel(QStringLiteral("bill this entry separately"), KitFont::font(11), Theme::dim), 1,
-                   Qt::AlignVCenter);
+    off->addWidget(new KitLabel(QStringLiteral("bill this entry separately"), KitFont::font(11), Theme::dim),
+                   1, Qt::AlignVCenter);
     covered_->addLayout(off);
     scaffold->addSection(covered_);
 
     scope_ = new SheetCard(std::nullopt, preColour(), 136);
-    auto* on = line(9);
+    auto* on = SheetParts::hbox(9);
     scopeSwitch_ = new SheetSwitch(scope);
     on->addWidget(scopeSwitch_, 0, Qt::AlignVCenter);
-    on->addWidget(new KitLabel(QStringLiteral("Out of retainer scope"), KitFont::font(13.5, QFont::Bold), preColour),
-                  0, Qt::AlignVCenter);
-    on->addWidget(new KitLabel(QStringLiteral("billed on top of the retainer"), KitFont::font(11), Theme::dim), 1,
-                  Qt::AlignVCenter);
+    on->addWidget(
+        new KitLabel(QStringLiteral("Out of retainer scope"), KitFont::font(13.5, QFont::Bold), preColour), 0,
+        Qt::AlignVCenter);
+    on->addWidget(
+        new KitLabel(QStringLiteral("billed on top of the retainer"), KitFont::font(11), Theme::dim), 1,
+        Qt::AlignVCenter);
     scope_->addLayout(on);
     scaffold->addSection(scope_);
 
@@ -164,13 +146,14 @@ AddTimeSheet::AddTimeSheet(ManualTimeForm* form, std::function<void()> onSave,
 
     // Note.
     auto* noteCard = new SheetCard();
-    note_ = new SheetField(f->notePlaceholder(),
-                           Binding<QString>{[f] { return f->note(); }, [f](const QString& v) { f->setNote(v); }});
+    note_ = new SheetField(f->notePlaceholder(), Binding<QString>{[f] { return f->note(); },
+                                                                  [f](const QString& v) { f->setNote(v); }});
     auto* noteRow = new SheetRow(QStringLiteral("Note"));
     noteRow->addWidget(note_, 1);
     noteCard->addWidget(noteRow);
-    noteCard->addWidget(new KitLabel(QStringLiteral("Move or resize it later by dragging the block in the calendar."),
-                                     KitFont::font(10.5), Theme::dim));
+    noteCard->addWidget(
+        new KitLabel(QStringLiteral("Move or resize it later by dragging the block in the calendar."),
+                     KitFont::font(10.5), Theme::dim));
     scaffold->addSection(noteCard);
 
     auto* root = new QVBoxLayout(this);
@@ -185,14 +168,14 @@ QWidget* AddTimeSheet::buildSingle() {
     auto* col = new QVBoxLayout(w);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(10);
-    duration_ = new SheetField(QStringLiteral("6 \u00B7 1h30"),
-                               Binding<QString>{[f] { return f->duration(); },
-                                                [f](const QString& v) { f->setDuration(v); }});
+    duration_ = new SheetField(
+        QStringLiteral("6 \u00B7 1h30"),
+        Binding<QString>{[f] { return f->duration(); }, [f](const QString& v) { f->setDuration(v); }});
     auto* spent = new SheetRow(QStringLiteral("Time spent"));
     spent->addWidget(duration_, 1);
     col->addWidget(spent);
-    date_ = new AppDateField(Binding<double>{[f] { return f->date(); }, [f](const double& v) { f->setDate(v); }},
-                             170, today());
+    date_ = new AppDateField(
+        Binding<double>{[f] { return f->date(); }, [f](const double& v) { f->setDate(v); }}, 170, today());
     auto* dateRow = new SheetRow(QStringLiteral("Date"));
     dateRow->addWidget(date_);
     dateRow->addStretch();
@@ -203,13 +186,13 @@ QWidget* AddTimeSheet::buildSingle() {
                                                     f->setStartTime(v);
                                                 }},
                                 80);
-    end_ = new SheetTimeField(Binding<double>{[f] { return f->endTime(); },
-                                              [f](const double& v) { f->setEndTime(v); }},
-                              80);
+    end_ = new SheetTimeField(
+        Binding<double>{[f] { return f->endTime(); }, [f](const double& v) { f->setEndTime(v); }}, 80);
     durationText_ = new KitLabel(QString(), KitFont::font(12), Theme::muted);
     auto* timeRow = new SheetRow(QStringLiteral("Time"));
     timeRow->addWidget(start_);
-    auto* arrow = new IconButton(QStringLiteral("arrow.right"), QString(), 14, 10, false, false, Theme::dim());
+    auto* arrow =
+        new IconButton(QStringLiteral("arrow.right"), QString(), 14, 10, false, false, Theme::dim());
     arrow->setEnabled(false);
     timeRow->addWidget(arrow);
     timeRow->addWidget(end_);
@@ -226,12 +209,12 @@ QWidget* AddTimeSheet::buildFilming() {
     auto* col = new QVBoxLayout(w);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(10);
-    pickDay_ = new AppDateField(Binding<double>{[f] { return f->pickDay(); },
-                                                [f](const double& v) { f->setPickDay(v); }},
-                                92, today(), QStringLiteral("d MMM"));
-    pickTo_ = new AppDateField(Binding<double>{[f] { return f->pickTo(); },
-                                               [f](const double& v) { f->setPickTo(v); }},
-                               92, today(), QStringLiteral("d MMM"));
+    pickDay_ = new AppDateField(
+        Binding<double>{[f] { return f->pickDay(); }, [f](const double& v) { f->setPickDay(v); }}, 92,
+        today(), QStringLiteral("d MMM"));
+    pickTo_ = new AppDateField(
+        Binding<double>{[f] { return f->pickTo(); }, [f](const double& v) { f->setPickTo(v); }}, 92, today(),
+        QStringLiteral("d MMM"));
     addDays_ = new SheetTextButton(f->addDaysTitle(), KitFont::font(12.5, QFont::DemiBold), Theme::pause,
                                    [f] { f->addDays(); });
     auto* daysRow = new SheetRow(QStringLiteral("Days"));
@@ -255,22 +238,24 @@ QWidget* AddTimeSheet::buildFilming() {
     list->viewport()->setAutoFillBackground(false);
     fill->setAutoFillBackground(false);
     col->addWidget(list);
-    sameFrom_ = new SheetTimeField(Binding<double>{[f] { return f->sameFrom(); },
-                                                   [f](const double& v) { f->setSameHours(true, v); }},
-                                   76);
-    sameTo_ = new SheetTimeField(Binding<double>{[f] { return f->sameTo(); },
-                                                 [f](const double& v) { f->setSameHours(false, v); }},
-                                 76);
+    sameFrom_ = new SheetTimeField(
+        Binding<double>{[f] { return f->sameFrom(); }, [f](const double& v) { f->setSameHours(true, v); }},
+        76);
+    sameTo_ = new SheetTimeField(
+        Binding<double>{[f] { return f->sameTo(); }, [f](const double& v) { f->setSameHours(false, v); }},
+        76);
     auto* same = new SheetRow(QStringLiteral("Same hours"));
     same->addWidget(sameFrom_);
-    auto* arrow = new IconButton(QStringLiteral("arrow.right"), QString(), 14, 10, false, false, Theme::dim());
+    auto* arrow =
+        new IconButton(QStringLiteral("arrow.right"), QString(), 14, 10, false, false, Theme::dim());
     arrow->setEnabled(false);
     same->addWidget(arrow);
     same->addWidget(sameTo_);
-    same->addWidget(new KitLabel(QStringLiteral("every day, unless you change one"), KitFont::font(10), Theme::dim));
+    same->addWidget(
+        new KitLabel(QStringLiteral("every day, unless you change one"), KitFont::font(10), Theme::dim));
     same->addStretch();
     col->addWidget(same);
-    auto* totalLine = line(6);
+    auto* totalLine = SheetParts::hbox(6);
     totalLine->addStretch(1);
     total_ = new KitLabel(QString(), KitFont::font(12.5, QFont::Bold), filmColour);
     total_->setMinimumScale(0.8);
@@ -285,8 +270,9 @@ QWidget* AddTimeSheet::buildBillingRows() {
     auto* col = new QVBoxLayout(w);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(10);
-    units_ = AppSegmented::make<bool>({{true, QStringLiteral("Per day")}, {false, QStringLiteral("Per hour")}},
-                                      Binding<bool>{[f] { return f->byDay(); }, [f](const bool& v) { f->setByDay(v); }});
+    units_ = AppSegmented::make<bool>(
+        {{true, QStringLiteral("Per day")}, {false, QStringLiteral("Per hour")}},
+        Binding<bool>{[f] { return f->byDay(); }, [f](const bool& v) { f->setByDay(v); }});
     setByProject_ = new KitLabel(QStringLiteral("set by project"), KitFont::font(10), Theme::dim);
     billedRow_ = new SheetRow(QStringLiteral("Billed"));
     billedRow_->addWidget(units_);
@@ -296,21 +282,23 @@ QWidget* AddTimeSheet::buildBillingRows() {
     auto* rateRow = new SheetRow(QStringLiteral("Rate"));
     lockedAmount_ = new KitLabel(QString(), KitFont::font(15, QFont::Bold), Theme::text);
     lockedUnit_ = new KitLabel(QString(), KitFont::font(12), Theme::muted);
-    auto* locked = line(2);
+    auto* locked = SheetParts::hbox(2);
     locked->addWidget(lockedAmount_);
     locked->addWidget(lockedUnit_);
-    auto* fromProject = new SheetChip(QStringLiteral("from project"), KitFont::font(11, QFont::DemiBold), Theme::muted);
+    auto* fromProject =
+        new SheetChip(QStringLiteral("from project"), KitFont::font(11, QFont::DemiBold), Theme::muted);
     locked->addSpacing(6);
     locked->addWidget(fromProject);
     locked->addStretch(1);
     change_ = new SheetTextButton(QStringLiteral("Change"), KitFont::font(12, QFont::DemiBold), Theme::pause,
                                   [f] { f->setRateLocked(false); });
     locked->addWidget(change_);
-    lockedRate_ = box(locked);
+    lockedRate_ = SheetParts::boxed(locked);
     rateRow->addWidget(lockedRate_, 1);
-    rateField_ = new SheetField(QStringLiteral("rate for this project"),
-                                Binding<QString>{[f] { return f->rate(); }, [f](const QString& v) { f->setRate(v); }},
-                                f->rateSuffix(), 200);
+    rateField_ =
+        new SheetField(QStringLiteral("rate for this project"),
+                       Binding<QString>{[f] { return f->rate(); }, [f](const QString& v) { f->setRate(v); }},
+                       f->rateSuffix(), 200);
     rateRow->addWidget(rateField_);
     rateRow->addStretch();
     col->addWidget(rateRow);
@@ -375,8 +363,9 @@ void AddTimeSheet::sync() {
     single_->setVisible(!f->isMultiDay());
     filming_->setVisible(f->isMultiDay());
     duration_->sync();
-    duration_->lineEdit()->setPlaceholderText(f->category() == Category::admin ? QStringLiteral("45 \u00B7 1h30")
-                                                                               : QStringLiteral("6 \u00B7 1h30"));
+    duration_->lineEdit()->setPlaceholderText(f->category() == Category::admin
+                                                  ? QStringLiteral("45 \u00B7 1h30")
+                                                  : QStringLiteral("6 \u00B7 1h30"));
     date_->update();
     start_->sync();
     end_->sync();
@@ -404,57 +393,24 @@ AddTimeSheet::DayRowView AddTimeSheet::makeDayRow(const QUuid& id) {
             if (d.id == id) return d;
         return std::nullopt;
     };
-    DayRowView v;
-    v.row = new SheetFill(Theme::chip, 8);
-    auto* l = new QHBoxLayout(v.row);
-    l->setContentsMargins(7, 3, 7, 3);
-    l->setSpacing(6);
-    v.day = new AppDateField(Binding<double>{[find] { return find() ? find()->day : 0.0; },
-                                             [f, id](const double& d) { f->setDay(id, d); }},
-                             100, today(), QStringLiteral("d MMM"));
-    v.from = new SheetTimeField(Binding<double>{[find] { return find() ? find()->from : 0.0; },
-                                                [f, id](const double& t) { f->setDayTime(id, true, t); }},
-                                62);
-    v.to = new SheetTimeField(Binding<double>{[find] { return find() ? find()->to : 0.0; },
-                                              [f, id](const double& t) { f->setDayTime(id, false, t); }},
-                              62);
-    v.chip = new SheetChip(QString(), KitFont::font(10.5, QFont::Bold), filmColour);
-    v.remove = new IconButton(QStringLiteral("xmark"), QString(), 18, 9, false, false, Theme::muted(),
-                              [f, id] { f->removeDay(id); });
-    l->addWidget(v.day, 0, Qt::AlignVCenter);
-    l->addWidget(v.from, 0, Qt::AlignVCenter);
-    l->addWidget(new KitLabel(QStringLiteral("\u2013"), KitFont::font(11), Theme::dim), 0, Qt::AlignVCenter);
-    l->addWidget(v.to, 0, Qt::AlignVCenter);
-    l->addStretch(1);
-    l->addWidget(v.chip, 0, Qt::AlignVCenter);
-    l->addWidget(v.remove, 0, Qt::AlignVCenter);
-    return v;
+    return SheetParts::makeDayRow(Binding<double>{[find] { return find() ? find()->day : 0.0; },
+                                                  [f, id](const double& d) { f->setDay(id, d); }},
+                                  Binding<double>{[find] { return find() ? find()->from : 0.0; },
+                                                  [f, id](const double& t) { f->setDayTime(id, true, t); }},
+                                  Binding<double>{[find] { return find() ? find()->to : 0.0; },
+                                                  [f, id](const double& t) { f->setDayTime(id, false, t); }},
+                                  [f, id] { f->removeDay(id); }, {100, today(), 62, 6, 18});
 }
 
 void AddTimeSheet::syncDays() {
     ManualTimeForm* f = form_;
     const std::vector<ManualTimeForm::Day>& days = f->days();
-    for (auto it = rows_.begin(); it != rows_.end();) {
-        const bool kept = std::any_of(days.begin(), days.end(), [&](const auto& d) { return d.id == it->first; });
-        if (kept) {
-            ++it;
-            continue;
-        }
-        it->second.row->hide();
-        dayColumn_->removeWidget(it->second.row);
-        it->second.row->deleteLater();
-        it = rows_.erase(it);
-    }
-    int position = 0;
+    std::vector<QUuid> ids;
+    for (const ManualTimeForm::Day& d : days) ids.push_back(d.id);
+    SheetParts::reconcile<QUuid, DayRowView>(rows_, dayColumn_, ids,
+                                             [this](const QUuid& id) { return makeDayRow(id); });
     for (const ManualTimeForm::Day& d : days) {
-        auto it = rows_.find(d.id);
-        if (it == rows_.end()) it = rows_.emplace(d.id, makeDayRow(d.id)).first;
-        DayRowView& v = it->second;
-        if (dayColumn_->indexOf(v.row) != position) {
-            dayColumn_->removeWidget(v.row);
-            dayColumn_->insertWidget(position, v.row);
-        }
-        ++position;
+        DayRowView& v = rows_.at(d.id);
         v.day->update();
         v.from->sync();
         v.to->sync();
@@ -464,7 +420,8 @@ void AddTimeSheet::syncDays() {
         const bool alone = days.size() < 2;
         v.remove->setEnabled(!alone);
         v.remove->setTint(alone ? Theme::off() : Theme::muted());
-        v.remove->setHelp(alone ? QStringLiteral("A shoot needs at least one day") : QStringLiteral("Remove this day"));
+        v.remove->setHelp(alone ? QStringLiteral("A shoot needs at least one day")
+                                : QStringLiteral("Remove this day"));
     }
     addDays_->setTitle(f->addDaysTitle());
     addDays_->setToolTip(f->pickCount() > 1 ? QStringLiteral("Add every day from the first to the last")
@@ -485,7 +442,8 @@ void AddTimeSheet::syncBilling() {
     covered_->setVisible(retainer && !out);
     scope_->setVisible(retainer && out);
     billing_->setVisible(!retainer);
-    if (retainer) coveredTitle_->setText(QStringLiteral("Covered by ") + retainer->name + QStringLiteral(" retainer"));
+    if (retainer)
+        coveredTitle_->setText(QStringLiteral("Covered by ") + retainer->name + QStringLiteral(" retainer"));
     coveredSwitch_->sync();
     scopeSwitch_->sync();
     // The billing rows stand in the out-of-scope card or in the billing card.

@@ -3,6 +3,8 @@
 // The add-time sheet: the task, project and client filter, the single span or the filming
 // days, the billing card and the note, over one ManualTimeForm. It writes nothing itself.
 
+#include "ui/sheets/sheet_parts.h"
+
 #include <QUuid>
 #include <QWidget>
 
@@ -31,18 +33,11 @@ class WrapText;
 
 class AddTimeSheet : public QWidget {
     Q_OBJECT
-public:
+  public:
     AddTimeSheet(ManualTimeForm* form, std::function<void()> onSave, std::function<void()> onCancel,
                  std::function<void()> onNewProject = {}, QWidget* parent = nullptr);
 
-    struct DayRowView {
-        QWidget* row = nullptr;
-        AppDateField* day = nullptr;
-        SheetTimeField* from = nullptr;
-        SheetTimeField* to = nullptr;
-        SheetChip* chip = nullptr;
-        IconButton* remove = nullptr;
-    };
+    using DayRowView = SheetParts::DayRow;
 
     void sync();
     ManualTimeForm* form() const { return form_; }
@@ -75,10 +70,10 @@ public:
     SheetTextButton* changeRate() const { return change_; }
     SheetField* noteField() const { return note_; }
 
-signals:
+  signals:
     void fittingSizeChanged();
 
-private:
+  private:
     QWidget* buildSingle();
     QWidget* buildFilming();
     QWidget* buildBillingRows();

@@ -15,9 +15,13 @@
 
 namespace {
 
-double parsed(const QString& text) { return parseNumber(text).value_or(0); }
+double parsed(const QString& text) {
+    return parseNumber(text).value_or(0);
+}
 
-QString positiveText(double v) { return v > 0 ? BudgetForm::text(v) : QString(); }
+QString positiveText(double v) {
+    return v > 0 ? BudgetForm::text(v) : QString();
+}
 
 }  // namespace
 
@@ -46,8 +50,8 @@ BudgetForm::BudgetForm(const QString& project, bool isNew, const std::optional<P
     pickDay_ = AppDateField::now();
     filmQty_ = positiveText(q.filmQty);
     filmRate_ = positiveText(q.filmRate > 0 ? q.filmRate
-                             : filmByDay_  ? settings.lastFilmDayRate()
-                                           : settings.lastFilmHourRate());
+                             : filmByDay_   ? settings.lastFilmDayRate()
+                                            : settings.lastFilmHourRate());
     if (q.mode != 0) {
         quoteMode_ = q.mode;
         price_ = positiveText(q.price);
@@ -85,8 +89,7 @@ BudgetForm::BudgetForm(const QString& project, bool isNew, const std::optional<P
 }
 
 QString BudgetForm::text(double value) {
-    if (value == std::round(value) && std::abs(value) < 1e15)
-        return QString::number(qint64(value));
+    if (value == std::round(value) && std::abs(value) < 1e15) return QString::number(qint64(value));
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
@@ -136,7 +139,9 @@ void BudgetForm::setClientID(qint64 id) {
     applyClientRate();
 }
 
-QString BudgetForm::trimmedName() const { return name().trimmed(); }
+QString BudgetForm::trimmedName() const {
+    return name().trimmed();
+}
 
 QString BudgetForm::nameProblem() const {
     const QString lower = trimmedName().toLower();
@@ -146,7 +151,9 @@ QString BudgetForm::nameProblem() const {
     return QString();
 }
 
-bool BudgetForm::nameTaken() const { return !nameProblem().isEmpty(); }
+bool BudgetForm::nameTaken() const {
+    return !nameProblem().isEmpty();
+}
 
 bool BudgetForm::canSave() const {
     if (!isCreating) return true;
@@ -163,9 +170,15 @@ std::optional<Client> BudgetForm::retainerClient() const {
     return std::nullopt;
 }
 
-double BudgetForm::rateValue() const { return parsed(rate_); }
-double BudgetForm::filmRateValue() const { return parsed(filmRate_); }
-double BudgetForm::priceValue() const { return quoteMode_ == 1 ? parsed(price_) : 0; }
+double BudgetForm::rateValue() const {
+    return parsed(rate_);
+}
+double BudgetForm::filmRateValue() const {
+    return parsed(filmRate_);
+}
+double BudgetForm::priceValue() const {
+    return quoteMode_ == 1 ? parsed(price_) : 0;
+}
 
 QString BudgetForm::defaultRoundText() const {
     const qint64 m = Settings::shared().roundMinutes();
@@ -200,20 +213,19 @@ std::vector<BudgetForm::Span> BudgetForm::shootSegments() const {
 }
 
 void BudgetForm::applyClientRate() {
-    const auto it = std::find_if(clients_.begin(), clients_.end(),
-                                 [this](const Client& c) { return c.id == clientID_; });
+    const auto it =
+        std::find_if(clients_.begin(), clients_.end(), [this](const Client& c) { return c.id == clientID_; });
     if (it == clients_.end() || !(it->rate > 0)) return;
     const std::optional<double> typed = parseNumber(rate_);
-    if (isNew || !typed || *typed == 0 || *typed == Settings::shared().defaultRate())
-        setRate(text(it->rate));
+    if (isNew || !typed || *typed == 0 || *typed == Settings::shared().defaultRate()) setRate(text(it->rate));
 }
 
 void BudgetForm::newClient() {
     if (!addClient_) return;
     const std::optional<Client> client = addClient_();
     if (!client) return;
-    const bool known = std::any_of(clients_.begin(), clients_.end(),
-                                   [&](const Client& c) { return c.id == client->id; });
+    const bool known =
+        std::any_of(clients_.begin(), clients_.end(), [&](const Client& c) { return c.id == client->id; });
     if (!known) {
         std::vector<Client> list = clients_;
         list.push_back(*client);
@@ -243,9 +255,8 @@ void BudgetForm::appendShootDay(double dayStart) {
     d.to = LocalCalendar::fromDateTime(QDateTime(LocalCalendar::dateOf(dayStart), QTime(17, 0)));
     if (writesStore()) {
         const Span s = span(d);
-        d.segmentID = store->addManual(project, Category::filming, s.start, s.end, QString(),
-                                       filmRateValue(), filmByDay_,
-                                       filmByDay_ ? std::optional<double>(1.0) : std::nullopt);
+        d.segmentID = store->addManual(project, Category::filming, s.start, s.end, QString(), filmRateValue(),
+                                       filmByDay_, filmByDay_ ? std::optional<double>(1.0) : std::nullopt);
         changedStore();
     }
     std::vector<ShootDay> list = shootDays_;
@@ -268,8 +279,8 @@ void BudgetForm::seedShootDay() {
 }
 
 void BudgetForm::setShootDay(const QUuid& id, double day) {
-    auto it = std::find_if(shootDays_.begin(), shootDays_.end(),
-                           [&](const ShootDay& d) { return d.id == id; });
+    auto it =
+        std::find_if(shootDays_.begin(), shootDays_.end(), [&](const ShootDay& d) { return d.id == id; });
     if (it == shootDays_.end()) return;
     const double n = LocalCalendar::startOfDay(day);
     if (LocalCalendar::isSameDay(it->day, n)) return;
@@ -284,12 +295,14 @@ void BudgetForm::setShootDay(const QUuid& id, double day) {
 }
 
 void BudgetForm::setShootTime(const QUuid& id, bool isFrom, double time) {
-    auto it = std::find_if(shootDays_.begin(), shootDays_.end(),
-                           [&](const ShootDay& d) { return d.id == id; });
+    auto it =
+        std::find_if(shootDays_.begin(), shootDays_.end(), [&](const ShootDay& d) { return d.id == id; });
     if (it == shootDays_.end()) return;
     const double t = at(time, it->day);
-    if (isFrom) it->from = t;
-    else it->to = t;
+    if (isFrom)
+        it->from = t;
+    else
+        it->to = t;
     pushShootDay(std::size_t(it - shootDays_.begin()));
     emit changed();
 }
@@ -304,15 +317,14 @@ void BudgetForm::pushShootDay(std::size_t index) {
 }
 
 void BudgetForm::removeShootDay(const QUuid& id) {
-    auto it = std::find_if(shootDays_.begin(), shootDays_.end(),
-                           [&](const ShootDay& d) { return d.id == id; });
+    auto it =
+        std::find_if(shootDays_.begin(), shootDays_.end(), [&](const ShootDay& d) { return d.id == id; });
     if (it == shootDays_.end()) return;
     if (it->segmentID && store) {
         const QString message = completedDate(it->day, AppDateField::now()) +
                                 QStringLiteral(" is logged filming time on ") + project +
                                 QStringLiteral(". Removing it deletes that time.");
-        if (confirm && !confirm(QStringLiteral("Remove this shoot day?"), message,
-                                QStringLiteral("Remove")))
+        if (confirm && !confirm(QStringLiteral("Remove this shoot day?"), message, QStringLiteral("Remove")))
             return;
         store->deleteSegment(*it->segmentID);
         changedStore();

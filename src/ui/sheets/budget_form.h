@@ -7,7 +7,6 @@
 
 #include "store/records.h"
 #include "ui/sheets/form_property.h"
-#include "store/records.h"
 
 #include <QObject>
 #include <QStringList>
@@ -22,10 +21,10 @@ class Store;
 
 class BudgetForm : public QObject {
     Q_OBJECT
-signals:
+  signals:
     void changed();
 
-public:
+  public:
     // One shoot date: the start of its local day, the start and end times (only hour and
     // minute count; an end of 00:00 is the midnight ending the day) and its stored segment.
     struct ShootDay {
@@ -44,10 +43,9 @@ public:
     // A yes/no question (title, message, action button): true when the action was chosen.
     using Confirm = std::function<bool(const QString&, const QString&, const QString&)>;
 
-    BudgetForm(const QString& project, bool isNew, const std::optional<ProjectInfo>& info,
-               double defaultRate, const std::vector<Client>& clients,
-               std::function<std::optional<Client>()> addClient, bool isCreating,
-               const QStringList& takenNames, Store* store, QObject* parent = nullptr);
+    BudgetForm(const QString& project, bool isNew, const std::optional<ProjectInfo>& info, double defaultRate,
+               const std::vector<Client>& clients, std::function<std::optional<Client>()> addClient,
+               bool isCreating, const QStringList& takenNames, Store* store, QObject* parent = nullptr);
 
     const QString project;
     const bool isNew;
@@ -78,7 +76,7 @@ public:
     FORM_OBSERVED(int, roundChoice, setRoundChoice, -1)
     FORM_OBSERVED(int, roundStep, setRoundStep, 60)
 
-public:
+  public:
     // Observed fields with a reaction.
     bool filmOn() const { return filmOn_; }
     void setFilmOn(bool on);
@@ -122,7 +120,7 @@ public:
     void removeShootDay(const QUuid& id);
     void seedShootDay();
 
-private:
+  private:
     bool writesStore() const { return !isCreating && store && !project.isEmpty(); }
     void applyClientRate();
     void appendShootDay(double dayStart);

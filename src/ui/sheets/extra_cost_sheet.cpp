@@ -27,7 +27,7 @@ namespace {
 
 // One kind tile: the kind's symbol on its tinted square above its label.
 class KindTile : public QAbstractButton {
-public:
+  public:
     KindTile(ExtraKind kind, std::function<bool()> selected, QWidget* parent = nullptr)
         : QAbstractButton(parent), kind_(kind), selected_(std::move(selected)) {
         setMinimumHeight(68);
@@ -37,7 +37,7 @@ public:
     }
     QSize sizeHint() const override { return QSize(72, 68); }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -62,15 +62,15 @@ protected:
                    QFontMetrics(f).elidedText(text(), Qt::ElideRight, int(r.width() - 4)));
     }
 
-private:
+  private:
     ExtraKind kind_;
     std::function<bool()> selected_;
 };
 
 }  // namespace
 
-ExtraCostSheet::ExtraCostSheet(ExtraForm* form, std::function<void()> onSave,
-                               std::function<void()> onCancel, QWidget* parent)
+ExtraCostSheet::ExtraCostSheet(ExtraForm* form, std::function<void()> onSave, std::function<void()> onCancel,
+                               QWidget* parent)
     : QWidget(parent), form_(form) {
     ExtraForm* f = form;
     const bool isNew = f->existingID <= 0;
@@ -96,41 +96,45 @@ ExtraCostSheet::ExtraCostSheet(ExtraForm* form, std::function<void()> onSave,
 
     auto* card = new SheetCard(std::nullopt, std::nullopt, 214);
     const QString unit = DistanceUnit::shortLabel();
-    distance_ = new SheetField(QStringLiteral("0"),
-                               Binding<QString>{[f] { return f->distance(); },
-                                                [f](const QString& v) { f->setDistance(v); }},
-                               unit + QStringLiteral(" one way"), 150);
-    trip_ = AppSegmented::make<bool>({{false, QStringLiteral("One way")}, {true, QStringLiteral("Return")}},
-                                     Binding<bool>{[f] { return f->returnTrip(); },
-                                                   [f](const bool& v) { f->setReturnTrip(v); }});
+    distance_ = new SheetField(
+        QStringLiteral("0"),
+        Binding<QString>{[f] { return f->distance(); }, [f](const QString& v) { f->setDistance(v); }},
+        unit + QStringLiteral(" one way"), 150);
+    trip_ = AppSegmented::make<bool>(
+        {{false, QStringLiteral("One way")}, {true, QStringLiteral("Return")}},
+        Binding<bool>{[f] { return f->returnTrip(); }, [f](const bool& v) { f->setReturnTrip(v); }});
     distanceRow_ = new SheetRow(QStringLiteral("Distance"));
     distanceRow_->addWidget(distance_);
     distanceRow_->addWidget(trip_, 1);
     card->addWidget(distanceRow_);
-    rate_ = new SheetField(QStringLiteral("0"),
-                           Binding<QString>{[f] { return f->rate(); }, [f](const QString& v) { f->setRate(v); }},
-                           currencySymbol() + QStringLiteral("/") + unit, 150);
+    rate_ =
+        new SheetField(QStringLiteral("0"),
+                       Binding<QString>{[f] { return f->rate(); }, [f](const QString& v) { f->setRate(v); }},
+                       currencySymbol() + QStringLiteral("/") + unit, 150);
     rateRow_ = new SheetRow(QStringLiteral("Rate"));
     rateRow_->addWidget(rate_);
     rateRow_->addWidget(new KitLabel(QStringLiteral("default in Settings"), KitFont::font(11), Theme::dim));
     rateRow_->addStretch();
     card->addWidget(rateRow_);
-    amount_ = new SheetField(QStringLiteral("0"),
-                             Binding<QString>{[f] { return f->amount(); },
-                                              [f](const QString& v) { f->setAmount(v); }},
-                             currencySymbol(), 150);
+    amount_ = new SheetField(
+        QStringLiteral("0"),
+        Binding<QString>{[f] { return f->amount(); }, [f](const QString& v) { f->setAmount(v); }},
+        currencySymbol(), 150);
     amountRow_ = new SheetRow(QStringLiteral("Amount"));
     amountRow_->addWidget(amount_);
     amountRow_->addStretch();
     card->addWidget(amountRow_);
-    note_ = new SheetField(placeholder(f->kind()),
-                           Binding<QString>{[f] { return f->note(); }, [f](const QString& v) { f->setNote(v); }});
+    note_ =
+        new SheetField(placeholder(f->kind()),
+                       Binding<QString>{[f] { return f->note(); }, [f](const QString& v) { f->setNote(v); }});
     auto* noteRow = new SheetRow(QStringLiteral("Description"));
     noteRow->addWidget(note_, 1);
     card->addWidget(noteRow);
-    date_ = new AppDateField(Binding<double>{[f] { return f->date(); }, [f](const double& v) { f->setDate(v); }},
-                             170, std::nullopt, QStringLiteral("d MMM yyyy"));
-    sum_ = new KitLabel(QString(), KitFont::font(13, QFont::DemiBold, KitFont::Design::monospaced), Theme::positive);
+    date_ =
+        new AppDateField(Binding<double>{[f] { return f->date(); }, [f](const double& v) { f->setDate(v); }},
+                         170, std::nullopt, QStringLiteral("d MMM yyyy"));
+    sum_ = new KitLabel(QString(), KitFont::font(13, QFont::DemiBold, KitFont::Design::monospaced),
+                        Theme::positive);
     auto* dateRow = new SheetRow(QStringLiteral("Date"));
     dateRow->addWidget(date_);
     dateRow->addWidget(sum_);
@@ -139,9 +143,10 @@ ExtraCostSheet::ExtraCostSheet(ExtraForm* form, std::function<void()> onSave,
     card->contentLayout()->addStretch(1);
     scaffold->addSection(card);
 
-    auto* foot = new WrapText(QStringLiteral("Charged on top of the time. Shows in the project's cost, the client, "
-                                             "Stats and the CSV."),
-                              KitFont::font(10.5), Theme::dim, 420);
+    auto* foot =
+        new WrapText(QStringLiteral("Charged on top of the time. Shows in the project's cost, the client, "
+                                    "Stats and the CSV."),
+                     KitFont::font(10.5), Theme::dim, 420);
     foot->setContentsMargins(4, 0, 4, 0);
     scaffold->addSection(foot);
 

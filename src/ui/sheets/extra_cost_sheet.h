@@ -21,7 +21,7 @@ class SheetRow;
 
 class ExtraCostSheet : public QWidget {
     Q_OBJECT
-public:
+  public:
     ExtraCostSheet(ExtraForm* form, std::function<void()> onSave, std::function<void()> onCancel,
                    QWidget* parent = nullptr);
 
@@ -42,7 +42,7 @@ public:
     AppDateField* dateField() const { return date_; }
     KitLabel* sumLabel() const { return sum_; }
 
-private:
+  private:
     ExtraForm* form_;
     SheetHeader* header_ = nullptr;
     SheetFooter* footer_ = nullptr;

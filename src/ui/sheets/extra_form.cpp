@@ -24,11 +24,19 @@ ExtraForm::ExtraForm(const QString& project, const std::optional<Extra>& extra, 
     rate_ = text(extra->distanceRate > 0 ? extra->distanceRate : distanceRate);
 }
 
-QString ExtraForm::text(double value) { return extraFormText(value); }
+QString ExtraForm::text(double value) {
+    return extraFormText(value);
+}
 
-double ExtraForm::distanceValue() const { return parseNumber(distance_).value_or(0); }
-double ExtraForm::rateValue() const { return parseNumber(rate_).value_or(0); }
-double ExtraForm::totalDistance() const { return distanceValue() * (returnTrip_ ? 2 : 1); }
+double ExtraForm::distanceValue() const {
+    return parseNumber(distance_).value_or(0);
+}
+double ExtraForm::rateValue() const {
+    return parseNumber(rate_).value_or(0);
+}
+double ExtraForm::totalDistance() const {
+    return distanceValue() * (returnTrip_ ? 2 : 1);
+}
 
 double ExtraForm::drivingAmount() const {
     return std::round(totalDistance() * rateValue() * 100) / 100;
@@ -41,8 +49,7 @@ double ExtraForm::amountValue() const {
 QString ExtraForm::sumText() const {
     const QString unit = DistanceUnit::shortLabel();
     QString s = text(distanceValue()) + QLatin1Char(' ') + unit;
-    if (returnTrip_)
-        s += QStringLiteral(" \u00D7 2 = ") + text(totalDistance()) + QLatin1Char(' ') + unit;
+    if (returnTrip_) s += QStringLiteral(" \u00D7 2 = ") + text(totalDistance()) + QLatin1Char(' ') + unit;
     s += QStringLiteral(" \u00D7 ") + money(rateValue()) + QStringLiteral(" = ") + money(drivingAmount());
     return s;
 }

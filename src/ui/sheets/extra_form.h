@@ -13,10 +13,10 @@
 
 class ExtraForm : public QObject {
     Q_OBJECT
-signals:
+  signals:
     void changed();
 
-public:
+  public:
     ExtraForm(const QString& project, const std::optional<Extra>& extra, QObject* parent = nullptr);
 
     const QString project;
@@ -30,7 +30,7 @@ public:
     FORM_OBSERVED(bool, returnTrip, setReturnTrip, true)
     FORM_OBSERVED(QString, rate, setRate, QString())
 
-public:
+  public:
     static QString text(double value);
 
     double distanceValue() const;

@@ -20,7 +20,9 @@ double onDay(double day, int hour, int minute) {
     return dt.isValid() ? LocalCalendar::fromDateTime(dt) : day;
 }
 
-QString positiveText(double v) { return v > 0 ? BudgetForm::text(v) : QString(); }
+QString positiveText(double v) {
+    return v > 0 ? BudgetForm::text(v) : QString();
+}
 
 }  // namespace
 
@@ -44,7 +46,9 @@ ManualTimeForm::ManualTimeForm(const QString& project, Category category, Info i
     load();
 }
 
-double ManualTimeForm::clock(int hour) { return onDay(AppDateField::now(), hour, 0); }
+double ManualTimeForm::clock(int hour) {
+    return onDay(AppDateField::now(), hour, 0);
+}
 
 double ManualTimeForm::defaultStart(Category category, double day) {
     if (category != Category::admin) return onDay(day, 9, 0);
@@ -127,24 +131,24 @@ void ManualTimeForm::load() {
     if (!project_.isEmpty() && info) details = info(project_);
     const PhaseQuote q = details ? details->phases : PhaseQuote();
     switch (category_) {
-    case Category::filming:
-        setUnitLocked(q.filmOn);
-        setByDay(q.filmOn ? q.filmByDay : Settings::shared().lastFilmByDay());
-        setRate(q.filmOn && q.filmRate > 0 ? BudgetForm::text(q.filmRate) : QString());
-        setRateLocked(q.filmOn && q.filmRate > 0);
-        break;
-    case Category::preprod:
-        setUnitLocked(true);
-        setByDay(false);
-        setRate(q.preOn && q.preRate > 0 ? BudgetForm::text(q.preRate) : QString());
-        setRateLocked(q.preOn && q.preRate > 0);
-        break;
-    default:
-        setUnitLocked(true);
-        setByDay(false);
-        setRate(QString());
-        setRateLocked(false);
-        break;
+        case Category::filming:
+            setUnitLocked(q.filmOn);
+            setByDay(q.filmOn ? q.filmByDay : Settings::shared().lastFilmByDay());
+            setRate(q.filmOn && q.filmRate > 0 ? BudgetForm::text(q.filmRate) : QString());
+            setRateLocked(q.filmOn && q.filmRate > 0);
+            break;
+        case Category::preprod:
+            setUnitLocked(true);
+            setByDay(false);
+            setRate(q.preOn && q.preRate > 0 ? BudgetForm::text(q.preRate) : QString());
+            setRateLocked(q.preOn && q.preRate > 0);
+            break;
+        default:
+            setUnitLocked(true);
+            setByDay(false);
+            setRate(QString());
+            setRateLocked(false);
+            break;
     }
     setOutOfScope(false);
     loadedRate_ = rate_;
@@ -175,9 +179,13 @@ std::optional<qint64> ManualTimeForm::seconds() const {
     return parseHoursDuration(duration_);
 }
 
-double ManualTimeForm::startDate() const { return BudgetForm::at(startTime_, date_); }
+double ManualTimeForm::startDate() const {
+    return BudgetForm::at(startTime_, date_);
+}
 
-double ManualTimeForm::endTime() const { return startDate() + double(seconds().value_or(0)); }
+double ManualTimeForm::endTime() const {
+    return startDate() + double(seconds().value_or(0));
+}
 
 void ManualTimeForm::setEndTime(double t) {
     const double moment = BudgetForm::end(t, date_);
@@ -200,7 +208,9 @@ bool ManualTimeForm::canSave() const {
     return s && *s > 0 && !endsNextDay();
 }
 
-double ManualTimeForm::rateValue() const { return parseNumber(rate_).value_or(0); }
+double ManualTimeForm::rateValue() const {
+    return parseNumber(rate_).value_or(0);
+}
 
 QString ManualTimeForm::rateSuffix() const {
     return currencySymbol() + (usesDays() ? QStringLiteral("/day") : QStringLiteral("/h"));
@@ -265,22 +275,27 @@ QStringList ManualTimeForm::projects() const {
 
 QString ManualTimeForm::explanation() const {
     switch (category_) {
-    case Category::preprod:
-        return QStringLiteral("Script, storyboard, planning, location scouting \u2013 work before the shoot.");
-    case Category::filming:
-        return byDay_ ? QStringLiteral("A shooting day for this project. Billed per day.")
-                      : QStringLiteral("Time on set for this project. Billed per hour.");
-    default:
-        return QStringLiteral("Mails, calls, meetings, project management \u2013 work for this project outside "
-                              "Resolve.");
+        case Category::preprod:
+            return QStringLiteral(
+                "Script, storyboard, planning, location scouting \u2013 work before the shoot.");
+        case Category::filming:
+            return byDay_ ? QStringLiteral("A shooting day for this project. Billed per day.")
+                          : QStringLiteral("Time on set for this project. Billed per hour.");
+        default:
+            return QStringLiteral(
+                "Mails, calls, meetings, project management \u2013 work for this project outside "
+                "Resolve.");
     }
 }
 
 QString ManualTimeForm::notePlaceholder() const {
     switch (category_) {
-    case Category::preprod: return QStringLiteral("e.g. Location scouting in Hasselt");
-    case Category::filming: return QStringLiteral("e.g. Interviews + b-roll at the factory");
-    default: return QStringLiteral("e.g. Call with client about revision 2");
+        case Category::preprod:
+            return QStringLiteral("e.g. Location scouting in Hasselt");
+        case Category::filming:
+            return QStringLiteral("e.g. Interviews + b-roll at the factory");
+        default:
+            return QStringLiteral("e.g. Call with client about revision 2");
     }
 }
 
@@ -343,8 +358,10 @@ void ManualTimeForm::applySameHours() {
 
 void ManualTimeForm::setSameHours(bool isFrom, double time) {
     sameTouched_ = true;
-    if (isFrom) sameFrom_ = time;
-    else sameTo_ = time;
+    if (isFrom)
+        sameFrom_ = time;
+    else
+        sameTo_ = time;
     emit changed();
     applySameHours();
 }
@@ -396,7 +413,8 @@ int ManualTimeForm::pickCount() const {
 
 QString ManualTimeForm::addDaysTitle() const {
     const int n = pickCount();
-    return n < 2 ? QStringLiteral("+ Add day") : QStringLiteral("+ Add ") + QString::number(n) + QStringLiteral(" days");
+    return n < 2 ? QStringLiteral("+ Add day")
+                 : QStringLiteral("+ Add ") + QString::number(n) + QStringLiteral(" days");
 }
 
 void ManualTimeForm::addDays() {
@@ -434,8 +452,10 @@ void ManualTimeForm::setDayTime(const QUuid& id, bool isFrom, double time) {
     auto it = std::find_if(days_.begin(), days_.end(), [&](const Day& d) { return d.id == id; });
     if (it == days_.end()) return;
     const double t = BudgetForm::at(time, it->day);
-    if (isFrom) it->from = t;
-    else it->to = t;
+    if (isFrom)
+        it->from = t;
+    else
+        it->to = t;
     it->touched = true;
     if (seededDay_ == id) seededDay_.reset();
     emit changed();
@@ -462,10 +482,18 @@ void ManualTimeForm::rebaseDays() {
     setFirstDay(date_);
 }
 
-double ManualTimeForm::dayStart(const Day& d) const { return BudgetForm::at(d.from, d.day); }
-double ManualTimeForm::dayEnd(const Day& d) const { return BudgetForm::end(d.to, d.day); }
-double ManualTimeForm::daySeconds(const Day& d) const { return std::max(dayEnd(d) - dayStart(d), 60.0); }
-bool ManualTimeForm::dayBad(const Day& d) const { return dayEnd(d) <= dayStart(d); }
+double ManualTimeForm::dayStart(const Day& d) const {
+    return BudgetForm::at(d.from, d.day);
+}
+double ManualTimeForm::dayEnd(const Day& d) const {
+    return BudgetForm::end(d.to, d.day);
+}
+double ManualTimeForm::daySeconds(const Day& d) const {
+    return std::max(dayEnd(d) - dayStart(d), 60.0);
+}
+bool ManualTimeForm::dayBad(const Day& d) const {
+    return dayEnd(d) <= dayStart(d);
+}
 
 QString ManualTimeForm::dayText(const Day& d) const {
     if (dayBad(d)) return QStringLiteral("ends before it starts");
@@ -492,7 +520,9 @@ double ManualTimeForm::totalSeconds() const {
     return total;
 }
 
-double ManualTimeForm::totalDays() const { return byDay_ ? double(days_.size()) : 0; }
+double ManualTimeForm::totalDays() const {
+    return byDay_ ? double(days_.size()) : 0;
+}
 
 QString ManualTimeForm::totalText() const {
     if (const std::optional<Client> c = retainerClient(); c && !outOfScope_)

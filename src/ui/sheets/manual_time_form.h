@@ -19,10 +19,10 @@
 
 class ManualTimeForm : public QObject {
     Q_OBJECT
-signals:
+  signals:
     void changed();
 
-public:
+  public:
     struct Day {
         QUuid id = QUuid::createUuid();
         double day = 0;
@@ -79,7 +79,7 @@ public:
     FORM_OBSERVED(bool, rateLocked, setRateLocked, false)
     FORM_OBSERVED(bool, outOfScope, setOutOfScope, false)
 
-public:
+  public:
     static double defaultStart(Category category, double day);
     static double clock(int hour);
 
@@ -128,7 +128,7 @@ public:
     QString totalText() const;
     std::optional<QUuid> seededDay() const { return seededDay_; }
 
-private:
+  private:
     void load();
     bool belongsToClientFilter(const QString& name) const;
     double dayLength() const;

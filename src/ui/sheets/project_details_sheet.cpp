@@ -26,8 +26,12 @@
 
 namespace {
 
-QColor filmColour() { return ::color(Category::filming); }
-QColor preColour() { return ::color(Category::preprod); }
+QColor filmColour() {
+    return ::color(Category::filming);
+}
+QColor preColour() {
+    return ::color(Category::preprod);
+}
 
 QString clientName(const BudgetForm& f) {
     for (const Client& c : f.clients())
@@ -37,7 +41,7 @@ QString clientName(const BudgetForm& f) {
 
 // One colour circle of the colour row, with its ring while chosen.
 class ColourButton : public QAbstractButton {
-public:
+  public:
     ColourButton(int index, std::function<bool()> chosen, QWidget* parent = nullptr)
         : QAbstractButton(parent), index_(index), chosen_(std::move(chosen)) {
         setFixedSize(26, 26);
@@ -45,7 +49,7 @@ public:
         setToolTip(QStringLiteral("Used in the calendar when it's coloured by project"));
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -60,23 +64,10 @@ protected:
         }
     }
 
-private:
+  private:
     int index_;
     std::function<bool()> chosen_;
 };
-
-QHBoxLayout* line(int spacing) {
-    auto* l = new QHBoxLayout;
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(spacing);
-    return l;
-}
-
-QWidget* box(QLayout* layout) {
-    auto* w = new QWidget;
-    w->setLayout(layout);
-    return w;
-}
 
 }  // namespace
 
@@ -99,9 +90,9 @@ ProjectDetailsSheet::ProjectDetailsSheet(BudgetForm* form, std::function<void()>
     // Name (only while creating).
     if (f->isCreating) {
         nameCard_ = new SheetCard(QStringLiteral("Name"), Theme::pause());
-        nameField_ = new SheetField(QStringLiteral("e.g. Wedding \u2013 Sofie"),
-                                    Binding<QString>{[f] { return f->name(); },
-                                                     [f](const QString& v) { f->setName(v); }});
+        nameField_ = new SheetField(
+            QStringLiteral("e.g. Wedding \u2013 Sofie"),
+            Binding<QString>{[f] { return f->name(); }, [f](const QString& v) { f->setName(v); }});
         nameCard_->addWidget(nameField_);
         nameHint_ = new WrapText(QString(), KitFont::font(11), Theme::dim, 420);
         nameCard_->addWidget(nameHint_);
@@ -114,17 +105,17 @@ ProjectDetailsSheet::ProjectDetailsSheet(BudgetForm* form, std::function<void()>
 
     // Quote.
     auto* quote = new SheetCard(QStringLiteral("Quote"));
-    quoteModes_ = AppSegmented::make<int>({{1, QStringLiteral("Fixed quote")}, {2, QStringLiteral("Variable")}},
-                                          Binding<int>{[f] { return f->quoteMode(); },
-                                                       [f](const int& v) { f->setQuoteMode(v); }});
-    auto* modes = line(0);
+    quoteModes_ = AppSegmented::make<int>(
+        {{1, QStringLiteral("Fixed quote")}, {2, QStringLiteral("Variable")}},
+        Binding<int>{[f] { return f->quoteMode(); }, [f](const int& v) { f->setQuoteMode(v); }});
+    auto* modes = SheetParts::hbox(0);
     modes->addWidget(quoteModes_);
     modes->addStretch(1);
     quote->addLayout(modes);
-    priceField_ = new SheetField(QStringLiteral("0"),
-                                 Binding<QString>{[f] { return f->price(); },
-                                                  [f](const QString& v) { f->setPrice(v); }},
-                                 currencySymbol(), 130);
+    priceField_ = new SheetField(
+        QStringLiteral("0"),
+        Binding<QString>{[f] { return f->price(); }, [f](const QString& v) { f->setPrice(v); }},
+        currencySymbol(), 130);
     priceHint_ = new KitLabel(QString(), KitFont::font(11), Theme::dim);
     priceRow_ = new SheetRow(QStringLiteral("Price"));
     priceRow_->addWidget(priceField_);
@@ -135,8 +126,8 @@ ProjectDetailsSheet::ProjectDetailsSheet(BudgetForm* form, std::function<void()>
 
     // Client and colour.
     auto* client = new SheetCard(QStringLiteral("Client & colour"));
-    clientPicker_ = new SheetPicker(Binding<qint64>{[f] { return f->clientID(); },
-                                                    [f](const qint64& v) { f->setClientID(v); }});
+    clientPicker_ = new SheetPicker(
+        Binding<qint64>{[f] { return f->clientID(); }, [f](const qint64& v) { f->setClientID(v); }});
     newClient_ = new SheetTextButton(QStringLiteral("New\u2026"), KitFont::font(12, QFont::DemiBold),
                                      Theme::pause, [f] { f->newClient(); });
     auto* clientRow = new SheetRow(QStringLiteral("Client"));
@@ -144,7 +135,7 @@ ProjectDetailsSheet::ProjectDetailsSheet(BudgetForm* form, std::function<void()>
     clientRow->addWidget(newClient_);
     client->addWidget(clientRow);
     auto* colourRow = new SheetRow(QStringLiteral("Colour"));
-    auto* dots = line(0);
+    auto* dots = SheetParts::hbox(0);
     for (int i = 0; i < 12; ++i) {
         auto* b = new ColourButton(i, [f, i] { return f->colorIndex() == i; });
         connect(b, &QAbstractButton::clicked, this, [f, i] { f->setColorIndex(i); });
@@ -157,23 +148,27 @@ ProjectDetailsSheet::ProjectDetailsSheet(BudgetForm* form, std::function<void()>
     scaffold_->addSection(client);
 
     // Post-production.
-    post_ = makePhaseCard(QStringLiteral("Post-production"), QStringLiteral("Editing, colour, audio, export"),
-                          [f] { return f->postOn(); }, [f](bool v) { f->setPostOn(v); });
+    post_ = makePhaseCard(
+        QStringLiteral("Post-production"), QStringLiteral("Editing, colour, audio, export"),
+        [f] { return f->postOn(); }, [f](bool v) { f->setPostOn(v); });
     auto* postCol = static_cast<QVBoxLayout*>(post_.fields->layout());
-    rateField_ = new SheetField(QStringLiteral("0"),
-                                Binding<QString>{[f] { return f->rate(); },
-                                                 [f](const QString& v) { f->setRate(v); }},
-                                currencySymbol() + QStringLiteral("/h"), 130);
+    rateField_ =
+        new SheetField(QStringLiteral("0"),
+                       Binding<QString>{[f] { return f->rate(); }, [f](const QString& v) { f->setRate(v); }},
+                       currencySymbol() + QStringLiteral("/h"), 130);
     rateRow_ = new SheetRow(QStringLiteral("Rate"));
     rateRow_->addWidget(rateField_);
     rateRow_->addStretch();
     postCol->addWidget(rateRow_);
     rounding_ = AppSegmented::make<int>(
-        {{-1, QStringLiteral("Use default")}, {1, QStringLiteral("Round up")}, {0, QStringLiteral("Don't round")}},
+        {{-1, QStringLiteral("Use default")},
+         {1, QStringLiteral("Round up")},
+         {0, QStringLiteral("Don't round")}},
         Binding<int>{[f] { return f->roundChoice(); }, [f](const int& v) { f->setRoundChoice(v); }});
     roundingRow_ = new SheetRow(QStringLiteral("Rounding"));
     roundingRow_->addWidget(rounding_, 1);
-    roundingRow_->setToolTip(QStringLiteral("What you charge for this project's hours. ") + f->defaultRoundText() +
+    roundingRow_->setToolTip(QStringLiteral("What you charge for this project's hours. ") +
+                             f->defaultRoundText() +
                              QStringLiteral(" (Settings \u203A Rates and charging)."));
     postCol->addWidget(roundingRow_);
     roundSteps_ = AppSegmented::make<int>(
@@ -185,12 +180,13 @@ ProjectDetailsSheet::ProjectDetailsSheet(BudgetForm* form, std::function<void()>
     scaffold_->addSection(post_.card);
 
     // Pre-production.
-    pre_ = makePhaseCard(QStringLiteral("Pre-production"), QStringLiteral("Script, planning, scouting"),
-                         [f] { return f->preOn(); }, [f](bool v) { f->setPreOn(v); });
-    preRateField_ = new SheetField(QStringLiteral("0"),
-                                   Binding<QString>{[f] { return f->preRate(); },
-                                                    [f](const QString& v) { f->setPreRate(v); }},
-                                   currencySymbol() + QStringLiteral("/h"), 130);
+    pre_ = makePhaseCard(
+        QStringLiteral("Pre-production"), QStringLiteral("Script, planning, scouting"),
+        [f] { return f->preOn(); }, [f](bool v) { f->setPreOn(v); });
+    preRateField_ = new SheetField(
+        QStringLiteral("0"),
+        Binding<QString>{[f] { return f->preRate(); }, [f](const QString& v) { f->setPreRate(v); }},
+        currencySymbol() + QStringLiteral("/h"), 130);
     preRateRow_ = new SheetRow(QStringLiteral("Rate"));
     preRateRow_->addWidget(preRateField_);
     preRateRow_->addStretch();
@@ -198,12 +194,11 @@ ProjectDetailsSheet::ProjectDetailsSheet(BudgetForm* form, std::function<void()>
     scaffold_->addSection(pre_.card);
 
     // Filming with its shoot dates.
-    film_ = makePhaseCard(QStringLiteral("Filming"), QString(), [f] { return f->filmOn(); },
-                          [f](bool v) { f->setFilmOn(v); });
+    film_ = makePhaseCard(
+        QStringLiteral("Filming"), QString(), [f] { return f->filmOn(); }, [f](bool v) { f->setFilmOn(v); });
     auto* filmCol = static_cast<QVBoxLayout*>(film_.fields->layout());
-    pickDay_ = new AppDateField(Binding<double>{[f] { return f->pickDay(); },
-                                                [f](const double& v) { f->setPickDay(v); }},
-                                150);
+    pickDay_ = new AppDateField(
+        Binding<double>{[f] { return f->pickDay(); }, [f](const double& v) { f->setPickDay(v); }}, 150);
     addDay_ = new SheetTextButton(QStringLiteral("+ Add day"), KitFont::font(12.5, QFont::DemiBold),
                                   Theme::pause, [f] { f->addShootDay(); });
     addDay_->setToolTip(QStringLiteral("Keep this day and move on to the next one"));
@@ -231,12 +226,13 @@ ProjectDetailsSheet::ProjectDetailsSheet(BudgetForm* form, std::function<void()>
     shootList_->viewport()->setAutoFillBackground(false);
     listFill->setAutoFillBackground(false);
     filmCol->addWidget(shootList_);
-    filmRateField_ = new SheetField(QStringLiteral("0"),
-                                    Binding<QString>{[f] { return f->filmRate(); },
-                                                     [f](const QString& v) { f->setFilmRate(v); }},
-                                    currencySymbol(), 104);
+    filmRateField_ = new SheetField(
+        QStringLiteral("0"),
+        Binding<QString>{[f] { return f->filmRate(); }, [f](const QString& v) { f->setFilmRate(v); }},
+        currencySymbol(), 104);
     filmUnits_ = AppSegmented::make<bool>(
-        {{true, currencySymbol() + QStringLiteral(" / day")}, {false, currencySymbol() + QStringLiteral(" / h")}},
+        {{true, currencySymbol() + QStringLiteral(" / day")},
+         {false, currencySymbol() + QStringLiteral(" / h")}},
         Binding<bool>{[f] { return f->filmByDay(); }, [f](const bool& v) { f->setFilmByDay(v); }});
     auto* filmRateRow = new SheetRow(QStringLiteral("Rate"));
     filmRateRow->addWidget(filmRateField_);
@@ -246,16 +242,17 @@ ProjectDetailsSheet::ProjectDetailsSheet(BudgetForm* form, std::function<void()>
     scaffold_->addSection(film_.card);
 
     // Quote summary.
-    auto* summary = line(8);
+    auto* summary = SheetParts::hbox(8);
     summary->setContentsMargins(4, 0, 4, 0);
     summaryLabel_ = new Eyebrow(QStringLiteral("Quote"));
     summaryValue_ = new KitLabel(QString(), KitFont::font(20, QFont::Bold), Theme::muted);
     summary->addWidget(summaryLabel_, 0, Qt::AlignVCenter);
     summary->addStretch(1);
     summary->addWidget(summaryValue_, 0, Qt::AlignVCenter);
-    QWidget* summaryBox = box(summary);
-    summaryBox->setToolTip(QStringLiteral("Fixed quote: the bar turns red when the value of your logged time "
-                                          "passes the price. Variable: nothing can turn red."));
+    QWidget* summaryBox = SheetParts::boxed(summary);
+    summaryBox->setToolTip(
+        QStringLiteral("Fixed quote: the bar turns red when the value of your logged time "
+                       "passes the price. Variable: nothing can turn red."));
     scaffold_->addSection(summaryBox);
 
     auto* root = new QVBoxLayout(this);
@@ -269,7 +266,7 @@ ProjectDetailsSheet::PhaseCard ProjectDetailsSheet::makePhaseCard(const QString&
                                                                   std::function<void(bool)> set) {
     PhaseCard c;
     c.card = new SheetCard();
-    auto* head = line(9);
+    auto* head = SheetParts::hbox(9);
     c.toggle = new SheetSwitch(Binding<bool>{get, [set](const bool& v) { set(v); }});
     c.title = new KitLabel(title, KitFont::font(13.5, QFont::Bold), Theme::text);
     c.hint = new KitLabel(hint, KitFont::font(11), Theme::dim);
@@ -288,47 +285,38 @@ ProjectDetailsSheet::PhaseCard ProjectDetailsSheet::makePhaseCard(const QString&
 void ProjectDetailsSheet::buildRetainerCard() {
     BudgetForm* f = form_;
     retainerCard_ = new SheetCard(std::nullopt, Theme::positive());
-    Binding<bool> separate{[f] { return f->billSeparately(); }, [f](const bool& v) { f->setBillSeparately(v); }};
+    Binding<bool> separate{[f] { return f->billSeparately(); },
+                           [f](const bool& v) { f->setBillSeparately(v); }};
 
     coveredPart_ = new QWidget;
     auto* covered = new QVBoxLayout(coveredPart_);
     covered->setContentsMargins(0, 0, 0, 0);
     covered->setSpacing(8);
-    auto* top = line(8);
-    auto* tick = new IconButton(QStringLiteral("checkmark"), QString(), 16, 12, false, false, Theme::positive());
-    tick->setEnabled(false);
-    coveredTitle_ = new KitLabel(QString(), KitFont::font(13.5, QFont::Bold), Theme::positive);
-    top->addWidget(tick, 0, Qt::AlignVCenter);
-    top->addWidget(coveredTitle_, 1, Qt::AlignVCenter);
-    covered->addLayout(top);
-    covered->addWidget(new WrapText(QStringLiteral("No rates needed: this project's time counts towards the "
-                                                   "retainer, and the fee is what you earn."),
-                                    KitFont::font(11.5), Theme::muted, 410));
-    auto* rule = new SheetFill([] {
-        QColor c = Theme::positive();
-        c.setAlphaF(0.18);
-        return c;
-    }, 0);
-    rule->setFixedHeight(1);
-    covered->addWidget(rule);
-    auto* bottom = line(9);
+    coveredTitle_ =
+        SheetParts::addCoveredHead(covered,
+                                   QStringLiteral("No rates needed: this project's time counts towards "
+                                                  "the retainer, and the fee is what you earn."),
+                                   410);
+    auto* bottom = SheetParts::hbox(9);
     coveredSwitch_ = new SheetSwitch(separate);
     bottom->addWidget(coveredSwitch_, 0, Qt::AlignVCenter);
-    bottom->addWidget(new KitLabel(QStringLiteral("Bill this project separately"), KitFont::font(13), Theme::text),
-                      0, Qt::AlignVCenter);
+    bottom->addWidget(
+        new KitLabel(QStringLiteral("Bill this project separately"), KitFont::font(13), Theme::text), 0,
+        Qt::AlignVCenter);
     bottom->addWidget(new KitLabel(QStringLiteral("your rates come back"), KitFont::font(11), Theme::dim), 1,
                       Qt::AlignVCenter);
     covered->addLayout(bottom);
     retainerCard_->addWidget(coveredPart_);
 
-    auto* sep = line(9);
+    auto* sep = SheetParts::hbox(9);
     separateSwitch_ = new SheetSwitch(separate);
     sep->addWidget(separateSwitch_, 0, Qt::AlignVCenter);
-    sep->addWidget(new KitLabel(QStringLiteral("Billed separately"), KitFont::font(13.5, QFont::Bold), preColour),
-                   0, Qt::AlignVCenter);
+    sep->addWidget(
+        new KitLabel(QStringLiteral("Billed separately"), KitFont::font(13.5, QFont::Bold), preColour), 0,
+        Qt::AlignVCenter);
     separateNote_ = new KitLabel(QString(), KitFont::font(11), Theme::dim);
     sep->addWidget(separateNote_, 1, Qt::AlignVCenter);
-    separatePart_ = box(sep);
+    separatePart_ = SheetParts::boxed(sep);
     separateCard_ = new SheetCard(std::nullopt, preColour());
     separateCard_->addWidget(separatePart_);
 }
@@ -437,57 +425,26 @@ ProjectDetailsSheet::ShootRowView ProjectDetailsSheet::makeShootRow(const QUuid&
             if (d.id == id) return d;
         return std::nullopt;
     };
-    ShootRowView v;
-    v.row = new SheetFill(Theme::chip, 8);
-    auto* l = new QHBoxLayout(v.row);
-    l->setContentsMargins(7, 3, 7, 3);
-    l->setSpacing(7);
-    v.day = new AppDateField(Binding<double>{[find] { return find() ? find()->day : 0.0; },
-                                             [f, id](const double& d) { f->setShootDay(id, d); }},
-                             112, std::nullopt, QStringLiteral("d MMM"));
-    v.from = new SheetTimeField(Binding<double>{[find] { return find() ? find()->from : 0.0; },
-                                                [f, id](const double& t) { f->setShootTime(id, true, t); }},
-                                66);
-    v.to = new SheetTimeField(Binding<double>{[find] { return find() ? find()->to : 0.0; },
-                                              [f, id](const double& t) { f->setShootTime(id, false, t); }},
-                              66);
-    v.chip = new SheetChip(QString(), KitFont::font(10.5, QFont::Bold), filmColour);
+    ShootRowView v =
+        SheetParts::makeDayRow(Binding<double>{[find] { return find() ? find()->day : 0.0; },
+                                               [f, id](const double& d) { f->setShootDay(id, d); }},
+                               Binding<double>{[find] { return find() ? find()->from : 0.0; },
+                                               [f, id](const double& t) { f->setShootTime(id, true, t); }},
+                               Binding<double>{[find] { return find() ? find()->to : 0.0; },
+                                               [f, id](const double& t) { f->setShootTime(id, false, t); }},
+                               [f, id] { f->removeShootDay(id); }, {112, std::nullopt, 66, 7, 20});
     v.chip->setToolTip(QStringLiteral("What this day is charged as"));
-    v.remove = new IconButton(QStringLiteral("xmark"), QString(), 20, 9, false, false, Theme::muted(),
-                              [f, id] { f->removeShootDay(id); });
-    l->addWidget(v.day, 0, Qt::AlignVCenter);
-    l->addWidget(v.from, 0, Qt::AlignVCenter);
-    l->addWidget(new KitLabel(QStringLiteral("\u2013"), KitFont::font(11), Theme::dim), 0, Qt::AlignVCenter);
-    l->addWidget(v.to, 0, Qt::AlignVCenter);
-    l->addStretch(1);
-    l->addWidget(v.chip, 0, Qt::AlignVCenter);
-    l->addWidget(v.remove, 0, Qt::AlignVCenter);
     return v;
 }
 
 void ProjectDetailsSheet::syncShootRows() {
     const std::vector<BudgetForm::ShootDay>& days = form_->shootDays();
-    for (auto it = rows_.begin(); it != rows_.end();) {
-        const bool kept = std::any_of(days.begin(), days.end(), [&](const auto& d) { return d.id == it->first; });
-        if (kept) {
-            ++it;
-            continue;
-        }
-        it->second.row->deleteLater();
-        it->second.row->hide();
-        shootColumn_->removeWidget(it->second.row);
-        it = rows_.erase(it);
-    }
-    int position = 0;
+    std::vector<QUuid> ids;
+    for (const BudgetForm::ShootDay& d : days) ids.push_back(d.id);
+    SheetParts::reconcile<QUuid, ShootRowView>(rows_, shootColumn_, ids,
+                                               [this](const QUuid& id) { return makeShootRow(id); });
     for (const BudgetForm::ShootDay& d : days) {
-        auto it = rows_.find(d.id);
-        if (it == rows_.end()) it = rows_.emplace(d.id, makeShootRow(d.id)).first;
-        ShootRowView& v = it->second;
-        if (shootColumn_->indexOf(v.row) != position) {
-            shootColumn_->removeWidget(v.row);
-            shootColumn_->insertWidget(position, v.row);
-        }
-        ++position;
+        ShootRowView& v = rows_.at(d.id);
         v.day->update();
         v.from->sync();
         v.to->sync();

@@ -4,6 +4,8 @@
 // and colour, the three phase cards with rates, rounding and shoot dates, and the quote
 // summary. Every rule lives in BudgetForm; the sheet decides what is shown and when.
 
+#include "ui/sheets/sheet_parts.h"
+
 #include <QColor>
 #include <QUuid>
 #include <QWidget>
@@ -35,9 +37,9 @@ class WrapText;
 
 class ProjectDetailsSheet : public QWidget {
     Q_OBJECT
-public:
-    ProjectDetailsSheet(BudgetForm* form, std::function<void()> onSave,
-                        std::function<void()> onSkip, QWidget* parent = nullptr);
+  public:
+    ProjectDetailsSheet(BudgetForm* form, std::function<void()> onSave, std::function<void()> onSkip,
+                        QWidget* parent = nullptr);
 
     // One phase card: its switch, title and the column of its fields.
     struct PhaseCard {
@@ -48,24 +50,17 @@ public:
         QWidget* fields = nullptr;
     };
     // One shoot-date row.
-    struct ShootRowView {
-        QWidget* row = nullptr;
-        AppDateField* day = nullptr;
-        SheetTimeField* from = nullptr;
-        SheetTimeField* to = nullptr;
-        SheetChip* chip = nullptr;
-        IconButton* remove = nullptr;
-    };
+    using ShootRowView = SheetParts::DayRow;
 
     BudgetForm* form() const { return form_; }
     // Re-reads the form; tells when the sheet's fitting size changed with it.
 
     void sync();
 
-signals:
+  signals:
     void fittingSizeChanged();
 
-public:
+  public:
     // The parts tests and screenshots look at.
     SheetHeader* header() const { return header_; }
     SheetFooter* footer() const { return footer_; }
@@ -101,8 +96,9 @@ public:
     Eyebrow* summaryLabel() const { return summaryLabel_; }
     KitLabel* summaryValue() const { return summaryValue_; }
 
-private:
-    PhaseCard makePhaseCard(const QString& title, const QString& hint, std::function<bool()> get, std::function<void(bool)> set);
+  private:
+    PhaseCard makePhaseCard(const QString& title, const QString& hint, std::function<bool()> get,
+                            std::function<void(bool)> set);
     void buildRetainerCard();
     void syncRetainer();
     void syncShootRows();

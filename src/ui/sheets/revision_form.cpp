@@ -9,23 +9,30 @@
 
 QString rawValue(RevisionStartMode mode) {
     switch (mode) {
-    case RevisionStartMode::now: return QStringLiteral("now");
-    case RevisionStartMode::lastSession: return QStringLiteral("lastSession");
-    case RevisionStartMode::custom: return QStringLiteral("custom");
+        case RevisionStartMode::now:
+            return QStringLiteral("now");
+        case RevisionStartMode::lastSession:
+            return QStringLiteral("lastSession");
+        case RevisionStartMode::custom:
+            return QStringLiteral("custom");
     }
     return QString();
 }
 
 QString label(RevisionStartMode mode) {
     switch (mode) {
-    case RevisionStartMode::now: return QStringLiteral("Now");
-    case RevisionStartMode::lastSession: return QStringLiteral("Last session");
-    case RevisionStartMode::custom: return QStringLiteral("Custom");
+        case RevisionStartMode::now:
+            return QStringLiteral("Now");
+        case RevisionStartMode::lastSession:
+            return QStringLiteral("Last session");
+        case RevisionStartMode::custom:
+            return QStringLiteral("Custom");
     }
     return QString();
 }
 
-RevisionForm::RevisionForm(const QString& project, std::optional<qint64> revisionID, Store& store, QObject* parent)
+RevisionForm::RevisionForm(const QString& project, std::optional<qint64> revisionID, Store& store,
+                           QObject* parent)
     : QObject(parent), project(project), revisionID(revisionID), store(store) {
     const double now = AppDateField::now();
     const std::vector<Revision> revs = store.revisions(project);
@@ -44,7 +51,8 @@ RevisionForm::RevisionForm(const QString& project, std::optional<qint64> revisio
         mode_ = RevisionStartMode::custom;
     } else {
         number_ = int(revs.size()) + 1;
-        name_ = QStringLiteral("Client feedback ") + LocalCalendar::toDateTime(now).toString(QStringLiteral("d MMM"));
+        name_ = QStringLiteral("Client feedback ") +
+                LocalCalendar::toDateTime(now).toString(QStringLiteral("d MMM"));
         lower_ = revs.empty() ? 0 : revs.back().started + 1;
         upper_ = now;
         customAt_ = now;
@@ -72,7 +80,9 @@ std::optional<double> RevisionForm::sessionStart(const std::vector<SegmentRow>& 
     return start;
 }
 
-double RevisionForm::upperBound() const { return isMove() ? upper_ : AppDateField::now(); }
+double RevisionForm::upperBound() const {
+    return isMove() ? upper_ : AppDateField::now();
+}
 
 double RevisionForm::clamp(double t) const {
     t = std::max(t, lower_);
@@ -82,8 +92,10 @@ double RevisionForm::clamp(double t) const {
 double RevisionForm::chosenAt() const {
     const double now = AppDateField::now();
     double t = now;
-    if (mode_ == RevisionStartMode::lastSession) t = lastSession_.value_or(now);
-    else if (mode_ == RevisionStartMode::custom) t = customAt_;
+    if (mode_ == RevisionStartMode::lastSession)
+        t = lastSession_.value_or(now);
+    else if (mode_ == RevisionStartMode::custom)
+        t = customAt_;
     return clamp(t);
 }
 
@@ -157,7 +169,8 @@ bool RevisionForm::save() {
         return false;
     }
     QString trimmed = name_;
-    while (!trimmed.isEmpty() && (trimmed.front() == QLatin1Char(' ') || trimmed.front() == QLatin1Char('\t')))
+    while (!trimmed.isEmpty() &&
+           (trimmed.front() == QLatin1Char(' ') || trimmed.front() == QLatin1Char('\t')))
         trimmed.remove(0, 1);
     while (!trimmed.isEmpty() && (trimmed.back() == QLatin1Char(' ') || trimmed.back() == QLatin1Char('\t')))
         trimmed.chop(1);

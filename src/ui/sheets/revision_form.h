@@ -20,17 +20,17 @@ enum class RevisionStartMode { now, lastSession, custom };
 
 namespace RevisionStartModes {
 inline constexpr RevisionStartMode allCases[] = {RevisionStartMode::now, RevisionStartMode::lastSession,
-                                                RevisionStartMode::custom};
+                                                 RevisionStartMode::custom};
 }
 QString rawValue(RevisionStartMode mode);
 QString label(RevisionStartMode mode);
 
 class RevisionForm : public QObject {
     Q_OBJECT
-signals:
+  signals:
     void changed();
 
-public:
+  public:
     RevisionForm(const QString& project, std::optional<qint64> revisionID, Store& store,
                  QObject* parent = nullptr);
 
@@ -43,7 +43,7 @@ public:
     FORM_OBSERVED(double, customAt, setCustomAt, 0)
     FORM_OBSERVED(double, day, setDay, 0)
 
-public:
+  public:
     int number() const { return number_; }
     double lower() const { return lower_; }
     double upper() const { return upper_; }
@@ -71,7 +71,7 @@ public:
     // Writes the revision; false when the store did not take it (the revision to move is gone).
     bool save();
 
-private:
+  private:
     int number_ = 1;
     double lower_ = 0;
     double upper_ = 0;

@@ -26,11 +26,13 @@
 
 namespace {
 
-QString clockText(double t) { return LocalCalendar::toDateTime(t).toString(QStringLiteral("HH:mm")); }
+QString clockText(double t) {
+    return LocalCalendar::toDateTime(t).toString(QStringLiteral("HH:mm"));
+}
 
 // One button of the mode picker.
 class ModeButton : public QAbstractButton {
-public:
+  public:
     ModeButton(RevisionForm* form, RevisionStartMode mode, QWidget* parent = nullptr)
         : QAbstractButton(parent), form_(form), mode_(mode) {
         setFixedHeight(34);
@@ -47,7 +49,7 @@ public:
         update();
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -71,10 +73,11 @@ protected:
         p.drawText(QRectF(r.left(), r.top() + 3, r.width(), 16), Qt::AlignCenter, text());
         p.setFont(KitFont::font(9.5, QFont::Normal, KitFont::Design::monospaced));
         p.setPen(Theme::dim());
-        p.drawText(QRectF(r.left(), r.top() + 18, r.width(), 13), Qt::AlignCenter, clockText(*form_->lastSession()));
+        p.drawText(QRectF(r.left(), r.top() + 18, r.width(), 13), Qt::AlignCenter,
+                   clockText(*form_->lastSession()));
     }
 
-private:
+  private:
     RevisionForm* form_;
     RevisionStartMode mode_;
 };
@@ -116,7 +119,9 @@ void RevisionTimeBar::pickAt(double x) {
     form_->setMode(RevisionStartMode::custom);
 }
 
-void RevisionTimeBar::mousePressEvent(QMouseEvent* event) { pickAt(event->position().x()); }
+void RevisionTimeBar::mousePressEvent(QMouseEvent* event) {
+    pickAt(event->position().x());
+}
 
 void RevisionTimeBar::mouseMoveEvent(QMouseEvent* event) {
     if (event->buttons() & Qt::LeftButton) pickAt(event->position().x());
@@ -151,15 +156,17 @@ RevisionSheet::RevisionSheet(RevisionForm* form, std::function<void()> onSave, s
     RevisionForm* f = form;
     header_ = new SheetHeader(f->isMove() ? QStringLiteral("Move start") : QStringLiteral("Start revision"),
                               f->revLabel() + QStringLiteral(" \u00B7 ") + f->project);
-    footer_ = new SheetFooter(QStringLiteral("Cancel"),
-                              f->isMove() ? QStringLiteral("Move start") : QStringLiteral("Start ") + f->revLabel(),
-                              true, nullptr, true, false, std::move(onCancel), std::move(onSave));
+    footer_ =
+        new SheetFooter(QStringLiteral("Cancel"),
+                        f->isMove() ? QStringLiteral("Move start") : QStringLiteral("Start ") + f->revLabel(),
+                        true, nullptr, true, false, std::move(onCancel), std::move(onSave));
     auto* scaffold = new SheetScaffold(470, header_, footer_);
 
     if (!f->isMove()) {
         nameCard_ = new SheetCard(QStringLiteral("Name (optional)"));
-        name_ = new SheetField(QStringLiteral("Client feedback"),
-                               Binding<QString>{[f] { return f->name(); }, [f](const QString& v) { f->setName(v); }});
+        name_ = new SheetField(
+            QStringLiteral("Client feedback"),
+            Binding<QString>{[f] { return f->name(); }, [f](const QString& v) { f->setName(v); }});
         nameCard_->addWidget(name_);
         scaffold->addSection(nameCard_);
     }
@@ -183,12 +190,13 @@ RevisionSheet::RevisionSheet(RevisionForm* form, std::function<void()> onSave, s
     auto* top = new QHBoxLayout;
     top->setContentsMargins(0, 0, 0, 0);
     top->setSpacing(6);
-    back_ = new IconButton(QStringLiteral("chevron.left"), QStringLiteral("Earlier day with work"), 22, 10, false,
-                           false, std::nullopt, [f] { f->stepDay(true); });
-    forward_ = new IconButton(QStringLiteral("chevron.right"), QStringLiteral("Later day with work"), 22, 10, false,
-                              false, std::nullopt, [f] { f->stepDay(false); });
+    back_ = new IconButton(QStringLiteral("chevron.left"), QStringLiteral("Earlier day with work"), 22, 10,
+                           false, false, std::nullopt, [f] { f->stepDay(true); });
+    forward_ = new IconButton(QStringLiteral("chevron.right"), QStringLiteral("Later day with work"), 22, 10,
+                              false, false, std::nullopt, [f] { f->stepDay(false); });
     dayLabel_ = new KitLabel(QString(), KitFont::font(11.5, QFont::DemiBold), Theme::text);
-    chosen_ = new KitLabel(QString(), KitFont::font(12, QFont::Bold, KitFont::Design::monospaced), Theme::pause);
+    chosen_ =
+        new KitLabel(QString(), KitFont::font(12, QFont::Bold, KitFont::Design::monospaced), Theme::pause);
     top->addWidget(back_);
     top->addWidget(dayLabel_);
     top->addWidget(forward_);
@@ -207,15 +215,18 @@ RevisionSheet::RevisionSheet(RevisionForm* form, std::function<void()> onSave, s
     col->addLayout(ends);
     starts->addWidget(strip_);
 
-    previewBox_ = new SheetFill([f] {
-        QColor c = f->previewMoves() ? Theme::pause() : Theme::muted();
-        c.setAlphaF(0.10);
-        return c;
-    }, 10);
+    previewBox_ = new SheetFill(
+        [f] {
+            QColor c = f->previewMoves() ? Theme::pause() : Theme::muted();
+            c.setAlphaF(0.10);
+            return c;
+        },
+        10);
     auto* row = new QHBoxLayout(previewBox_);
     row->setContentsMargins(11, 9, 11, 9);
     row->setSpacing(8);
-    previewIcon_ = new IconButton(QStringLiteral("equal.circle"), QString(), 16, 11, false, false, Theme::dim());
+    previewIcon_ =
+        new IconButton(QStringLiteral("equal.circle"), QString(), 16, 11, false, false, Theme::dim());
     previewIcon_->setEnabled(false);
     preview_ = new WrapText(QString(), KitFont::font(11.5), Theme::muted, 360);
     row->addWidget(previewIcon_, 0, Qt::AlignTop);
@@ -223,9 +234,10 @@ RevisionSheet::RevisionSheet(RevisionForm* form, std::function<void()> onSave, s
     starts->addWidget(previewBox_);
     scaffold->addSection(starts);
 
-    auto* note = new WrapText(QStringLiteral("Only the revision's start moves. No tracked time is edited, moved or "
-                                             "deleted."),
-                              KitFont::font(10.5), Theme::dim, 420);
+    auto* note =
+        new WrapText(QStringLiteral("Only the revision's start moves. No tracked time is edited, moved or "
+                                    "deleted."),
+                     KitFont::font(10.5), Theme::dim, 420);
     note->setContentsMargins(4, 0, 4, 0);
     scaffold->addSection(note);
 
@@ -255,13 +267,16 @@ void RevisionSheet::sync() {
     const bool moves = f->previewMoves();
     if (moves) {
         SheetParts::setText(preview_, fmtHM(f->movedSeconds()) + QStringLiteral(" already tracked since ") +
-                                          clockText(f->chosenAt()) + QStringLiteral(" moves from ") + f->fromLabel() +
-                                          QStringLiteral(" to ") + f->revLabel() + QStringLiteral("."));
+                                          clockText(f->chosenAt()) + QStringLiteral(" moves from ") +
+                                          f->fromLabel() + QStringLiteral(" to ") + f->revLabel() +
+                                          QStringLiteral("."));
     } else {
-        SheetParts::setText(preview_, QStringLiteral("Nothing to move: no time was tracked after that moment."));
+        SheetParts::setText(preview_,
+                            QStringLiteral("Nothing to move: no time was tracked after that moment."));
     }
     preview_->setColor(moves ? Theme::text : Theme::muted);
-    previewIcon_->setSystemName(moves ? QStringLiteral("arrow.turn.down.right") : QStringLiteral("equal.circle"));
+    previewIcon_->setSystemName(moves ? QStringLiteral("arrow.turn.down.right")
+                                      : QStringLiteral("equal.circle"));
     previewIcon_->setTint(moves ? Theme::pause() : Theme::dim());
     previewBox_->update();
     if (layout()) layout()->activate();

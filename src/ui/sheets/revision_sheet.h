@@ -24,26 +24,26 @@ QString revisionDayText(double dayStart);
 // marker; pressing or dragging picks a start rounded to five minutes.
 class RevisionTimeBar : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit RevisionTimeBar(RevisionForm* form, QWidget* parent = nullptr);
     // The start a press at x (in the bar's coordinates) picks.
     double startAt(double x) const;
     // Where the marker stands for the chosen start.
     double markerX() const;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
-private:
+  private:
     void pickAt(double x);
     RevisionForm* form_;
 };
 
 class RevisionSheet : public QWidget {
     Q_OBJECT
-public:
+  public:
     RevisionSheet(RevisionForm* form, std::function<void()> onSave, std::function<void()> onCancel,
                   QWidget* parent = nullptr);
 
@@ -63,10 +63,10 @@ public:
     KitLabel* chosenLabel() const { return chosen_; }
     WrapText* previewText() const { return preview_; }
 
-signals:
+  signals:
     void fittingSizeChanged();
 
-private:
+  private:
     RevisionForm* form_;
     SheetHeader* header_ = nullptr;
     SheetFooter* footer_ = nullptr;

@@ -1,8 +1,12 @@
 #include "ui/sheets/sheet_parts.h"
 
+#include "foundation/category.h"
 #include "foundation/local_calendar.h"
 #include "foundation/theme.h"
+#include "ui/kit/app_date_field.h"
+#include "ui/kit/icon_button.h"
 #include "ui/kit/kit_fonts.h"
+#include "ui/kit/kit_label.h"
 #include "ui/kit/kit_paint.h"
 
 #include <QGraphicsOpacityEffect>
@@ -38,7 +42,8 @@ void applyTheme(QWidget* w) {
     QPalette pal = w->palette();
     const QColor base = Theme::well();
     if (pal.color(QPalette::Base) == base && pal.color(QPalette::Text) == Theme::text()) return;
-    for (QPalette::ColorRole role : {QPalette::Base, QPalette::Button, QPalette::Window, QPalette::AlternateBase})
+    for (QPalette::ColorRole role :
+         {QPalette::Base, QPalette::Button, QPalette::Window, QPalette::AlternateBase})
         pal.setColor(role, role == QPalette::Button ? Theme::chip() : base);
     for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
         pal.setColor(role, Theme::text());
@@ -47,10 +52,69 @@ void applyTheme(QWidget* w) {
     w->setPalette(pal);
 }
 
+QHBoxLayout* hbox(int spacing) {
+    auto* l = new QHBoxLayout;
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(spacing);
+    return l;
+}
+
+QWidget* boxed(QLayout* layout) {
+    auto* w = new QWidget;
+    w->setLayout(layout);
+    return w;
+}
+
+KitLabel* addCoveredHead(QBoxLayout* column, const QString& note, int noteWidth) {
+    auto* top = hbox(8);
+    auto* tick =
+        new IconButton(QStringLiteral("checkmark"), QString(), 16, 12, false, false, Theme::positive());
+    tick->setEnabled(false);
+    auto* title = new KitLabel(QString(), KitFont::font(13.5, QFont::Bold), Theme::positive);
+    top->addWidget(tick, 0, Qt::AlignVCenter);
+    top->addWidget(title, 1, Qt::AlignVCenter);
+    column->addLayout(top);
+    column->addWidget(new WrapText(note, KitFont::font(11.5), Theme::muted, noteWidth));
+    auto* rule = new SheetFill(
+        [] {
+            QColor c = Theme::positive();
+            c.setAlphaF(0.18);
+            return c;
+        },
+        0);
+    rule->setFixedHeight(1);
+    column->addWidget(rule);
+    return title;
+}
+
+DayRow makeDayRow(Binding<double> day, Binding<double> from, Binding<double> to, std::function<void()> remove,
+                  const DayRowLook& look) {
+    DayRow v;
+    v.row = new SheetFill(Theme::chip, 8);
+    auto* l = new QHBoxLayout(v.row);
+    l->setContentsMargins(7, 3, 7, 3);
+    l->setSpacing(look.spacing);
+    v.day = new AppDateField(std::move(day), look.dateWidth, look.maxDate, QStringLiteral("d MMM"));
+    v.from = new SheetTimeField(std::move(from), look.timeWidth);
+    v.to = new SheetTimeField(std::move(to), look.timeWidth);
+    v.chip =
+        new SheetChip(QString(), KitFont::font(10.5, QFont::Bold), [] { return ::color(Category::filming); });
+    v.remove = new IconButton(QStringLiteral("xmark"), QString(), look.removeSize, 9, false, false,
+                              Theme::muted(), std::move(remove));
+    l->addWidget(v.day, 0, Qt::AlignVCenter);
+    l->addWidget(v.from, 0, Qt::AlignVCenter);
+    l->addWidget(new KitLabel(QStringLiteral("\u2013"), KitFont::font(11), Theme::dim), 0, Qt::AlignVCenter);
+    l->addWidget(v.to, 0, Qt::AlignVCenter);
+    l->addStretch(1);
+    l->addWidget(v.chip, 0, Qt::AlignVCenter);
+    l->addWidget(v.remove, 0, Qt::AlignVCenter);
+    return v;
+}
+
 }  // namespace SheetParts
 
-WrapText::WrapText(const QString& text, const QFont& font, std::function<QColor()> color,
-                   int width, QWidget* parent)
+WrapText::WrapText(const QString& text, const QFont& font, std::function<QColor()> color, int width,
+                   QWidget* parent)
     : QLabel(text, parent), color_(std::move(color)), width_(width) {
     setFont(font);
     setWordWrap(true);
@@ -63,8 +127,12 @@ void WrapText::setColor(std::function<QColor()> color) {
     update();
 }
 
-QSize WrapText::sizeHint() const { return QSize(width_, heightForWidth(width_)); }
-QSize WrapText::minimumSizeHint() const { return QSize(0, sizeHint().height()); }
+QSize WrapText::sizeHint() const {
+    return QSize(width_, heightForWidth(width_));
+}
+QSize WrapText::minimumSizeHint() const {
+    return QSize(0, sizeHint().height());
+}
 
 void WrapText::paintEvent(QPaintEvent* event) {
     QPalette pal = palette();
@@ -132,7 +200,8 @@ void SheetTimeField::sync() {
     syncing_ = false;
 }
 
-SheetPicker::SheetPicker(Binding<qint64> value, QWidget* parent) : SheetComboBox(parent), value_(std::move(value)) {
+SheetPicker::SheetPicker(Binding<qint64> value, QWidget* parent)
+    : SheetComboBox(parent), value_(std::move(value)) {
     setFont(KitFont::font(13));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(this, qOverload<int>(&QComboBox::activated), this, [this](int i) {
@@ -176,9 +245,8 @@ void SheetPicker::pick(qint64 value) {
         }
 }
 
-SheetTextButton::SheetTextButton(const QString& title, const QFont& font,
-                                 std::function<QColor()> color, std::function<void()> action,
-                                 QWidget* parent)
+SheetTextButton::SheetTextButton(const QString& title, const QFont& font, std::function<QColor()> color,
+                                 std::function<void()> action, QWidget* parent)
     : QAbstractButton(parent), font_(font), color_(std::move(color)) {
     setText(title);
     setCursor(Qt::PointingHandCursor);
@@ -205,14 +273,15 @@ void SheetTextButton::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setFont(font_);
     QColor c = color_();
-    if (!isEnabled()) c.setAlphaF(c.alphaF() * 0.4);
-    else if (isDown()) c.setAlphaF(c.alphaF() * 0.7);
+    if (!isEnabled())
+        c.setAlphaF(c.alphaF() * 0.4);
+    else if (isDown())
+        c.setAlphaF(c.alphaF() * 0.7);
     p.setPen(c);
     p.drawText(rect(), Qt::AlignCenter, text());
 }
 
-SheetChip::SheetChip(const QString& text, const QFont& font, std::function<QColor()> color,
-                     QWidget* parent)
+SheetChip::SheetChip(const QString& text, const QFont& font, std::function<QColor()> color, QWidget* parent)
     : QWidget(parent), text_(text), font_(font), color_(std::move(color)) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

@@ -13,8 +13,20 @@
 
 #include <QTimer>
 
+#include <QBoxLayout>
+
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <vector>
+
+class AppDateField;
+class IconButton;
+class KitLabel;
+class SheetChip;
+class SheetTimeField;
 
 class QObject;
 
@@ -46,22 +58,78 @@ void setText(QLabel* label, const QString& text);
 // Gives a standard input (pop-up, time picker) the theme's colours of the moment.
 void applyTheme(QWidget* w);
 
+// A row without margins, `spacing` apart; and a plain widget holding a layout.
+QHBoxLayout* hbox(int spacing);
+QWidget* boxed(QLayout* layout);
+
+// The head of a card that says a retainer covers the time: a green tick and title, the note
+// under it and a green rule. Adds them to `column` and returns the title (its text is set
+// by the owner).
+KitLabel* addCoveredHead(QBoxLayout* column, const QString& note, int noteWidth);
+
+// One row of a list of days: the date, the start and end time, a chip and a remove button,
+// on a chip-coloured rounded fill.
+struct DayRow {
+    QWidget* row = nullptr;
+    AppDateField* day = nullptr;
+    SheetTimeField* from = nullptr;
+    SheetTimeField* to = nullptr;
+    SheetChip* chip = nullptr;
+    IconButton* remove = nullptr;
+};
+struct DayRowLook {
+    int dateWidth = 100;
+    std::optional<double> maxDate;
+    int timeWidth = 62;
+    int spacing = 6;
+    double removeSize = 18;
+};
+DayRow makeDayRow(Binding<double> day, Binding<double> from, Binding<double> to, std::function<void()> remove,
+                  const DayRowLook& look);
+
+// Keeps one row per id in `column`, in the order of `ids`: rows of ids that went away are
+// removed, new ones made, the rest kept (and moved where the order changed).
+template <class Id, class Row>
+void reconcile(std::map<Id, Row>& rows, QVBoxLayout* column, const std::vector<Id>& ids,
+               const std::function<Row(const Id&)>& make) {
+    for (auto it = rows.begin(); it != rows.end();) {
+        if (std::find(ids.begin(), ids.end(), it->first) != ids.end()) {
+            ++it;
+            continue;
+        }
+        it->second.row->hide();
+        column->removeWidget(it->second.row);
+        it->second.row->deleteLater();
+        it = rows.erase(it);
+    }
+    int position = 0;
+    for (const Id& id : ids) {
+        auto it = rows.find(id);
+        if (it == rows.end()) it = rows.emplace(id, make(id)).first;
+        if (column->indexOf(it->second.row) != position) {
+            column->removeWidget(it->second.row);
+            column->insertWidget(position, it->second.row);
+        }
+        ++position;
+    }
+}
+
 }  // namespace SheetParts
 
 // A text that wraps onto as many lines as it needs, its colour read when it paints.
 class WrapText : public QLabel {
     Q_OBJECT
-public:
-    WrapText(const QString& text, const QFont& font, std::function<QColor()> color,
-             int width = 400, QWidget* parent = nullptr);
+  public:
+    WrapText(const QString& text, const QFont& font, std::function<QColor()> color, int width = 400,
+             QWidget* parent = nullptr);
     void setColor(std::function<QColor()> color);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     std::function<QColor()> color_;
     int width_;
 };
@@ -69,15 +137,15 @@ private:
 // The small switch without a label of its own, bound to a Boolean.
 class SheetSwitch : public QAbstractButton {
     Q_OBJECT
-public:
+  public:
     explicit SheetSwitch(Binding<bool> on, QWidget* parent = nullptr);
     void sync();
     QSize sizeHint() const override { return QSize(32, 18); }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     Binding<bool> on_;
 };
 
@@ -85,14 +153,14 @@ private:
 // written; the owner places the time on its day).
 class SheetTimeField : public QTimeEdit {
     Q_OBJECT
-public:
+  public:
     SheetTimeField(Binding<double> time, int width, QWidget* parent = nullptr);
     void sync();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     Binding<double> time_;
     bool syncing_ = false;
 };
@@ -100,17 +168,17 @@ private:
 // A pop-up picker in the theme's colours.
 class SheetComboBox : public QComboBox {
     Q_OBJECT
-public:
+  public:
     using QComboBox::QComboBox;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
 // A pop-up picker of (value, title) items bound to a 64-bit value.
 class SheetPicker : public SheetComboBox {
     Q_OBJECT
-public:
+  public:
     using Items = std::vector<std::pair<qint64, QString>>;
     SheetPicker(Binding<qint64> value, QWidget* parent = nullptr);
     // Replaces the items when they differ and selects the bound value.
@@ -119,7 +187,7 @@ public:
     // Picks the item with `value` (what choosing it in the pop-up does).
     void pick(qint64 value);
 
-private:
+  private:
     Binding<qint64> value_;
     Items items_;
     bool syncing_ = false;
@@ -128,16 +196,16 @@ private:
 // A plain text button in one colour (its colour read when it paints).
 class SheetTextButton : public QAbstractButton {
     Q_OBJECT
-public:
+  public:
     SheetTextButton(const QString& title, const QFont& font, std::function<QColor()> color,
                     std::function<void()> action, QWidget* parent = nullptr);
     void setTitle(const QString& title);
     QSize sizeHint() const override;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QFont font_;
     std::function<QColor()> color_;
 };
@@ -145,7 +213,7 @@ private:
 // A chip: bold text on a rounded fill of its own colour at 16%.
 class SheetChip : public QWidget {
     Q_OBJECT
-public:
+  public:
     SheetChip(const QString& text, const QFont& font, std::function<QColor()> color,
               QWidget* parent = nullptr);
     void setText(const QString& text);
@@ -154,10 +222,10 @@ public:
     QColor color() const { return color_(); }
     QSize sizeHint() const override;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QString text_;
     QFont font_;
     std::function<QColor()> color_;
@@ -166,13 +234,13 @@ private:
 // A rounded fill behind its children (rows of lists, the list boxes).
 class SheetFill : public QWidget {
     Q_OBJECT
-public:
+  public:
     SheetFill(std::function<QColor()> color, double radius, QWidget* parent = nullptr);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     std::function<QColor()> color_;
     double radius_;
 };

@@ -16,7 +16,7 @@
 #include <QTest>
 
 class SheetsTest : public PromptsControllerTest {
-protected:
+  protected:
     void SetUp() override {
         PromptsControllerTest::SetUp();
         AppDateField::setClock([this] { return clock; });
@@ -41,8 +41,10 @@ protected:
         e->selectAll();
         QTest::keyClick(e, Qt::Key_Backspace);
         for (const QChar ch : text) {
-            if (ch.unicode() < 128) QTest::keyClick(e, char(ch.unicode()));
-            else QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            if (ch.unicode() < 128)
+                QTest::keyClick(e, char(ch.unicode()));
+            else
+                QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(ch), Qt::NoModifier);
         }
         QCoreApplication::processEvents();
     }
@@ -65,8 +67,8 @@ protected:
         for (bool dark : {true, false}) {
             Theme::ScopedAppearance look(dark);
             QCoreApplication::processEvents();
-            view->grab().save(dir + QLatin1Char('/') + name + (dark ? QStringLiteral("-dark.png")
-                                                                    : QStringLiteral("-light.png")));
+            view->grab().save(dir + QLatin1Char('/') + name +
+                              (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png")));
         }
     }
 };

@@ -6,9 +6,10 @@
 
 #include "foundation/money.h"
 #include "store/cost_model.h"
-#include "ui/kit/icon_button.h"
 #include "ui/kit/app_segmented.h"
+#include "ui/kit/icon_button.h"
 #include "ui/kit/kit_label.h"
+#include "ui/kit/sheet_card.h"
 #include "ui/kit/sheet_header.h"
 #include "ui/sheets/add_time_sheet.h"
 #include "ui/sheets/manual_time_form.h"
@@ -17,7 +18,7 @@
 #include <QComboBox>
 
 class AddTime : public SheetsTest {
-protected:
+  protected:
     AddTimeSheet* open(const QString& project, Category category, std::optional<double> date = std::nullopt,
                        std::optional<double> start = std::nullopt) {
         c().showManualTimePrompt(project, category, date, start);
@@ -198,4 +199,46 @@ TEST_F(AddTime, EscapeAndCancelWriteNothing) {
     click(s->footer()->cancelButton());
     EXPECT_FALSE(panelOpen());
     EXPECT_TRUE(rows(QStringLiteral("Spot")).empty());
+}
+
+TEST_F(AddTime, RetainerCoversTheEntryUntilItIsPutOutOfScope) {
+    const qint64 acme = *store().addClient(QStringLiteral("Acme"), 80);
+    const qint64 other = *store().addClient(QStringLiteral("Other"), 0);
+    Retainer r;
+    r.fee = 1000;
+    r.amount = 10;
+    r.start = localAt(2026, 1, 1, 0);
+    r.end = localAt(2026, 12, 31, 0);
+    store().setRetainer(acme, r);
+    for (const auto& [name, client] : std::vector<std::pair<QString, qint64>>{
+             {QStringLiteral("Spot"), acme}, {QStringLiteral("Promo"), other}}) {
+        store().registerProject(name);
+        store().setProjectClient(name, client);
+    }
+    AddTimeSheet* s = open(QStringLiteral("Spot"), Category::preprod);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->clientPicker()->currentText(), QStringLiteral("Acme"));  // follows the project
+    EXPECT_FALSE(s->coveredCard()->isHidden());
+    EXPECT_TRUE(s->billingCard()->isHidden());
+    shoot(s, QStringLiteral("addtime-retainer"));
+
+    // A filter the project is not in picks that client's first project, and back.
+    s->clientPicker()->pick(other);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s->form()->project(), QStringLiteral("Promo"));
+    EXPECT_TRUE(s->coveredCard()->isHidden());
+    s->clientPicker()->pick(acme);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s->form()->project(), QStringLiteral("Spot"));
+
+    s->form()->setOutOfScope(true);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(s->scopeCard()->isHidden());
+    EXPECT_EQ(s->rateField()->lineEdit()->placeholderText(), QStringLiteral("rate for this entry"));
+    type(s->rateField(), QStringLiteral("100"));
+    type(s->durationField(), QStringLiteral("1"));
+    key(s, Qt::Key_Return);
+    EXPECT_FALSE(panelOpen());
+    EXPECT_NEAR(store().entryEarnings(0, clock + 1)[QStringLiteral("Spot")], 100, 1e-6);
+    EXPECT_FALSE(store().projectInfo(QStringLiteral("Spot"))->phases.preOn);  // the phase is left alone
 }

@@ -12,7 +12,7 @@
 #include "ui/sheets/extra_form.h"
 
 class ExtraCost : public SheetsTest {
-protected:
+  protected:
     void SetUp() override {
         SheetsTest::SetUp();
         store().registerProject(p);
@@ -49,9 +49,9 @@ TEST_F(ExtraCost, DrivingIsDistanceTimesRate) {
     type(s->distanceField(), QStringLiteral("12"));
     EXPECT_EQ(s->sumLabel()->text(), QStringLiteral("= ") + money(10.56));
     const QString unit = DistanceUnit::shortLabel();
-    EXPECT_EQ(s->sumLabel()->toolTip(), QStringLiteral("12 ") + unit + QStringLiteral(" \u00D7 2 = 24 ") + unit +
-                                            QStringLiteral(" \u00D7 ") + money(0.44) + QStringLiteral(" = ") +
-                                            money(10.56));
+    EXPECT_EQ(s->sumLabel()->toolTip(), QStringLiteral("12 ") + unit + QStringLiteral(" \u00D7 2 = 24 ") +
+                                            unit + QStringLiteral(" \u00D7 ") + money(0.44) +
+                                            QStringLiteral(" = ") + money(10.56));
     s->tripControl()->select(0);
     QCoreApplication::processEvents();
     EXPECT_DOUBLE_EQ(s->form()->amountValue(), 5.28);

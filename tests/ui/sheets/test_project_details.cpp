@@ -5,18 +5,18 @@
 
 #include "foundation/money.h"
 #include "foundation/project_colors.h"
-#include "ui/kit/icon_button.h"
-#include "ui/kit/sheet_card.h"
-#include "ui/kit/sheet_row.h"
 #include "ui/kit/app_segmented.h"
+#include "ui/kit/icon_button.h"
 #include "ui/kit/kit_label.h"
+#include "ui/kit/sheet_card.h"
 #include "ui/kit/sheet_header.h"
+#include "ui/kit/sheet_row.h"
 #include "ui/sheets/budget_form.h"
 #include "ui/sheets/project_details_sheet.h"
 #include "ui/sheets/sheet_parts.h"
 
 class ProjectDetails : public SheetsTest {
-protected:
+  protected:
     ProjectDetailsSheet* open(const QString& project, bool isNew, bool creating) {
         c().showBudgetPrompt(project, isNew, creating);
         ProjectDetailsSheet* s = sheetIn<ProjectDetailsSheet>(c().budgetPanel);
@@ -99,10 +99,12 @@ TEST_F(ProjectDetails, NamesOfExistingAndIgnoredProjectsAreRefusedWithAReason) {
         QString typed;
         QString hint;
     } cases[] = {
-        {QStringLiteral(" spot "), QStringLiteral("You already have a project called that. Open it instead, or pick "
-                                                  "another name.")},
-        {QStringLiteral("OLD REEL"), QStringLiteral("A project called that was removed from tracking. Pick another "
-                                                    "name.")},
+        {QStringLiteral(" spot "),
+         QStringLiteral("You already have a project called that. Open it instead, or pick "
+                        "another name.")},
+        {QStringLiteral("OLD REEL"),
+         QStringLiteral("A project called that was removed from tracking. Pick another "
+                        "name.")},
     };
     for (const auto& k : cases) {
         type(s->nameField(), k.typed);
@@ -250,8 +252,8 @@ TEST_F(ProjectDetails, RetainerCoversTheRatesUntilBilledSeparately) {
 TEST_F(ProjectDetails, FormOpensFromTheStoredQuoteAndRounding) {
     Settings::shared().setRoundMinutes(0);
     auto form = [](const ProjectInfo& info, bool isNew) {
-        return std::make_unique<BudgetForm>(QStringLiteral("P"), isNew, info, 0, std::vector<Client>{}, nullptr,
-                                            false, QStringList{}, nullptr);
+        return std::make_unique<BudgetForm>(QStringLiteral("P"), isNew, info, 0, std::vector<Client>{},
+                                            nullptr, false, QStringList{}, nullptr);
     };
     ProjectInfo perPhase;
     perPhase.budgetHours = 10;
@@ -297,4 +299,21 @@ TEST_F(ProjectDetails, FormOpensFromTheStoredQuoteAndRounding) {
         f.setClientID(2);
         EXPECT_EQ(f.rate(), QString());
     }
+}
+
+TEST_F(ProjectDetails, NewClientJoinsTheListAndBecomesTheChoice) {
+    store().addClient(QStringLiteral("Zulu"), 0);
+    ProjectDetailsSheet* s = open(QString(), true, true);
+    ASSERT_TRUE(s);
+    answer(0, QStringLiteral("Acme"));
+    answer(0, QStringLiteral("95"));
+    click(s->newClientButton());
+    ASSERT_EQ(s->form()->clients().size(), 2u);
+    EXPECT_EQ(s->form()->clients()[0].name, QStringLiteral("Acme"));  // sorted by name
+    EXPECT_EQ(s->clientPicker()->currentText(), QStringLiteral("Acme"));
+    EXPECT_EQ(s->form()->rate(), QStringLiteral("95"));
+    answer(1);  // cancelled: nothing changes
+    click(s->newClientButton());
+    EXPECT_EQ(s->form()->clients().size(), 2u);
+    EXPECT_EQ(s->clientPicker()->currentText(), QStringLiteral("Acme"));
 }

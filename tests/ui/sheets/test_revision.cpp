@@ -11,7 +11,7 @@
 #include "ui/sheets/sheet_parts.h"
 
 class RevisionSheets : public SheetsTest {
-protected:
+  protected:
     void SetUp() override {
         SheetsTest::SetUp();
         store().insertSegment(p, Category::editing, localAt(2026, 3, 10, 9), localAt(2026, 3, 10, 12));
@@ -36,7 +36,8 @@ TEST_F(RevisionSheets, StartingNowAndAtAPickedMoment) {
     EXPECT_EQ(s->footer()->primaryButton()->title(), QStringLiteral("Start R1"));
     EXPECT_EQ(s->form()->name(), QStringLiteral("Client feedback 10 Mar"));
     EXPECT_TRUE(s->strip()->isHidden());
-    EXPECT_EQ(s->previewText()->text(), QStringLiteral("Nothing to move: no time was tracked after that moment."));
+    EXPECT_EQ(s->previewText()->text(),
+              QStringLiteral("Nothing to move: no time was tracked after that moment."));
     EXPECT_EQ(s->form()->lastSession(), std::optional<double>(localAt(2026, 3, 10, 9)));
     shoot(s, QStringLiteral("revision-new-empty"));
 
@@ -46,7 +47,8 @@ TEST_F(RevisionSheets, StartingNowAndAtAPickedMoment) {
     QTest::mouseClick(s->bar(), Qt::LeftButton, {}, QPoint(0, 15));  // the far left: 09:00
     QCoreApplication::processEvents();
     EXPECT_DOUBLE_EQ(s->form()->chosenAt(), localAt(2026, 3, 10, 9));
-    EXPECT_EQ(s->previewText()->text(), QStringLiteral("3h 00m already tracked since 09:00 moves from Original to R1."));
+    EXPECT_EQ(s->previewText()->text(),
+              QStringLiteral("3h 00m already tracked since 09:00 moves from Original to R1."));
     type(s->nameField(), QStringLiteral("  Grade  "));
     shoot(s, QStringLiteral("revision-new-custom"));
     key(s, Qt::Key_Return);
