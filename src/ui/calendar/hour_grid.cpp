@@ -487,6 +487,14 @@ void HourGrid::mousePressEvent(QMouseEvent* event) {
     } else {
         press_.reset();
     }
+    // The day view's line of short bits not drawn opens their list.
+    if (isDay() && !columns_.empty() && !columns_[0].blocks.hidden.empty()) {
+        const QRectF r = headerRect(0);
+        if (QRectF(r.left(), r.bottom() + 2, r.width(), 14).contains(event->position())) {
+            showPopover(new HiddenBitsList(columns_[0].blocks.hidden), QPointF(r.center().x(), r.bottom() + 16));
+            return;
+        }
+    }
     if (const auto header = headerAt(event->position())) {
         const double day = columns_[*header].day;
         if (!isDay() && LocalCalendar::isSameDay(day, model_.calSelected())) model_.setCalView(CalView::day);
@@ -649,7 +657,11 @@ bool HourGrid::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         QString tip;
-        if (const auto header = headerAt(help->pos())) {
+        const QRectF r0 = columns_.empty() ? QRectF() : headerRect(0);
+        if (isDay() && !columns_.empty() && !columns_[0].blocks.hidden.empty() &&
+            QRectF(r0.left(), r0.bottom() + 2, r0.width(), 14).contains(help->pos())) {
+            tip = QStringLiteral("Short stretches between breaks aren't drawn. They still count in all totals.");
+        } else if (const auto header = headerAt(help->pos())) {
             tip = headerTip(*header);
         } else if (const auto hit = hitAt(help->pos()); hit && hit->brk) {
             const BreakInfo& b = columns_[hit->column].breaks[*hit->brk];

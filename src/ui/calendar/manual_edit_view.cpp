@@ -214,3 +214,48 @@ void MergedPiecesView::paintEvent(QPaintEvent*) {
         y += 21;
     }
 }
+
+// ---- HiddenBitsList ----
+
+HiddenBitsList::HiddenBitsList(std::vector<MergedBlock> hidden, QWidget* parent)
+    : QWidget(parent), hidden_(std::move(hidden)) {
+    setFixedSize(sizeHint());
+}
+
+QSize HiddenBitsList::sizeHint() const {
+    return {320, static_cast<int>(14 + 14 + 8 + 30 * static_cast<double>(hidden_.size()) + 14 + 14)};
+}
+
+void HiddenBitsList::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(rect(), Theme::raised());
+    const double x = 14, w = width() - 28;
+    double y = 14;
+    p.setFont(Eyebrow::eyebrowFont());
+    p.setPen(Theme::dim());
+    p.drawText(QRectF(x, y, w, 14), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("NOT DRAWN \u00B7 STILL COUNTED"));
+    y += 14 + 8;
+    const bool byProject = Settings::shared().calColorByProject();
+    const QFont mono = KitFont::font(11, QFont::Normal, KitFont::Design::monospaced);
+    for (const MergedBlock& b : hidden_) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(byProject ? ProjectColors::color(b.project) : color(b.main()));
+        p.drawEllipse(QRectF(x, y + 11.5, 7, 7));
+        p.setFont(KitFont::font(11, QFont::DemiBold));
+        p.setPen(Theme::text());
+        p.drawText(QRectF(x + 15, y, w - 170, 15), Qt::AlignLeft | Qt::AlignVCenter, b.project);
+        p.setFont(KitFont::font(10));
+        p.setPen(Theme::muted());
+        p.drawText(QRectF(x + 15, y + 15, w - 170, 14), Qt::AlignLeft | Qt::AlignVCenter, rawValue(b.main()));
+        p.setFont(mono);
+        p.setPen(Theme::dim());
+        p.drawText(QRectF(x + w - 48 - 8 - 100, y, 100, 30), Qt::AlignRight | Qt::AlignVCenter, calRange(b.start, b.end));
+        p.setPen(Theme::text());
+        p.drawText(QRectF(x + w - 48, y, 48, 30), Qt::AlignRight | Qt::AlignVCenter, fmtHM(b.worked()));
+        y += 30;
+    }
+    p.setFont(KitFont::font(10));
+    p.setPen(Theme::dim());
+    p.drawText(QRectF(x, y + 6, w, 14), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Change this in Settings \u2192 Calendar."));
+}

@@ -71,3 +71,17 @@ protected:
 private:
     MergedBlock block_;
 };
+
+// The list of a day's short stretches that are not drawn (still counted).
+class HiddenBitsList : public QWidget {
+    Q_OBJECT
+public:
+    explicit HiddenBitsList(std::vector<MergedBlock> hidden, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::vector<MergedBlock> hidden_;
+};

@@ -357,3 +357,19 @@ TEST_F(HourGridTest, EditorChangesTheOneStoredEntryAndListsPieces) {
     EXPECT_EQ(list.headingText(), QStringLiteral("58m worked \u00B7 2 pieces"));
     EXPECT_EQ(list.pauseText(), QStringLiteral("2m of short pauses (under 5 min) not counted"));
 }
+
+TEST_F(HourGridTest, DayViewOffersTheShortBitsItDoesNotDraw) {
+    seg(promo, Category::editing, at(2026, 3, 17, 9), at(2026, 3, 17, 10));
+    seg(QStringLiteral("Tiny"), Category::audio, at(2026, 3, 17, 16), at(2026, 3, 17, 16, 1));
+    seg(QStringLiteral("Tiny"), Category::audio, at(2026, 3, 17, 18), at(2026, 3, 17, 18, 1));
+    model->calSelect(at(2026, 3, 17));
+    HourGrid& g = open(CalView::day);
+    ASSERT_EQ(g.columns()[0].blocks.hidden.size(), 2u);
+    EXPECT_EQ(HourGrid::hiddenBitsText(g.columns()[0].blocks.hidden), QStringLiteral("2 short bits hidden (2m)"));
+    const QRectF h = g.headerRect(0);
+    const QPointF bits(h.center().x(), h.bottom() + 9);
+    send(&g, QEvent::MouseButtonPress, bits, Qt::LeftButton, Qt::LeftButton);
+    ASSERT_TRUE(g.openPopover());
+    EXPECT_TRUE(g.openPopover()->findChild<HiddenBitsList*>());
+    EXPECT_EQ(g.columns()[0].breaks.size(), 0u);  // one block shown: nothing between
+}
