@@ -6,6 +6,7 @@
 #include "foundation/settings.h"
 #include "foundation/theme.h"
 #include "model/app_model.h"
+#include "ui/calendar/symbol_button.h"
 #include "ui/kit/binding.h"
 #include "ui/kit/eyebrow.h"
 #include "ui/kit/kit_fonts.h"
@@ -25,22 +26,6 @@
 #include <QVBoxLayout>
 
 namespace {
-class DeleteButton : public PressStyle {
-public:
-    DeleteButton(std::function<void()> action, QWidget* parent) : PressStyle(150, 4, parent) {
-        setAction(std::move(action));
-        setCursor(Qt::PointingHandCursor);
-    }
-    QSize sizeHint() const override { return {70, 24}; }
-
-protected:
-    void drawButton(QPainter& p, const QRectF& frame) override {
-        p.setFont(KitFont::font(13));
-        p.setPen(Theme::negative());
-        p.drawText(frame, Qt::AlignCenter, QStringLiteral("Delete\u2026"));
-    }
-};
-
 QTime wallTime(double t) {
     const QTime time = LocalCalendar::toDateTime(t).time();
     return QTime(time.hour(), time.minute());
@@ -55,7 +40,7 @@ ManualEditView::ManualEditView(AppModel& model, const SegmentRow& segment, doubl
                                        QStringLiteral(" \u00B7 added by hand"),
                                    segment.project, ProjectColors::color(segment.project));
     footer_ = new SheetFooter(QStringLiteral("Cancel"), QStringLiteral("Save changes"), true,
-                              new DeleteButton([this] { remove(); }, nullptr), true, false,
+                              new NegativeTextButton(QStringLiteral("Delete\u2026"), [this] { remove(); }), true, false,
                               [this] {
                                   if (onDone_) onDone_();
                               },
