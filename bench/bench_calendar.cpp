@@ -13,7 +13,12 @@
 #include "model/app_model.h"
 #include "store/store.h"
 
-#include <QCoreApplication>
+#include "ui/calendar/calendar_page.h"
+#include "ui/calendar/hour_grid.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -65,6 +70,40 @@ void calendarBench(benchmark::State& state, CalView view, bool projectFilter, in
     state.counters["projects"] = double(model->calAllProjects().size());
 }
 
+// The week hour grid of the busiest week: rebuilding its columns and painting it.
+void weekGridBench(benchmark::State& state, double busiestMonday) {
+    model->setCalFilterValue(CalFilter::all());
+    model->setCalViewValue(CalView::week);
+    model->setCalSelected(busiestMonday);
+    model->setCalMonth(AppModel::monthStart(busiestMonday));
+    model->refreshCalendar(infos, clientNames);
+    HourGrid grid(*model, CalendarPage::weekDaysFor(*model), 26);
+    grid.resize(900, grid.sizeHint().height());
+    QImage image(grid.size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        grid.sync();
+        QPainter p(&image);
+        grid.render(&p);
+    }
+    size_t blocks = 0;
+    for (const auto& c : grid.columns()) blocks += c.blocks.shown.size();
+    state.counters["segments"] = double(model->calWeekSegments().size());
+    state.counters["blocks"] = double(blocks);
+}
+
+// The Monday of the week with the most segments.
+double busiestWeek(double now, int years) {
+    double best = LocalCalendar::startOfWeek(now);
+    size_t most = 0;
+    for (double monday = LocalCalendar::startOfWeek(now), n = 0; n < years * 53; ++n) {
+        const double next = LocalCalendar::addDays(monday, 7);
+        const size_t count = store->segments(monday, next).size();
+        if (count > most) most = count, best = monday;
+        monday = LocalCalendar::addDays(monday, -7);
+    }
+    return best;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,7 +133,8 @@ int main(int argc, char** argv) {
     setenv("XDG_CACHE_HOME", (root + "/cache").constData(), 1);
     setenv("TZ", "Europe/Berlin", 1);
     tzset();
-    QCoreApplication app(argc, argv);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
 
     HistoryShape shape;
     shape.years = years;
@@ -125,6 +165,9 @@ int main(int argc, char** argv) {
     // A month in the middle of the history reads no more than one near now.
     benchmark::RegisterBenchmark(("calendar/monthMidHistory" + y).c_str(), calendarBench, CalView::month, false,
                                  years * 6)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("calendar/weekGridBusiest" + y).c_str(), weekGridBench,
+                                 busiestWeek(benchNow, years))
         ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

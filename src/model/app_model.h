@@ -167,7 +167,9 @@ public:
     // Moves or resizes the hand-added entry of which `piece` is the part shown on one day:
     // the shown start and end become `start` and `end`, and a part of the entry that lies
     // on another day moves along with them. Unchanged bounds write nothing.
-    void calMoveManualPiece(const SegmentRow& piece, double start, double end);
+    // A note, when given, replaces the stored one.
+    void calMoveManualPiece(const SegmentRow& piece, double start, double end,
+                            const std::optional<QString>& note = std::nullopt);
     // The record of one project's page.
     StatsProjectData buildStatsProject(const QString& project, const ProjectInfos& infos,
                                        const ClientNames& clientName,

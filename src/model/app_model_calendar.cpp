@@ -291,8 +291,10 @@ QString AppModel::calFilterLabel() const {
     return {};
 }
 
-void AppModel::calMoveManualPiece(const SegmentRow& piece, double start, double end) {
-    if (!store_ || !piece.manual || (start == piece.start && end == piece.end)) return;
+void AppModel::calMoveManualPiece(const SegmentRow& piece, double start, double end,
+                                  const std::optional<QString>& note) {
+    if (!store_ || !piece.manual || (start == piece.start && end == piece.end && (!note || *note == piece.note)))
+        return;
     // The shown piece may be cut at midnight: write the stored row, never the cut copy.
     double realStart = piece.start, realEnd = piece.end;
     for (const ManualEntry& e : store_->manualEntries(piece.project)) {
@@ -304,7 +306,7 @@ void AppModel::calMoveManualPiece(const SegmentRow& piece, double start, double 
     // Each shown bound that was cut keeps the stored bound, shifted by the same amount.
     const double newStart = piece.start > realStart ? realStart + (start - piece.start) : start;
     const double newEnd = piece.end < realEnd ? realEnd + (end - piece.end) : end;
-    moveManual(piece.id, newStart, newEnd, std::nullopt);
+    moveManual(piece.id, newStart, newEnd, note);
 }
 
 void AppModel::calGoToday() {

@@ -5,6 +5,7 @@
 #include "foundation/theme.h"
 #include "model/app_model.h"
 #include "store/store.h"
+#include "ui/calendar/symbol_button.h"
 #include "ui/kit/binding.h"
 #include "ui/kit/kit_fonts.h"
 #include "ui/kit/kit_label.h"
@@ -48,28 +49,6 @@ protected:
 private:
     QString text_;
     std::function<bool()> on_;
-};
-// A plain text button in the negative colour, for the sheet's destructive action.
-class NegativeTextButton : public PressStyle {
-public:
-    NegativeTextButton(const QString& text, std::function<void()> action, QWidget* parent)
-        : PressStyle(150, 4, parent), text_(text) {
-        setAction(std::move(action));
-        setCursor(Qt::PointingHandCursor);
-    }
-    QSize sizeHint() const override {
-        return {static_cast<int>(QFontMetricsF(KitFont::font(13)).horizontalAdvance(text_)) + 4, 24};
-    }
-
-protected:
-    void drawButton(QPainter& p, const QRectF& frame) override {
-        p.setFont(KitFont::font(13));
-        p.setPen(Theme::negative());
-        p.drawText(frame, Qt::AlignCenter, text_);
-    }
-
-private:
-    QString text_;
 };
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "foundation/theme.h"
 #include "model/app_model.h"
 #include "ui/calendar/break_note_view.h"
+#include "ui/calendar/manual_edit_view.h"
 #include "ui/calendar/short_hours.h"
 #include "ui/kit/kit_fonts.h"
 #include "ui/kit/kit_paint.h"
@@ -486,6 +487,14 @@ void HourGrid::mousePressEvent(QMouseEvent* event) {
     } else {
         press_.reset();
     }
+    // The day view's line of short bits not drawn opens their list.
+    if (isDay() && !columns_.empty() && !columns_[0].blocks.hidden.empty()) {
+        const QRectF r = headerRect(0);
+        if (QRectF(r.left(), r.bottom() + 2, r.width(), 14).contains(event->position())) {
+            showPopover(new HiddenBitsList(columns_[0].blocks.hidden), QPointF(r.center().x(), r.bottom() + 16));
+            return;
+        }
+    }
     if (const auto header = headerAt(event->position())) {
         const double day = columns_[*header].day;
         if (!isDay() && LocalCalendar::isSameDay(day, model_.calSelected())) model_.setCalView(CalView::day);
@@ -537,6 +546,10 @@ void HourGrid::mouseReleaseEvent(QMouseEvent* event) {
         openBreak(hit.column, *hit.brk);
         return;
     }
+    if (hit.block && isDay()) {
+        openBlock(hit.column, columns_[hit.column].blocks.shown[*hit.block]);
+        return;
+    }
     // A click in the week view selects the column's day; the day view keeps its day.
     if (!isDay()) model_.calSelect(columns_[hit.column].day);
 }
@@ -576,27 +589,43 @@ QString HourGrid::projectBefore(size_t column, const BreakInfo& b) const {
     return {};
 }
 
-void HourGrid::openBreak(size_t column, size_t index) {
+void HourGrid::showPopover(QWidget* content, QPointF anchor) {
     if (popover_) popover_->close();
-    const BreakInfo b = columns_[column].breaks[index];
-    const auto stored = model_.calBreakNotes().find(b.key());
     auto* holder = new QWidget(this, Qt::Popup | Qt::FramelessWindowHint);
     holder->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<QWidget> self(holder);
-    auto* view = new BreakNoteView(model_, b, stored != model_.calBreakNotes().end() ? stored->second : QString(),
-                                   projectBefore(column, b), [self] {
-                                       if (self) self->close();
-                                   },
-                                   holder);
+    content->setParent(holder);
     auto* box = new QVBoxLayout(holder);
     box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(view);
+    box->addWidget(content);
     holder->adjustSize();
-    const QRectF c = columnRect(column);
-    const QPoint below = mapToGlobal(QPointF(c.center().x(), yOf(column, b.end)).toPoint());
+    const QPoint below = mapToGlobal(anchor.toPoint());
     holder->move(below.x() - holder->width() / 2, below.y() + 4);
     holder->show();
     popover_ = holder;
+}
+
+void HourGrid::openBreak(size_t column, size_t index) {
+    const BreakInfo b = columns_[column].breaks[index];
+    const auto stored = model_.calBreakNotes().find(b.key());
+    QPointer<HourGrid> self(this);
+    auto* view = new BreakNoteView(model_, b, stored != model_.calBreakNotes().end() ? stored->second : QString(),
+                                   projectBefore(column, b), [self] {
+                                       if (self && self->popover_) self->popover_->close();
+                                   });
+    showPopover(view, QPointF(columnRect(column).center().x(), yOf(column, b.end)));
+}
+
+void HourGrid::openBlock(size_t column, const MergedBlock& block) {
+    const QPointF anchor(columnRect(column).center().x(), yOf(column, block.end));
+    if (block.manual && block.pieces.size() == 1) {
+        QPointer<HourGrid> self(this);
+        showPopover(new ManualEditView(model_, block.pieces.front(), columns_[column].day, [self] {
+                        if (self && self->popover_) self->popover_->close();
+                    }),
+                    anchor);
+    } else {
+        showPopover(new MergedPiecesView(block), anchor);
+    }
 }
 
 void HourGrid::contextMenuEvent(QContextMenuEvent* event) {
@@ -628,7 +657,11 @@ bool HourGrid::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         QString tip;
-        if (const auto header = headerAt(help->pos())) {
+        const QRectF r0 = columns_.empty() ? QRectF() : headerRect(0);
+        if (isDay() && !columns_.empty() && !columns_[0].blocks.hidden.empty() &&
+            QRectF(r0.left(), r0.bottom() + 2, r0.width(), 14).contains(help->pos())) {
+            tip = QStringLiteral("Short stretches between breaks aren't drawn. They still count in all totals.");
+        } else if (const auto header = headerAt(help->pos())) {
             tip = headerTip(*header);
         } else if (const auto hit = hitAt(help->pos()); hit && hit->brk) {
             const BreakInfo& b = columns_[hit->column].breaks[*hit->brk];

@@ -73,6 +73,8 @@ public:
     QString projectBefore(size_t column, const BreakInfo& b) const;
     // Opens the note editor of a break of a column (what a click on it does).
     void openBreak(size_t column, size_t index);
+    // Opens a block's editor (one hand-added entry) or its list of pieces.
+    void openBlock(size_t column, const MergedBlock& block);
     QWidget* openPopover() const { return popover_; }
 
     HoverTips& tips() { return tips_; }
@@ -113,6 +115,7 @@ private:
     void paintHeader(QPainter& p, size_t i);
     void hover(QPointF pos);
     void commitDrag();
+    void showPopover(QWidget* content, QPointF anchor);
     const MergedBlock* pressedBlock() const;
 
     AppModel& model_;

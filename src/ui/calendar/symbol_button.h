@@ -25,3 +25,18 @@ private:
     QSizeF frame_;
     std::function<QColor()> color_;
 };
+
+// A plain text button in the negative colour, for a sheet's destructive action.
+class NegativeTextButton : public PressStyle {
+    Q_OBJECT
+public:
+    NegativeTextButton(const QString& text, std::function<void()> action, QWidget* parent = nullptr);
+    QString text() const { return text_; }
+    QSize sizeHint() const override;
+
+protected:
+    void drawButton(QPainter& p, const QRectF& frame) override;
+
+private:
+    QString text_;
+};

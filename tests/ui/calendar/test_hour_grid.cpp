@@ -8,6 +8,7 @@
 #include "ui/calendar/break_note_view.h"
 #include "ui/calendar/calendar_page.h"
 #include "ui/calendar/hour_grid.h"
+#include "ui/calendar/manual_edit_view.h"
 #include "ui/kit/sheet_footer.h"
 
 #include <QApplication>
@@ -309,4 +310,66 @@ TEST_F(HourGridTest, BreakNotesAreSetClearedAfterAskingOrTurnedIntoAdminTime) {
     EXPECT_EQ(added[0].start, b.start);
     EXPECT_EQ(added[0].end, b.end);
     EXPECT_TRUE(g.columns()[0].breaks.empty());
+}
+
+TEST_F(HourGridTest, EditorChangesTheOneStoredEntryAndListsPieces) {
+    manual(promo, Category::admin, at(2026, 3, 16, 22), at(2026, 3, 17, 2), QStringLiteral("Render watch"));
+    model->calSelect(at(2026, 3, 16));
+    HourGrid& g = open(CalView::day);
+    // A click opens the editor on Monday's part, which ends at midnight.
+    send(&g, QEvent::MouseButtonPress, middleOf(0), Qt::LeftButton, Qt::LeftButton);
+    send(&g, QEvent::MouseButtonRelease, middleOf(0), Qt::LeftButton, Qt::NoButton);
+    ASSERT_TRUE(g.openPopover());
+    auto* edit = g.openPopover()->findChild<ManualEditView*>();
+    ASSERT_TRUE(edit);
+    EXPECT_TRUE(edit->isValid());
+    EXPECT_EQ(edit->durationText(), QStringLiteral("2h 00m"));
+    // A new start and note; the part after midnight stays.
+    edit->setTimes(QTime(21, 30), QTime(0, 0));
+    edit->setNote(QStringLiteral("  Render watch, second pass "));
+    edit->footer()->triggerPrimary();
+    QApplication::processEvents();
+    ManualEntry e = entry();
+    EXPECT_EQ(e.start, at(2026, 3, 16, 21, 30));
+    EXPECT_EQ(e.end, at(2026, 3, 17, 2));
+    EXPECT_EQ(e.note, QStringLiteral("Render watch, second pass"));
+
+    // On a day where the entry ends itself, 00:00 is the day's start: not a valid end.
+    const qint64 other = manual(promo, Category::admin, at(2026, 3, 16, 9), at(2026, 3, 16, 10));
+    QApplication::processEvents();
+    SegmentRow piece;
+    for (const SegmentRow& s : g.columns()[0].segments)
+        if (s.id == other) piece = s;
+    ManualEditView plain(*model, piece, at(2026, 3, 16), {});
+    plain.setTimes(QTime(9, 0), QTime(0, 0));
+    EXPECT_FALSE(plain.isValid());
+    EXPECT_EQ(plain.durationText(), QStringLiteral("The end must be after the start"));
+    EXPECT_FALSE(plain.footer()->primaryEnabled());
+
+    // Tracked pieces of one block are listed with their short pauses.
+    MergedBlock block{promo, false, at(2026, 3, 16, 9), at(2026, 3, 16, 10), {}};
+    SegmentRow a = piece, b = piece;
+    a.manual = b.manual = false;
+    a.start = at(2026, 3, 16, 9), a.end = at(2026, 3, 16, 9, 28);
+    b.start = at(2026, 3, 16, 9, 30), b.end = at(2026, 3, 16, 10);
+    block.pieces = {a, b};
+    MergedPiecesView list(block);
+    EXPECT_EQ(list.headingText(), QStringLiteral("58m worked \u00B7 2 pieces"));
+    EXPECT_EQ(list.pauseText(), QStringLiteral("2m of short pauses (under 5 min) not counted"));
+}
+
+TEST_F(HourGridTest, DayViewOffersTheShortBitsItDoesNotDraw) {
+    seg(promo, Category::editing, at(2026, 3, 17, 9), at(2026, 3, 17, 10));
+    seg(QStringLiteral("Tiny"), Category::audio, at(2026, 3, 17, 16), at(2026, 3, 17, 16, 1));
+    seg(QStringLiteral("Tiny"), Category::audio, at(2026, 3, 17, 18), at(2026, 3, 17, 18, 1));
+    model->calSelect(at(2026, 3, 17));
+    HourGrid& g = open(CalView::day);
+    ASSERT_EQ(g.columns()[0].blocks.hidden.size(), 2u);
+    EXPECT_EQ(HourGrid::hiddenBitsText(g.columns()[0].blocks.hidden), QStringLiteral("2 short bits hidden (2m)"));
+    const QRectF h = g.headerRect(0);
+    const QPointF bits(h.center().x(), h.bottom() + 9);
+    send(&g, QEvent::MouseButtonPress, bits, Qt::LeftButton, Qt::LeftButton);
+    ASSERT_TRUE(g.openPopover());
+    EXPECT_TRUE(g.openPopover()->findChild<HiddenBitsList*>());
+    EXPECT_EQ(g.columns()[0].breaks.size(), 0u);  // one block shown: nothing between
 }
