@@ -98,13 +98,12 @@ ProjectNumbers::ProjectNumbers(AppModel* model, const StatsProjectData& d, QWidg
     : QWidget(parent), model_(model) {
     setAttribute(Qt::WA_TranslucentBackground);
     columns_ = row(12, this);
-    shown_.d = d;
     setData(d);
 }
 
-ProjectNumbers::Shown ProjectNumbers::read() const {
+ProjectNumbers::Shown ProjectNumbers::read(const StatsProjectData& d) const {
     Shown s;
-    s.d = shown_.d;
+    s.d = d;
     if (!model_) return s;
     if (auto* e = lookUp(model_->extras(), s.d.name)) s.extras = *e;
     if (auto* m = lookUp(model_->manualEntries(), s.d.name)) s.manual = *m;
@@ -114,12 +113,14 @@ ProjectNumbers::Shown ProjectNumbers::read() const {
 }
 
 void ProjectNumbers::setData(const StatsProjectData& d) {
-    shown_.d = d;
-    Shown next = read();
+    Shown next = read(d);
     if (built_ && next == shown_) return;
+    const Shown before = std::move(shown_);
     shown_ = std::move(next);
+    const bool all = !built_ || before.d.name != shown_.d.name ||
+                     hasPost(before.d.cost.type) != hasPost(shown_.d.cost.type);
     built_ = true;
-    build();
+    build(before, all);
 }
 
 namespace {
@@ -199,17 +200,10 @@ bool ProjectNumbers::showsExtrasHint() const {
     return !shown_.d.cost.hasExtras();
 }
 
-void ProjectNumbers::build() {
-    // The row under the pointer goes now and sends no leave event: its delete action must
-    // not outlive it.
-    if (hoverSet_ && model_) model_->hoverDelete = nullptr;
-    hoverSet_ = false;
-    clear(columns_);
+QWidget* ProjectNumbers::buildCost() {
     const StatsProjectData& d = shown_.d;
     const QString name = d.name;
     QPointer<AppModel> m = model_;
-
-    // Cost.
     auto* add = new HeaderButton(
         QStringLiteral("+ Add extra…"), true,
         [m, name] {
@@ -264,7 +258,17 @@ void ProjectNumbers::build() {
                                    QFont::Normal, Theme::dim));
     }
 
-    // Added by hand.
+    return cost.widget;
+}
+
+QWidget* ProjectNumbers::buildHand() {
+    const StatsProjectData& d = shown_.d;
+    const QString name = d.name;
+    QPointer<AppModel> m = model_;
+    // The row under the pointer goes now and sends no leave event: its delete action must
+    // not outlive it.
+    if (hoverSet_ && model_) model_->hoverDelete = nullptr;
+    hoverSet_ = false;
     auto addMenu = [m, name] {
         if (m) popUpMenu(m->addMenu(name, std::nullopt));
     };
@@ -314,63 +318,104 @@ void ProjectNumbers::build() {
         hand = c.widget;
     }
 
-    auto* left = column(12);
-    auto* right = column(12);
-    left->addWidget(cost.widget);
-    if (hasPost(d.cost.type)) {
-        left->addWidget(hand);
+    return hand;
+}
 
-        // Time per task.
-        auto* total = label(d.allSeconds() >= 60 ? fmtHM(d.allSeconds()) : QStringLiteral("\u2013"), 12,
-                            QFont::Bold, Theme::text, KitFont::Design::monospaced);
-        Card tasks = card(QStringLiteral("Time per task"), total, this);
-        const auto ordered = shownTasks();
-        const double most = ordered.empty() ? 0.0 : ordered.front().second;
-        if (ordered.empty())
-            tasks.list->addWidget(
-                label(QStringLiteral("No time tracked yet."), 11, QFont::Normal, Theme::dim));
-        for (const auto& [c, s] : ordered) {
-            auto* w = new QWidget(tasks.widget);
-            auto* h = row(8, w);
-            h->setContentsMargins(0, 2, 0, 2);
-            h->addWidget(dot(color(c), 6, w), 0, Qt::AlignVCenter);
-            auto* n = label(rawValue(c), 12, QFont::Normal, Theme::muted);
-            n->setFixedWidth(74);
-            h->addWidget(n);
-            const QColor col = color(c);
-            h->addWidget(ProjectParts::bar(
-                             most > 0 ? s / most : 0, [col] { return col; }, 4, 3, w),
-                         1);
-            auto* v = label(fmtHM(s), 12, QFont::Normal, Theme::text, KitFont::Design::monospaced);
-            v->setFixedWidth(58);
-            v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            h->addWidget(v);
-            tasks.list->addWidget(w);
-        }
-        right->addWidget(tasks.widget);
-
-        // Revisions.
-        auto newRevision = [m, name] {
-            if (m) m->newRevision(name);
-        };
-        if (shown_.revisions.size() < 2) {
-            right->addWidget(dashed(QStringLiteral("+ New revision"), newRevision, this));
-        } else {
-            auto* acc = new QWidget(this);
-            auto* ah = row(6, acc);
-            ah->addWidget(label(revisionShare(), 10.5, QFont::Normal, Theme::dim));
-            ah->addWidget(new HeaderButton(QStringLiteral("+ New"), true, newRevision, acc));
-            Card revs = card(QStringLiteral("Revisions"), acc, this);
-            for (const RevisionStat& r : shown_.revisions)
-                revs.list->addWidget(rowWidget(r.isCurrent ? Theme::pause() : Theme::dim(), r.title,
-                                               fmtHM(r.total()), r.isCurrent, std::nullopt, revs.widget));
-            right->addWidget(revs.widget);
-        }
-    } else {
-        right->addWidget(hand);
+QWidget* ProjectNumbers::buildTasks() {
+    const StatsProjectData& d = shown_.d;
+    const QString name = d.name;
+    QPointer<AppModel> m = model_;
+    auto* total = label(d.allSeconds() >= 60 ? fmtHM(d.allSeconds()) : QStringLiteral("\u2013"), 12,
+                        QFont::Bold, Theme::text, KitFont::Design::monospaced);
+    Card tasks = card(QStringLiteral("Time per task"), total, this);
+    const auto ordered = shownTasks();
+    const double most = ordered.empty() ? 0.0 : ordered.front().second;
+    if (ordered.empty())
+        tasks.list->addWidget(label(QStringLiteral("No time tracked yet."), 11, QFont::Normal, Theme::dim));
+    for (const auto& [c, s] : ordered) {
+        auto* w = new QWidget(tasks.widget);
+        auto* h = row(8, w);
+        h->setContentsMargins(0, 2, 0, 2);
+        h->addWidget(dot(color(c), 6, w), 0, Qt::AlignVCenter);
+        auto* n = label(rawValue(c), 12, QFont::Normal, Theme::muted);
+        n->setFixedWidth(74);
+        h->addWidget(n);
+        const QColor col = color(c);
+        h->addWidget(ProjectParts::bar(
+                         most > 0 ? s / most : 0, [col] { return col; }, 4, 3, w),
+                     1);
+        auto* v = label(fmtHM(s), 12, QFont::Normal, Theme::text, KitFont::Design::monospaced);
+        v->setFixedWidth(58);
+        v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        h->addWidget(v);
+        tasks.list->addWidget(w);
     }
-    left->addStretch(1);
-    right->addStretch(1);
-    columns_->addLayout(left, 1);
-    columns_->addLayout(right, 1);
+    return tasks.widget;
+}
+
+QWidget* ProjectNumbers::buildRevisions() {
+    const StatsProjectData& d = shown_.d;
+    const QString name = d.name;
+    QPointer<AppModel> m = model_;
+    auto newRevision = [m, name] {
+        if (m) m->newRevision(name);
+    };
+    if (shown_.revisions.size() < 2) {
+        return dashed(QStringLiteral("+ New revision"), newRevision, this);
+    } else {
+        auto* acc = new QWidget(this);
+        auto* ah = row(6, acc);
+        ah->addWidget(label(revisionShare(), 10.5, QFont::Normal, Theme::dim));
+        ah->addWidget(new HeaderButton(QStringLiteral("+ New"), true, newRevision, acc));
+        Card revs = card(QStringLiteral("Revisions"), acc, this);
+        for (const RevisionStat& r : shown_.revisions)
+            revs.list->addWidget(rowWidget(r.isCurrent ? Theme::pause() : Theme::dim(), r.title,
+                                           fmtHM(r.total()), r.isCurrent, std::nullopt, revs.widget));
+        return revs.widget;
+    }
+}
+
+void ProjectNumbers::build(const Shown& before, bool all) {
+    // Each card is rebuilt only when what it shows changed, so the per-second refresh of a
+    // live project leaves the hand-added rows (and their hover) alone.
+    auto place = [](QWidget*& slot, QWidget* fresh, QBoxLayout* in) {
+        delete in->replaceWidget(slot, fresh);
+        slot->hide();
+        slot->deleteLater();
+        slot = fresh;
+    };
+    const StatsProjectData& d = shown_.d;
+    const bool post = hasPost(d.cost.type);
+    if (all) {
+        if (hoverSet_ && model_) model_->hoverDelete = nullptr;
+        hoverSet_ = false;
+        clear(columns_);
+        cost_ = hand_ = tasks_ = revisions_ = nullptr;
+        left_ = column(12);
+        right_ = column(12);
+        QBoxLayout* left = left_;
+        QBoxLayout* right = right_;
+        cost_ = buildCost();
+        hand_ = buildHand();
+        left->addWidget(cost_);
+        if (post) {
+            left->addWidget(hand_);
+            tasks_ = buildTasks();
+            revisions_ = buildRevisions();
+            right->addWidget(tasks_);
+            right->addWidget(revisions_);
+        } else {
+            right->addWidget(hand_);
+        }
+        left->addStretch(1);
+        right->addStretch(1);
+        columns_->addLayout(left, 1);
+        columns_->addLayout(right, 1);
+        return;
+    }
+    if (!(before.d.cost == d.cost) || before.extras != shown_.extras) place(cost_, buildCost(), left_);
+    if (before.manual != shown_.manual || before.byDay != shown_.byDay)
+        place(hand_, buildHand(), post ? left_ : right_);
+    if (post && before.d.cats != d.cats) place(tasks_, buildTasks(), right_);
+    if (post && before.revisions != shown_.revisions) place(revisions_, buildRevisions(), right_);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 class AppModel;
+class QBoxLayout;
 class QHBoxLayout;
 
 // The entries of seconds per task whose task is post-production.
@@ -43,14 +44,24 @@ class ProjectNumbers : public QWidget {
         bool byDay = false;
         bool operator==(const Shown&) const = default;
     };
-    Shown read() const;
+    Shown read(const StatsProjectData& d) const;
     // The tasks of at least a minute, most time first, task order among equals.
     std::vector<std::pair<Category, double>> shownTasks() const;
-    void build();
+    void build(const Shown& before, bool all);
+    QWidget* buildCost();
+    QWidget* buildHand();
+    QWidget* buildTasks();
+    QWidget* buildRevisions();
 
     QPointer<AppModel> model_;
     Shown shown_;
     bool built_ = false;
     bool hoverSet_ = false;  // model->hoverDelete holds one of this section's rows
     QHBoxLayout* columns_ = nullptr;
+    QBoxLayout* left_ = nullptr;
+    QBoxLayout* right_ = nullptr;
+    QWidget* cost_ = nullptr;
+    QWidget* hand_ = nullptr;
+    QWidget* tasks_ = nullptr;
+    QWidget* revisions_ = nullptr;
 };

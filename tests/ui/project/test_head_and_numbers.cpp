@@ -148,6 +148,14 @@ TEST_F(HeadAndNumbersTest, RebuildClearsTheDeleteActionOfTheHoveredRow) {
     ASSERT_NE(row, nullptr);
     row->onHover(true);
     ASSERT_TRUE(static_cast<bool>(model->hoverDelete));
+    // Tracked time changes the cost and the tasks, not the hand-added rows: they stay.
+    QPointer<PaintArea> kept(row);
+    seg(QStringLiteral("Day Shoot"), Category::preprod, at(2026, 3, 17, 13), 1800);
+    model->refresh();
+    page.sync();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(kept.isNull());
+    EXPECT_TRUE(static_cast<bool>(model->hoverDelete));
     store->addManual(QStringLiteral("Day Shoot"), Category::filming, at(2026, 3, 17, 8), at(2026, 3, 17, 17),
                      QString(), 0, true, 1.0);
     model->refresh();

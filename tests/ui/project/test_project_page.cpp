@@ -29,10 +29,13 @@ QString csvDecimal(double x) {
     return QString::asprintf("%.2f", x).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
-// The CSV's "Total to charge" line: its quoted and its billed amount.
-std::pair<QString, QString> csvTotals(const QString& csv) {
+// A row of the CSV's cost table ("Pre-production", "Extras", "Total to charge", …): its
+// quoted and its billed amount.
+std::pair<QString, QString> csvCost(const QString& csv, const QString& name) {
+    bool inTable = false;
     for (const QString& line : csv.split(QLatin1Char('\n'))) {
-        if (!line.startsWith(QStringLiteral("Total to charge;"))) continue;
+        if (line.startsWith(QStringLiteral("Phase;Quoted;"))) inTable = true;
+        if (!inTable || !line.startsWith(name + QLatin1Char(';'))) continue;
         const QStringList f = line.trimmed().split(QLatin1Char(';'));
         return {f.value(6), f.value(7)};
     }
@@ -55,10 +58,12 @@ TEST_F(ProjectPageTest, EveryMoneyFigureIsTheStoreCostModelAndTheCsv) {
     EXPECT_DOUBLE_EQ(d.cost.totalToCharge(), cost.totalToCharge());
     EXPECT_DOUBLE_EQ(cost.extras, 194.5);
 
-    // The CSV of the same project.
-    const auto [csvQuoted, csvTotal] = csvTotals(store->csv(harbour));
+    // The CSV of the same project: every phase, the extras and the total.
+    const QString csv = store->csv(harbour);
+    const auto [csvQuoted, csvTotal] = csvCost(csv, QStringLiteral("Total to charge"));
     EXPECT_EQ(csvTotal, csvDecimal(cost.totalToCharge()));
     EXPECT_EQ(csvQuoted, csvDecimal(cost.quotedMoney()));
+    EXPECT_EQ(csvCost(csv, QStringLiteral("Extras")).second, csvDecimal(cost.extras));
 
     // Head card: the money tile is the total to charge.
     ProjectHeadCard* head = page.headCard();
@@ -82,6 +87,13 @@ TEST_F(ProjectPageTest, EveryMoneyFigureIsTheStoreCostModelAndTheCsv) {
     double sum = 0;
     for (const InvoiceLine& l : invoice->lines()) sum += l.amount;
     EXPECT_NEAR(sum, cost.totalToCharge(), 1e-9);
+    for (const PhaseLine& l : cost.lines) {
+        const auto line = std::find_if(invoice->lines().begin(), invoice->lines().end(),
+                                       [&](const InvoiceLine& i) { return i.name == l.name; });
+        ASSERT_NE(line, invoice->lines().end()) << l.name.toStdString();
+        EXPECT_EQ(plainNumber(line->amount, 2), csvCost(csv, l.name).second) << l.name.toStdString();
+        EXPECT_EQ(csvCost(csv, l.name).second, csvDecimal(l.usedMoney()));
+    }
 
     // Numbers: one cost row per phase with its money, one per extra.
     QStringList expected;
