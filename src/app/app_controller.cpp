@@ -278,6 +278,7 @@ void AppController::fillHooks() {
     h.exportCSV = [self](const QString& project) {
         if (self) self->exportCSV(project);
     };
+    h.pickReportLogo = [self] { return self && self->pickReportLogo(); };
     h.removeProjectInteractive = [self](const QString& project) {
         if (self) self->removeProjectInteractive(project);
     };

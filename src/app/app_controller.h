@@ -60,6 +60,7 @@ class QMenu;
 class QMenuBar;
 class QScreen;
 class QTimer;
+struct ReportOptions;
 class QWidget;
 
 // Desktop services (src/platform/): one interface each, a Linux implementation and a fake.
@@ -326,7 +327,14 @@ public:
     std::optional<Client> promptNewClient();
     void saveBudget(const QString& project, double hours, double rate);
     void showExtraPrompt(const QString& project, const std::optional<Extra>& extra);
+    // Opens the export sheet of a project (PDF overview or CSV).
     void exportCSV(const QString& project);
+    // Lets the user pick the custom report logo; true when one was stored.
+    bool pickReportLogo();
+    // The save and open panels of the export and the report logo: the chosen path, none on
+    // Cancel. Empty = the native dialogs.
+    std::function<std::optional<QString>(const QString& suggestedPath, const QString& filter)> savePanel;
+    std::function<std::optional<QString>(const QString& title, const QString& filter)> openPanel;
 
     void openManualTime(const QString& project, Category category, std::optional<double> date,
                         std::optional<double> start);
@@ -519,6 +527,15 @@ private:
     // Saves and forgets the project's notes window and closes it, where one is open.
     void closeNotesWindow(const QString& project);
     bool responsesConnected_ = false;
+    // ---- end ----
+
+    // ---- export (export_prompts.cpp) ----
+    void savePDF(const QString& project, const ReportOptions& options);
+    void saveCSV(const QString& project);
+    // Offers the save panel with the suggested file name and writes the chosen file through
+    // write, which answers the error text of a failed write (none when it worked).
+    void saveFile(const QString& suggestedName, const QString& filter,
+                  const std::function<std::optional<QString>(const QString& path)>& write);
     // ---- end ----
 
     AppControllerOptions options_;

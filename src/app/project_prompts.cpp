@@ -216,9 +216,3 @@ bool AppController::saveExtraValue(const QString& project, const std::optional<E
     if (adminPanel) closePanel(adminPanel);
     return true;
 }
-
-void AppController::exportCSV(const QString& /*project*/) {
-    // The export sheet is hosted here once it exists (it shares the slot with the other
-    // data-entry sheets).
-    if (adminPanel) closePanel(adminPanel);
-}

@@ -48,6 +48,8 @@ struct AppControllerHooks {
     std::function<void(const QString& project, bool isNew, bool creating)> showBudgetPrompt;
     std::function<void(const QString& project)> openNotes;
     std::function<void(const QString& project)> exportCSV;
+    // Lets the user pick the custom report logo; true when one was stored.
+    std::function<bool()> pickReportLogo;
     std::function<void(const QString& project)> removeProjectInteractive;
     std::function<void(const QString& project)> mergeProjectInteractive;
 

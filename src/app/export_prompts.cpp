@@ -1,0 +1,125 @@
+// The export command (PDF overview or CSV of one project) and the report logo pick.
+
+#include "app/app_controller.h"
+
+#include "foundation/client_logos.h"
+#include "foundation/text_helpers.h"
+#include "model/app_model.h"
+#include "report/report_data.h"
+#include "report/report_pdf.h"
+#include "ui/sheets/export_sheet.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+
+// Writes the bytes whole or not at all: a failed write (a read-only folder, a full disk)
+// leaves no half-written file and keeps any earlier file of that name.
+std::optional<QString> writeWhole(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+    if (file.write(bytes) != bytes.size()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return error;
+    }
+    if (!file.commit()) return file.errorString();
+    return std::nullopt;
+}
+
+AlertSpec notice(const QString& title, const QString& message) {
+    AlertSpec spec;
+    spec.style = AlertSpec::Style::warning;
+    spec.title = title;
+    spec.message = message;
+    spec.buttons = {QStringLiteral("OK")};
+    return spec;
+}
+
+}  // namespace
+
+void AppController::exportCSV(const QString& project) {
+    if (adminPanel) closePanel(adminPanel);
+    PromptPanel* panel = makePanel(adminPanel, QStringLiteral("Export"));
+    auto* form = new ExportForm(project, panel);
+    QPointer<AppController> self(this);
+    QPointer<ExportForm> weakForm(form);
+    QPointer<PromptPanel> weakPanel(panel);
+    auto onSave = [self, weakForm, weakPanel, project] {
+        if (!weakForm) return;
+        const bool pdf = weakForm->pdf();
+        const ReportOptions options = weakForm->options();
+        if (self && weakPanel) self->closePanel(weakPanel);
+        // The switches are remembered for both formats.
+        options.save();
+        if (!self) return;
+        if (pdf)
+            self->savePDF(project, options);
+        else
+            self->saveCSV(project);
+    };
+    auto onCancel = [self, weakPanel] {
+        if (self && weakPanel) self->closePanel(weakPanel);
+    };
+    panel->setContentView(fixedHosting(new ExportSheetView(form, onSave, onCancel)));
+    adminPanel = panel;
+    present(panel);
+}
+
+void AppController::savePDF(const QString& project, const ReportOptions& options) {
+    const ReportData data = reportData(store, project, now());
+    const std::optional<QByteArray> pdf = ReportPDF::data(data, options, now());
+    if (!pdf) {
+        alert(notice(QStringLiteral("Couldn't make the PDF"),
+                     QStringLiteral("Try the CSV export instead, and tell me what happened.")));
+        return;
+    }
+    const QByteArray bytes = *pdf;
+    saveFile(safeFileName(project) + QStringLiteral(" \u2013 overview.pdf"), QStringLiteral("PDF document (*.pdf)"),
+             [bytes](const QString& path) { return writeWhole(path, bytes); });
+}
+
+void AppController::saveCSV(const QString& project) {
+    const QByteArray bytes = store.csv(project).toUtf8();
+    saveFile(safeFileName(project) + QStringLiteral(" \u2013 time log.csv"),
+             QStringLiteral("Comma-separated values (*.csv)"),
+             [bytes](const QString& path) { return writeWhole(path, bytes); });
+}
+
+void AppController::saveFile(const QString& suggestedName, const QString& filter,
+                             const std::function<std::optional<QString>(const QString& path)>& write) {
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    const QString suggested = desktop.isEmpty() ? suggestedName : desktop + QLatin1Char('/') + suggestedName;
+    std::optional<QString> path;
+    if (savePanel) {
+        path = savePanel(suggested, filter);
+    } else {
+        QApplication::setActiveWindow(nullptr);
+        const QString chosen = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Export"), suggested, filter);
+        if (!chosen.isEmpty()) path = chosen;
+    }
+    if (!path || path->isEmpty()) return;
+    if (const std::optional<QString> error = write(*path))
+        alert(notice(QStringLiteral("Couldn't export"), *error));
+}
+
+bool AppController::pickReportLogo() {
+    // Images in every format the logo loader reads; PDF documents have no reader here.
+    const QString filter = QStringLiteral("Images (%1)")
+                               .arg(ClientLogos::filePatterns().join(QLatin1Char(' ')));
+    std::optional<QString> path;
+    if (openPanel) {
+        path = openPanel(QStringLiteral("Logo for reports"), filter);
+    } else {
+        const QString chosen = QFileDialog::getOpenFileName(nullptr, QStringLiteral("Logo for reports"), QString(), filter);
+        if (!chosen.isEmpty()) path = chosen;
+    }
+    if (!path || path->isEmpty()) return false;
+    const std::optional<QImage> image = ClientLogos::load(*path);
+    if (!image || !ReportLogo::save(*image)) return false;
+    model().setSettingsTick(model().settingsTick() + 1);
+    return true;
+}

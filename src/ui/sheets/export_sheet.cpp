@@ -1,0 +1,190 @@
+#include "ui/sheets/export_sheet.h"
+
+#include "foundation/category.h"
+#include "foundation/theme.h"
+#include "ui/kit/kit_fonts.h"
+#include "ui/kit/kit_label.h"
+#include "ui/kit/kit_paint.h"
+#include "ui/kit/press_style.h"
+#include "ui/kit/sheet_card.h"
+#include "ui/kit/sheet_footer.h"
+#include "ui/kit/sheet_header.h"
+#include "ui/kit/sheet_scaffold.h"
+#include "ui/kit/symbols.h"
+#include "ui/sheets/sheet_parts.h"
+
+#include <QBoxLayout>
+#include <QPainter>
+
+ExportForm::ExportForm(const QString& name, QObject* parent)
+    : QObject(parent), project(name), options_(ReportOptions::saved()) {}
+
+void ExportForm::setPdf(bool on) {
+    pdf_ = on;
+    emit changed();
+}
+
+void ExportForm::setOptions(const ReportOptions& options) {
+    options_ = options;
+    emit changed();
+}
+
+namespace {
+
+// One of the two choices: its symbol, title and description, ticked while chosen.
+class ExportTile : public PressStyle {
+public:
+    ExportTile(QString icon, QColor tint, QString title, QString sub, std::function<bool()> on,
+               std::function<void()> action)
+        : icon_(std::move(icon)), tint_(std::move(tint)), title_(std::move(title)), on_(std::move(on)) {
+        setAction(std::move(action));
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(title_);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        sub_ = new WrapText(std::move(sub), KitFont::font(11), Theme::muted, 180, this);
+        sub_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    QSize sizeHint() const override { return QSize(205, std::max(96, 13 + 22 + 7 + sub_->heightForWidth(179) + 13)); }
+    QSize minimumSizeHint() const override { return QSize(120, sizeHint().height()); }
+    void refreshLook() { refresh(); }
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        sub_->setGeometry(13, 13 + 22 + 7, width() - 26, sub_->heightForWidth(width() - 26));
+    }
+    void drawButton(QPainter& p, const QRectF& frame) override {
+        p.setRenderHint(QPainter::Antialiasing);
+        const bool on = on_();
+        const double hover = hoverProgress();
+        const QRectF r = frame.adjusted(0.75, 0.75, -0.75, -0.75).translated(0, -1.5 * hover);
+        const QPainterPath path = KitPaint::continuousRect(r, 12);
+        QColor fill;
+        if (on) {
+            fill = Theme::pause();
+            fill.setAlphaF(float(0.12 + 0.05 * hover));
+        } else {
+            fill = hover > 0.5 ? Theme::chipHover() : Theme::well();
+        }
+        p.fillPath(path, fill);
+        p.setPen(on ? QPen(Theme::pause(), 1.5) : QPen(hover > 0.5 ? Theme::borderHover() : Theme::border(), 1));
+        p.drawPath(path);
+        Symbols::draw(p, QRectF(r.left() + 13, r.top() + 13, 20, 20), icon_, 15, tint_);
+        p.setFont(KitFont::font(13.5, QFont::Bold));
+        p.setPen(Theme::text());
+        p.drawText(QRectF(r.left() + 13 + 20 + 9, r.top() + 13, r.width() - 80, 20), Qt::AlignLeft | Qt::AlignVCenter,
+                   title_);
+        if (on)
+            Symbols::draw(p, QRectF(r.right() - 13 - 14, r.top() + 16, 14, 14), QStringLiteral("checkmark"), 10,
+                          Theme::pause(), true);
+    }
+
+private:
+    QString icon_;
+    QColor tint_;
+    QString title_;
+    std::function<bool()> on_;
+    WrapText* sub_ = nullptr;
+};
+
+QWidget* switchRow(const QString& title, const QString& description, SheetSwitch* toggle) {
+    auto* row = new QWidget;
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(10);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    texts->addWidget(new KitLabel(title, KitFont::font(13), Theme::text));
+    texts->addWidget(new WrapText(description, KitFont::font(10), Theme::dim, 300));
+    h->addLayout(texts, 1);
+    h->addSpacing(8);
+    h->addWidget(toggle, 0, Qt::AlignVCenter);
+    return row;
+}
+
+}  // namespace
+
+ExportSheetView::ExportSheetView(ExportForm* form, std::function<void()> onSave, std::function<void()> onCancel,
+                                 QWidget* parent)
+    : QWidget(parent), form_(form) {
+    auto* header = new SheetHeader(QStringLiteral("Export"), form->project);
+    auto* leading = new KitLabel(QStringLiteral("Choose where to save it next."), KitFont::font(11), Theme::dim);
+    footer_ = new SheetFooter(QStringLiteral("Cancel"), QStringLiteral("Save PDF"), true, leading, true, true,
+                              std::move(onCancel), std::move(onSave));
+    auto* scaffold = new SheetScaffold(460, header, footer_);
+
+    ExportForm* f = form;
+    auto* tiles = new QWidget;
+    auto* tileRow = new QHBoxLayout(tiles);
+    tileRow->setContentsMargins(0, 0, 0, 0);
+    tileRow->setSpacing(10);
+    pdfTile_ = new ExportTile(QStringLiteral("doc.richtext"), colorFromHex(0xFF8A3D), QStringLiteral("PDF overview"),
+                              QStringLiteral("One page: what it cost, where the time went, day by day. Your name and "
+                                             "logo on top."),
+                              [f] { return f->pdf(); }, [f] { f->setPdf(true); });
+    csvTile_ = new ExportTile(QStringLiteral("tablecells"), Theme::positive(), QStringLiteral("CSV \u00B7 raw data"),
+                              QStringLiteral("Every session as plain data for Excel or Numbers. No design, nothing "
+                                             "left out."),
+                              [f] { return !f->pdf(); }, [f] { f->setPdf(false); });
+    tileRow->addWidget(pdfTile_, 1, Qt::AlignVCenter);
+    tileRow->addWidget(csvTile_, 1, Qt::AlignVCenter);
+    scaffold->addSection(tiles);
+
+    auto* include = new SheetCard(QStringLiteral("Include"), std::nullopt, 212);
+    struct Row {
+        const char* title;
+        const char* description;
+        bool ReportOptions::*field;
+    };
+    const Row rows[] = {
+        {"Day by day", "One row per day worked, or per week on a long project", &ReportOptions::dayByDay},
+        {"Where the time went", "The donut and the split per task", &ReportOptions::timeSplit},
+        {"Revisions", "How much time each round of notes took", &ReportOptions::revisions},
+        {"Extras", "Driving, parking, travel, gear rental", &ReportOptions::extras},
+        {"Show my rates", "Off: only the totals, no \u20AC/h", &ReportOptions::showRates},
+    };
+    for (const Row& row : rows) {
+        auto field = row.field;
+        auto* toggle = new SheetSwitch(Binding<bool>{[f, field] { return f->options().*field; },
+                                                     [f, field](const bool& on) {
+                                                         ReportOptions o = f->options();
+                                                         o.*field = on;
+                                                         f->setOptions(o);
+                                                     }});
+        toggle->setAccessibleName(QString::fromUtf8(row.title));
+        switches_.push_back(toggle);
+        include->addWidget(switchRow(QString::fromUtf8(row.title), QString::fromUtf8(row.description), toggle));
+    }
+    includeCard_ = include;
+    scaffold->addSection(include);
+    auto* note = new WrapText(QStringLiteral("Your name, logo and accent colour come from Settings \u203A Reports."),
+                              KitFont::font(10.5), Theme::dim, 420);
+    note->setContentsMargins(4, 0, 4, 0);
+    includeNote_ = note;
+    scaffold->addSection(note);
+
+    auto* csv = new SheetCard(std::nullopt, std::nullopt, 212);
+    csv->addWidget(new WrapText(
+        QStringLiteral("The CSV holds everything, exactly as tracked: a day summary, every session with its revision "
+                       "and how it ended, totals per task and per revision, the cost per phase, and the extras. "
+                       "Columns are separated by \u201C;\u201D so it opens straight away in Excel and Numbers."),
+        KitFont::font(11.5), Theme::muted, 410));
+    csv->contentLayout()->addStretch(1);
+    csvCard_ = csv;
+    scaffold->addSection(csv);
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->addWidget(scaffold);
+    SheetParts::syncOn(f, this, [this] { sync(); });
+}
+
+void ExportSheetView::sync() {
+    const bool pdf = form_->pdf();
+    footer_->setPrimaryTitle(pdf ? QStringLiteral("Save PDF") : QStringLiteral("Save CSV"));
+    static_cast<ExportTile*>(pdfTile_)->refreshLook();
+    static_cast<ExportTile*>(csvTile_)->refreshLook();
+    includeCard_->setVisible(pdf);
+    includeNote_->setVisible(pdf);
+    csvCard_->setVisible(!pdf);
+    for (SheetSwitch* s : switches_) s->sync();
+}
