@@ -339,6 +339,14 @@ private:
                                       double from, double to);
     std::optional<QString> clientOf(const Run& run, const QString& project) const;
 
+    // What a full refresh read its figures from. A refresh whose inputs equal the last one's
+    // (the store unchanged, no period boundary passed, nothing on screen changed) publishes the
+    // values again without reading the store.
+    struct RefreshInputs;
+    RefreshInputs refreshInputs(double now);
+    std::shared_ptr<RefreshInputs> lastInputs_;
+    void republish();
+
     void schedule(double seconds, std::function<void()> work);
     // Reads one project's revision stats and hand-added entries (and extras) into the open lists.
     void loadProjectLists(const QString& project, bool withExtras);

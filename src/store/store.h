@@ -213,6 +213,13 @@ public:
     // The CSV time log of one project (store_csv.cpp): UTF-8 with a byte-order mark, ";"
     // between fields, CR LF after every line.
     QString csv(const QString& project);
+
+    // Raised by every change through this store and by every commit of another connection it
+    // has seen since: while it stays the same, every read with the same window gives the same.
+    quint64 changeStamp();
+    // The latest segment end and extra date; windows that end at the clock's present read the
+    // same as it moves on only once it has passed this instant.
+    double latestInstant();
     // ---- end ----
 
 private:
@@ -338,6 +345,8 @@ private:
     std::set<QString> changedProjects_;
     std::map<QString, qint64> movingRow_;
     qint64 dataVersion_ = -1;
+    quint64 changes_ = 0;
+    std::optional<std::pair<quint64, double>> latest_;  // latestInstant() at a change stamp
     sqlite3_stmt* dataVersionStmt_ = nullptr;  // finalized before the connection closes
 
     mutable std::mutex mutex_;
