@@ -233,6 +233,8 @@ private:
     bool checkUsableLocked();
 
     CategorySeconds projectTotalsLocked(const QString& project, double from, double to);
+    // The same read straight from the rows.
+    CategorySeconds projectWindowLocked(const QString& project, double from, double to);
     std::optional<ProjectInfo> projectInfoLocked(const QString& project);
     // Fills a ProjectInfo from the 23 project columns of the current row, starting at `first`
     // (0 when only they are selected, 1 when the name comes first). Billing factors read 1.0,
@@ -291,7 +293,17 @@ private:
         // The local days the project's rows touch, filled when first asked for.
         std::optional<std::set<double>> days;
         std::optional<TallyTail> tail;
+        quint64 generation = 0;  // new with every count of the project's rows
     };
+    // One project's windowed sums without its tail row, kept while the tally is the same count;
+    // the tail's part inside the window is added on each read (projectTotalsLocked).
+    struct WindowPart {
+        quint64 generation = 0;
+        double to = 0;
+        std::map<QByteArray, double> otherSums;  // per task text, as the grouped read gives it
+    };
+    std::map<std::pair<QString, double>, WindowPart> windowParts_;
+    quint64 tallyGenerations_ = 0;
     static void addTallyGroup(Tally& tally, bool fresh, const SqlStatement& st, int first);
     // The tally's figures from its tail and the other rows.
     static void applyTail(Tally& tally);

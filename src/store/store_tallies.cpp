@@ -200,6 +200,7 @@ bool Store::recountProjectLocked(const QString& project) {
                 tail->otherLastEnd = others.lastEnd;
                 Tally tally;
                 tally.tail = std::move(tail);
+                tally.generation = ++tallyGenerations_;
                 applyTail(tally);
                 tallies_[project] = std::move(tally);
                 return true;
@@ -229,6 +230,7 @@ void Store::dropTalliesLocked() {
     tallies_.clear();
     changedRows_.clear();
     changedProjects_.clear();
+    windowParts_.clear();
     filmRows_.reset();
 }
 
