@@ -328,6 +328,7 @@ private:
     void publishRows(Run& run);
     void publishEarnings(Run& run);
     void publishLive(Run& run);
+    void resetLive();
     void publishOpenProjects();
     void publishStatsProject(Run& run);
 

@@ -323,16 +323,7 @@ void AppModel::republish() {
         setLiveSessionSince(liveSessionSince_);
         setLiveSessionSecs(liveSessionSecs_);
     } else {
-        setLiveToday({});
-        setLiveAllTime(0);
-        setLiveAllTimeTotal(0);
-        setLiveRevision(std::nullopt);
-        setLiveBudget(std::nullopt);
-        setLiveCost(std::nullopt);
-        setLiveType(ProjectType::edit);
-        setLiveFilmText(QString());
-        setLiveExtras(0);
-        setLiveCompletedText(QString());
+        resetLive();
     }
     setRevisionStats(std::move(revisionStats_));
     setManualEntries(std::move(manualEntries_));
@@ -666,19 +657,24 @@ void AppModel::publishEarnings(Run& run) {
 
 // ---- the live project ----
 
+// Without a live project: ten figures reset, the other five keep the last live project's.
+void AppModel::resetLive() {
+    setLiveToday({});
+    setLiveAllTime(0);
+    setLiveAllTimeTotal(0);
+    setLiveRevision(std::nullopt);
+    setLiveBudget(std::nullopt);
+    setLiveCost(std::nullopt);
+    setLiveType(ProjectType::edit);
+    setLiveFilmText(QString());
+    setLiveExtras(0);
+    setLiveCompletedText(QString());
+}
+
 void AppModel::publishLive(Run& run) {
     Store& st = *store_;
     if (!run.live) {
-        setLiveToday({});
-        setLiveAllTime(0);
-        setLiveAllTimeTotal(0);
-        setLiveRevision(std::nullopt);
-        setLiveBudget(std::nullopt);
-        setLiveCost(std::nullopt);
-        setLiveType(ProjectType::edit);
-        setLiveFilmText(QString());
-        setLiveExtras(0);
-        setLiveCompletedText(QString());
+        resetLive();
         return;
     }
     const QString live = *run.live;
