@@ -23,10 +23,12 @@
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <valgrind/callgrind.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +39,7 @@ struct Options {
     int years = 1;
     QString dataDir = QStringLiteral("bench-data");
     bool generateOnly = false;
+    int countRuns = 0;  // --tv-count=N: instruction counts under callgrind instead of timings
 };
 
 double peakRssMiB() {
@@ -247,6 +250,69 @@ void trackerTickBench(benchmark::State& state, bool largestOpen) {
     if (!open || open->project != live) state.SkipWithError("the tick did not count the live project");
 }
 
+// Instruction counts, for bench/count: each case runs `runs` times after a warm-up, and only
+// those runs are collected; callgrind writes one dump per case, named after it. Outside
+// callgrind the requests do nothing and this just runs the cases.
+void countCase(const std::string& name, int runs, const std::function<void()>& before,
+               const std::function<void()>& measured) {
+    for (int i = 0; i < 3; ++i) {
+        if (before) before();
+        measured();
+    }
+    CALLGRIND_ZERO_STATS;
+    for (int i = 0; i < runs; ++i) {
+        if (before) {
+            CALLGRIND_TOGGLE_COLLECT;
+            before();
+            CALLGRIND_TOGGLE_COLLECT;
+        }
+        measured();
+    }
+    const std::string label = name + " runs=" + std::to_string(runs);
+    CALLGRIND_DUMP_STATS_AT(label.c_str());
+}
+
+void countInstructions(Bench& b, int runs, const std::string& y) {
+    AppModel& model = *b.model;
+    const auto refresh = [&model] { model.refresh(); };
+    CALLGRIND_START_INSTRUMENTATION;
+    for (Period p : Periods::allCases) {
+        model.setPeriod(p);
+        countCase("refresh/" + shortLabel(p).toStdString() + y, runs, {}, refresh);
+    }
+
+    // The tracker counting between refreshes, on today's tab and on every other one.
+    const double start = benchNow;
+    const auto id = b.store->insertSegment(b.counting, Category::editing, benchNow, benchNow + 1);
+    if (!id) return;
+    model.setStatus(liveStatus(b, b.counting));
+    const auto tick = [&b, id] {
+        benchNow += 2;
+        b.store->updateEnd(*id, benchNow);
+    };
+    for (Period p : Periods::allCases) {
+        model.setPeriod(p);
+        countCase("refreshCounting/" + shortLabel(p).toStdString() + y, runs, tick, refresh);
+    }
+
+    // A refresh right after a short row of the counting project is deleted (the tracker's
+    // sub-second segments, an entry removed by hand).
+    model.setPeriod(Period::today);
+    std::optional<qint64> shortRow;
+    const auto deleteOne = [&] {
+        benchNow += 2;
+        b.store->updateEnd(*id, benchNow);
+        shortRow = b.store->insertSegment(b.counting, Category::color, benchNow, benchNow + 0.3);
+        model.refresh();
+        if (shortRow) b.store->deleteSegment(*shortRow);
+    };
+    countCase("refreshAfterDelete/Today" + y, runs, deleteOne, refresh);
+    b.store->deleteSegment(*id);
+    benchNow = start;
+    model.setStatus(liveStatus(b, b.live));
+    CALLGRIND_STOP_INSTRUMENTATION;
+}
+
 bool parseOptions(int& argc, char** argv, Options& opt) {
     std::vector<char*> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
@@ -255,6 +321,8 @@ bool parseOptions(int& argc, char** argv, Options& opt) {
             opt.years = std::atoi(a.c_str() + 11);
         } else if (a.rfind("--tv-data=", 0) == 0) {
             opt.dataDir = QString::fromLocal8Bit(a.c_str() + 10);
+        } else if (a.rfind("--tv-count=", 0) == 0) {
+            opt.countRuns = std::atoi(a.c_str() + 11);
         } else if (a == "--tv-generate") {
             opt.generateOnly = true;
         } else {
@@ -319,6 +387,14 @@ int main(int argc, char** argv) {
     b.model->setScheduler([](double, std::function<void()>) {});
     b.model->setStatus(liveStatus(b, b.live));
     bench = &b;
+
+    if (opt.countRuns > 0) {
+        countInstructions(b, opt.countRuns, "/" + std::to_string(opt.years) + "y");
+        bench = nullptr;
+        b.model.reset();
+        b.store.reset();
+        return 0;
+    }
 
     const std::string y = "/" + std::to_string(opt.years) + "y";
     for (Period p : Periods::allCases)

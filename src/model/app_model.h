@@ -345,6 +345,7 @@ private:
     void publishRows(Run& run);
     void publishEarnings(Run& run);
     void publishLive(Run& run);
+    void resetLive();
     void publishOpenProjects();
     void publishStatsProject(Run& run);
 
@@ -355,6 +356,14 @@ private:
     double retainerEarnedOnWorkedDays(const Retainers& retainers, const ProjectInfos& infos,
                                       double from, double to);
     std::optional<QString> clientOf(const Run& run, const QString& project) const;
+
+    // What a full refresh read its figures from. A refresh whose inputs equal the last one's
+    // (the store unchanged, no period boundary passed, nothing on screen changed) publishes the
+    // values again without reading the store.
+    struct RefreshInputs;
+    RefreshInputs refreshInputs(double now);
+    std::shared_ptr<RefreshInputs> lastInputs_;
+    void republish();
 
     void schedule(double seconds, std::function<void()> work);
     // Reads one project's revision stats and hand-added entries (and extras) into the open lists.

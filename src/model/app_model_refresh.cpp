@@ -263,9 +263,110 @@ void AppModel::latchOverBudget(ProjectInfos& infos, const std::map<QString, CatS
     }
 }
 
+struct AppModel::RefreshInputs {
+    Store* store = nullptr;
+    quint64 stamp = 0;
+    bool timeless = false;  // the clock is past every row and extra: windows ending now read the same
+    double today = 0, week = 0, month = 0;
+    Period period = Period::today;
+    QString search;
+    SortKey sortKey = SortKey::lastEdited;
+    bool ascending = false;
+    bool hideCompleted = false;
+    bool demo = false;
+    bool calendar = false;
+    std::optional<QString> live;
+    std::map<QString, double> session;
+    CatSeconds today_;
+    std::set<QString> expanded, clientOpen;
+    std::optional<QString> statsProjectName;
+    bool operator==(const RefreshInputs&) const = default;
+};
+
+AppModel::RefreshInputs AppModel::refreshInputs(double t) {
+    RefreshInputs in;
+    in.store = store_;
+    in.stamp = store_->changeStamp();
+    in.timeless = store_->latestInstant() < t;
+    in.today = LocalCalendar::startOfDay(t);
+    in.week = LocalCalendar::startOfWeek(t);
+    in.month = LocalCalendar::startOfMonth(t);
+    in.period = period_;
+    in.search = search_;
+    in.sortKey = sortKey_;
+    in.ascending = sortAscending_;
+    in.hideCompleted = hideCompleted_;
+    in.demo = demo_;
+    in.calendar = showCalendar();
+    in.live = status_.project;
+    in.session = status_.session;
+    in.today_ = status_.today;
+    in.expanded = expanded_;
+    in.clientOpen = clientOpen_;
+    in.statsProjectName = statsProjectName_;
+    return in;
+}
+
+// The assignments of a full run, in its order, with the values it published last.
+void AppModel::republish() {
+    setProjectInfos(std::move(projectInfos_));
+    setClients(std::move(clients_));
+    setRows(std::move(rows_));
+    setLongest(longest_);
+    setGroups(std::move(groups_));
+    setGrand(std::move(grand_));
+    setGrandPhases(std::move(grandPhases_));
+    setEarnedToday(earnedToday_);
+    setTodayTotal(todayTotal_);
+    setTodayProjects(std::move(todayProjects_));
+    setEarnedPeriod(earnedPeriod_);
+    setWithoutRate(withoutRate_);
+    setEarnedWeek(earnedWeek_);
+    setNoted(std::move(noted_));
+    setIgnoredList(std::move(ignoredList_));
+    if (status_.project) {
+        setLiveToday(std::move(liveToday_));
+        setLiveAllTime(liveAllTime_);
+        setLiveRevision(std::move(liveRevision_));
+        setLiveBudget(std::move(liveBudget_));
+        setLiveCost(std::move(liveCost_));
+        setLiveType(liveType_);
+        setLiveFilmText(std::move(liveFilmText_));
+        setLiveAllTimePost(liveAllTimePost_);
+        setLiveAllTimeTotal(liveAllTimeTotal_);
+        setLiveEarned(liveEarned_);
+        setLiveQuoted(liveQuoted_);
+        setLiveExtras(liveExtras_);
+        setLiveCompletedText(std::move(liveCompletedText_));
+        setLiveSessionSince(liveSessionSince_);
+        setLiveSessionSecs(liveSessionSecs_);
+    } else {
+        resetLive();
+    }
+    setRevisionStats(std::move(revisionStats_));
+    setManualEntries(std::move(manualEntries_));
+    setExtras(std::move(extras_));
+    if (statsProjectName_) setStatsProject(std::move(statsProject_));
+
+    refreshInsights(false);
+    if (showCalendar()) {
+        ClientNames names;
+        for (const Client& c : clients_) names[c.id] = c.name;
+        refreshCalendar(projectInfos_, names);
+    }
+}
+
 void AppModel::refresh() {
     if (!store_) return;
     Store& st = *store_;
+    // Only what changed is read again: with the store as it was, the same windows and the same
+    // things on screen, every figure is the one published last.
+    auto inputs = std::make_shared<RefreshInputs>(refreshInputs(now()));
+    if (inputs->timeless && lastInputs_ && *lastInputs_ == *inputs) {
+        republish();
+        return;
+    }
+    lastInputs_ = inputs->timeless ? inputs : nullptr;
     Run run;
 
     // 1. search text and live project
@@ -582,19 +683,24 @@ void AppModel::publishEarnings(Run& run) {
 
 // ---- the live project ----
 
+// Without a live project: ten figures reset, the other five keep the last live project's.
+void AppModel::resetLive() {
+    setLiveToday({});
+    setLiveAllTime(0);
+    setLiveAllTimeTotal(0);
+    setLiveRevision(std::nullopt);
+    setLiveBudget(std::nullopt);
+    setLiveCost(std::nullopt);
+    setLiveType(ProjectType::edit);
+    setLiveFilmText(QString());
+    setLiveExtras(0);
+    setLiveCompletedText(QString());
+}
+
 void AppModel::publishLive(Run& run) {
     Store& st = *store_;
     if (!run.live) {
-        setLiveToday({});
-        setLiveAllTime(0);
-        setLiveAllTimeTotal(0);
-        setLiveRevision(std::nullopt);
-        setLiveBudget(std::nullopt);
-        setLiveCost(std::nullopt);
-        setLiveType(ProjectType::edit);
-        setLiveFilmText(QString());
-        setLiveExtras(0);
-        setLiveCompletedText(QString());
+        resetLive();
         return;
     }
     const QString live = *run.live;

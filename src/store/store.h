@@ -226,6 +226,13 @@ public:
     // The CSV time log of one project (store_csv.cpp): UTF-8 with a byte-order mark, ";"
     // between fields, CR LF after every line.
     QString csv(const QString& project);
+
+    // Raised by every change through this store and by every commit of another connection it
+    // has seen since: while it stays the same, every read with the same window gives the same.
+    quint64 changeStamp();
+    // The latest segment end and extra date; windows that end at the clock's present read the
+    // same as it moves on only once it has passed this instant.
+    double latestInstant();
     // ---- end ----
 
 private:
@@ -239,6 +246,8 @@ private:
     bool checkUsableLocked();
 
     CategorySeconds projectTotalsLocked(const QString& project, double from, double to);
+    // The same read straight from the rows.
+    CategorySeconds projectWindowLocked(const QString& project, double from, double to);
     std::optional<ProjectInfo> projectInfoLocked(const QString& project);
     // Fills a ProjectInfo from the 23 project columns of the current row, starting at `first`
     // (0 when only they are selected, 1 when the name comes first). Billing factors read 1.0,
@@ -301,7 +310,17 @@ private:
         // The local days the project's rows touch, filled when first asked for.
         std::optional<std::set<double>> days;
         std::optional<TallyTail> tail;
+        quint64 generation = 0;  // new with every count of the project's rows
     };
+    // One project's windowed sums without its tail row, kept while the tally is the same count;
+    // the tail's part inside the window is added on each read (projectTotalsLocked).
+    struct WindowPart {
+        quint64 generation = 0;
+        double to = 0;
+        std::map<QByteArray, double> otherSums;  // per task text, as the grouped read gives it
+    };
+    std::map<std::pair<QString, double>, WindowPart> windowParts_;
+    quint64 tallyGenerations_ = 0;
     static void addTallyGroup(Tally& tally, bool fresh, const SqlStatement& st, int first);
     // The tally's figures from its tail and the other rows.
     static void applyTail(Tally& tally);
@@ -355,6 +374,8 @@ private:
     std::set<QString> changedProjects_;
     std::map<QString, qint64> movingRow_;
     qint64 dataVersion_ = -1;
+    quint64 changes_ = 0;
+    std::optional<std::pair<quint64, double>> latest_;  // latestInstant() at a change stamp
     sqlite3_stmt* dataVersionStmt_ = nullptr;  // finalized before the connection closes
 
     mutable std::mutex mutex_;

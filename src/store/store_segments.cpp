@@ -155,9 +155,45 @@ CategorySeconds Store::projectTotalsLocked(const QString& project, double from, 
             for (const auto& [category, sum] : t.sums) result.emplace_hint(result.end(), category, std::max(0.0, sum));
             return result;
         }
+        // Any other window of a project whose newest row is being lengthened: the other rows'
+        // sums are read once, and the row's part inside the window is added to its task's sum,
+        // last, as the grouped read adds it.
+        if (t.tail) {
+            const TallyTail& tail = *t.tail;
+            WindowPart& part = windowParts_[{project, from}];
+            const bool othersSettled = tail.othersEmpty || (tail.otherLastEnd < to && tail.otherLastEnd < part.to);
+            if (part.generation != t.generation || !(part.to == to || othersSettled)) {
+                part = WindowPart{t.generation, to, {}};
+                SqlStatement st(db_,
+                                "SELECT category, SUM(MIN(end, ?) - MAX(start, ?)) FROM segments INDEXED BY seg_project\n"
+                                "WHERE project=? AND end > ? AND start < ? AND id<>? GROUP BY category",
+                                {to, from, project, from, to, Val(tail.id)});
+                if (!st.ok()) {
+                    windowParts_.clear();
+                    return projectWindowLocked(project, from, to);
+                }
+                while (st.next()) {
+                    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.handle(), 0));
+                    part.otherSums[QByteArray(text ? text : "")] = st.real(1);
+                }
+            }
+            std::map<QByteArray, double> sums = part.otherSums;
+            if (tail.end > from && tail.start < to) {
+                const double length = std::min(tail.end, to) - std::max(tail.start, from);
+                const auto [it, added] = sums.try_emplace(rawValue(tail.category).toUtf8(), length);
+                if (!added) it->second = it->second + length;
+            }
+            for (const auto& [text, sum] : sums) addSeconds(result, QString::fromUtf8(text), sum);
+            return result;
+        }
     }
+    return projectWindowLocked(project, from, to);
+}
+
+CategorySeconds Store::projectWindowLocked(const QString& project, double from, double to) {
+    CategorySeconds result;
     SqlStatement st(db_,
-                    "SELECT category, SUM(MIN(end, ?) - MAX(start, ?)) FROM segments\n"
+                    "SELECT category, SUM(MIN(end, ?) - MAX(start, ?)) FROM segments INDEXED BY seg_project\n"
                     "WHERE project=? AND end > ? AND start < ? GROUP BY category",
                     {to, from, project, from, to});
     while (st.next()) addSeconds(result, st.text(0), st.real(1));

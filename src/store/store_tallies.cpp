@@ -92,6 +92,7 @@ bool readHookRow(sqlite3* db, bool newValues, HookRow& row) {
 void Store::onSegmentChanged(void* store, int /*op*/, const char* /*database*/, const char* table,
                              long long /*rowid*/) {
     Store& self = *static_cast<Store*>(store);
+    ++self.changes_;
     if (!table) return;
     const std::string_view name(table);
     if (name == "projects" || name == "extras") {
@@ -105,6 +106,7 @@ void Store::beforeSegmentChange(void* store, sqlite3* db, int op, const char* /*
                                 long long oldRowid, long long newRowid) {
     if (!table || std::string_view(table) != "segments") return;
     Store& self = *static_cast<Store*>(store);
+    ++self.changes_;
     HookRow before, after;
     const bool hasBefore = op != SQLITE_INSERT && readHookRow(db, false, before);
     const bool hasAfter = op != SQLITE_DELETE && readHookRow(db, true, after);
@@ -198,6 +200,7 @@ bool Store::recountProjectLocked(const QString& project) {
                 tail->otherLastEnd = others.lastEnd;
                 Tally tally;
                 tally.tail = std::move(tail);
+                tally.generation = ++tallyGenerations_;
                 applyTail(tally);
                 tallies_[project] = std::move(tally);
                 return true;
@@ -222,10 +225,12 @@ bool Store::recountProjectLocked(const QString& project) {
 }
 
 void Store::dropTalliesLocked() {
+    ++changes_;  // also for changes no hook reports (a table emptied at once)
     talliesValid_ = false;
     tallies_.clear();
     changedRows_.clear();
     changedProjects_.clear();
+    windowParts_.clear();
     filmRows_.reset();
 }
 
@@ -299,4 +304,24 @@ void Store::installChangeHooksLocked() {
     sqlite3_update_hook(db_, &Store::onSegmentChanged, this);
     sqlite3_preupdate_hook(db_, &Store::beforeSegmentChange, this);
     sqlite3_rollback_hook(db_, &Store::onRollback, this);
+}
+
+quint64 Store::changeStamp() {
+    std::lock_guard lock(mutex_);
+    if (db_) checkDataVersionLocked();
+    return changes_;
+}
+
+double Store::latestInstant() {
+    std::lock_guard lock(mutex_);
+    if (!db_) return 0;
+    checkDataVersionLocked();
+    if (latest_ && latest_->first == changes_) return latest_->second;
+    double latest = 0;
+    for (const char* sql : {"SELECT MAX(end) FROM segments", "SELECT MAX(date) FROM extras"}) {
+        SqlStatement st(db_, sql);
+        if (st.next()) latest = std::max(latest, st.real(0));
+    }
+    latest_ = std::pair{changes_, latest};
+    return latest;
 }

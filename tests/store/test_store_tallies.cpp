@@ -300,7 +300,12 @@ TEST_F(Tallies, TheRowBeingLengthenedKeepsEveryReadExactAlsoWhenItIsNotTheNewest
     for (int i = 0; i < 40; ++i) {
         end += 2.000000123 + within(0, 0.01);
         store->updateEnd(*open, end);
-        if (i % 3 == 0) ASSERT_EQ(store->projectTotals(project(1), 0, kNow + 1), plainProject(project(1), 0, kNow + 1));
+        if (i % 3 == 0) {
+            ASSERT_EQ(store->projectTotals(project(1), 0, kNow + 1), plainProject(project(1), 0, kNow + 1));
+            // Windows that cut through the rows (a session, a revision) as the row grows.
+            for (const double from : {kNow - 5 * 86400.0, end - 30})
+                ASSERT_EQ(store->projectTotals(project(1), from, end + 0.5 * i), plainProject(project(1), from, end + 0.5 * i));
+        }
     }
     expectSameAsPlainReads("lengthened");
     store->closeSegment(*open, end - 1.5, QStringLiteral("switch"));  // closed before its last end

@@ -1,0 +1,169 @@
+// The refresh reads again only what changed. After every kind of write, and when a day, a week
+// or a month begins, a model that has refreshed all along must publish exactly what a new model
+// on a new store over the same file publishes on its first refresh.
+#include "model_fixture.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+class IncrementalRefresh : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        path = store->path();
+        const auto acme = store->addClient(QStringLiteral("ACME Films"), 90);
+        ASSERT_TRUE(acme);
+        Retainer r;
+        r.fee = 3100;
+        r.start = at(2026, 1, 1);
+        r.end = at(2026, 12, 31);
+        store->setRetainer(*acme, r);
+        store->createProject(QStringLiteral("Retained"), acme);
+        store->setBudget(QStringLiteral("Live cut"), 3, 80, 0);
+        for (int d = 1; d <= 40; ++d) {
+            const double day = at(2026, 3, 18) - d * 86400.0 + 0.123 * d;
+            seg(QStringLiteral("Live cut"), Category::editing, day + 9 * 3600, 3000.37 + d);
+            seg(QStringLiteral("Retained"), Category::color, day + 14 * 3600, 1700.11 * (d % 3 + 1));
+            seg(QStringLiteral("Other"), Category::audio, day + 16 * 3600, 900.7);
+        }
+        store->addRevision(QStringLiteral("Live cut"), QStringLiteral("Notes"), at(2026, 3, 10));
+        open = store->insertSegment(QStringLiteral("Live cut"), Category::editing, clock - 600.5, clock - 10);
+        ASSERT_TRUE(open);
+        goLive(QStringLiteral("Live cut"), clock - 3600);
+        model->setExpanded({QStringLiteral("Live cut"), QStringLiteral("Retained")});
+        model->openStatsProject(QStringLiteral("Retained"));
+    }
+
+    // The tracker's write: the open row grows to the clock, and its status follows.
+    void tick(double seconds = 2) {
+        clock += seconds;
+        store->updateEnd(*open, clock);
+        TrackerStatus s = model->status();
+        s.at = clock;
+        s.today.clear();
+        for (const auto& [c, secs] : store->projectTotals(QStringLiteral("Live cut"), LocalCalendar::startOfDay(clock), clock + 1))
+            if (isPost(c)) s.today[c] = secs;
+        model->setStatus(s);
+    }
+
+    // One kept model per period tab, each refreshed all along on its tab, against a model made
+    // from scratch on the same file.
+    void expectSameAsFromScratch(const char* step) {
+        SCOPED_TRACE(step);
+        if (kept.empty()) {
+            for (Period p : Periods::allCases) {
+                kept.push_back(std::make_unique<AppModel>(store.get(), [this] { return clock; }));
+                kept.back()->setScheduler([](double, std::function<void()>) {});
+                kept.back()->setPeriod(p);
+            }
+        }
+        for (auto& m : kept) {
+            // Equal values leave the refresh's inputs as they were.
+            m->setStatus(model->status());
+            m->setExpanded(model->expanded());
+            m->setStatsProjectName(model->statsProjectName());
+            m->refresh();
+            m->refresh();  // once more with nothing changed
+        }
+        compareWithFresh();
+        // Opening a store writes to the file; the kept models take that in now, so the next
+        // step's refresh sees only the step's own change.
+        for (auto& m : kept) m->refresh();
+    }
+
+    void compareWithFresh() {
+        Store fresh(path);
+        fresh.setClock([this] { return clock; });
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            AppModel& m = *kept[i];
+            SCOPED_TRACE(rawValue(m.period()).toStdString());
+            AppModel full(&fresh, [this] { return clock; });
+            full.setScheduler([](double, std::function<void()>) {});
+            full.setStatus(m.status());
+            full.setExpanded(m.expanded());
+            full.setStatsProjectName(m.statsProjectName());
+            full.setPeriod(m.period());
+#define SAME(name) EXPECT_TRUE(m.name() == full.name()) << #name
+            SAME(projectInfos); SAME(clients); SAME(rows); SAME(longest); SAME(groups); SAME(grand);
+            SAME(grandPhases); SAME(earnedToday); SAME(todayTotal); SAME(todayProjects);
+            SAME(earnedPeriod); SAME(withoutRate); SAME(earnedWeek); SAME(noted); SAME(ignoredList);
+            SAME(liveToday); SAME(liveAllTime); SAME(liveRevision); SAME(liveBudget); SAME(liveCost);
+            SAME(liveType); SAME(liveFilmText); SAME(liveAllTimePost); SAME(liveAllTimeTotal);
+            SAME(liveEarned); SAME(liveQuoted); SAME(liveExtras); SAME(liveCompletedText);
+            SAME(liveSessionSince); SAME(liveSessionSecs); SAME(revisionStats); SAME(manualEntries);
+            SAME(extras); SAME(statsProject);
+#undef SAME
+        }
+    }
+
+    std::vector<std::unique_ptr<AppModel>> kept;
+    QString path;
+    std::optional<qint64> open;
+};
+
+TEST_F(IncrementalRefresh, PublishesWhatAFullRefreshDoesAfterEveryKindOfWrite) {
+    expectSameAsFromScratch("start");
+    for (int i = 0; i < 5; ++i) tick(2.0000013);
+    expectSameAsFromScratch("counting");
+    clock += 1;  // a second without a write
+    expectSameAsFromScratch("no write");
+
+    // The tracker's short row, deleted; a switch of task.
+    store->closeSegment(*open, clock, QStringLiteral("switch"));
+    const auto shortRow = store->insertSegment(QStringLiteral("Live cut"), Category::color, clock, clock + 0.3);
+    ASSERT_TRUE(shortRow);
+    store->deleteSegment(*shortRow);
+    open = store->insertSegment(QStringLiteral("Live cut"), Category::color, clock, clock + 2);
+    tick();
+    expectSameAsFromScratch("short row deleted, task switched");
+
+    // Hand-added time, also ending later today (the figures then grow with the clock alone).
+    const auto manual = store->addManual(QStringLiteral("Retained"), Category::admin, clock - 7200, clock + 1800,
+                                         QStringLiteral("Call"), 0, false, std::nullopt);
+    ASSERT_TRUE(manual);
+    expectSameAsFromScratch("hand-added ahead of now");
+    clock += 600;
+    expectSameAsFromScratch("the clock runs into it");
+    store->updateManual(*manual, clock - 9000, clock - 8000, std::nullopt);
+    expectSameAsFromScratch("moved");
+    store->deleteManual(*manual);
+    expectSameAsFromScratch("deleted");
+
+    // Projects, extras, notes, revisions.
+    store->saveExtra(Extra{0, QStringLiteral("Live cut"), ExtraKind::parking, clock - 100, QString(), 12.5});
+    store->setNote(QStringLiteral("Other"), QStringLiteral("Call back"));
+    store->addRevision(QStringLiteral("Live cut"), QStringLiteral("Second"), clock - 300);
+    store->setCompleted(QStringLiteral("Other"), clock - 50);
+    store->setBudget(QStringLiteral("Retained"), 2, 0, 0);
+    tick();
+    expectSameAsFromScratch("projects, extras, notes, revisions");
+
+    // Another connection's write.
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+        sqlite3_busy_timeout(raw, 5000);
+        EXPECT_EQ(sqlite3_exec(raw, "INSERT INTO segments(project, category, start, end) VALUES "
+                                    "('Live cut', 'Editing', 1773700000.25, 1773703000.5)",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close_v2(raw);
+    }
+    expectSameAsFromScratch("another connection");
+}
+
+TEST_F(IncrementalRefresh, PublishesWhatAFullRefreshDoesAtEachPeriodBoundary) {
+    tick();
+    expectSameAsFromScratch("before");
+    store->closeSegment(*open, clock, QStringLiteral("idle"));
+    // Midnight (Thursday), then Monday, then the first of April, with nothing written.
+    for (const double when : {at(2026, 3, 19, 0, 0, 1), at(2026, 3, 23, 0, 0, 1), at(2026, 4, 1, 0, 0, 1)}) {
+        clock = when - 2;
+        expectSameAsFromScratch("just before");
+        clock = when;
+        expectSameAsFromScratch("just after");
+    }
+}
+
+}  // namespace
