@@ -61,7 +61,10 @@ ReportData reportData(Store& store, const QString& project, double now) {
     d.dayCount = int(starts.size());
     if (d.revisions.size() >= 2) d.revision = d.revisions.back().title;
     if (info) d.completedAt = info->completedAt;
-    d.cost = ProjectCost(info, d.cats);
+    // Filming billed by the day follows the same rule as the cards, the project page and the CSV.
+    const auto film = d.cats.find(Category::filming);
+    d.cost = ProjectCost(info, d.cats,
+                         billedFilmDays(film == d.cats.end() ? 0.0 : film->second, store.projectByDayFilming(project)));
     d.extras = store.extras(project);
     d.rate = info ? info->rate : 0;
     return d;

@@ -1,7 +1,8 @@
 // Every place that shows one project's money agrees: the tracker card, the live project, the
-// project page, the CSV and the earnings, on a store that rounds billed time as the
+// project page, the CSV, the PDF overview and the earnings, on a store that rounds billed time as the
 // application's own database does.
 
+#include "report/report_data.h"
 #include "model_fixture.h"
 
 #include "store/cost_model.h"
@@ -77,6 +78,8 @@ TEST_F(RoundingModelTest, FilmingIsPricedAlikeEverywhere) {
         EXPECT_NEAR(model->statsProject()->cost.usedMoney(), c.expected, 1e-9);
         EXPECT_NEAR(lastAmount(csvLine(name, "Filming")), c.expected, 1e-9);
         EXPECT_NEAR(lastAmount(csvLine(name, "Total to charge")), c.expected, 1e-9);
+        // The PDF overview's cost.
+        EXPECT_NEAR(reportData(*store, name, at(2026, 12, 31, 0)).cost.usedMoney(), c.expected, 1e-9);
         EXPECT_NEAR(model->earnedPeriod(), c.expected, 1e-9);
         EXPECT_NEAR(model->earnedWeek(), c.expected, 1e-9);
         // The same days on the phase chips of the card and the page.

@@ -1,0 +1,138 @@
+// The export sheet and command on the real controller and store: the two formats, the include
+// switches remembered on save only, and writes that fail leaving no file behind.
+
+#include "sheets_fixture.h"
+
+#include "report/report_data.h"
+#include "ui/kit/press_style.h"
+#include "ui/sheets/export_sheet.h"
+#include "ui/sheets/sheet_parts.h"
+
+#include <QFile>
+
+class Export : public SheetsTest {
+  protected:
+    void SetUp() override {
+        SheetsTest::SetUp();
+        store().insertSegment(p, Category::editing, clock - 7200, clock - 3600);
+        dir = TestEnv::freshDir(QStringLiteral("export"));
+        c().savePanel = [this](const QString& suggested, const QString&) -> std::optional<QString> {
+            offered.push_back(suggested);
+            if (!target) return std::nullopt;
+            return *target;
+        };
+    }
+    ExportSheetView* open() {
+        c().exportCSV(p);
+        return sheetIn<ExportSheetView>(c().adminPanel);
+    }
+    bool panelOpen() const { return controller->adminPanel && controller->adminPanel->isVisible(); }
+    QByteArray read(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    const QString p = QStringLiteral("Dock / Night: Cut?");
+    QString dir;
+    std::optional<QString> target;
+    std::vector<QString> offered;
+};
+
+TEST_F(Export, TheSheetChoosesTheFormatAndStoresTheSwitchesOnlyOnSave) {
+    Settings::shared().setReportHideRates(true);
+    ExportSheetView* s = open();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(c().adminPanel->windowTitle(), QStringLiteral("Export"));
+    EXPECT_TRUE(s->form()->pdf());
+    EXPECT_FALSE(s->form()->options().showRates);  // "Hide my rates" until the sheet stores a choice
+    EXPECT_EQ(s->footer()->primaryButton()->title(), QStringLiteral("Save PDF"));
+    shoot(s, QStringLiteral("export-pdf"));
+
+    click(s->csvTile());
+    EXPECT_FALSE(s->form()->pdf());
+    EXPECT_EQ(s->footer()->primaryButton()->title(), QStringLiteral("Save CSV"));
+    EXPECT_TRUE(s->includeCard()->isHidden());
+    EXPECT_FALSE(s->csvCard()->isHidden());
+    shoot(s, QStringLiteral("export-csv"));
+    click(s->pdfTile());
+    click(s->switches()[0]);  // "Day by day" off
+    EXPECT_FALSE(s->form()->options().dayByDay);
+
+    // Escape closes without storing.
+    key(s, Qt::Key_Escape);
+    EXPECT_FALSE(panelOpen());
+    EXPECT_TRUE(Settings::shared().reportInclude().empty());
+
+    // A CSV save stores the PDF's switches too, and writes the store's text.
+    s = open();
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(s->form()->pdf());  // a new sheet always starts on the PDF
+    click(s->switches()[4]);        // "Show my rates" on
+    click(s->csvTile());
+    target = dir + QStringLiteral("/log.csv");
+    key(s, Qt::Key_Return);
+    EXPECT_FALSE(panelOpen());
+    EXPECT_TRUE(ReportOptions::saved().showRates);
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_TRUE(offered[0].endsWith(QStringLiteral("/Dock - Night- Cut- \u2013 time log.csv")));
+    EXPECT_EQ(read(*target), store().csv(p).toUtf8());
+    EXPECT_TRUE(alerts.empty());
+}
+
+TEST_F(Export, APdfIsWrittenAndAFailedWriteLeavesNoFile) {
+    ExportSheetView* s = open();
+    ASSERT_TRUE(s);
+    target = dir + QStringLiteral("/overview.pdf");
+    key(s, Qt::Key_Return);
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_TRUE(offered[0].endsWith(QStringLiteral(" \u2013 overview.pdf")));
+    EXPECT_TRUE(read(*target).startsWith("%PDF"));
+    EXPECT_TRUE(alerts.empty());
+
+    // A folder standing where the file goes: the write fails, is reported, and nothing is left.
+    const QString blocked = dir + QStringLiteral("/blocked.pdf");
+    QDir().mkpath(blocked);
+    target = blocked;
+    s = open();
+    ASSERT_TRUE(s);
+    key(s, Qt::Key_Return);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].title, QStringLiteral("Couldn't export"));
+    EXPECT_FALSE(alerts[0].message.isEmpty());
+    EXPECT_TRUE(QFileInfo(blocked).isDir());
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{QStringLiteral("overview.pdf")});
+
+    // Cancelling the save panel writes nothing and says nothing.
+    target.reset();
+    s = open();
+    ASSERT_TRUE(s);
+    key(s, Qt::Key_Return);
+    EXPECT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(Export, TheReportLogoPickStoresAReadableImageOnly) {
+    const QString png = dir + QStringLiteral("/logo.png");
+    QImage img(40, 20, QImage::Format_ARGB32);
+    img.fill(Qt::blue);
+    ASSERT_TRUE(img.save(png));
+    QFile junk(dir + QStringLiteral("/junk.png"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not an image");
+    junk.close();
+
+    std::optional<QString> pick;
+    c().openPanel = [&](const QString& title, const QString&) {
+        EXPECT_EQ(title, QStringLiteral("Logo for reports"));
+        return pick;
+    };
+    const int tick = c().model().settingsTick();
+    EXPECT_FALSE(c().pickReportLogo());  // cancelled
+    pick = junk.fileName();
+    EXPECT_FALSE(c().pickReportLogo());
+    EXPECT_EQ(c().model().settingsTick(), tick);
+    pick = png;
+    EXPECT_TRUE(c().pickReportLogo());
+    EXPECT_EQ(c().model().settingsTick(), tick + 1);
+    ASSERT_TRUE(ReportLogo::custom());
+    EXPECT_EQ(ReportLogo::custom()->size(), QSize(256, 256));
+}
