@@ -58,7 +58,9 @@ class SystemTrayIcon : public StatusTray {
         QStringList lines{title_};
         if (!label_.isEmpty()) lines << label_;
         if (!body_.isEmpty()) lines << body_;
-        icon_->setToolTip(lines.join(QLatin1Char('\n')));
+        // Qt takes text that looks like markup as markup: the tooltip is always shown as written.
+        icon_->setToolTip(QStringLiteral("<qt>") + StatusNotifierItem::toolTipMarkup(lines.join(QLatin1Char('\n'))) +
+                          QStringLiteral("</qt>"));
     }
     QSystemTrayIcon* icon_;
     QString label_, title_, body_;
@@ -165,8 +167,11 @@ void AppController::updateStatusItem() {
         statusItem->setIcon(statusIcon(title));
     }
     statusItem->setLabel(title.timer);
-    const QString body = status.project ? *status.project + QStringLiteral(" \u2013 ") + capitalizedLabel(m.stateLabel())
-                                        : status.message;
+    QString body = status.project ? StatusNotifierItem::displayText(*status.project) + QStringLiteral(" \u2013 ") +
+                                        capitalizedLabel(m.stateLabel())
+                                  : status.message;
+    // Counted time the database has not taken yet: said in the tray as well.
+    if (status.notSaved) body += QLatin1Char('\n') + *status.notSaved;
     statusItem->setToolTip(Brand::name(), body);
 }
 

@@ -321,3 +321,13 @@ TEST(StatusNotifierItem, RegistersAgainWheneverAWatcherAppears) {
     EXPECT_EQ(f.watcher.registered.size(), 2);
     EXPECT_EQ(shown.count(), 3);
 }
+
+TEST(StatusNotifierItem, TheTooltipIsShownAsWrittenAndControlCharactersDoNotCutIt) {
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("<b>Evil</b> & \"Co\""), QStringLiteral("&lt;b&gt;Evil&lt;/b&gt; &amp; &quot;Co&quot;")},
+        {QStringLiteral("Film\nEditing"), QStringLiteral("Film<br/>Editing")},
+        {QString(QStringLiteral("A")) + QChar(0) + QStringLiteral("B\tC\x7f"), QStringLiteral("A\uFFFDB\uFFFDC\uFFFD")},
+    };
+    for (const auto& [body, markup] : cases) EXPECT_EQ(StatusNotifierItem::toolTipMarkup(body), markup);
+    EXPECT_EQ(StatusNotifierItem::displayText(QStringLiteral("a\nb")), QStringLiteral("a\uFFFDb"));
+}
