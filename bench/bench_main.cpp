@@ -204,6 +204,15 @@ void allTimeTotalsBench(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(bench->store->totals(0, to));
 }
 
+// Opening a second store on the database: the integrity check of its pages, the layout check
+// and the opening statements.
+void openBench(benchmark::State& state) {
+    for (auto _ : state) {
+        Store store(bench->path);
+        benchmark::DoNotOptimize(store.isUsable());
+    }
+}
+
 void csvBench(benchmark::State& state) {
     qint64 bytes = 0;
     for (auto _ : state) {
@@ -403,6 +412,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("allProjectInfo" + y).c_str(), allProjectInfoBench)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("allTimeTotals" + y).c_str(), allTimeTotalsBench)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("csvLargest" + y).c_str(), csvBench)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("storeOpen" + y).c_str(), openBench)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark(("refreshCounting/Today" + y).c_str(), refreshCountingBench)
         ->Unit(benchmark::kMillisecond);
     // Last: it writes time into the scratch copy.

@@ -1,4 +1,8 @@
 #include "app/app_controller.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
 #include "foundation/wall_clock.h"
 
 #include "app/applications_move.h"
@@ -210,6 +214,16 @@ void AppController::applicationDidFinishLaunching() {
 }
 
 bool AppController::checkStore() {
+    // Another program holding the database: wait for the user to close it, or quit.
+    while (store.openProblem() == Store::OpenProblem::busy) {
+        AlertSpec busy;
+        busy.style = AlertSpec::Style::warning;
+        busy.title = QStringLiteral("The database is in use by another program");
+        busy.message = QStringLiteral("Another program holds “%1”. Close it, then choose Retry.").arg(store.path());
+        busy.buttons = {QStringLiteral("Retry"), QStringLiteral("Quit")};
+        if (alert(busy).button != 0) return false;
+        if (store.reopen()) return true;
+    }
     if (store.isUsable()) return true;
     AlertSpec spec;
     spec.style = AlertSpec::Style::warning;
@@ -218,7 +232,25 @@ bool AppController::checkStore() {
                                   "Until this is fixed, nothing you track is saved.")
                        .arg(store.path());
     spec.buttons = {QStringLiteral("Quit"), QStringLiteral("Continue Anyway")};
-    return alert(spec).button == 1;
+    std::optional<QString> backup;
+    if (store.openProblem() == Store::OpenProblem::damaged) {
+        backup = Store::newestBackup();
+        spec.message = QStringLiteral("The file “%1” is damaged. Tarnvelle has left it as it is. "
+                                      "Until this is fixed, nothing you track is saved.")
+                           .arg(store.path());
+        if (backup) {
+            spec.message += QStringLiteral("\n\nThe newest backup is “%1”. To use it, quit and put it in place "
+                                           "of the damaged file.")
+                                .arg(*backup);
+            spec.buttons.push_back(QStringLiteral("Show Backup"));
+        }
+    }
+    const int chosen = alert(spec).button;
+    if (chosen == 2 && backup) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(*backup).absolutePath()));
+        return false;
+    }
+    return chosen == 1;
 }
 
 void AppController::fillHooks() {

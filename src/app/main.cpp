@@ -4,6 +4,7 @@
 #include "app/app_icon.h"
 #include "app/command_line.h"
 #include "foundation/brand.h"
+#include "foundation/data_directory.h"
 #include "foundation/login_item.h"
 #include "platform/appearance_portal.h"
 #include "platform/desktop_notifications.h"
@@ -15,10 +16,12 @@
 #include "platform/system_sound.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <csignal>
+#include <cstdio>
 #include <memory>
 
 #include <sys/socket.h>
@@ -76,9 +79,21 @@ int main(int argc, char* argv[]) {
     // closing the main window quits through the controller.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // One running copy: a second launch asks the first to show its full window and ends.
+    // One running copy: a second launch asks the first to show its full window and ends. The
+    // lock in the data folder keeps two copies from counting into one database also when the
+    // session bus cannot tell them apart.
+    InstanceLock lock(dataFilePath(QStringLiteral("tarnvelle.lock")));
+    const bool first = lock.acquire();
     DBusSingleInstance instance;
     if (!instance.claim()) return 0;
+    if (!first) {
+        const QString text = Brand::name() +
+                             QStringLiteral(" is already running, and this copy cannot reach it. Use the running "
+                                            "copy from its tray item, or quit it before starting another.");
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+        QMessageBox::warning(nullptr, Brand::name(), text);
+        return 1;
+    }
 
     const QStringList arguments = QApplication::arguments();
 

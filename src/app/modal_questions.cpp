@@ -38,7 +38,9 @@ AlertAnswer runFieldAlert(const AlertSpec& spec) {
     dialog.setWindowTitle(spec.title);
     dialog.setModal(true);
     auto* layout = new QVBoxLayout(&dialog);
+    // Alerts carry the user's own text (client names, notes): always shown as written, never as markup.
     auto* title = new QLabel(spec.title, &dialog);
+    title->setTextFormat(Qt::PlainText);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
@@ -46,6 +48,7 @@ AlertAnswer runFieldAlert(const AlertSpec& spec) {
     layout->addWidget(title);
     if (!spec.message.isEmpty()) {
         auto* message = new QLabel(spec.message, &dialog);
+        message->setTextFormat(Qt::PlainText);
         message->setWordWrap(true);
         layout->addWidget(message);
     }
@@ -84,8 +87,11 @@ AlertAnswer runAlert(const AlertSpec& spec) {
     QMessageBox box(QApplication::activeWindow());
     box.setIcon(iconFor(spec.style));
     box.setWindowTitle(spec.title);
+    box.setTextFormat(Qt::PlainText);
     box.setText(spec.title);
     box.setInformativeText(spec.message);
+    if (auto* informative = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        informative->setTextFormat(Qt::PlainText);
     std::vector<QAbstractButton*> buttons;
     const int escape = escapeButton(spec);
     for (int i = 0; i < static_cast<int>(spec.buttons.size()); ++i) {

@@ -164,8 +164,11 @@ void AppController::updateStatusItem() {
         statusItem->setIcons(statusIcons(title, panelDark));
     }
     statusItem->setLabel(title.timer);
-    const QString body = status.project ? *status.project + QStringLiteral(" \u2013 ") + capitalizedLabel(m.stateLabel())
-                                        : status.message;
+    QString body = status.project ? StatusNotifierItem::displayText(*status.project) + QStringLiteral(" \u2013 ") +
+                                        capitalizedLabel(m.stateLabel())
+                                  : status.message;
+    // Counted time the database has not taken yet: said in the tray as well.
+    if (status.notSaved) body += QLatin1Char('\n') + *status.notSaved;
     statusItem->setToolTip(Brand::name(), body);
 }
 

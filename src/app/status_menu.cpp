@@ -129,8 +129,9 @@ void AppController::updateMenu() {
 
     if (status.project) {
         applyInfoLine(mHeader, infoLine(*status.project, std::nullopt, true));
-        const QString state = m.isCounting() ? capitalizedLabel(m.stateLabel()) + QStringLiteral(" \u2013 tracking")
-                                             : status.message;
+        QString state = m.isCounting() ? capitalizedLabel(m.stateLabel()) + QStringLiteral(" \u2013 tracking")
+                                       : status.message;
+        if (status.notSaved) state = *status.notSaved;
         applyInfoLine(mState, infoLine(state, m.liveColor(), false));
         applyInfoLine(mToday, infoLine(QStringLiteral("Today on this project   ") + m.timerText(), std::nullopt, false));
         const CatSeconds& today = m.liveToday();

@@ -102,7 +102,9 @@ class SystemTrayIcon : public StatusTray {
         QStringList lines{title_};
         if (!label_.isEmpty()) lines << label_;
         if (!body_.isEmpty()) lines << body_;
-        icon_->setToolTip(lines.join(QLatin1Char('\n')));
+        // Qt takes text that looks like markup as markup: the tooltip is always shown as written.
+        icon_->setToolTip(QStringLiteral("<qt>") + StatusNotifierItem::toolTipMarkup(lines.join(QLatin1Char('\n'))) +
+                          QStringLiteral("</qt>"));
     }
     QSystemTrayIcon* icon_;
     QString label_, title_, body_;

@@ -14,7 +14,11 @@
 #include <QStandardPaths>
 #include <QtDebug>
 
+#include <QTimer>
+
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -155,6 +159,35 @@ QVariant normalised(const QVariant& v) {
     return v;
 }
 
+// The preferences file, written at most once a second: a burst of writes (a name typed key by
+// key) is one write of the file, not one per key. Due writes go out at the latest when the
+// application quits or the store is dropped.
+class PreferenceFile : public QSettings {
+public:
+    PreferenceFile(const QString& path, std::function<void()> flush)
+        : QSettings(path, SettingsFormat::format()), flush_(std::move(flush)) {}
+
+    static constexpr int writeDelayMs = 1000;
+
+protected:
+    bool event(QEvent* event) override {
+        // QSettings asks for this once after the first change since it last wrote the file.
+        if (event->type() != QEvent::UpdateRequest) return QSettings::event(event);
+        if (!timer_) {
+            timer_ = new QTimer(this);
+            timer_->setSingleShot(true);
+            timer_->setInterval(writeDelayMs);
+            QObject::connect(timer_, &QTimer::timeout, this, [this] { flush_(); });
+        }
+        if (!timer_->isActive()) timer_->start();
+        return true;
+    }
+
+private:
+    std::function<void()> flush_;
+    QTimer* timer_ = nullptr;
+};
+
 }  // namespace
 
 QString Settings::filePath() {
@@ -177,7 +210,7 @@ Settings::Settings() {
 void Settings::openStoreLocked() {
     const QString path = filePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    store_ = std::make_unique<QSettings>(path, SettingsFormat::format());
+    store_ = std::make_unique<PreferenceFile>(path, [this] { flush(); });
     adoptStoreLocked();
     if (store_->status() != QSettings::FormatError) return;
     // An unreadable file would be overwritten by the next write; keep it aside instead.
@@ -186,15 +219,21 @@ void Settings::openStoreLocked() {
     QFile::remove(aside);
     QFile::rename(path, aside);
     qWarning().noquote() << QStringLiteral("Preferences file could not be read; kept as ") + aside;
-    store_ = std::make_unique<QSettings>(path, SettingsFormat::format());
+    store_ = std::make_unique<PreferenceFile>(path, [this] { flush(); });
     adoptStoreLocked();
 }
 
-// The store flushes on the main thread's event loop as well; every write here syncs at
-// once, so those deferred flushes find nothing to do.
+// The store writes the file from the main thread's event loop, a moment after a change, and
+// at the latest when the application quits.
 void Settings::adoptStoreLocked() {
     QCoreApplication* app = QCoreApplication::instance();
     if (app && store_->thread() != app->thread()) store_->moveToThread(app->thread());
+    if (app) QObject::connect(app, &QCoreApplication::aboutToQuit, store_.get(), [this] { flush(); });
+}
+
+void Settings::flush() {
+    Lock lock(mutex_);
+    store_->sync();
 }
 
 Settings::~Settings() = default;
@@ -240,7 +279,6 @@ void Settings::setValueLocked(const QString& key, const QVariant& value) {
     } else {
         store_->setValue(key, normalised(value));
     }
-    store_->sync();
 }
 
 bool Settings::contains(const QString& key) const {
@@ -261,7 +299,6 @@ void Settings::setValue(const QString& key, const QVariant& value) {
 void Settings::remove(const QString& key) {
     Lock lock(mutex_);
     store_->remove(key);
-    store_->sync();
 }
 
 bool Settings::boolValue(const QString& key) const { return toBoolConverted(value(key)); }
@@ -316,7 +353,8 @@ void Settings::importLegacyForTesting() {
 // (which gives false or 0); the others give their default only when absent.
 
 qint64 Settings::idleSeconds() const {
-    return std::max<qint64>(5, intValue(QStringLiteral("idleSeconds")));
+    // The range the settings offer: 5 s up to a year.
+    return std::clamp<qint64>(intValue(QStringLiteral("idleSeconds")), 5, 31536000);
 }
 void Settings::setIdleSeconds(qint64 v) {
     setValue(QStringLiteral("idleSeconds"), QVariant::fromValue<qint64>(v));
@@ -488,5 +526,4 @@ void Settings::setMiniOrigin(const std::optional<QPointF>& v) {
     Lock lock(mutex_);
     store_->setValue(QStringLiteral("miniX"), v->x());
     store_->setValue(QStringLiteral("miniY"), v->y());
-    store_->sync();
 }

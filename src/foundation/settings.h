@@ -18,12 +18,13 @@ class QSettings;
 // Every user preference. One shared instance over one JSON preferences file in the
 // XDG config folder ("Tarnvelle/preferences.json"); values keep their exact types
 // (bool, qint64, double, text, maps). Nothing is cached: every read goes to the store,
-// every write goes straight to it. Safe from any thread.
+// every write goes straight to it; the store writes the file a moment later. Safe from any
+// thread.
 class Settings {
 public:
     static Settings& shared();
 
-    // Seconds without input after which tracking pauses; reads at least 5.
+    // Seconds without input after which tracking pauses; reads 5 s at least, a year at most.
     qint64 idleSeconds() const;
     void setIdleSeconds(qint64 v);
     bool pinned() const;
@@ -117,6 +118,9 @@ public:
 
     // The preferences file.
     static QString filePath();
+    // Writes due changes to the file now (they go out by themselves a moment after a change,
+    // and when the application quits).
+    void flush();
 
     // Tests: removes every stored key and re-opens the file, so each test starts from
     // nothing. The legacy take-over is not repeated; call importLegacyForTesting().

@@ -382,8 +382,10 @@ private:
             const qint64 n = text.toLongLong(&ok);
             if (ok) return QVariant::fromValue<qint64>(n);
         }
+        // A number too large for a double (1e999) is still a number: its key is dropped, the
+        // others are kept.
         const double d = text.toDouble(&ok);
-        if (!ok && !std::isinf(d)) return std::nullopt;
+        if (!ok || !std::isfinite(d)) return QVariant();
         return QVariant(d);
     }
 

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 LinuxResolveLocator::LinuxResolveLocator() : LinuxResolveLocator(Options{.shareScanFor = pollShare}) {}
 
@@ -34,19 +35,52 @@ bool LinuxResolveLocator::isKnownRoot(const QString& installRoot) const {
     return false;
 }
 
+bool LinuxResolveLocator::trustedEntry(const QString& path, bool folder) const {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return false;
+    if (folder ? !S_ISDIR(info.st_mode) : !S_ISREG(info.st_mode)) return false;
+    const unsigned user = options_.runningUser == unsigned(-1) ? unsigned(::getuid()) : options_.runningUser;
+    if (info.st_uid != options_.trustedOwner && info.st_uid != user) return false;
+    if (!(info.st_mode & (S_IWGRP | S_IWOTH))) return true;
+    return folder && (info.st_mode & S_ISVTX);
+}
+
+std::optional<QString> LinuxResolveLocator::safeTool(const QString& path, bool* refused) const {
+    if (refused) *refused = false;
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    if (canonical.isEmpty()) return std::nullopt;
+    const auto chainTrusted = [this](QString folder) {
+        for (;;) {
+            if (!trustedEntry(folder, true)) return false;
+            if (folder == QLatin1String("/")) return true;
+            folder = QFileInfo(folder).absolutePath();
+        }
+    };
+    const QString linkFolder = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
+    const bool trusted = trustedEntry(canonical, false) && chainTrusted(QFileInfo(canonical).absolutePath()) &&
+                         !linkFolder.isEmpty() && chainTrusted(linkFolder);
+    if (!trusted) {
+        if (refused) *refused = true;
+        return std::nullopt;
+    }
+    return canonical;
+}
+
 std::optional<QString> LinuxResolveLocator::scriptingToolFor(const QString& installRoot) const {
     const QString tool = scriptingToolPath(installRoot);
-    if (isKnownRoot(installRoot)) return tool;
-    // An install found only through a running process could have been placed by anyone:
-    // run its tool only when nobody but the trusted owner can have changed it.
-    const QString canonical = QFileInfo(tool).canonicalFilePath();
-    if (canonical.isEmpty()) return std::nullopt;
-    struct stat info {};
-    if (::stat(QFile::encodeName(canonical).constData(), &info) != 0) return std::nullopt;
-    if (!S_ISREG(info.st_mode)) return std::nullopt;
-    if (info.st_uid != options_.trustedOwner) return std::nullopt;
-    if (info.st_mode & (S_IWGRP | S_IWOTH)) return std::nullopt;
-    return canonical;
+    const bool known = isKnownRoot(installRoot);
+    if (!QFileInfo::exists(tool)) return known ? std::optional(tool) : std::nullopt;
+    const std::optional<QString> safe = safeTool(tool);
+    // Both the link's folders and the real file's are trusted, so either path runs the same file.
+    return safe && known ? std::optional(tool) : safe;
+}
+
+ResolveInstance LinuxResolveLocator::instanceFor(qint64 pid, const QString& executable,
+                                                 const QString& installRoot) const {
+    ResolveInstance instance{pid, executable, installRoot, scriptingToolFor(installRoot), std::nullopt};
+    if (!instance.scriptingTool && QFileInfo::exists(scriptingToolPath(installRoot)))
+        instance.refusedTool = scriptingToolPath(installRoot);
+    return instance;
 }
 
 std::vector<ResolveInstance> LinuxResolveLocator::findAll() {
@@ -54,7 +88,7 @@ std::vector<ResolveInstance> LinuxResolveLocator::findAll() {
     for (const RunningProcess& process : ProcessScan::SharedScan::of(options_.procRoot).processes(options_.shareScanFor)) {
         const std::optional<QString> root = installRootOf(process.executable);
         if (!root) continue;
-        found.push_back({process.pid, process.executable, *root, scriptingToolFor(*root)});
+        found.push_back(instanceFor(process.pid, process.executable, *root));
     }
     return found;
 }
@@ -63,7 +97,7 @@ std::optional<ResolveInstance> LinuxResolveLocator::find() {
     for (const RunningProcess& process : ProcessScan::SharedScan::of(options_.procRoot).processes(options_.shareScanFor)) {
         const std::optional<QString> root = installRootOf(process.executable);
         if (!root) continue;
-        return ResolveInstance{process.pid, process.executable, *root, scriptingToolFor(*root)};
+        return instanceFor(process.pid, process.executable, *root);
     }
     return std::nullopt;
 }

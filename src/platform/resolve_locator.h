@@ -13,6 +13,8 @@ struct ResolveInstance {
     QString installRoot;  // <install>
     // <install>/libs/Fusion/fuscript when it may be run; none when it is not trusted.
     std::optional<QString> scriptingTool;
+    // The tool's path when it was found but refused as not safe to run.
+    std::optional<QString> refusedTool;
 
     bool operator==(const ResolveInstance&) const = default;
 };
@@ -25,15 +27,19 @@ public:
     virtual std::optional<ResolveInstance> find() = 0;
 };
 
-// Scans /proc for a process whose executable is <install>/bin/resolve. The scripting tool
-// is taken from a known install root as it is; from any other install only when the file
-// (symlinks resolved) is owned by the trusted owner (root) and writable by nobody else.
+// Scans /proc for a process whose executable is <install>/bin/resolve. Its scripting tool is
+// run only when the real file (links resolved), every folder above it and the folder that holds
+// the link are owned by root or the running user and writable by nobody else (a shared folder
+// with the sticky bit, such as /tmp, lets nobody replace what another user owns); otherwise
+// it is refused. A tool that is not there at a known install root keeps its path, so the
+// tracker can say it is missing.
 class LinuxResolveLocator : public ResolveLocator {
 public:
     struct Options {
         QString procRoot = QStringLiteral("/proc");
         QStringList knownRoots = {QStringLiteral("/opt/resolve")};
-        unsigned trustedOwner = 0;
+        unsigned trustedOwner = 0;            // root
+        unsigned runningUser = unsigned(-1);  // the user running the app; -1: getuid()
         // A scan of the same folder made at most this many seconds ago is used again (the
         // tracker and the Resolve watcher poll about every 2 s and share one scan). 0: always
         // a new scan; executable links are read only for new processes either way.
@@ -41,6 +47,10 @@ public:
     };
     // How long the application's pollers share one scan.
     static constexpr double pollShare = 1.9;
+
+    // Whether the tool at `path` may be run: its real path when it may; none when it is refused
+    // (`refused` then tells so) or not there.
+    std::optional<QString> safeTool(const QString& path, bool* refused = nullptr) const;
 
     // /proc, the default install root, scans shared for pollShare.
     LinuxResolveLocator();
@@ -52,12 +62,15 @@ public:
 
     // "<install>/libs/Fusion/fuscript", when it may be run for Resolve installed at `root`.
     std::optional<QString> scriptingToolFor(const QString& installRoot) const;
+    // The instance of the process found, with its tool or the refused tool's path.
+    ResolveInstance instanceFor(qint64 pid, const QString& executable, const QString& installRoot) const;
     // The install root of an executable path "<install>/bin/resolve", or none.
     static std::optional<QString> installRootOf(const QString& executable);
     static QString scriptingToolPath(const QString& installRoot);
 
 private:
     bool isKnownRoot(const QString& installRoot) const;
+    bool trustedEntry(const QString& path, bool folder) const;
     Options options_;
 };
 

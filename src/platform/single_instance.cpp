@@ -5,6 +5,13 @@
 #include <QDBusVirtualObject>
 #include <QMetaObject>
 #include <QPointer>
+#include <QFile>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 // The object a later launch calls; "Show" asks for the full window.
 class InstanceObject : public QDBusVirtualObject {
@@ -91,4 +98,19 @@ bool DBusSingleInstance::claim() {
     bus_.call(show, QDBus::Block, timeoutMs_);
     // Another copy owns the name, whether or not it answered: two copies would count twice.
     return false;
+}
+
+InstanceLock::InstanceLock(QString path) : path_(std::move(path)) {}
+
+InstanceLock::~InstanceLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing the file releases the lock
+}
+
+bool InstanceLock::acquire() {
+    if (held_) return true;
+    if (fd_ < 0) fd_ = ::open(QFile::encodeName(path_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ < 0) return true;  // nothing can tell: run
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) return errno != EWOULDBLOCK;
+    held_ = true;
+    return true;
 }

@@ -68,3 +68,25 @@ class FakeSingleInstance : public SingleInstance {
     }
     void requestShow() { emit showRequested(); }
 };
+
+// A lock on a file in the data folder (flock), held for the life of the process: a second copy
+// finds it taken even when the session bus cannot tell the two apart. The kernel drops it when
+// the process ends, however it ends.
+class InstanceLock {
+  public:
+    explicit InstanceLock(QString path);
+    ~InstanceLock();
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+
+    // True when this process holds the lock (now or already); false when another holds it.
+    // A file that cannot be opened cannot tell: true.
+    bool acquire();
+    bool held() const { return held_; }
+    const QString& path() const { return path_; }
+
+  private:
+    QString path_;
+    int fd_ = -1;
+    bool held_ = false;
+};

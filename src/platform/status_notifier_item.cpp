@@ -212,7 +212,7 @@ QVariantMap propertiesOf(const StatusMenuItem& item) {
         p.insert(QStringLiteral("visible"), item.visible);
         return p;
     }
-    p.insert(QStringLiteral("label"), StatusNotifierItem::escapedLabel(item.label));
+    p.insert(QStringLiteral("label"), StatusNotifierItem::escapedLabel(StatusNotifierItem::displayText(item.label)));
     p.insert(QStringLiteral("enabled"), item.enabled);
     p.insert(QStringLiteral("visible"), item.visible);
     if (!item.icon.isNull()) p.insert(QStringLiteral("icon-data"), pngOf(item.icon));
@@ -366,6 +366,22 @@ bool StatusNotifierItem::watcherRunning(const QDBusConnection& bus) {
 }
 
 bool StatusNotifierItem::watcherRunning() { return watcherRunning(QDBusConnection::sessionBus()); }
+
+QString StatusNotifierItem::toolTipMarkup(const QString& body) {
+    QString out = displayText(body, true).toHtmlEscaped();
+    out.replace(QLatin1Char('\n'), QStringLiteral("<br/>"));
+    return out;
+}
+
+QString StatusNotifierItem::displayText(const QString& text, bool keepLineFeeds) {
+    QString out = text;
+    for (QChar& c : out) {
+        const char16_t u = c.unicode();
+        if (keepLineFeeds && u == u'\n') continue;
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0)) c = QChar(0xFFFD);
+    }
+    return out;
+}
 
 QString StatusNotifierItem::escapedLabel(const QString& text) {
     QString out = text;
@@ -531,8 +547,8 @@ bool StatusNotifierItem::handleProperties(const QDBusMessage& message, bool menu
         all.insert(QStringLiteral("IconThemePath"), QStringList());
     } else {
         SniToolTip tip;
-        tip.title = toolTipTitle_;
-        tip.body = toolTipBody_;
+        tip.title = displayText(toolTipTitle_);
+        tip.body = toolTipMarkup(toolTipBody_);
         all.insert(QStringLiteral("Category"), QStringLiteral("ApplicationStatus"));
         all.insert(QStringLiteral("Id"), id_);
         all.insert(QStringLiteral("Title"), id_);

@@ -128,6 +128,12 @@ class StatusNotifierItem : public StatusTray {
 
     // The menu label with its underscores doubled, so that none reads as a mnemonic.
     static QString escapedLabel(const QString& text);
+    // The tooltip's body as the hosts read it (a subset of HTML): the text shown as written,
+    // line ends as line breaks.
+    static QString toolTipMarkup(const QString& body);
+    // Text for display: control characters (a NUL would cut the text on the bus) become
+    // U+FFFD, so a name is shown whole. Line feeds are kept where `keepLineFeeds`.
+    static QString displayText(const QString& text, bool keepLineFeeds = false);
 
     // Object paths and interfaces of the protocol.
     static constexpr const char* itemPath = "/StatusNotifierItem";

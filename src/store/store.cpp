@@ -4,6 +4,10 @@
 #include <sqlite3.h>
 
 #include <QDateTime>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "foundation/data_directory.h"
 #include "foundation/settings.h"
@@ -149,7 +153,14 @@ double Store::now() const {
 
 void Store::open() {
     usable_ = false;
+    openProblem_ = OpenProblem::cannotOpen;
     const QByteArray file = path_.toUtf8();
+    // Client names, rates and money are private: a new database is readable by its owner only
+    // (SQLite gives its journal files the same permissions).
+    if (!QFileInfo::exists(path_) && QFileInfo(QFileInfo(path_).absolutePath()).isDir()) {
+        const int fd = ::open(file.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) ::close(fd);
+    }
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK || !db) {
@@ -157,26 +168,34 @@ void Store::open() {
         return;
     }
     db_ = db;
-    sqlite3_busy_timeout(db_, 5000);
+    // Opening may wait a few seconds for another program's lock; afterwards no statement waits
+    // longer than about a frame.
+    busyLimitMs_ = openWaitMs;
+    sqlite3_busy_handler(db_, &Store::onBusy, this);
 
-    // A file we cannot write, or one that is not a database, is left exactly as it is: no
-    // opening statement runs on it and the store keeps nothing.
-    // (A database another program holds locked for the moment is still ours to use.)
-    const int header = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    const bool readable = header == SQLITE_OK || header == SQLITE_BUSY || header == SQLITE_LOCKED;
-    if (sqlite3_db_readonly(db_, "main") == 1 || !readable) {
+    // A damaged file, one laid out by another program, one we cannot write or one another
+    // program holds locked is left exactly as it is: no opening statement runs on it.
+    openProblem_ = checkBeforeChangesLocked();
+    if (openProblem_ == OpenProblem::none && sqlite3_db_readonly(db_, "main") == 1)
+        openProblem_ = OpenProblem::cannotOpen;
+    if (openProblem_ != OpenProblem::none) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
+        busyLimitMs_ = busyWaitMs;
         return;
     }
 
+    busyLimitMs_ = 250;
     runOpeningStatementsLocked();
 
     if (!checkUsableLocked()) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
+        if (openProblem_ == OpenProblem::none) openProblem_ = OpenProblem::cannotOpen;
+        busyLimitMs_ = busyWaitMs;
         return;
     }
+    busyLimitMs_ = busyWaitMs;
     usable_ = true;
     installChangeHooksLocked();
     SqlStatement::keepPrepared(db_);
@@ -211,5 +230,6 @@ bool Store::checkUsableLocked() {
     }
     const std::string probe = "PRAGMA user_version=" + std::to_string(version);
     const int rc = sqlite3_exec(db_, probe.c_str(), nullptr, nullptr, nullptr);
-    return rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) openProblem_ = OpenProblem::busy;
+    return rc == SQLITE_OK;
 }

@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -52,6 +54,26 @@ public:
 
     // False when the database could not be opened or is not one this program can use.
     bool isUsable() const;
+
+    // Why the database is not usable. A damaged or foreign file is left exactly as it was; a
+    // database another program holds locked can be tried again with reopen().
+    enum class OpenProblem { none, cannotOpen, damaged, foreign, busy };
+    OpenProblem openProblem() const;
+    // Opens the database again when it is not usable (after the user closed the program that
+    // held it); true when it is usable now.
+    bool reopen();
+    // The newest "Backup before …" file in the data folder, or none.
+    static std::optional<QString> newestBackup();
+
+    // How a write of the tracker went: done, refused for the moment because another connection
+    // holds the database, refused because the disk (or the file's size limit) is full, or
+    // refused for another reason. Nothing was written unless it is none.
+    enum class WriteProblem { none, busy, full, failed };
+    // How long a statement waits for another connection's lock before it gives up: short, so
+    // the main thread never waits longer than about a frame. The tracker retries on its ticks.
+    static constexpr int busyWaitMs = 12;
+    // How long opening waits for another program's lock before it reports the database busy.
+    static constexpr int openWaitMs = 3000;
     const QString& path() const { return path_; }
     // True when the path ends with "/tracker.db": only then are billing factors applied.
     bool rounds() const { return rounds_; }
@@ -67,14 +89,19 @@ public:
     // with its part inside the window.
 
     // Inserts a tracked row; its id, or no value when no row was inserted.
-    std::optional<qint64> insertSegment(const QString& project, Category category, double start, double end);
-    void updateEnd(qint64 id, double end);
+    std::optional<qint64> insertSegment(const QString& project, Category category, double start, double end,
+                                        WriteProblem* problem = nullptr);
+    WriteProblem updateEnd(qint64 id, double end);
     // Sets the end and the end reason (NULL when absent).
-    void closeSegment(qint64 id, double end, const std::optional<QString>& reason);
-    void deleteSegment(qint64 id);
+    WriteProblem closeSegment(qint64 id, double end, const std::optional<QString>& reason);
+    WriteProblem deleteSegment(qint64 id);
     // Deletes a tracked row only (manual = 0) and only while it is still the one written for
     // that project at that start: its id may since name another row.
-    void deleteTrackedSegment(qint64 id, const QString& project, double start);
+    WriteProblem deleteTrackedSegment(qint64 id, const QString& project, double start);
+
+    // Tests: runs one statement on the store's own connection (a page limit to make the disk
+    // "full"); true when it succeeded.
+    bool execForTesting(const char* sql);
 
     ProjectSeconds totals(double from, double to);
     // Per project, the latest end of its rows.
@@ -241,6 +268,11 @@ private:
     // every value.
 
     void open();
+    // Opening checks that change nothing (store_open.cpp): the problem, or none.
+    OpenProblem checkBeforeChangesLocked();
+    // The outcome of the write that just ran on the connection.
+    WriteProblem writeProblemLocked(bool ok) const;
+    static int onBusy(void* store, int count);
     void runOpeningStatementsLocked();
     void fillProjectsOnceLocked();
     bool checkUsableLocked();
@@ -383,6 +415,9 @@ private:
     QString path_;
     bool rounds_ = false;
     bool usable_ = false;
+    OpenProblem openProblem_ = OpenProblem::none;
+    std::atomic<int> busyLimitMs_{busyWaitMs};
+    std::chrono::steady_clock::time_point busySince_;
     std::function<double()> clock_;
 };
 

@@ -25,40 +25,45 @@ double followingDay(double dayStart) {
 
 }  // namespace
 
-std::optional<qint64> Store::insertSegment(const QString& project, Category category, double start, double end) {
+std::optional<qint64> Store::insertSegment(const QString& project, Category category, double start, double end,
+                                           WriteProblem* problem) {
     std::lock_guard lock(mutex_);
+    if (problem) *problem = WriteProblem::failed;
     if (!db_) return std::nullopt;
     SqlStatement st(db_, "INSERT INTO segments(project, category, start, end) VALUES (?,?,?,?)",
                     {project, rawValue(category), start, end});
+    const bool done = st.exec();
+    if (problem) *problem = writeProblemLocked(done && sqlite3_changes(db_) == 1);
     // The connection's last row id belongs to an earlier row when this insert added none.
-    if (!st.exec() || sqlite3_changes(db_) != 1) return std::nullopt;
+    if (!done || sqlite3_changes(db_) != 1) return std::nullopt;
     return qint64(sqlite3_last_insert_rowid(db_));
 }
 
 // Only tracked rows are extended or closed: segment ids can be reused after rows are removed,
 // so an id the tracker still holds may by then name a hand-added entry, which must stay as typed.
-void Store::updateEnd(qint64 id, double end) {
+Store::WriteProblem Store::updateEnd(qint64 id, double end) {
     std::lock_guard lock(mutex_);
-    sqlExec(db_, "UPDATE segments SET end=? WHERE id=? AND manual=0", {end, id});
+    return writeProblemLocked(sqlExec(db_, "UPDATE segments SET end=? WHERE id=? AND manual=0", {end, id}));
 }
 
-void Store::closeSegment(qint64 id, double end, const std::optional<QString>& reason) {
+Store::WriteProblem Store::closeSegment(qint64 id, double end, const std::optional<QString>& reason) {
     std::lock_guard lock(mutex_);
     if (reason)
-        sqlExec(db_, "UPDATE segments SET end=?, end_reason=? WHERE id=? AND manual=0", {end, *reason, id});
-    else
-        sqlExec(db_, "UPDATE segments SET end=?, end_reason=NULL WHERE id=? AND manual=0", {end, id});
+        return writeProblemLocked(
+            sqlExec(db_, "UPDATE segments SET end=?, end_reason=? WHERE id=? AND manual=0", {end, *reason, id}));
+    return writeProblemLocked(
+        sqlExec(db_, "UPDATE segments SET end=?, end_reason=NULL WHERE id=? AND manual=0", {end, id}));
 }
 
-void Store::deleteSegment(qint64 id) {
+Store::WriteProblem Store::deleteSegment(qint64 id) {
     std::lock_guard lock(mutex_);
-    sqlExec(db_, "DELETE FROM segments WHERE id=?", {id});
+    return writeProblemLocked(sqlExec(db_, "DELETE FROM segments WHERE id=?", {id}));
 }
 
-void Store::deleteTrackedSegment(qint64 id, const QString& project, double start) {
+Store::WriteProblem Store::deleteTrackedSegment(qint64 id, const QString& project, double start) {
     std::lock_guard lock(mutex_);
-    sqlExec(db_, "DELETE FROM segments WHERE id=? AND manual=0 AND project=? AND start=?",
-            {Val(id), Val(project), Val(start)});
+    return writeProblemLocked(sqlExec(db_, "DELETE FROM segments WHERE id=? AND manual=0 AND project=? AND start=?",
+                                      {Val(id), Val(project), Val(start)}));
 }
 
 ProjectSeconds Store::totals(double from, double to) {

@@ -15,8 +15,11 @@ constexpr double silenceLimit = 8.0;  // seconds without a sign of life before a
 constexpr double freshLimit = 6.0;    // oldest reading handed out
 constexpr int launchWaitMs = 5000;
 constexpr int terminateWaitMs = 1000;
+constexpr double firstBackoff = 15.0; // after a launch without an answer; doubles each time
+constexpr double longestBackoff = 300.0;
 
 const QChar unitSeparator(0x1F);
+const QByteArray tag("TVL\x1f");
 
 }  // namespace
 
@@ -36,7 +39,11 @@ QStringList ResolveReader::arguments() {
 
 QString ResolveReader::luaScript() {
     // \31 is Lua's decimal escape for the unit separator; the raw string keeps it as typed.
+    // Names are escaped so that a separator or a line end inside one cannot cut the line apart.
     return QStringLiteral(R"LUA(local r = nil
+local function field(s)
+  return (tostring(s):gsub("[\\\31\n\r]", { ["\\"] = "\\\\", ["\31"] = "\\u", ["\n"] = "\\n", ["\r"] = "\\r" }))
+end
 while true do
   if not r then r = Resolve() end
   if r then
@@ -45,7 +52,7 @@ while true do
       local name = p and p:GetName() or ""
       local page = r:GetCurrentPage() or ""
       local rend = p and p:IsRenderingInProgress() or false
-      return "TVL\31" .. name .. "\31" .. page .. "\31" .. tostring(rend)
+      return "TVL\31" .. field(name) .. "\31" .. field(page) .. "\31" .. tostring(rend)
     end)
     if ok and line then print(line) else print("TVL\31ERR"); r = nil end
   else
@@ -59,24 +66,44 @@ end)LUA");
 std::optional<ResolveReader::Reading> ResolveReader::current(const QString& fuscript, double now) {
     QProcess* process = nullptr;
     double startedAt = 0;
+    double lastOutput = 0;
+    double backoff = 0;
     std::optional<Reading> reading;
     {
         std::lock_guard guard(lock_);
         process = process_;
         startedAt = startedAt_;
+        lastOutput = lastOutputAt_;
         reading = latest_;
+        backoff = launchBackoff(failedLaunches_);
     }
     // waitForFinished(0) picks up an exit the event loop has not delivered yet.
     const bool running = process && process->state() != QProcess::NotRunning &&
                          !process->waitForFinished(0);
-    const double lastSign = reading ? std::max(startedAt, reading->at) : startedAt;
-    if (!running || now - lastSign > silenceLimit) restart(fuscript, now);
+    // Any output is a sign of life, also lines that cannot be used: they are not silence.
+    double lastSign = std::max(startedAt, lastOutput);
+    if (reading) lastSign = std::max(lastSign, reading->at);
+    // A tool that keeps failing is launched again less and less often.
+    const bool due = startedAt == 0 || now - startedAt >= backoff || now < startedAt;
+    if ((!running || now - lastSign > silenceLimit) && due) restart(fuscript, now);
     if (reading && now - reading->at <= freshLimit) return reading;
     return std::nullopt;
 }
 
+double ResolveReader::launchBackoff(int failed) {
+    if (failed <= 0) return 0;
+    return std::min(longestBackoff, firstBackoff * double(1 << std::min(failed - 1, 10)));
+}
+
 void ResolveReader::restart(const QString& fuscript, double now) {
     stop();
+    {
+        std::lock_guard guard(lock_);
+        if (startedAt_ > 0 && !answered_) ++failedLaunches_;
+        answered_ = false;
+        // A launch that fails counts as one too: the next try waits its turn.
+        startedAt_ = now;
+    }
 
     auto* process = new QProcess;
     process->setProgram(fuscript);
@@ -113,6 +140,7 @@ void ResolveReader::restart(const QString& fuscript, double now) {
     buffer_.clear();
     discarding_ = false;
     startedAt_ = now;
+    lastOutputAt_ = 0;
 }
 
 void ResolveReader::stop() {
@@ -148,6 +176,7 @@ qint64 ResolveReader::processId() const {
 void ResolveReader::consume(const QByteArray& bytes) {
     std::lock_guard guard(lock_);
     buffer_.append(bytes);
+    if (!bytes.isEmpty()) lastOutputAt_ = clock_();
     for (qsizetype lf = buffer_.indexOf('\n'); lf >= 0; lf = buffer_.indexOf('\n')) {
         QByteArray line = buffer_.left(lf);
         buffer_.remove(0, lf + 1);
@@ -155,10 +184,14 @@ void ResolveReader::consume(const QByteArray& bytes) {
             discarding_ = false;
             continue;
         }
-        if (line.size() > maxLineBytes) continue;
+        if (line.size() > maxLineBytes) {
+            if (line.startsWith(tag)) markUnusable();
+            continue;
+        }
         parseLine(std::move(line));
     }
     if (buffer_.size() > maxLineBytes) {
+        if (buffer_.startsWith(tag)) markUnusable();
         buffer_.clear();
         discarding_ = true;
     }
@@ -167,18 +200,58 @@ void ResolveReader::consume(const QByteArray& bytes) {
 void ResolveReader::parseLine(QByteArray line) {
     // A tool that ends its lines with CR LF leaves a CR behind; it belongs to no field.
     if (line.endsWith('\r')) line.chop(1);
+    // Lines without the tag are the tool's own messages.
+    if (!line.startsWith(tag)) return;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(line);
-    if (decoder.hasError()) return;
-    if (!text.startsWith(QStringLiteral("TVL") + unitSeparator)) return;
+    if (decoder.hasError()) {
+        markUnusable();
+        return;
+    }
     const QStringList pieces = text.split(unitSeparator, Qt::KeepEmptyParts);
     const double now = clock_();
-    if (pieces.size() >= 4) {
-        latest_ = Reading{pieces[1], pieces[2], pieces[3].trimmed() == QLatin1String("true"), false,
-                          now};
-    } else if (pieces.size() >= 2 && pieces[1] == QLatin1String("NORESOLVE")) {
+    if (pieces.size() == 2 && pieces[1] == QLatin1String("ERR")) return;  // the reading ages
+    if (pieces.size() == 4) {
+        latest_ = Reading{unescapeField(pieces[1]), unescapeField(pieces[2]),
+                          pieces[3].trimmed() == QLatin1String("true"), false, now};
+    } else if ((pieces.size() == 2 || pieces.size() == 3) && pieces[1] == QLatin1String("NORESOLVE")) {
         latest_ = Reading{QString(), QString(), false, true, now};
+    } else {
+        // A name cut apart by a separator or a line end, or a line of another kind: what
+        // Resolve has open cannot be told from it.
+        markUnusable();
+        return;
     }
+    answered_ = true;
+    failedLaunches_ = 0;
+}
+
+void ResolveReader::markUnusable() {
+    latest_ = Reading{QString(), QString(), false, false, clock_(), true};
+}
+
+QString ResolveReader::unescapeField(const QString& field) {
+    if (!field.contains(QLatin1Char('\\'))) return field;
+    QString out;
+    out.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const QChar c = field.at(i);
+        if (c != QLatin1Char('\\') || i + 1 >= field.size()) {
+            out += c;
+            continue;
+        }
+        const QChar next = field.at(i + 1);
+        if (next == QLatin1Char('\\')) out += QLatin1Char('\\');
+        else if (next == QLatin1Char('u')) out += unitSeparator;
+        else if (next == QLatin1Char('n')) out += QLatin1Char('\n');
+        else if (next == QLatin1Char('r')) out += QLatin1Char('\r');
+        else {
+            out += c;  // not an escape of the loop: kept as it came
+            continue;
+        }
+        ++i;
+    }
+    return out;
 }
 
 bool ResolveReader::isRunning() const {

@@ -24,6 +24,9 @@ public:
         bool rendering = false;
         bool noResolve = false; // Resolve refuses the scripting connection
         double at = 0;          // when the line was parsed
+        // The tool's last answer could not be used (not text, cut apart, too long): what
+        // Resolve has open is unknown.
+        bool unusable = false;
 
         bool operator==(const Reading&) const = default;
     };
@@ -54,6 +57,9 @@ public:
     // The tool's arguments and the Lua loop it runs.
     static QStringList arguments();
     static QString luaScript();
+    // A field of an answer line as the loop escapes it ("\\" backslash, "\u" the field
+    // separator, "\n" and "\r" line ends), back to its text.
+    static QString unescapeField(const QString& field);
 
     // Longest stretch of output kept while waiting for a line feed; a longer line is dropped.
     static constexpr qsizetype maxLineBytes = 64 * 1024;
@@ -64,6 +70,9 @@ public:
 private:
     void restart(const QString& fuscript, double now);
     void parseLine(QByteArray line);
+    void markUnusable();
+    // Seconds to wait before the next launch after `failed` launches without an answer.
+    static double launchBackoff(int failed);
 
     std::function<double()> clock_;
 
@@ -74,6 +83,9 @@ private:
     bool discarding_ = false;  // inside an overlong line: drop bytes up to the next line feed
     std::optional<Reading> latest_;
     double startedAt_ = 0;
+    double lastOutputAt_ = 0;     // the last line of any kind: the tool is alive
+    bool answered_ = false;       // the current launch has given an answer
+    int failedLaunches_ = 0;      // launches in a row that gave no answer
 
     // Outlives every callback of a process this reader has started; cleared on destruction.
     std::shared_ptr<ResolveReader*> self_;

@@ -15,6 +15,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
+
+#include <time.h>
 
 namespace {
 
@@ -33,6 +36,12 @@ const QString reasonPause = QStringLiteral("pause");
 const QString reasonLock = QStringLiteral("lock");
 const QString reasonIdle = QStringLiteral("idle");
 const QString reasonStop = QStringLiteral("stop");
+
+constexpr double longestStall = 900;  // a stall of the application longer than this is not bridged
+constexpr double clockAgreement = 2;  // wall and monotonic gaps this close: no sleep, no clock step
+constexpr size_t maxUnsaved = 10000;  // closed spans kept while the store refuses them
+constexpr int stopSaveTries = 100;    // at the end, how often a refused write is tried again
+constexpr int stopSaveWaitMs = 20;    // and how long between two tries
 
 bool isExecutableFile(const QString& path) {
     const QFileInfo info(path);
@@ -53,6 +62,13 @@ Tracker::Environment withDefaults(Tracker::Environment env) {
         env.idleThreshold = [] { return static_cast<double>(Settings::shared().idleSeconds()); };
     }
     if (!env.isExecutable) env.isExecutable = isExecutableFile;
+    if (!env.monotonic) {
+        env.monotonic = [] {
+            timespec ts{};
+            ::clock_gettime(CLOCK_MONOTONIC, &ts);
+            return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+        };
+    }
     return env;
 }
 
@@ -117,6 +133,11 @@ void Tracker::stop() {
     runBlocking([this] {
         stopReader();
         closeOpen(reasonStop);
+        // Another program holding the database for a moment should not cost the last minutes.
+        for (int i = 0; !unsaved_.empty() && i < stopSaveTries; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(stopSaveWaitMs));
+            flushUnsaved();
+        }
     });
 }
 
@@ -185,27 +206,35 @@ void Tracker::schedule() {
     const std::optional<ResolveInstance> resolve = env_.findResolve();
     const bool running = resolve.has_value();
     const std::optional<QString> fuscript = resolve ? resolve->scriptingTool : std::nullopt;
+    const std::optional<QString> refused = resolve ? resolve->refusedTool : std::nullopt;
     const std::optional<double> known = env_.idleSeconds();
     const double idle = known.value_or(0);
     const double threshold = env_.idleThreshold();
     const bool unavailable = !known.has_value();
-    post([this, running, fuscript, idle, threshold, unavailable] {
+    post([this, running, fuscript, idle, threshold, unavailable, refused] {
         idleUnavailable_ = unavailable;
-        tickOnQueue(running, fuscript, idle, threshold, env_.clock());
+        tickOnQueue(running, fuscript, idle, threshold, env_.clock(), refused);
     });
 }
 
 void Tracker::tick(bool running, const std::optional<QString>& fuscript, double idle,
-                   double threshold, double now) {
-    runBlocking([&] { tickOnQueue(running, fuscript, idle, threshold, now); });
+                   double threshold, double now, const std::optional<QString>& refusedTool) {
+    runBlocking([&] { tickOnQueue(running, fuscript, idle, threshold, now, refusedTool); });
 }
 
 // ---- the tick ----
 
 void Tracker::tickOnQueue(bool running, const std::optional<QString>& fuscript, double idle,
-                          double threshold, double now) {
+                          double threshold, double now, const std::optional<QString>& refusedTool) {
     if (stopped_) return;  // stop() has closed the books; start nothing again
     if (!std::isfinite(idle) || idle < 0) idle = 0;
+    const double monotonic = env_.monotonic();
+    // Only a user who is at the computer now, after a gap that was neither sleep nor a clock
+    // step (a lock or a sleep has closed the open segment already), bridges it.
+    stall_ = isStall(now, monotonic) && idle < threshold && !locked_;
+    lastTickAt_ = now;
+    lastTickMonotonic_ = monotonic;
+    retrySaving();
     // A clock set back to before the open project was opened can no longer tell how long
     // the visit has lasted: count the project as settled rather than risk dropping work.
     if (openProject_ && now < openedAt_) {
@@ -215,6 +244,7 @@ void Tracker::tickOnQueue(bool running, const std::optional<QString>& fuscript, 
 
     if (!running) {
         stopReader();
+        lastTool_.reset();
         missed_ = 0;
         lastPage_.clear();
         session_.clear();
@@ -226,11 +256,17 @@ void Tracker::tickOnQueue(bool running, const std::optional<QString>& fuscript, 
         return;
     }
     if (!fuscript || !env_.isExecutable(*fuscript)) {
+        // The tool that runs is always the running Resolve's own: none runs without one.
+        stopReader();
+        lastTool_.reset();
         away_.reset();
         closeOpen(std::nullopt);
-        publish(TrackState::error, std::nullopt, std::nullopt, TrackerMessages::noScriptingTool, now);
+        publish(TrackState::error, std::nullopt, std::nullopt,
+                refusedTool ? TrackerMessages::unsafeTool(*refusedTool) : TrackerMessages::noScriptingTool, now);
         return;
     }
+    if (lastTool_ && *lastTool_ != *fuscript) stopReader();
+    lastTool_ = fuscript;
 
     const std::optional<ResolveReader::Reading> reading = readCurrent(*fuscript, now);
     QString project;
@@ -252,6 +288,14 @@ void Tracker::tickOnQueue(bool running, const std::optional<QString>& fuscript, 
         }
     } else {
         missed_ = 0;
+        if (reading->unusable) {
+            // Whatever Resolve has open now is unknown: the last good reading stands for nothing.
+            lastGood_.reset();
+            away_.reset();
+            closeOpen(std::nullopt);
+            publish(TrackState::error, std::nullopt, std::nullopt, TrackerMessages::unreadable, now);
+            return;
+        }
         if (reading->noResolve) {
             away_.reset();
             closeOpen(std::nullopt);
@@ -355,13 +399,7 @@ void Tracker::tickOnQueue(bool running, const std::optional<QString>& fuscript, 
 
 void Tracker::closeOpen(const std::optional<QString>& reason) {
     if (!cur_) return;
-    const OpenSegment open = *cur_;
-    cur_.reset();
-    if (open.end - open.start < shortest) {
-        dropSegment(open);
-    } else {
-        store_.closeSegment(open.id, open.end, reason);
-    }
+    finish(*cur_, cur_->end, reason);
 }
 
 void Tracker::closeOpenAt(double at, const std::optional<QString>& reason) {
@@ -372,32 +410,128 @@ void Tracker::closeOpenAt(double at, const std::optional<QString>& reason) {
         closeOpen(reason);
         return;
     }
-    const OpenSegment open = *cur_;
+    finish(*cur_, std::max(std::min(at, cur_->end), cur_->start), reason);
+}
+
+// Ends the open segment at `end`: a row too short to keep is deleted, any other is closed; a
+// write the store refuses is kept and tried again.
+void Tracker::finish(const OpenSegment& open, double end, const std::optional<QString>& reason) {
+    const bool grace = curGrace_;
+    const double savedEnd = open.id ? curSavedEnd_ : open.start;
     cur_.reset();
-    const double end = std::max(std::min(at, open.end), open.start);
+    curDirty_ = false;
+    curGrace_ = false;
     if (end - open.start < shortest) {
-        dropSegment(open);
-    } else {
-        store_.closeSegment(open.id, end, reason);
+        if (open.id) dropSegment(open);
+        return;
     }
+    Unsaved span{open.id, open.project, open.category, open.start, end, savedEnd, reason, false, grace};
+    if (open.id && unsaved_.empty() && noteWrite(int(store_.closeSegment(open.id, end, reason)))) return;
+    if (unsaved_.size() >= maxUnsaved) unsaved_.erase(unsaved_.begin());
+    unsaved_.push_back(std::move(span));
+    flushUnsaved();
 }
 
 void Tracker::dropSegment(const OpenSegment& segment) {
-    store_.deleteTrackedSegment(segment.id, segment.project, segment.start);
     // The store may hand this id to the next row it adds, which could be another one's
     // (a hand-added entry); leaving the project must not delete that one.
     std::erase_if(openedSegments_, [&](const OpenSegment& s) { return s.id == segment.id; });
+    if (unsaved_.empty() &&
+        noteWrite(int(store_.deleteTrackedSegment(segment.id, segment.project, segment.start))))
+        return;
+    Unsaved removal;
+    removal.id = segment.id;
+    removal.project = segment.project;
+    removal.category = segment.category;
+    removal.start = segment.start;
+    removal.remove = true;
+    unsaved_.push_back(std::move(removal));
+    flushUnsaved();
+}
+
+// True when the write is done with: it went through, or the store refused it for good (a
+// constraint, an unusable store), which no retry would change. Busy and full are kept.
+bool Tracker::noteWrite(int problem) {
+    if (problem != int(Store::WriteProblem::busy) && problem != int(Store::WriteProblem::full)) return true;
+    writeProblem_ = problem;
+    return false;
+}
+
+// Writes the open segment's row (or its end) when the store has less than the tracker.
+void Tracker::saveCurrent() {
+    if (!cur_ || !curDirty_) return;
+    if (cur_->id == 0) {
+        Store::WriteProblem problem = Store::WriteProblem::failed;
+        const std::optional<qint64> id =
+            store_.insertSegment(cur_->project, cur_->category, cur_->start, cur_->end, &problem);
+        if (!id) {
+            // Refused for good: keep no open segment rather than another row's id.
+            if (noteWrite(int(problem))) {
+                cur_.reset();
+                curDirty_ = false;
+            }
+            return;
+        }
+        cur_->id = *id;
+        if (curGrace_ && openProject_ == cur_->project) openedSegments_.push_back(*cur_);
+    } else if (!noteWrite(int(store_.updateEnd(cur_->id, cur_->end)))) {
+        return;
+    }
+    curDirty_ = false;
+    curSavedEnd_ = cur_->end;
+}
+
+// Writes the kept spans in the order they were closed, up to the first the store refuses.
+void Tracker::flushUnsaved() {
+    size_t done = 0;
+    for (; done < unsaved_.size(); ++done) {
+        Unsaved& span = unsaved_[done];
+        if (span.remove) {
+            if (!noteWrite(int(store_.deleteTrackedSegment(span.id, span.project, span.start)))) break;
+            continue;
+        }
+        if (span.id == 0) {
+            Store::WriteProblem problem = Store::WriteProblem::failed;
+            const std::optional<qint64> id =
+                store_.insertSegment(span.project, span.category, span.start, span.end, &problem);
+            if (!id) {
+                if (noteWrite(int(problem))) continue;  // refused for good: dropped
+                break;
+            }
+            span.id = *id;
+            span.savedEnd = span.end;
+            if (span.grace && openProject_ == span.project)
+                openedSegments_.push_back(OpenSegment{span.id, span.project, span.category, span.start, span.end});
+        }
+        if (!noteWrite(int(store_.closeSegment(span.id, span.end, span.reason)))) break;
+    }
+    unsaved_.erase(unsaved_.begin(), unsaved_.begin() + qsizetype(done));
+}
+
+void Tracker::retrySaving() {
+    if (!unsaved_.empty()) flushUnsaved();
+    saveCurrent();
+    if (unsaved_.empty() && !curDirty_) writeProblem_ = int(Store::WriteProblem::none);
+}
+
+bool Tracker::isStall(double now, double monotonic) const {
+    if (!lastTickAt_) return false;
+    const double wallGap = now - *lastTickAt_;
+    const double monotonicGap = monotonic - lastTickMonotonic_;
+    return wallGap > joinGap && wallGap <= longestStall && std::fabs(wallGap - monotonicGap) <= clockAgreement;
 }
 
 void Tracker::extend(const QString& project, Category task, double now, double startHint) {
     // A wall clock that stepped back (now before the last end) never joins: lengthening
-    // would move the end before what was already written, possibly before the start.
-    const auto joins = [now](const OpenSegment& open) {
-        return now >= open.end && now - open.end <= joinGap;
+    // would move the end before what was already written, possibly before the start. A gap
+    // left by a stall of the application itself is joined: the user went on working.
+    const auto joins = [this, now](const OpenSegment& open) {
+        return now >= open.end && (now - open.end <= joinGap || stall_);
     };
     if (cur_ && cur_->project == project && cur_->category == task && joins(*cur_)) {
         cur_->end = now;
-        store_.updateEnd(cur_->id, now);
+        curDirty_ = true;
+        saveCurrent();
         return;
     }
     if (cur_) {
@@ -409,11 +543,21 @@ void Tracker::extend(const QString& project, Category task, double now, double s
         closeOpen(reason);
     }
     const double start = std::min(now, startHint);
-    const std::optional<qint64> id = store_.insertSegment(project, task, start, now);
-    if (!id) return;  // nothing written: keep no open segment rather than another row's id
-    cur_ = OpenSegment{*id, project, task, start, now};
-    if (openProject_ == project && task != Category::export_ && now - openedAt_ < graceSeconds)
-        openedSegments_.push_back(*cur_);
+    const bool grace = openProject_ == project && task != Category::export_ && now - openedAt_ < graceSeconds;
+    Store::WriteProblem problem = Store::WriteProblem::failed;
+    const std::optional<qint64> id = store_.insertSegment(project, task, start, now, &problem);
+    // Refused for good: no open segment rather than another row's id.
+    if (!id && problem != Store::WriteProblem::busy && problem != Store::WriteProblem::full) return;
+    // A refused insert keeps the segment in memory without a row (id 0) until the store takes it.
+    cur_ = OpenSegment{id.value_or(0), project, task, start, now};
+    curDirty_ = !id;
+    curGrace_ = grace;
+    curSavedEnd_ = id ? now : start;
+    if (!id) {
+        writeProblem_ = int(problem);
+        return;
+    }
+    if (grace) openedSegments_.push_back(*cur_);
 }
 
 void Tracker::leaveOpenProject(double now) {
@@ -423,7 +567,12 @@ void Tracker::leaveOpenProject(double now) {
     // A visit that seems to have lasted less than nothing comes from a clock that stepped
     // back; it says nothing about how long the project was open, so nothing is dropped.
     if (visit >= 0 && visit < graceSeconds) {
-        for (const OpenSegment& s : openedSegments_) store_.deleteTrackedSegment(s.id, s.project, s.start);
+        const QString left = *openProject_;
+        std::erase_if(unsaved_, [&](const Unsaved& span) {
+            return span.grace && span.id == 0 && !span.remove && span.project == left;
+        });
+        const std::vector<OpenSegment> opened = openedSegments_;
+        for (const OpenSegment& segment : opened) dropSegment(segment);
     }
     openProject_.reset();
     openedSegments_.clear();
@@ -456,6 +605,13 @@ void Tracker::publish(TrackState state, const std::optional<QString>& project,
     status.at = now;
     status.session = session_;
     status.idleUnavailable = idleUnavailable_;
+    if (!unsaved_.empty() || curDirty_) {
+        switch (Store::WriteProblem(writeProblem_)) {
+        case Store::WriteProblem::busy: status.notSaved = TrackerMessages::notSavedBusy; break;
+        case Store::WriteProblem::full: status.notSaved = TrackerMessages::notSavedFull; break;
+        default: status.notSaved = TrackerMessages::notSavedFailed; break;
+        }
+    }
     if (project) {
         const double present = env_.clock();
         const double from = LocalCalendar::startOfDay(present);
@@ -463,6 +619,15 @@ void Tracker::publish(TrackState state, const std::optional<QString>& project,
         for (const auto& [task, seconds] : store_.projectTotals(*project, from, to)) {
             if (isPost(task)) status.today[task] = seconds;
         }
+        // Counted time the store has not taken yet still counts today.
+        const auto addUnsaved = [&](Category task, const QString& of, double savedEnd, double end) {
+            const double seconds = end - std::max(savedEnd, from);
+            if (of == *project && isPost(task) && seconds > 0) status.today[task] += seconds;
+        };
+        for (const Unsaved& span : unsaved_) {
+            if (!span.remove) addUnsaved(span.category, span.project, span.savedEnd, span.end);
+        }
+        if (cur_ && curDirty_) addUnsaved(cur_->category, cur_->project, curSavedEnd_, cur_->end);
     }
     QMetaObject::invokeMethod(
         mainCtx_,

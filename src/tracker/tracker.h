@@ -47,6 +47,9 @@ public:
         std::function<std::optional<ResolveReader::Reading>(const QString& fuscript, double now)>
             reading;
         std::function<void()> stopReading;
+        // Seconds of a clock that never steps and stands still while the machine sleeps; a
+        // gap the wall clock and this clock agree on is a stall of the application itself.
+        std::function<double()> monotonic;
     };
 
     // The open segment as last written to the store.
@@ -91,8 +94,9 @@ public:
     // One poll: reads the environment and queues a tick.
     void schedule();
     // Runs one tick on the tracker's thread with the given inputs and waits for it.
+    // `refusedTool` names a scripting tool that was found but is not safe to run.
     void tick(bool running, const std::optional<QString>& fuscript, double idle, double threshold,
-              double now);
+              double now, const std::optional<QString>& refusedTool = std::nullopt);
     // The open segment, read on the tracker's thread.
     std::optional<OpenSegment> openSegment();
     // Waits until the work queued so far has run.
@@ -118,7 +122,26 @@ private:
 
     void runBlocking(const std::function<void()>& work);
     void tickOnQueue(bool running, const std::optional<QString>& fuscript, double idle,
-                     double threshold, double now);
+                     double threshold, double now, const std::optional<QString>& refusedTool);
+    // Counted time the store has not taken yet (it was busy or full): written in order as soon
+    // as it accepts writes again.
+    struct Unsaved {
+        qint64 id = 0;  // 0: the row was never inserted
+        QString project;
+        Category category = Category::editing;
+        double start = 0;
+        double end = 0;
+        double savedEnd = 0;  // the end the row has in the store (start when there is no row)
+        std::optional<QString> reason;
+        bool remove = false;  // the row is to be deleted (only while it is still this project's at this start)
+        bool grace = false;   // among the open project's first segments
+    };
+    bool noteWrite(int problem);
+    void saveCurrent();
+    void flushUnsaved();
+    void retrySaving();
+    void finish(const OpenSegment& open, double end, const std::optional<QString>& reason);
+    bool isStall(double now, double monotonic) const;
     void publish(TrackState state, const std::optional<QString>& project,
                  std::optional<Category> category, const QString& message, double now);
     void postAway(const Away& away, double end);
@@ -161,4 +184,15 @@ private:
     std::optional<QString> openProject_;
     double openedAt_ = 0;
     std::vector<OpenSegment> openedSegments_;
+
+    // Saving under faults, on the tracker's thread.
+    std::vector<Unsaved> unsaved_;
+    bool curDirty_ = false;      // cur_ holds more than the store (or has no row yet: id 0)
+    bool curGrace_ = false;      // cur_ counts among the open project's first segments
+    double curSavedEnd_ = 0;     // cur_'s end as the store has it
+    int writeProblem_ = 0;       // Store::WriteProblem of the last refused write
+    std::optional<double> lastTickAt_;
+    double lastTickMonotonic_ = 0;
+    bool stall_ = false;         // this tick comes after a stall of the application
+    std::optional<QString> lastTool_;
 };

@@ -6,6 +6,10 @@
 
 namespace TrackerMessages {
 
+QString unsafeTool(const QString& path) {
+    return QStringLiteral("Resolve's scripting tool isn't safe to run: ") + path;
+}
+
 QString idleFor(double idleSeconds) {
     const double whole = std::isfinite(idleSeconds) ? std::trunc(idleSeconds) : 0.0;
     return QStringLiteral("Idle \u2013 no input for ") + fmtShort(static_cast<qint64>(whole));

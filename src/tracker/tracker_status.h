@@ -28,6 +28,8 @@ struct TrackerStatus {
     // No source of the desktop tells the time since the last input: the user always counts
     // as present, and counting never pauses for idle time.
     bool idleUnavailable = false;
+    // While counted time cannot be saved: why, and that counting goes on.
+    std::optional<QString> notSaved;
 };
 
 // The messages of the statuses the tracker produces.
@@ -48,7 +50,17 @@ inline const QString paused = QStringLiteral("Paused \u2013 click DaVinci Resolv
 inline const QString idlePauseUnavailable = QStringLiteral("idle pause unavailable");
 inline const QString ignored =
     QStringLiteral("Not tracked \u2013 you removed this project from the tracker");
+inline const QString unreadable =
+    QStringLiteral("Can't read what Resolve reports \u2013 not counting");
+inline const QString notSavedBusy =
+    QStringLiteral("The database is busy \u2013 counting continues and will be saved when it can");
+inline const QString notSavedFull =
+    QStringLiteral("The disk is full \u2013 counting continues and will be saved when it can");
+inline const QString notSavedFailed =
+    QStringLiteral("The database can't be written \u2013 counting continues and will be saved when it can");
 
+// "Resolve's scripting tool isn't safe to run: <path>".
+QString unsafeTool(const QString& path);
 // "Idle – no input for 45s": the idle seconds cut to whole seconds.
 QString idleFor(double idleSeconds);
 // "Completed on Today 09:05 – opening it isn't counted".

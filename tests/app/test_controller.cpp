@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <sqlite3.h>
+
 namespace {
 
 TEST(StartMode, FollowsOnboardingShowWithResolveLoginAndResolve) {
@@ -75,6 +77,37 @@ TEST_F(ControllerTest, AMoveGuardRelaunchSetsNothingUp) {
     EXPECT_TRUE(controller->applicationShouldHandleReopen(false));  // nothing to show
     controller->setMode(Mode::mini);
     EXPECT_EQ(Settings::shared().mode(), Mode::full);
+}
+
+TEST_F(ControllerTest, ADatabaseHeldByAnotherProgramOffersRetryAndQuit) {
+    { Store(dir + "/tracker.db").insertSegment("A", Category::editing, 0, 10); }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((dir + "/tracker.db").toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
+                                  "INSERT INTO break_notes(start, note) VALUES (1, 'held')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    make();
+    AppControllerOptions o = options();
+    int asked = 0;
+    o.questions.alert = [&](const AlertSpec& spec) {
+        alerts.push_back(spec);
+        // The first time the user retries while the program still holds it; then closes it.
+        if (++asked == 2) {
+            sqlite3_close_v2(other);
+            other = nullptr;
+        }
+        return AlertAnswer{0};
+    };
+    controller = std::make_unique<AppController>(std::move(o));
+    ASSERT_EQ(controller->store.openProblem(), Store::OpenProblem::busy);
+    controller->applicationDidFinishLaunching();
+    ASSERT_EQ(alerts.size(), 2u);
+    EXPECT_EQ(alerts[0].title, "The database is in use by another program");
+    EXPECT_EQ(alerts[0].buttons, (std::vector<QString>{"Retry", "Quit"}));
+    EXPECT_TRUE(controller->launched());
+    EXPECT_TRUE(controller->store.isUsable());
+    if (other) sqlite3_close_v2(other);
 }
 
 TEST_F(ControllerTest, AnUnusableDatabaseIsReportedBeforeAnythingStarts) {

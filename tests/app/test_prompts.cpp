@@ -2,15 +2,18 @@
 // questions answered through the controller's alert seam.
 
 #include "app/app_controller.h"
+#include "app/modal_questions.h"
 #include "app/prompt_presenter.h"
 #include "foundation/settings.h"
 #include "test_env.h"
 
 #include <QApplication>
 #include <QLabel>
-#include <QScreen>
 #include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -164,3 +167,32 @@ TEST_F(Prompts, WelcomeSlotBringsTheExistingPanelForward) {
 }
 
 }  // namespace
+
+TEST(ModalQuestions, UserTextInAnAlertIsShownAsWrittenNotAsMarkup) {
+    AlertSpec spec;
+    spec.title = QStringLiteral("Delete <b>Acme</b> & Co?");
+    spec.message = QStringLiteral("Note: <i>call Tom</i>");
+    spec.buttons = {QStringLiteral("OK")};
+    for (const bool withField : {false, true}) {
+        SCOPED_TRACE(withField);
+        spec.fieldText = withField ? std::optional<QString>(QStringLiteral("x")) : std::nullopt;
+        int userLabels = 0;
+        bool allPlain = true;
+        QTimer::singleShot(0, [&] {
+            QWidget* shown = QApplication::activeModalWidget();
+            if (!shown) return;
+            for (QLabel* label : shown->findChildren<QLabel*>()) {
+                if (!label->text().contains(QStringLiteral("Acme")) && !label->text().contains(QStringLiteral("Tom")))
+                    continue;
+                ++userLabels;
+                allPlain = allPlain && label->textFormat() == Qt::PlainText;
+            }
+            for (QPushButton* button : shown->findChildren<QPushButton*>()) {
+                if (button->text() == QStringLiteral("OK")) button->click();
+            }
+        });
+        runAlert(spec);
+        EXPECT_EQ(userLabels, 2);
+        EXPECT_TRUE(allPlain);
+    }
+}

@@ -357,3 +357,21 @@ TEST_F(StatusTest, AboutPanelNamesTheProductWithItsTagline) {
     EXPECT_EQ(controller->aboutPanel.data(), box);
     box->close();
 }
+
+TEST_F(StatusTest, TheTrayShowsNamesWholeAndSaysWhenTimeIsNotSaved) {
+    TrackerStatus s;
+    s.state = TrackState::active;
+    s.project = QString(QStringLiteral("A")) + QChar(0) + QStringLiteral("B <b>x</b>");
+    s.category = Category::editing;
+    s.at = now;
+    s.notSaved = TrackerMessages::notSavedBusy;
+    model().setStatus(s);
+    controller->clockTick();
+    controller->updateMenu();
+
+    EXPECT_EQ(tray->tipBody, QStringLiteral("A\uFFFDB <b>x</b> \u2013 Editing\n") + TrackerMessages::notSavedBusy);
+    // Hosts read the body as markup: it reaches them escaped, line by line.
+    EXPECT_EQ(StatusNotifierItem::toolTipMarkup(tray->tipBody),
+              QStringLiteral("A\uFFFDB &lt;b&gt;x&lt;/b&gt; \u2013 Editing<br/>") + TrackerMessages::notSavedBusy);
+    EXPECT_TRUE(controller->mState->text().contains(TrackerMessages::notSavedBusy));
+}

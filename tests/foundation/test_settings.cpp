@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -36,6 +37,7 @@ protected:
     void TearDown() override { QFile::remove(legacyPath()); }
     static Settings& s() { return Settings::shared(); }
     static QSettings::SettingsMap fileContents() {
+        s().flush();
         QFile file(Settings::filePath());
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         return SettingsFormat::decodeMap(file.readAll()).value_or(QSettings::SettingsMap{});
@@ -270,7 +272,7 @@ TEST_F(SettingsTest, ValuesOfAnotherKindReadThroughConversion) {
     s().setValue(QStringLiteral("defaultRate"), true);
     EXPECT_EQ(s().defaultRate(), 1.0);
     s().setValue(QStringLiteral("idleSeconds"), 1e300);
-    EXPECT_EQ(s().idleSeconds(), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(s().idleSeconds(), 31536000);  // the conversion saturates, the range caps it
     // A text key holding a number gives its default.
     s().setValue(QStringLiteral("currency"), 5);
     EXPECT_EQ(s().currency(), QStringLiteral("EUR"));
@@ -455,4 +457,62 @@ TEST(DataDirectory, AFileInTheWayIsNoFailure) {
     const QByteArray output = child.readAllStandardOutput();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("[       OK ] DataDirectory.DISABLED_ChildWithAFileInTheWay")) << output.toStdString();
+}
+
+TEST_F(SettingsTest, WritesAreCheapAndReachTheFileAMomentLaterOrWhenTheStoreIsDropped) {
+    s().flush();
+    const auto raw = [] {
+        QFile file(Settings::filePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    // A name typed key by key: every value is read back at once, the file is not rewritten.
+    QString typed;
+    for (const QChar c : QStringLiteral("Anna Schmidt Postproduktion")) {
+        typed += c;
+        s().setReportName(typed);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(s().reportName(), typed.trimmed());
+    }
+    EXPECT_FALSE(raw().contains("Postproduktion"));
+    s().flush();
+    EXPECT_TRUE(raw().contains("\"reportName\": \"Anna Schmidt Postproduktion\""));
+
+    // Dropping the store (as at the end of the run) writes what is due.
+    s().setPinned(true);
+    EXPECT_FALSE(raw().contains("pinned"));
+    s().reopenForTesting();
+    EXPECT_TRUE(raw().contains("\"pinned\": true"));
+}
+
+TEST_F(SettingsTest, AnOverflowingNumberDropsOnlyItsOwnKey) {
+    s().flush();
+    {
+        QFile file(Settings::filePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(R"({"defaultRate": 1e999, "pinned": true, "idleSeconds": 45, "reportName": "Kept",
+                      "projectColors": {"A": -1e999, "B": 3}})");
+    }
+    s().reopenForTesting();
+    EXPECT_FALSE(s().contains(QStringLiteral("defaultRate")));
+    EXPECT_EQ(s().defaultRate(), 0.0);
+    EXPECT_TRUE(s().pinned());
+    EXPECT_EQ(s().idleSeconds(), 45);
+    EXPECT_EQ(s().reportName(), QStringLiteral("Kept"));
+    EXPECT_EQ(s().value(QStringLiteral("projectColors")).toMap().value(QStringLiteral("B")).toLongLong(), 3);
+    EXPECT_FALSE(QFile::exists(Settings::filePath() + QStringLiteral(".unreadable")));
+}
+
+TEST_F(SettingsTest, TheIdleThresholdReadsWithinTheRangeTheSettingsOffer) {
+    const std::pair<QVariant, qint64> cases[] = {
+        {QVariant::fromValue<qint64>(2), 5},
+        {QVariant::fromValue<qint64>(45), 45},
+        {QVariant::fromValue<qint64>(31536000), 31536000},
+        {QVariant::fromValue<qint64>(31536001), 31536000},
+        {QVariant(9.0e18), 31536000},
+        {QVariant::fromValue<qint64>(std::numeric_limits<qint64>::min()), 5},
+    };
+    for (const auto& [stored, reads] : cases) {
+        s().setValue(QStringLiteral("idleSeconds"), stored);
+        EXPECT_EQ(s().idleSeconds(), reads) << stored.toString().toStdString();
+    }
 }

@@ -133,6 +133,7 @@ TEST(ResolveLocator, AToolOutsideAKnownInstallMustBeOwnedByTheTrustedOwnerAndWri
     // Owned by someone else.
     LinuxResolveLocator::Options strict = options;
     strict.trustedOwner = ::getuid() + 1;
+    strict.runningUser = ::getuid() + 1;
     const QString owned = base + QStringLiteral("/owned");
     installTool(owned, 0755);
     EXPECT_FALSE(LinuxResolveLocator(strict).scriptingToolFor(owned));
@@ -145,7 +146,7 @@ TEST(ResolveLocator, AToolOutsideAKnownInstallMustBeOwnedByTheTrustedOwnerAndWri
     EXPECT_EQ(locator.scriptingToolFor(linked), target);
 
     EXPECT_FALSE(locator.scriptingToolFor(base + QStringLiteral("/missing")));
-    // A known install is taken as it is; whether the tool can run is the tracker's question.
+    // A known install whose tool is missing keeps its path: the tracker says it is missing.
     EXPECT_EQ(locator.scriptingToolFor(base + QStringLiteral("/known")),
               base + QStringLiteral("/known/libs/Fusion/fuscript"));
 }
@@ -196,4 +197,50 @@ TEST(SharedProcessScan, TheApplicationsLocatorsShareOneScan) {
     ASSERT_TRUE(tracker.find());
     ASSERT_TRUE(watcher.find());
     EXPECT_EQ(ProcessScan::SharedScan::of(root).scans(), 1);
+}
+
+TEST(ResolveLocator, OneRuleForEveryInstallTheToolAndEveryFolderAboveIt) {
+    const QString base = QFileInfo(TestEnv::freshDir(QStringLiteral("path-rule"))).canonicalFilePath();
+    const auto setMode = [](const QString& path, mode_t mode) { ::chmod(QFile::encodeName(path).constData(), mode); };
+    const QString good = base + QStringLiteral("/good");
+    const QString writableTool = base + QStringLiteral("/writable-tool");
+    const QString writableFolder = base + QStringLiteral("/writable-folder");
+    const QString foreignOwner = base + QStringLiteral("/foreign-owner");
+    const QString linkIntoOpen = base + QStringLiteral("/link-into-open");
+    const QString stickyShared = base + QStringLiteral("/sticky");
+    installTool(good, 0755);
+    installTool(writableTool, 0757);
+    installTool(writableFolder, 0755);
+    setMode(writableFolder + QStringLiteral("/libs"), 0777);
+    const QString foreignTool = installTool(foreignOwner, 0755);
+    ASSERT_EQ(::chown(QFile::encodeName(foreignTool).constData(), ::getuid() + 4242, ::getgid()), 0);
+    // A link from a trusted folder into a folder anyone may write to.
+    const QString open = base + QStringLiteral("/open");
+    const QString target = installTool(open, 0755);
+    setMode(open + QStringLiteral("/libs/Fusion"), 0777);
+    QDir().mkpath(linkIntoOpen + QStringLiteral("/libs/Fusion"));
+    QFile::link(target, linkIntoOpen + QStringLiteral("/libs/Fusion/fuscript"));
+    // A shared folder with the sticky bit: nobody can replace what another user owns in it.
+    installTool(stickyShared, 0755);
+    setMode(stickyShared + QStringLiteral("/libs"), 01777);
+
+    struct Case {
+        QString root;
+        bool accepted;
+    };
+    const Case cases[] = {{good, true},          {writableTool, false}, {writableFolder, false},
+                          {foreignOwner, false}, {linkIntoOpen, false}, {stickyShared, true}};
+    for (const bool known : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE((c.root + (known ? " known" : " found")).toStdString());
+            LinuxResolveLocator::Options options;
+            options.knownRoots = known ? QStringList{c.root} : QStringList{};
+            options.runningUser = ::getuid();
+            const LinuxResolveLocator locator(options);
+            const ResolveInstance instance = locator.instanceFor(7, c.root + "/bin/resolve", c.root);
+            EXPECT_EQ(instance.scriptingTool.has_value(), c.accepted);
+            EXPECT_EQ(instance.refusedTool.has_value(), !c.accepted);
+            if (!c.accepted) EXPECT_EQ(*instance.refusedTool, LinuxResolveLocator::scriptingToolPath(c.root));
+        }
+    }
 }

@@ -6,8 +6,14 @@
 #include <QThread>
 
 #include "private_bus.h"
+#include "test_env.h"
+
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <atomic>
 #include <memory>
@@ -80,3 +86,21 @@ TEST(SingleInstance, AHolderThatCannotShowStillKeepsItsPlace) {
 }
 
 }  // namespace
+
+TEST(SingleInstance, TheLockInTheDataFolderKeepsASecondCopyOutForTheLifeOfTheFirst) {
+    const QString path = TestEnv::freshDir(QStringLiteral("instance-lock")) + QStringLiteral("/tarnvelle.lock");
+    auto first = std::make_unique<InstanceLock>(path);
+    ASSERT_TRUE(first->acquire());
+    EXPECT_TRUE(first->acquire());  // held already
+    InstanceLock second(path);
+    EXPECT_FALSE(second.acquire());
+    EXPECT_FALSE(second.held());
+    // Another process cannot take it either.
+    if (!QStandardPaths::findExecutable(QStringLiteral("flock")).isEmpty()) {
+        EXPECT_EQ(QProcess::execute(QStringLiteral("flock"), {QStringLiteral("-n"), path, QStringLiteral("true")}), 1);
+    }
+    first.reset();  // the first copy ends
+    EXPECT_TRUE(second.acquire());
+    // A folder that cannot hold the file cannot tell: the copy runs.
+    EXPECT_TRUE(InstanceLock(QStringLiteral("/proc/self/none/tarnvelle.lock")).acquire());
+}

@@ -333,3 +333,13 @@ TEST(StatusNotifierItem, LayoutReadsGetCurrentRowsAndAnUnclosedMenuTimesOut) {
     host.menu(QStringLiteral("Event"), {0, QStringLiteral("opened"), QVariant::fromValue(QDBusVariant(0)), 0u});
     EXPECT_EQ(opened.count(), 1);
 }
+
+TEST(StatusNotifierItem, TheTooltipIsShownAsWrittenAndControlCharactersDoNotCutIt) {
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("<b>Evil</b> & \"Co\""), QStringLiteral("&lt;b&gt;Evil&lt;/b&gt; &amp; &quot;Co&quot;")},
+        {QStringLiteral("Film\nEditing"), QStringLiteral("Film<br/>Editing")},
+        {QString(QStringLiteral("A")) + QChar(0) + QStringLiteral("B\tC\x7f"), QStringLiteral("A\uFFFDB\uFFFDC\uFFFD")},
+    };
+    for (const auto& [body, markup] : cases) EXPECT_EQ(StatusNotifierItem::toolTipMarkup(body), markup);
+    EXPECT_EQ(StatusNotifierItem::displayText(QStringLiteral("a\nb")), QStringLiteral("a\uFFFDb"));
+}

@@ -2,6 +2,11 @@
 
 #include <QFile>
 
+#include <QFileInfo>
+
+#include <functional>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "foundation/data_directory.h"
@@ -159,6 +164,13 @@ TEST_F(StoreSchema, OtherPathsNeverFillProjects) {
     EXPECT_FALSE(Settings::shared().contains("projectsMigrated"));
 }
 
+namespace {
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+}  // namespace
+
 TEST_F(StoreSchema, StoreThatCannotOpenSaysSoAndAnswersEmpty) {
     const QString dir = TestEnv::freshDir("schema-bad");
     const QString garbagePath = dir + "/garbage.db";
@@ -204,12 +216,107 @@ TEST_F(StoreSchema, DatabaseOfAnUnknownLayoutIsNotUsedButDoesNotCrash) {
         ASSERT_TRUE(raw.exec("CREATE TABLE segments (id INTEGER PRIMARY KEY, project TEXT, start REAL, end REAL)"));
         ASSERT_TRUE(raw.exec("INSERT INTO segments(project, start, end) VALUES ('X', 0, 10)"));
     }
+    const QByteArray before = fileBytes(path);
     Store store(path);
     EXPECT_FALSE(store.isUsable());
+    EXPECT_EQ(store.openProblem(), Store::OpenProblem::foreign);
     EXPECT_TRUE(store.totals(0, 100).empty());
     EXPECT_FALSE(store.insertSegment("X", Category::editing, 0, 1).has_value());
+    // Refused before anything changed it: no journal mode, tables, columns or one-time fill.
+    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_FALSE(QFile::exists(path + "-wal"));
+    EXPECT_FALSE(Settings::shared().contains("projectsMigrated"));
     RawDb raw(path);
     EXPECT_EQ(raw.one("SELECT count(*) FROM segments"), "1");
+    EXPECT_EQ(raw.one("PRAGMA journal_mode"), "delete");
+
+    // Tables of another program and none of ours.
+    const QString other = freshDb("schema-foreign-other");
+    {
+        RawDb otherRaw(other);
+        ASSERT_TRUE(otherRaw.exec("CREATE TABLE users (id INTEGER PRIMARY KEY, name TEXT)"));
+    }
+    EXPECT_EQ(Store(other).openProblem(), Store::OpenProblem::foreign);
+}
+
+TEST_F(StoreSchema, ADamagedDatabaseIsLeftUntouchedAndTheNewestBackupIsOffered) {
+    const auto build = [](const QString& path) {
+        Store store(path);
+        for (int i = 0; i < 3000; ++i)
+            store.insertSegment(QStringLiteral("Project %1").arg(i % 40), Category::editing, i * 100.0, i * 100.0 + 50);
+        EXPECT_TRUE(store.removeProject(QStringLiteral("Project 1"), false).has_value());  // a backup
+    };
+    struct Case {
+        const char* name;
+        std::function<void(QByteArray&)> damage;
+    };
+    const Case cases[] = {
+        {"truncated, page count zeroed",
+         [](QByteArray& bytes) {
+             bytes.truncate(bytes.size() / 2);
+             for (int i = 28; i < 32; ++i) bytes[i] = 0;
+         }},
+        {"damaged pages in the middle",
+         [](QByteArray& bytes) {
+             for (qsizetype i = bytes.size() / 3; i < bytes.size() / 3 + 3 * 4096; ++i) bytes[i] = char(0xA5 ^ i);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = freshDb(QStringLiteral("schema-damaged-") + QString::number(&c - cases));
+        build(path);
+        QByteArray bytes = fileBytes(path);
+        ASSERT_GT(bytes.size(), 100 * 1024);
+        c.damage(bytes);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes);
+        }
+        Store store(path);
+        EXPECT_FALSE(store.isUsable());
+        EXPECT_EQ(store.openProblem(), Store::OpenProblem::damaged);
+        EXPECT_FALSE(store.insertSegment("A", Category::editing, 0, 10).has_value());
+        EXPECT_EQ(fileBytes(path), bytes);
+        const std::optional<QString> backup = Store::newestBackup();
+        ASSERT_TRUE(backup);
+        EXPECT_TRUE(QFileInfo(*backup).fileName().startsWith("Backup before removing Project 1 "));
+        EXPECT_TRUE(Store(*backup).isUsable());
+    }
+}
+
+TEST_F(StoreSchema, ADatabaseAnotherProgramHoldsIsReportedBusyAndCanBeTriedAgain) {
+    const QString path = freshDb("schema-held");
+    {
+        Store store(path);
+        store.insertSegment("A", Category::editing, 0, 10);
+    }
+    auto holder = std::make_unique<RawDb>(path);
+    ASSERT_TRUE(holder->exec("PRAGMA locking_mode=EXCLUSIVE"));
+    ASSERT_TRUE(holder->exec("BEGIN EXCLUSIVE"));
+    ASSERT_TRUE(holder->exec("INSERT INTO break_notes(start, note) VALUES (1, 'held')"));
+    Store store(path);
+    EXPECT_FALSE(store.isUsable());
+    EXPECT_EQ(store.openProblem(), Store::OpenProblem::busy);
+    EXPECT_TRUE(store.totals(0, 100).empty());
+    holder.reset();  // the other program ends
+    EXPECT_TRUE(store.reopen());
+    EXPECT_EQ(store.openProblem(), Store::OpenProblem::none);
+    EXPECT_EQ(store.totals(0, 100)["A"][Category::editing], 10);
+}
+
+TEST_F(StoreSchema, TheDatabaseAndItsFolderArePrivate) {
+    const QString path = freshDb("schema-private");
+    Store store(path);
+    ASSERT_TRUE(store.isUsable());
+    const auto mode = [](const QString& file) {
+        struct stat info {};
+        ::stat(QFile::encodeName(file).constData(), &info);
+        return info.st_mode & 07777;
+    };
+    EXPECT_EQ(mode(path), 0600u);
+    EXPECT_EQ(mode(path + "-wal"), 0600u);
+    EXPECT_EQ(mode(dataDirectory()), 0700u);
 }
 
 TEST_F(StoreSchema, NewerDatabaseWithExtraColumnsAndTablesStillWorks) {

@@ -29,21 +29,26 @@ TEST(ResolveReaderParse, LinesOfTheProtocol) {
     Reading rendering = film;
     rendering.rendering = true;
     const Reading noResolve{QString(), QString(), false, true, 100};
+    // An answer that cannot be used: what Resolve has open is unknown.
+    const Reading unusable{QString(), QString(), false, false, 100, true};
     const std::vector<ParseCase> cases = {
         {"answer", answer("My Film", "color", "false"), film},
         {"rendering with CR LF", answer("My Film", "color", "true\r"), rendering},
         {"rendering padded", answer("My Film", "color", " true "), rendering},
         {"empty pieces", "TVL" + US + US + US + "\n", Reading{QString(), QString(), false, false, 100}},
-        {"extra pieces ignored", "TVL" + US + "My Film" + US + "color" + US + "false" + US + "x\n", film},
+        {"a name cut apart by a separator", "TVL" + US + "Evil" + US + "color" + US + "false" + US + "false\n",
+         unusable},
         {"no resolve", "TVL" + US + "NORESOLVE\n", noResolve},
         {"no resolve with CR LF", "TVL" + US + "NORESOLVE\r\n", noResolve},
         {"no resolve, three pieces", "TVL" + US + "NORESOLVE" + US + "x\n", noResolve},
         {"error line", "TVL" + US + "ERR\n", std::nullopt},
-        {"lone tag", "TVL" + US + "\n", std::nullopt},
-        {"three pieces", "TVL" + US + "My Film" + US + "color\n", std::nullopt},
+        {"lone tag", "TVL" + US + "\n", unusable},
+        {"three pieces", "TVL" + US + "My Film" + US + "color\n", unusable},
         {"untagged", "fuscript: connecting\n", std::nullopt},
         {"tag without separator", "TVLMy Film" + US + "color" + US + "x" + US + "false\n", std::nullopt},
-        {"invalid UTF-8", answer("\xff\xfe", "color", "false"), std::nullopt},
+        {"invalid UTF-8", answer("\xff\xfe", "color", "false"), unusable},
+        {"escaped separator, line ends and backslash", answer("A\\u B\\n C\\r D\\\\ E\\x", "co\\ulor", "false"),
+         Reading{QStringLiteral("A\x1f B\n C\r D\\ E\\x"), QStringLiteral("co\x1flor"), false, false, 100}},
         {"no line feed yet", "TVL" + US + "My Film" + US + "color" + US + "false", std::nullopt},
         {"UTF-8 name", answer("Caf\xc3\xa9", "edit", "false"),
          Reading{QStringLiteral("Caf\u00e9"), QStringLiteral("edit"), false, false, 100}},
@@ -98,9 +103,11 @@ TEST(ResolveReaderParse, OutputWithoutLineFeedsStaysBounded) {
     ASSERT_TRUE(reader.latest());
     EXPECT_EQ(reader.latest()->project, QStringLiteral("Next"));
     // A single chunk holding an overlong line is dropped as well.
+    // An overlong answer is one that cannot be used.
     reader.consume("TVL" + US + QByteArray(ResolveReader::maxLineBytes, 'y') + US + "edit" + US +
                    "false\n");
-    EXPECT_EQ(reader.latest()->project, QStringLiteral("Next"));
+    EXPECT_TRUE(reader.latest()->unusable);
+    EXPECT_TRUE(reader.latest()->project.isEmpty());
 }
 
 TEST(ResolveReaderProcess, LaunchesTheToolWithExactlyItsArguments) {
@@ -116,13 +123,18 @@ TEST(ResolveReaderProcess, LaunchesTheToolWithExactlyItsArguments) {
     ASSERT_EQ(args.size(), 5);
     EXPECT_EQ(args.mid(0, 4), (QStringList{"-q", "-l", "lua", "-x"}));
     const QString script = args[4];
-    EXPECT_TRUE(script.startsWith(QStringLiteral("local r = nil\nwhile true do\n")));
+    EXPECT_TRUE(script.startsWith(QStringLiteral("local r = nil\nlocal function field(s)\n")));
     EXPECT_TRUE(script.endsWith(QStringLiteral("  bmd.wait(1)\nend")));
     EXPECT_TRUE(script.contains(
-        QStringLiteral("      return \"TVL\\31\" .. name .. \"\\31\" .. page .. \"\\31\" .. tostring(rend)\n")));
+        QStringLiteral("      return \"TVL\\31\" .. field(name) .. \"\\31\" .. field(page) .. \"\\31\" .. "
+                       "tostring(rend)\n")));
+    // Backslash, separator and line ends are escaped, in that one pass.
+    EXPECT_TRUE(script.contains(QStringLiteral(
+        "gsub(\"[\\\\\\31\\n\\r]\", { [\"\\\\\"] = \"\\\\\\\\\", [\"\\31\"] = \"\\\\u\", [\"\\n\"] = \"\\\\n\", "
+        "[\"\\r\"] = \"\\\\r\" })")));
     EXPECT_TRUE(script.contains(
         QStringLiteral("    if ok and line then print(line) else print(\"TVL\\31ERR\"); r = nil end\n")));
-    EXPECT_EQ(script.count(QLatin1Char('\n')), 17);  // 18 lines, the last without a line feed
+    EXPECT_EQ(script.count(QLatin1Char('\n')), 20);  // 21 lines, the last without a line feed
     EXPECT_EQ(tool.launches().size(), 1);
 }
 
@@ -238,4 +250,46 @@ TEST(ResolveReaderProcess, AMissingToolIsTriedAgainWithoutError) {
     EXPECT_EQ(reader.processId(), 0);
     EXPECT_FALSE(reader.current(missing, 12));
     EXPECT_FALSE(reader.isRunning());
+}
+
+TEST(ResolveReaderProcess, NamesArriveWholeAndGarbageIsNotSilence) {
+    FakeTool tool(QStringLiteral("reader-garbage"));
+    tool.scenario({QStringLiteral("line TVL\\eEvil\\\\uName\\\\nTwo\\\\\\\\\\ecolor\\efalse"),
+                   QStringLiteral("sleep 1000"),
+                   // A loop that does not escape: a line feed inside the name cuts the answer apart.
+                   QStringLiteral("every 50 TVL\\eA\\nB\\ecolor\\efalse")});
+    double now = 1000;
+    ResolveReader reader([&] { return now; });
+    reader.current(tool.path(), now);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reader.latest() && !reader.latest()->unusable; }, 20000));
+    EXPECT_EQ(reader.latest()->project, QStringLiteral("Evil\x1fName\nTwo\\"));
+    EXPECT_EQ(reader.latest()->page, QStringLiteral("color"));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reader.latest() && reader.latest()->unusable; }, 20000));
+    for (now = 1002; now <= 1030; now += 2) {
+        QTest::qWait(0);
+        const std::optional<Reading> reading = reader.current(tool.path(), now);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return reader.latest()->at == now; }, 20000));
+        EXPECT_FALSE(reading && !reading->unusable);
+    }
+    // The output never stopped: the tool was not launched again.
+    EXPECT_EQ(tool.launches().size(), 1);
+}
+
+TEST(ResolveReaderProcess, RelaunchesOfAToolThatGivesNoAnswerBackOff) {
+    FakeTool tool(QStringLiteral("reader-backoff"));
+    tool.scenario({QStringLiteral("exit 1")});
+    double now = 1000;
+    ResolveReader reader([&] { return now; });
+    // Poll every 2 s for a while; count the launches at each instant.
+    std::vector<double> launchedAt;
+    for (; now <= 1100; now += 2) {
+        const qsizetype before = tool.launches().size();
+        reader.current(tool.path(), now);
+        // A launched tool has written its launch down by the time it has exited.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !reader.isRunning(); }, 20000));
+        if (tool.launches().size() > before) launchedAt.push_back(now);
+    }
+    // At once, then after a failed launch 15 s, 30 s, 60 s apart.
+    EXPECT_EQ(launchedAt, (std::vector<double>{1000, 1002, 1018, 1048}));
 }

@@ -2,6 +2,7 @@
 // on a real store.
 #include "tracker/tracker.h"
 
+#include "failing_vfs.h"
 #include "print_helpers.h"
 #include "store/store.h"
 #include "test_env.h"
@@ -63,6 +64,8 @@ public:
             return fresh;
         };
         env.stopReading = [this] { ++stopCalls; };
+        // Stands still unless a test lets it follow the wall clock (less the time slept).
+        env.monotonic = [this] { return monotonicFollows ? now - slept : 0.0; };
         return env;
     }
 
@@ -95,6 +98,8 @@ public:
     }
 
     double now = T0;
+    bool monotonicFollows = false;
+    double slept = 0;
     double threshold = 30;
     bool toolOk = true;
     std::optional<Reading> reading;
@@ -760,4 +765,197 @@ TEST(TrackerTick, BackDuringARenderEndsTheAbsenceAtTheReturn) {
     m.step(2, 0.5);
     EXPECT_EQ(m.last().state, TrackState::active);
     EXPECT_EQ(m.aways.size(), 1u);
+}
+
+namespace {
+
+// Another program's connection holding the write lock of the database.
+class LockHolder {
+public:
+    explicit LockHolder(const QString& path) {
+        sqlite3_open(path.toUtf8().constData(), &db_);
+        locked_ = sqlite3_exec(db_, "BEGIN EXCLUSIVE; INSERT INTO break_notes(start, note) VALUES (1, 'x')", nullptr,
+                               nullptr, nullptr) == SQLITE_OK;
+    }
+    ~LockHolder() {
+        release();
+        sqlite3_close_v2(db_);
+    }
+    bool locked() const { return locked_; }
+    void release() {
+        if (locked_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        locked_ = false;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    bool locked_ = false;
+};
+
+}  // namespace
+
+TEST(TrackerUnderFaults, ABusyDatabaseLosesNothingAndTheJoinedSpanIsWrittenOnceItIsFree) {
+    Machine m(QStringLiteral("busy-db"));
+    m.show(film, QStringLiteral("edit"));
+    m.tick();
+    m.workUntil(T0 + 20);
+    LockHolder other(m.dbPath);
+    ASSERT_TRUE(other.locked());
+
+    m.workUntil(T0 + 40);
+    EXPECT_EQ(m.last().state, TrackState::active);
+    EXPECT_EQ(m.last().notSaved, TrackerMessages::notSavedBusy);
+    // What the store has not taken yet still counts today.
+    EXPECT_EQ(m.last().today.at(Category::editing), 40);
+    // A switch while busy: the closed span and the new one wait in memory.
+    m.show(film, QStringLiteral("color"));
+    m.workUntil(T0 + 60);
+    EXPECT_EQ(m.last().state, TrackState::active);
+    EXPECT_EQ(m.last().today.at(Category::color), 20);
+    EXPECT_EQ(withoutIds(m.rows()), (std::vector{row(film, Category::editing, T0, T0 + 20, std::nullopt)}));
+
+    other.release();
+    m.step();
+    EXPECT_FALSE(m.last().notSaved);
+    EXPECT_EQ(withoutIds(m.rows()),
+              (std::vector{row(film, Category::editing, T0, T0 + 40, QStringLiteral("switch")),
+                           row(film, Category::color, T0 + 40, T0 + 62, std::nullopt)}));
+    m.tracker.stop();
+    EXPECT_EQ(m.rows().back().reason, QStringLiteral("stop"));
+}
+
+TEST(TrackerUnderFaults, AFullDiskKeepsCountingAndSavesWhenThereIsRoomAgain) {
+    FailingVfs disk;
+    {
+        Machine m(QStringLiteral("full-disk"));
+        m.show(film, QStringLiteral("edit"));
+        disk.full = true;
+        m.tick();  // even the first row cannot be written
+        m.workUntil(T0 + 130);
+        EXPECT_EQ(m.last().state, TrackState::active);
+        EXPECT_EQ(m.last().notSaved, TrackerMessages::notSavedFull);
+        EXPECT_EQ(m.last().today.at(Category::editing), 130);
+        // Leaving Resolve closes the span; it waits for room with its reason.
+        m.now += 2;
+        m.tick(0, false);
+        EXPECT_EQ(m.last().notSaved, TrackerMessages::notSavedFull);
+        EXPECT_TRUE(m.rows().empty());
+
+        disk.full = false;
+        m.now += 2;
+        m.tick(0, false);
+        EXPECT_FALSE(m.last().notSaved);
+        EXPECT_EQ(withoutIds(m.rows()), (std::vector{row(film, Category::editing, T0, T0 + 130, QStringLiteral("stop"))}));
+    }
+}
+
+TEST(TrackerUnderFaults, OnlyAStallOfTheApplicationIsJoined) {
+    struct Case {
+        const char* name;
+        double slept;      // of the 38 s gap
+        double idle;       // at the tick after it
+        bool lockedMeanwhile;
+        std::vector<SegmentRow> expected;
+    };
+    const Case cases[] = {
+        {"stall", 0, 1, false, {row(film, Category::editing, T0, T0 + 58, std::nullopt)}},
+        {"sleep", 38, 1, false,
+         {row(film, Category::editing, T0, T0 + 20, std::nullopt),
+          row(film, Category::editing, T0 + 57, T0 + 58, std::nullopt)}},
+        {"idle", 0, 40, false, {row(film, Category::editing, T0, T0 + 18, QStringLiteral("idle"))}},
+        {"lock", 0, 1, true,
+         {row(film, Category::editing, T0, T0 + 20, QStringLiteral("lock")),
+          row(film, Category::editing, T0 + 57, T0 + 58, std::nullopt)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m(QStringLiteral("stall-") + QLatin1String(c.name));
+        m.monotonicFollows = true;
+        m.show(film, QStringLiteral("edit"));
+        m.tick();
+        m.workUntil(T0 + 20);
+        if (c.lockedMeanwhile) {
+            m.tracker.setLocked(true, T0 + 25);
+            m.tracker.setLocked(false, T0 + 50);
+        }
+        m.slept += c.slept;
+        m.step(38, c.idle);
+        EXPECT_EQ(withoutIds(m.rows()), c.expected);
+    }
+}
+
+TEST(TrackerUnderFaults, AnUnusableReadingStopsCountingAndTheLastGoodOneNoLongerStandsIn) {
+    Machine m(QStringLiteral("unusable"));
+    m.show(film, QStringLiteral("edit"));
+    m.tick();
+    m.workUntil(T0 + 20);
+    m.reading = Reading{QString(), QString(), false, false, 0, true};
+    m.step();
+    EXPECT_EQ(m.last().state, TrackState::error);
+    EXPECT_EQ(m.last().message, TrackerMessages::unreadable);
+    EXPECT_FALSE(m.tracker.openSegment());
+    // Silence afterwards is not bridged by the reading from before the garbage.
+    m.silent();
+    m.workUntil(T0 + 60);
+    EXPECT_FALSE(m.tracker.openSegment());
+    EXPECT_EQ(m.last().message, TrackerMessages::waiting);
+    EXPECT_EQ(withoutIds(m.rows()), (std::vector{row(film, Category::editing, T0, T0 + 20, std::nullopt)}));
+}
+
+TEST(TrackerUnderFaults, TheBridgeStopsWhenTheToolChangesOrIsRefused) {
+    Machine m(QStringLiteral("tool-change"));
+    m.show(film, QStringLiteral("edit"));
+    m.tick();
+    m.workUntil(T0 + 10);
+    const int before = m.stopCalls;
+    m.now += 2;
+    m.tracker.tick(true, QStringLiteral("/srv/other/libs/Fusion/fuscript"), 0, m.threshold, m.now);
+    m.sync();
+    EXPECT_EQ(m.stopCalls, before + 1);
+    EXPECT_EQ(m.last().state, TrackState::active);
+
+    const QString refused = QStringLiteral("/home/x/resolve/libs/Fusion/fuscript");
+    m.now += 2;
+    m.tracker.tick(true, std::nullopt, 0, m.threshold, m.now, refused);
+    m.sync();
+    EXPECT_EQ(m.stopCalls, before + 2);
+    EXPECT_EQ(m.last().state, TrackState::error);
+    EXPECT_EQ(m.last().message, QStringLiteral("Resolve's scripting tool isn't safe to run: ") + refused);
+    EXPECT_FALSE(m.tracker.openSegment());
+}
+
+// A short visit left while the database is busy: its removal waits in memory. Meanwhile the
+// user deletes the row and adds time by hand under the freed id; the removal, written once the
+// database is free, leaves that entry alone.
+TEST(TrackerUnderFaults, AWaitingRemovalNeverDeletesAHandAddedEntryOnTheReusedId) {
+    Machine m(QStringLiteral("busy-reused-id"));
+    m.show(film, QStringLiteral("edit"));
+    m.tick();
+    m.workUntil(T0 + 20);
+    const auto open = m.tracker.openSegment();
+    ASSERT_TRUE(open);
+    LockHolder other(m.dbPath);
+    ASSERT_TRUE(other.locked());
+    m.show(QStringLiteral("Other"), QStringLiteral("edit"));
+    m.step();  // film left within the grace time: its row is to be dropped
+    EXPECT_EQ(m.last().notSaved, TrackerMessages::notSavedBusy);
+
+    other.release();
+    EXPECT_EQ(m.store.deleteSegment(open->id), Store::WriteProblem::none);
+    const auto manual = m.store.addManual(film, Category::admin, T0 - 7200, T0 - 3600, QStringLiteral("call"), 0,
+                                          false, std::nullopt);
+    ASSERT_EQ(manual, open->id);
+    m.step();
+    EXPECT_FALSE(m.last().notSaved);
+
+    const auto entries = m.store.manualEntries(film);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].id, *manual);
+    EXPECT_EQ(entries[0].start, T0 - 7200);
+    EXPECT_EQ(entries[0].end, T0 - 3600);
+    std::vector<SegmentRow> tracked;
+    for (const SegmentRow& r : m.rows())
+        if (r.id != *manual) tracked.push_back(r);
+    EXPECT_EQ(withoutIds(tracked),
+              (std::vector{row(QStringLiteral("Other"), Category::editing, T0 + 22, T0 + 24, std::nullopt)}));
 }

@@ -1,0 +1,144 @@
+// Opening checks that change nothing, how writes went, and waiting for other connections' locks.
+
+#include "store/store.h"
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "foundation/data_directory.h"
+#include "store/sql_statement.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace {
+
+// The columns every version of each table has had since it was first created: a table of
+// ours that lacks one of them was laid out by another program.
+struct FirstLayout {
+    const char* table;
+    const char* probe;
+};
+const FirstLayout kFirstLayouts[] = {
+    {"segments", "SELECT id, project, category, start, end FROM segments LIMIT 0"},
+    {"notes", "SELECT project, text, updated FROM notes LIMIT 0"},
+    {"projects", "SELECT project, budget_hours, rate, asked, warned FROM projects LIMIT 0"},
+    {"revisions", "SELECT id, project, number, name, started FROM revisions LIMIT 0"},
+    {"clients", "SELECT id, name, rate FROM clients LIMIT 0"},
+    {"break_notes", "SELECT start, note FROM break_notes LIMIT 0"},
+    {"extras", "SELECT id, project, kind, date, note, amount, distance, distance_rate, return_trip FROM extras "
+               "LIMIT 0"},
+};
+
+bool isBusyCode(int rc) {
+    rc &= 0xff;
+    return rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
+}
+
+}  // namespace
+
+Store::OpenProblem Store::checkBeforeChangesLocked() {
+    // The file's pages, read through without a change.
+    {
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &st, nullptr);
+        QString first;
+        if (rc == SQLITE_OK && st) {
+            rc = sqlite3_step(st);
+            if (rc == SQLITE_ROW) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+                first = text ? QString::fromUtf8(text) : QString();
+                rc = SQLITE_OK;
+            }
+        }
+        if (st) sqlite3_finalize(st);
+        if (isBusyCode(rc)) return OpenProblem::busy;
+        if (rc != SQLITE_OK && rc != SQLITE_DONE) {
+            const int code = sqlite3_errcode(db_) & 0xff;
+            if (isBusyCode(code)) return OpenProblem::busy;
+            return code == SQLITE_CANTOPEN || code == SQLITE_PERM || code == SQLITE_IOERR ? OpenProblem::cannotOpen
+                                                                                           : OpenProblem::damaged;
+        }
+        if (first != QLatin1String("ok")) return OpenProblem::damaged;
+    }
+
+    // Ours or empty: a database with tables but without ours, or with one of ours laid out
+    // differently, belongs to another program.
+    std::vector<QString> tables;
+    {
+        SqlStatement st(db_, "SELECT name FROM sqlite_master WHERE type='table'");
+        if (!st.ok()) return isBusyCode(sqlite3_errcode(db_)) ? OpenProblem::busy : OpenProblem::damaged;
+        while (st.next()) tables.push_back(st.text(0));
+    }
+    if (!tables.empty()) {
+        const auto has = [&](const char* name) {
+            return std::find(tables.begin(), tables.end(), QLatin1String(name)) != tables.end();
+        };
+        if (!has("segments")) return OpenProblem::foreign;
+        for (const FirstLayout& layout : kFirstLayouts) {
+            if (!has(layout.table)) continue;
+            SqlStatement st(db_, layout.probe);
+            if (!st.ok()) return isBusyCode(sqlite3_errcode(db_)) ? OpenProblem::busy : OpenProblem::foreign;
+        }
+    }
+
+    // Another program writing (or holding the file locked) keeps the write lock; taking it for
+    // a moment changes nothing.
+    const int begin = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (begin == SQLITE_OK) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    } else if (isBusyCode(begin)) {
+        return OpenProblem::busy;
+    }
+    return OpenProblem::none;
+}
+
+Store::WriteProblem Store::writeProblemLocked(bool ok) const {
+    if (ok) return WriteProblem::none;
+    if (!db_) return WriteProblem::failed;
+    const int code = sqlite3_errcode(db_) & 0xff;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) return WriteProblem::busy;
+    if (code == SQLITE_FULL) return WriteProblem::full;
+    return WriteProblem::failed;
+}
+
+// SQLite calls this while another connection holds the lock it needs; `count` is 0 on the
+// first call of each wait. Runs with the store's lock held.
+int Store::onBusy(void* context, int count) {
+    auto* store = static_cast<Store*>(context);
+    const auto now = std::chrono::steady_clock::now();
+    if (count == 0) store->busySince_ = now;
+    if (now - store->busySince_ >= std::chrono::milliseconds(store->busyLimitMs_.load())) return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 1;
+}
+
+Store::OpenProblem Store::openProblem() const {
+    std::lock_guard lock(mutex_);
+    return openProblem_;
+}
+
+bool Store::reopen() {
+    std::lock_guard lock(mutex_);
+    if (usable_) return true;
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+    dropTalliesLocked();
+    open();
+    return usable_;
+}
+
+std::optional<QString> Store::newestBackup() {
+    const QDir folder(dataDirectory());
+    const QFileInfoList files = folder.entryInfoList({QStringLiteral("Backup before *.db")}, QDir::Files,
+                                                     QDir::Time);
+    if (files.isEmpty()) return std::nullopt;
+    return files.constFirst().absoluteFilePath();
+}
+
+bool Store::execForTesting(const char* sql) {
+    std::lock_guard lock(mutex_);
+    return db_ && sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
