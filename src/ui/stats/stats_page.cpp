@@ -42,14 +42,6 @@ QColor withAlpha(QColor c, double a) {
     return c;
 }
 
-// A card of the kit's look holding a column with the given padding and spacing.
-CardBackground* card(double radius, int h, int v, int spacing, QVBoxLayout** col, QWidget* parent) {
-    auto* c = new CardBackground(radius, false, false, std::nullopt, parent);
-    *col = column(spacing, c);
-    (*col)->setContentsMargins(h, v, h, v);
-    return c;
-}
-
 }  // namespace
 
 StatsPage::StatsPage(AppModel* model, QWidget* parent) : QWidget(parent), model_(model) {
@@ -251,7 +243,7 @@ QWidget* StatsPage::periodNav(const StatsSnapshot& s) {
 
 QWidget* StatsPage::chartCard(const StatsSnapshot& s) {
     QVBoxLayout* col = nullptr;
-    auto* c = card(14, 14, 12, 10, &col, content_);
+    auto* c = paddedCard(14, 14, 12, 10, &col, content_);
     c->setObjectName(QStringLiteral("chartCard"));
     auto* head = row(0);
     const bool week = model_->statsMode() == StatsMode::week;
@@ -271,7 +263,7 @@ QWidget* StatsPage::chartCard(const StatsSnapshot& s) {
 
 QWidget* StatsPage::topClients(const StatsSnapshot& s) {
     QVBoxLayout* col = nullptr;
-    auto* c = card(14, 14, 12, 7, &col, content_);
+    auto* c = paddedCard(14, 14, 12, 7, &col, content_);
     c->setObjectName(QStringLiteral("topClients"));
     col->addWidget(new Eyebrow(QStringLiteral("Top clients"), c));
     if (s.clients.empty()) col->addWidget(label(QStringLiteral("No time yet"), 11, QFont::Normal, Theme::dim,
@@ -307,7 +299,7 @@ QWidget* StatsPage::topClients(const StatsSnapshot& s) {
 
 QWidget* StatsPage::timeSplit(const StatsSnapshot& s) {
     QVBoxLayout* col = nullptr;
-    auto* c = card(14, 14, 12, 7, &col, content_);
+    auto* c = paddedCard(14, 14, 12, 7, &col, content_);
     c->setObjectName(QStringLiteral("timeSplit"));
     col->addWidget(new Eyebrow(QStringLiteral("Where the time went"), c));
     auto* line = row(10);
@@ -376,7 +368,7 @@ QWidget* StatsPage::waitingBlock(const StatsSnapshot& s) {
 
     if (waitingOpen_) {
         QVBoxLayout* list = nullptr;
-        auto* c = card(12, 12, 12, 10, &list, block);
+        auto* c = paddedCard(12, 12, 12, 10, &list, block);
         c->setObjectName(QStringLiteral("waitingList"));
         if (!s.waitingList.empty())
             list->addWidget(waitingGroup(QStringLiteral("Invoiced, waiting for payment"), s.waitingList, invoiceColor(),
@@ -428,7 +420,7 @@ QWidget* StatsPage::waitingGroup(const QString& title, const std::vector<Waiting
 
 QWidget* StatsPage::projectList(const StatsSnapshot& s) {
     QVBoxLayout* col = nullptr;
-    auto* c = card(14, 12, 12, 2, &col, content_);
+    auto* c = paddedCard(14, 12, 12, 2, &col, content_);
     c->setObjectName(QStringLiteral("projectList"));
     auto* head = row(8);
     head->addWidget(new Eyebrow(s.isCurrent ? QStringLiteral("Top projects") : QStringLiteral("Projects in ") + s.title, c));

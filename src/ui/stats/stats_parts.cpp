@@ -86,20 +86,18 @@ void SegmentedWell::mouseReleaseEvent(QMouseEvent* e) {
 
 // ---- cards ----
 
-namespace {
-CardBackground* cardWith(double radius, int h, int v, QVBoxLayout** content, int spacing, QWidget* parent) {
+CardBackground* paddedCard(double radius, int h, int v, int spacing, QVBoxLayout** content, QWidget* parent) {
     auto* card = new CardBackground(radius, false, false, std::nullopt, parent);
     auto* col = column(spacing, card);
     col->setContentsMargins(h, v, h, v);
     *content = col;
     return card;
 }
-}  // namespace
 
 CardBackground* kpiCard(const QString& title, const QString& value, const std::optional<ChangeText>& change,
                         const QString& sub, bool moneyColor, QWidget* parent) {
     QVBoxLayout* col = nullptr;
-    auto* card = cardWith(14, 14, 12, &col, 4, parent);
+    auto* card = paddedCard(14, 14, 12, 4, &col, parent);
     col->addWidget(new Eyebrow(title, card));
     auto* v = label(value, 24, QFont::Bold, moneyColor ? Theme::positive : Theme::text, KitFont::Design::standard, card);
     v->setMinimumScale(0.6);
@@ -119,7 +117,7 @@ CardBackground* kpiCard(const QString& title, const QString& value, const std::o
 
 CardBackground* smallCard(const QString& title, const QString& value, const QString& sub, QWidget* parent) {
     QVBoxLayout* col = nullptr;
-    auto* card = cardWith(12, 12, 10, &col, 3, parent);
+    auto* card = paddedCard(12, 12, 10, 3, &col, parent);
     col->addWidget(new Eyebrow(title, card));
     auto* v = label(value, 18, QFont::Bold, Theme::text, KitFont::Design::standard, card);
     v->setMinimumScale(0.6);

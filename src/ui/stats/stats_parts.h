@@ -13,6 +13,7 @@
 #include <optional>
 
 class CardBackground;
+class QVBoxLayout;
 
 // An eyebrow over a 22 pt bold title.
 QWidget* pageTitle(const QString& eyebrow, const QString& title, QWidget* parent = nullptr);
@@ -40,6 +41,9 @@ private:
     int selected_;
     std::function<void(int)> onPick_;
 };
+
+// A card of the kit's look (not strong, no hover) holding a column padded h and v.
+CardBackground* paddedCard(double radius, int h, int v, int spacing, QVBoxLayout** content, QWidget* parent);
 
 CardBackground* kpiCard(const QString& title, const QString& value, const std::optional<ChangeText>& change,
                         const QString& sub, bool moneyColor, QWidget* parent = nullptr);

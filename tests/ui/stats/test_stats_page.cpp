@@ -315,6 +315,7 @@ TEST_F(StatsPageTest, Screenshots) {
         QApplication::processEvents();
         page->sync();
         QApplication::processEvents();
+        QApplication::processEvents();
         EXPECT_TRUE(host.grab().save(artifacts() + "/stats-week-" + name + ".png"));
         model->setStatsChartMoney(false);
     }
