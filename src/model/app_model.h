@@ -106,6 +106,13 @@ public:
     static ProjectInfos earningInfos(ProjectInfos infos, const Retainers& retainers);
     // The retainer's monthly fee spread over the days of [from, to).
     static double retainerIncome(const Retainer& retainer, double from, double to);
+    // The half-open week (Monday to Monday) or month `offset` periods from the current one.
+    StatsRange statsRange(StatsMode mode, int offset) const;
+    // Time and money of [from, to) over the counted projects (no default names, nothing
+    // ignored): hourly money, own-priced entries, extras and retainer fees.
+    Measured measure(double from, double to, const ProjectInfos& infos, const Retainers& ret = {});
+    // How much of the client's retainer allowance is used at now.
+    RetainerUsage retainerUsage(qint64 id, const Retainer& retainer, const ProjectInfos& infos);
 
     // ---- live status display (derived) ----
     bool isCounting() const;
@@ -348,6 +355,11 @@ private:
     void resetLive();
     void publishOpenProjects();
     void publishStatsProject(Run& run);
+    // The stats page's snapshot of the chosen period.
+    StatsSnapshot buildStats(const ProjectInfos& infos, const Retainers& ret, const ClientNames& clientName,
+                             const std::function<std::optional<QString>(const QString&)>& client);
+    // The clients page's rows and, with a client picked, its detail.
+    void buildClients(const ProjectInfos& infos, const std::vector<Client>& clients, const Retainers& ret);
 
     std::optional<BudgetSummary> budget(const Run& run, const QString& project) const;
     void latchOverBudget(ProjectInfos& infos, const std::map<QString, CatSeconds>& allTime);

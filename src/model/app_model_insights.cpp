@@ -1,12 +1,492 @@
-// The rebuild of the stats and clients pages' figures, throttled to every 15 s.
+// The figures of the stats and clients pages: the periods, the one way a time range is
+// added up, retainer use, the stats snapshot and the client figures. Rebuilt only while
+// one of the two pages shows, throttled to every 15 s unless forced; everything is read
+// from the store's per-range totals, never by walking segments.
 
 #include "model/app_model.h"
+
+#include "foundation/local_calendar.h"
+#include "foundation/shoot_rules.h"
+#include "model/billing_step.h"
+#include "store/store.h"
+
+#include <QDate>
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace {
+
+double postOf(const CatSeconds& cats) {
+    double s = 0;
+    for (const auto& [c, v] : cats)
+        if (isPost(c)) s += v;
+    return s;
+}
+
+double allOf(const CatSeconds& cats) {
+    double s = 0;
+    for (const auto& [c, v] : cats) s += v;
+    return s;
+}
+
+CatSeconds postEntries(const CatSeconds& cats) {
+    CatSeconds out;
+    for (const auto& [c, v] : cats)
+        if (isPost(c)) out[c] = v;
+    return out;
+}
+
+QString capitalised(const QString& text) {
+    QString out = text.toLower();
+    bool start = true;
+    for (QChar& ch : out) {
+        if (start && ch.isLetter()) ch = ch.toUpper();
+        start = ch.isSpace();
+    }
+    return out;
+}
+
+QString dayText(double t) { return QString::number(LocalCalendar::dateOf(t).day()); }
+QString fmt(double t, const QString& pattern) {
+    return QLocale().toString(LocalCalendar::dateOf(t), pattern);
+}
+QString shortMonth(double t) {
+    return QLocale().standaloneMonthName(LocalCalendar::dateOf(t).month(), QLocale::ShortFormat);
+}
+QString longMonthYear(double t) {
+    const QDate d = LocalCalendar::dateOf(t);
+    return QLocale().standaloneMonthName(d.month(), QLocale::LongFormat) + QLatin1Char(' ') +
+           QString::number(d.year());
+}
+
+// The first Monday after the day starting at t.
+double nextMonday(double t) {
+    const int dow = LocalCalendar::dateOf(t).dayOfWeek();  // 1 Monday … 7 Sunday
+    return LocalCalendar::addDays(t, 8 - dow);
+}
+
+std::optional<qint64> clientKeyOf(const AppModel::ProjectInfos& infos, const QString& name) {
+    const auto it = infos.find(name);
+    if (it == infos.end()) return std::nullopt;
+    return it->second.clientID;
+}
+
+}  // namespace
+
+StatsRange AppModel::statsRange(StatsMode mode, int offset) const {
+    const double today = LocalCalendar::startOfDay(now());
+    if (mode == StatsMode::month) {
+        const double start = LocalCalendar::addMonths(monthStart(today), offset);
+        return {start, LocalCalendar::addMonths(start, 1)};
+    }
+    const int dow = LocalCalendar::dateOf(today).dayOfWeek();
+    const double monday = LocalCalendar::addDays(today, -(dow - 1));
+    const double start = LocalCalendar::addDays(monday, 7 * offset);
+    return {start, LocalCalendar::addDays(start, 7)};
+}
+
+Measured AppModel::measure(double from, double to, const ProjectInfos& infos,
+                           const Retainers& ret) {
+    Measured out;
+    if (!store_) return out;
+    auto leftOut = [&](const QString& name) {
+        if (isDefaultProjectName(name)) return true;
+        const auto it = infos.find(name);
+        return it != infos.end() && it->second.ignored;
+    };
+    // Time with a rate of its own is priced by entryEarnings below, not a second time by
+    // the hour.
+    const auto priced = store_->pricedEntryTime(from, to);
+    for (const auto& [name, cats] : store_->totals(from, to)) {
+        if (leftOut(name)) continue;
+        const auto it = infos.find(name);
+        const std::optional<ProjectInfo> info =
+            it != infos.end() ? std::optional<ProjectInfo>(it->second) : std::nullopt;
+        CatSeconds hourly = cats;
+        if (const auto p = priced.find(name); p != priced.end())
+            for (const auto& [c, secs] : p->second.seconds)
+                if (auto h = hourly.find(c); h != hourly.end()) h->second = std::max(h->second - secs, 0.0);
+        const double earned = ProjectCost(info, hourly).usedMoney();
+        out.seconds += postOf(cats);
+        out.all += allOf(cats);
+        out.money += earned;
+        out.perProject[name] = ProjectMeasure{cats, earned};
+    }
+    for (const auto& [name, amount] : store_->entryEarnings(from, to)) {
+        const auto it = out.perProject.find(name);
+        if (it == out.perProject.end()) continue;
+        it->second.money += amount;
+        out.money += amount;
+    }
+    for (const auto& [name, amount] : store_->extraTotals(from, to)) {
+        if (leftOut(name)) continue;
+        out.perProject[name].money += amount;
+        out.money += amount;
+    }
+    for (const auto& [id, retainer] : ret) {
+        const double income = retainerIncome(retainer, from, to);
+        if (income > 0) {
+            out.retainer[id] = income;
+            out.money += income;
+        }
+    }
+    return out;
+}
+
+RetainerUsage AppModel::retainerUsage(qint64 id, const Retainer& retainer, const ProjectInfos& infos) {
+    const double t = now();
+    std::set<QString> projects;
+    for (const auto& [name, info] : infos)
+        if (info.clientID == id) projects.insert(name);
+    auto worked = [&](double from, double to) {
+        if (!(from < to) || !store_) return 0.0;
+        double s = 0;
+        for (const auto& [name, cats] : store_->totals(from, to))
+            if (projects.count(name)) s += allOf(cats);
+        return s;
+    };
+    RetainerUsage out;
+    out.amount = retainer.amount;
+    out.days = retainer.daysPerYear;
+    out.active = retainer.isActive(t);
+    if (retainer.daysPerYear) {
+        double from = retainer.start;
+        double base = 0;
+        if (retainer.usedAsOf > 0) {
+            from = std::max(retainer.start, retainer.usedAsOf);
+            base = retainer.usedBefore;
+        }
+        const double to = std::min(retainer.termEnd(), t + 1);
+        out.used = base + worked(from, to) / filmDaySeconds;
+        const QLocale loc;
+        out.periodLabel = loc.toString(LocalCalendar::dateOf(retainer.start), QStringLiteral("MMM yyyy")) +
+                          QStringLiteral(" \u2013 ") +
+                          loc.toString(LocalCalendar::dateOf(retainer.end), QStringLiteral("MMM yyyy"));
+    } else {
+        double from = std::max(retainer.start, monthStart(t));
+        double base = 0;
+        if (retainer.usedAsOf >= from) {
+            from = retainer.usedAsOf;
+            base = retainer.usedBefore;
+        }
+        out.used = base + worked(from, t + 1) / 3600.0;
+        out.periodLabel = QStringLiteral("this month");
+    }
+    return out;
+}
 
 void AppModel::refreshInsights(bool force) {
     if (section_ != AppSection::stats && section_ != AppSection::clients) return;
     const double t = now();
     if (!force && t - insightsAt < 15) return;
     insightsAt = t;
-    // The stats snapshot (stats) and the clients page's rows and detail (clientRows,
-    // clientDetail) are rebuilt here by the statistics.
+    if (!store_) return;
+    const std::vector<Client> clients = store_->clients();
+    const Retainers ret = retainers(clients);
+    const ProjectInfos infos = earningInfos(store_->allProjectInfo(), ret);
+    ClientNames names;
+    for (const Client& c : clients) names[c.id] = c.name;
+    if (section_ == AppSection::stats) {
+        auto client = [&](const QString& project) -> std::optional<QString> {
+            const std::optional<qint64> id = clientKeyOf(infos, project);
+            if (!id) return std::nullopt;
+            const auto it = names.find(*id);
+            if (it == names.end()) return std::nullopt;
+            return it->second;
+        };
+        setStatsSnapshot(buildStats(infos, ret, names, client));
+    } else {
+        buildClients(infos, clients, ret);
+    }
+}
+
+StatsSnapshot AppModel::buildStats(const ProjectInfos& infos, const Retainers& ret,
+                                   const ClientNames& clientName,
+                                   const std::function<std::optional<QString>(const QString&)>& client) {
+    const double t = now();
+    const int offset = statsOffset_;
+    const StatsMode mode = statsMode_;
+    StatsSnapshot s;
+
+    // The period and the one it is compared with.
+    const auto [start, end] = statsRange(mode, offset);
+    const double upTo = std::min(t + 1, end);
+    const Measured cur = measure(start, upTo, infos, ret);
+    const auto [prevStart, prevEnd] = statsRange(mode, offset - 1);
+    const double prevUpTo = offset != 0 ? prevEnd : std::min(prevStart + (t - start), prevEnd);
+    const Measured prev = measure(prevStart, prevUpTo, infos, ret);
+
+    // Titles.
+    const double lastDay = LocalCalendar::addDays(end, -1);
+    if (mode == StatsMode::month) {
+        s.title = capitalised(longMonthYear(start));
+        if (offset == 0) {
+            s.subtitle = QStringLiteral("1 \u2013 ") + dayText(t) + QLatin1Char(' ') + shortMonth(t) +
+                         QStringLiteral(" \u00B7 in progress");
+            s.prevLabel = QStringLiteral("1\u2013") + dayText(prevUpTo - 1) + QLatin1Char(' ') +
+                          shortMonth(prevStart);
+        } else {
+            s.subtitle = QStringLiteral("past month");
+            s.prevLabel = shortMonth(prevStart);
+        }
+    } else {
+        s.title = fmt(start, QStringLiteral("d MMM")) + QStringLiteral(" \u2013 ") +
+                  fmt(lastDay, QStringLiteral("d MMM"));
+        if (offset == 0) {
+            s.subtitle = QStringLiteral("this week \u00B7 in progress");
+            s.prevLabel = QStringLiteral("same days last week");
+        } else {
+            s.subtitle = offset == -1 ? QStringLiteral("last week")
+                                      : QStringLiteral("week ") +
+                                            QString::number(LocalCalendar::dateOf(start).weekNumber());
+            s.prevLabel = QStringLiteral("week before");
+        }
+    }
+
+    // Projects, tasks, phases and clients.
+    struct Share {
+        QString name;
+        double money = 0;
+        double seconds = 0;
+    };
+    std::map<qint64, Share> shares;
+    const std::optional<QString> live = status_.project;
+    for (const auto& [name, pm] : cur.perProject) {
+        const auto it = infos.find(name);
+        const ProjectInfo* info = it != infos.end() ? &it->second : nullptr;
+        ProjectStat p;
+        p.name = name;
+        p.client = client(name);
+        p.cats = postEntries(pm.cats);
+        p.seconds = postOf(pm.cats);
+        p.money = pm.money;
+        p.completedAt = info ? info->completedAt : std::nullopt;
+        p.isLive = live && *live == name;
+        p.total = allOf(pm.cats);
+        p.allCats = pm.cats;
+        p.isRetainer = info && info->clientID && ret.count(*info->clientID);
+        p.step = info ? billingStep(*info) : std::nullopt;
+        const qint64 key = info && info->clientID ? *info->clientID : -1;
+        Share& share = shares[key];
+        share.name = key == -1 ? QStringLiteral("No client") : p.client.value_or(QStringLiteral("No client"));
+        share.money += p.money;
+        share.seconds += p.seconds;
+        for (const auto& [c, v] : p.cats) s.cats[c] += v;
+        s.phases.add(PhaseTotals(pm.cats, info ? info->phases.filmByDay : true, std::nullopt));
+        s.projects.push_back(std::move(p));
+    }
+    for (const auto& [name, info] : infos)
+        if (info.completedAt && *info.completedAt >= start && *info.completedAt < upTo) ++s.completed;
+    for (const auto& [id, income] : cur.retainer) {
+        auto it = shares.find(id);
+        if (it == shares.end()) {
+            const auto n = clientName.find(id);
+            it = shares.emplace(id, Share{n != clientName.end() ? n->second : QStringLiteral("Client")}).first;
+        }
+        it->second.money += income;
+    }
+    auto ranked = [](const auto& a, const auto& b) {
+        if (a.money != b.money) return a.money > b.money;
+        return a.seconds > b.seconds;
+    };
+    std::stable_sort(s.projects.begin(), s.projects.end(), ranked);
+    for (const auto& [id, share] : shares) s.clients.push_back({id, share.name, share.money, share.seconds});
+    std::stable_sort(s.clients.begin(), s.clients.end(), ranked);
+
+    // Chart columns: days of the week, or weeks of the month.
+    double at = start;
+    for (int i = 0; i < 7 && at < end; ++i) {
+        ChartBar bar;
+        bar.id = i;
+        double next;
+        if (mode == StatsMode::month) {
+            next = std::min(nextMonday(at), end);
+            const double last = LocalCalendar::addDays(next, -1);
+            bar.label = QStringLiteral("Week ") + QString::number(i + 1);
+            bar.sub = dayText(at) == dayText(last) ? dayText(at) : dayText(at) + QStringLiteral("\u2013") + dayText(last);
+        } else {
+            next = LocalCalendar::nextDay(at);
+            bar.label = fmt(at, QStringLiteral("ddd"));
+            bar.sub = dayText(at);
+        }
+        if (!(next > at)) next = at + 86400.0;
+        bar.future = at > t;
+        if (!bar.future) {
+            const Measured m = measure(at, std::min(t + 1, next), infos, ret);
+            bar.seconds = m.all;
+            bar.money = m.money;
+        }
+        bar.current = offset == 0 && !(at > t) && t < next;
+        s.chart.push_back(std::move(bar));
+        at = next;
+    }
+
+    // Money that waits for payment, and finished work not yet invoiced.
+    auto totalToCharge = [&](const QString& name, const ProjectInfo& info) {
+        return ProjectCost(info, store_->projectTotals(name, 0, t + 1), store_->projectFilmDays(name))
+            .totalToCharge();
+    };
+    auto clientOfInfo = [&](const ProjectInfo& info) -> std::optional<QString> {
+        if (!info.clientID) return std::nullopt;
+        const auto n = clientName.find(*info.clientID);
+        if (n == clientName.end()) return std::nullopt;
+        return n->second;
+    };
+    double oldest = 0;
+    for (const auto& [name, info] : infos) {
+        if (info.ignored || (info.clientID && ret.count(*info.clientID))) continue;
+        if (info.invoicedAt && !info.paidAt) {
+            const double total = totalToCharge(name, info);
+            s.waiting += total;
+            ++s.waitingCount;
+            oldest = std::max(oldest, t - *info.invoicedAt);
+            s.waitingList.push_back({name, clientOfInfo(info), total, *info.invoicedAt});
+        } else if (info.completedAt && !info.invoicedAt && !info.paidAt) {
+            s.notInvoiced.push_back({name, clientOfInfo(info), totalToCharge(name, info), *info.completedAt});
+        }
+    }
+    auto bySince = [](const WaitingProject& a, const WaitingProject& b) { return a.since < b.since; };
+    std::stable_sort(s.waitingList.begin(), s.waitingList.end(), bySince);
+    std::stable_sort(s.notInvoiced.begin(), s.notInvoiced.end(), bySince);
+
+    s.isCurrent = offset == 0;
+    s.seconds = cur.seconds;
+    s.allSeconds = cur.all;
+    s.money = cur.money;
+    s.prevSeconds = prev.seconds;
+    s.prevAllSeconds = prev.all;
+    s.prevMoney = prev.money;
+    s.perHour = s.allSeconds >= 60 ? s.money / (s.allSeconds / 3600) : 0;
+    s.waitingOldestDays = static_cast<int>(oldest / 86400);
+    return s;
+}
+
+void AppModel::buildClients(const ProjectInfos& infos, const std::vector<Client>& clients,
+                            const Retainers& ret) {
+    const double t = now();
+    const double month = monthStart(t);
+    double from = 0;
+    if (clientScope_ == ClientScope::month) from = month;
+    if (clientScope_ == ClientScope::year) from = LocalCalendar::startOfYear(t);
+    const Measured scope = measure(from, t + 1, infos, ret);
+    const Measured thisMonth = clientScope_ == ClientScope::month ? scope : measure(month, t + 1, infos, ret);
+
+    auto keyOf = [&](const QString& name) -> qint64 { return clientKeyOf(infos, name).value_or(-1); };
+    ClientNames names{{-1, QStringLiteral("No client")}};
+    for (const Client& c : clients) names[c.id] = c.name;
+    auto nameOf = [&](qint64 key) {
+        const auto it = names.find(key);
+        return it != names.end() ? it->second : QStringLiteral("Client");
+    };
+
+    struct Totals {
+        double money = 0;
+        double secs = 0;
+        std::set<QString> projects;
+        double month = 0;
+    };
+    std::map<qint64, Totals> totals;
+    for (const auto& [name, pm] : scope.perProject) {
+        Totals& tot = totals[keyOf(name)];
+        tot.money += pm.money;
+        tot.secs += postOf(pm.cats);
+        tot.projects.insert(name);
+    }
+    for (const auto& [name, pm] : thisMonth.perProject) {
+        const auto it = totals.find(keyOf(name));
+        if (it != totals.end()) it->second.month += pm.money;
+    }
+    for (const Client& c : clients) totals.try_emplace(c.id);
+    for (const auto& [id, income] : scope.retainer) totals[id].money += income;
+    for (const auto& [id, income] : thisMonth.retainer) totals[id].month += income;
+
+    std::vector<ClientStat> rows;
+    for (const auto& [key, tot] : totals) {
+        ClientStat row{key, nameOf(key), tot.money, tot.secs, static_cast<int>(tot.projects.size()), tot.month};
+        if (const auto r = ret.find(key); r != ret.end()) {
+            row.retainer = r->second;
+            row.usage = retainerUsage(key, r->second, infos);
+        }
+        rows.push_back(std::move(row));
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const ClientStat& a, const ClientStat& b) {
+        if (a.money != b.money) return a.money > b.money;
+        return QString::localeAwareCompare(a.name.toLower(), b.name.toLower()) < 0;
+    });
+    setClientRows(std::move(rows));
+
+    if (!clientSel_) {
+        setClientDetail(std::nullopt);
+        return;
+    }
+    const qint64 sel = *clientSel_;
+    ClientDetailData d;
+    d.id = sel;
+    d.name = nameOf(sel);
+    for (const Client& c : clients)
+        if (c.id == sel) d.rate = c.rate;
+
+    const Measured allTime = measure(0, t + 1, infos, ret);
+    const double prevMonth = LocalCalendar::addMonths(month, -1);
+    const Measured prevPart = measure(prevMonth, std::min(prevMonth + (t + 1 - month), month), infos, ret);
+    const std::map<QString, double> firstSeen = store_->firstSeen();
+    const std::map<QString, double> lastEdited = store_->lastEdited();
+    const std::optional<QString> live = status_.project;
+    for (const auto& [name, pm] : allTime.perProject) {
+        if (keyOf(name) != sel) continue;
+        ProjectStat p;
+        p.name = name;
+        p.cats = postEntries(pm.cats);
+        p.seconds = postOf(pm.cats);
+        p.money = pm.money;
+        if (const auto it = infos.find(name); it != infos.end()) p.completedAt = it->second.completedAt;
+        p.isLive = live && *live == name;
+        d.allMoney += p.money;
+        d.allSeconds += p.seconds;
+        if (const auto f = firstSeen.find(name); f != firstSeen.end())
+            d.since = d.since ? std::min(*d.since, f->second) : f->second;
+        d.projects.push_back(std::move(p));
+    }
+    auto edited = [&](const QString& name) {
+        const auto it = lastEdited.find(name);
+        return it != lastEdited.end() ? it->second : 0.0;
+    };
+    std::sort(d.projects.begin(), d.projects.end(), [&](const ProjectStat& a, const ProjectStat& b) {
+        if (a.isLive != b.isLive) return a.isLive;
+        if (a.completedAt.has_value() != b.completedAt.has_value()) return !a.completedAt.has_value();
+        if (!a.completedAt.has_value()) return edited(a.name) > edited(b.name);
+        return *a.completedAt > *b.completedAt;
+    });
+    auto selMoney = [&](const Measured& m, double* seconds) {
+        double money = 0;
+        for (const auto& [name, pm] : m.perProject) {
+            if (keyOf(name) != sel) continue;
+            money += pm.money;
+            if (seconds) *seconds += postOf(pm.cats);
+        }
+        if (const auto r = m.retainer.find(sel); r != m.retainer.end()) money += r->second;
+        return money;
+    };
+    d.monthMoney = selMoney(thisMonth, &d.monthSeconds);
+    d.prevMonthMoney = selMoney(prevPart, nullptr);
+    if (const auto r = allTime.retainer.find(sel); r != allTime.retainer.end()) d.allMoney += r->second;
+    for (int i = 0; i < 12; ++i) {
+        const double colStart = LocalCalendar::addMonths(month, i - 11);
+        const double colEnd = i == 11 ? t + 1 : LocalCalendar::addMonths(colStart, 1);
+        const Measured m = measure(colStart, colEnd, infos, ret);
+        ChartBar bar;
+        bar.id = i;
+        bar.label = shortMonth(colStart);
+        bar.money = selMoney(m, &bar.seconds);
+        bar.current = i == 11;
+        d.chart.push_back(std::move(bar));
+    }
+    if (const auto r = ret.find(sel); r != ret.end()) {
+        d.retainer = r->second;
+        d.usage = retainerUsage(sel, r->second, infos);
+    }
+    setClientDetail(std::move(d));
 }

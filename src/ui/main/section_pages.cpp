@@ -3,6 +3,7 @@
 #include "foundation/theme.h"
 #include "ui/main/main_widgets.h"
 #include "ui/main/tracker_page.h"
+#include "ui/stats/stats_page.h"
 #include "ui/kit/kit_label.h"
 
 #include <QBoxLayout>
@@ -24,7 +25,7 @@ QWidget* makeTrackerPage(AppModel* model, QWidget* parent) { return new TrackerP
 
 QWidget* makeCalendarPage(AppModel*, QWidget* parent) { return placeholder(QStringLiteral("Calendar"), parent); }
 
-QWidget* makeStatsPage(AppModel*, QWidget* parent) { return placeholder(QStringLiteral("Stats"), parent); }
+QWidget* makeStatsPage(AppModel* model, QWidget* parent) { return new StatsPage(model, parent); }
 
 QWidget* makeClientsPage(AppModel*, QWidget* parent) { return placeholder(QStringLiteral("Clients"), parent); }
 

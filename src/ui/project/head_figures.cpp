@@ -31,6 +31,8 @@ QString capitalised(const QString& text) {
 
 }  // namespace
 
+namespace HeadTexts {
+
 QString postNote(double all, double post) {
     if (all - post >= 60) return fmtHM(post) + QStringLiteral(" in post");
     return QStringLiteral("all sessions");
@@ -60,6 +62,10 @@ std::optional<QString> billingNote(const std::optional<ProjectInfo>& info, std::
     }
     return std::nullopt;
 }
+
+}  // namespace HeadTexts
+
+using namespace HeadTexts;
 
 HeadFigures headFigures(const AppModel& model, const StatsProjectData& d) {
     HeadFigures f;

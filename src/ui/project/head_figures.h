@@ -14,6 +14,8 @@
 
 class AppModel;
 
+// The head card's own texts (the live card keeps its own of the same names).
+namespace HeadTexts {
 // fmtHM of the post-production seconds and " in post" when all seconds exceed them by
 // 60 or more, else "all sessions".
 QString postNote(double all, double post);
@@ -23,6 +25,7 @@ QString billingLabel(std::optional<BillingStep> step);
 // nothing for any other step. A missing date reads "–".
 std::optional<QString> billingNote(const std::optional<ProjectInfo>& info, std::optional<BillingStep> step,
                                    double now);
+}  // namespace HeadTexts
 
 struct HeadFigures {
     enum class State { completed, live, idle };

@@ -111,8 +111,8 @@ TEST_F(HeadAndNumbersTest, InvoicedProjectShowsItsStepOnTheMoneyTile) {
 
     store->setPaid(QStringLiteral("Sent"), at(2026, 3, 16, 9));
     EXPECT_EQ(figures(QStringLiteral("Sent")).moneyNote, QStringLiteral("paid 16 Mar · took 3 days"));
-    EXPECT_EQ(postNote(3600, 3600), QStringLiteral("all sessions"));
-    EXPECT_EQ(postNote(7200, 3600), QStringLiteral("1h 00m in post"));
+    EXPECT_EQ(HeadTexts::postNote(3600, 3600), QStringLiteral("all sessions"));
+    EXPECT_EQ(HeadTexts::postNote(7200, 3600), QStringLiteral("1h 00m in post"));
 }
 
 TEST_F(HeadAndNumbersTest, RevisionsShareAndTasksMostFirst) {

@@ -362,6 +362,10 @@ TEST_F(ProjectPageTest, BackLinkNamesTheStatsPeriodAndCloses) {
     buildHarbour();
     open(harbour);
     ProjectPage page(model.get());
+    // Opening the project shows the stats page, which builds its snapshot; without one the
+    // link reads only "Stats".
+    model->setStatsSnapshot(std::nullopt);
+    page.sync();
     EXPECT_EQ(page.backText(), QStringLiteral("Stats"));
     StatsSnapshot snap;
     snap.title = QStringLiteral("March 2026");

@@ -1,0 +1,51 @@
+#pragma once
+
+// Small views the stats page shares with the other figure pages: the two-line page
+// heading, the segmented switch in a sunken well, the key-figure and small cards and the
+// right-aligned column heading.
+
+#include "model/stats_types.h"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class CardBackground;
+class QVBoxLayout;
+
+// An eyebrow over a 22 pt bold title.
+QWidget* pageTitle(const QString& eyebrow, const QString& title, QWidget* parent = nullptr);
+
+// Side-by-side choices in a well; the chosen one sits raised. A click reports the index;
+// the owner changes the selection.
+class SegmentedWell : public QWidget {
+    Q_OBJECT
+public:
+    SegmentedWell(QStringList labels, int selected, std::function<void(int)> onPick, QWidget* parent = nullptr);
+    const QStringList& labels() const { return labels_; }
+    int selected() const { return selected_; }
+    void setSelected(int index);
+    void pick(int index);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QRectF segment(int i) const;
+    QStringList labels_;
+    int selected_;
+    std::function<void(int)> onPick_;
+};
+
+// A card of the kit's look (not strong, no hover) holding a column padded h and v.
+CardBackground* paddedCard(double radius, int h, int v, int spacing, QVBoxLayout** content, QWidget* parent);
+
+CardBackground* kpiCard(const QString& title, const QString& value, const std::optional<ChangeText>& change,
+                        const QString& sub, bool moneyColor, QWidget* parent = nullptr);
+CardBackground* smallCard(const QString& title, const QString& value, const QString& sub, QWidget* parent = nullptr);
+QWidget* columnHead(const QString& text, int width, QWidget* parent = nullptr);

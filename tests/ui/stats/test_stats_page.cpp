@@ -1,0 +1,322 @@
+// The stats page: the bar chart, the ranked rows, the time split, the frame and its lists,
+// on a real store; screenshots dark and light.
+
+#include "stats_fixture.h"
+
+#include "foundation/money.h"
+#include "foundation/theme.h"
+#include "ui/kit/header_button.h"
+#include "ui/kit/kit_label.h"
+#include "ui/project/project_page.h"
+#include "ui/project/project_parts.h"
+#include "ui/stats/bar_chart.h"
+#include "ui/stats/project_stat_row.h"
+#include "ui/stats/stats_page.h"
+#include "ui/stats/stats_parts.h"
+#include "ui/stats/stats_texts.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPalette>
+
+namespace {
+
+ChartBar bar(int id, double seconds, double money = 0, bool current = false) {
+    return ChartBar{id, QStringLiteral("Mon"), QStringLiteral("16"), seconds, money, current, false};
+}
+
+QString artifacts() {
+    const QString dir = QStringLiteral(TARNVELLE_ARTIFACTS_DIR) + QStringLiteral("/stats");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QStringList labelTexts(QWidget* w) {
+    QStringList out;
+    for (KitLabel* l : w->findChildren<KitLabel*>()) out << l->text();
+    return out;
+}
+
+}  // namespace
+
+TEST(BarChartTest, ScaleValuesAndTooltips) {
+    BarChart empty;
+    EXPECT_EQ(StatsTexts::barTop({}, true), 1);
+    EXPECT_EQ(StatsTexts::barTop({}, false), 60);
+    EXPECT_EQ(empty.valueText(0), QString());
+
+    // Hours: scaled against at least 60 s; 1 s still shows a 3 pt bar.
+    BarChart hours({bar(0, 30), bar(1, 1), bar(2, 0)}, false, 90);
+    EXPECT_DOUBLE_EQ(hours.barHeight(0), 45);
+    EXPECT_DOUBLE_EQ(hours.barHeight(1), 3);
+    EXPECT_EQ(hours.valueText(1), "0m");
+    EXPECT_DOUBLE_EQ(hours.barHeight(2), 0);
+    EXPECT_EQ(hours.valueText(2), QString());
+    EXPECT_EQ(hours.valueFontSize(), 10);
+
+    BarChart hours2({bar(0, 7200), bar(1, 3600 + 5 * 60)}, false, 90);
+    EXPECT_EQ(hours2.valueText(0), "2h");
+    EXPECT_EQ(hours2.valueText(1), "1h05");
+    EXPECT_DOUBLE_EQ(hours2.barHeight(1), 90.0 * 3900 / 7200);
+    EXPECT_EQ(hours2.tooltip(0), "Mon 16: 2h 00m");
+
+    // Money.
+    const QString sym = currencySymbol();
+    BarChart money({bar(0, 0, 9999), bar(1, 0, 10000), bar(2, 3600, 1260), bar(3, 0, 999.5)}, true, 90);
+    EXPECT_EQ(money.valueText(0), sym + "10.0k");
+    EXPECT_EQ(money.valueText(1), sym + "10k");
+    EXPECT_EQ(money.valueText(2), sym + "1.3k");
+    EXPECT_EQ(money.valueText(3), ::money(999.5));
+    EXPECT_DOUBLE_EQ(money.barHeight(1), 90);
+    // The tooltip always names the time.
+    EXPECT_EQ(money.tooltip(2), "Mon 16: 1h 00m \u00B7 " + ::money(1260));
+
+    std::vector<ChartBar> nine;
+    for (int i = 0; i < 9; ++i) nine.push_back(bar(i, 60));
+    EXPECT_EQ(BarChart(nine, false).valueFontSize(), 8);
+}
+
+TEST(ProjectStatRowTest, MarksFiguresAndMoney) {
+    ProjectStat p;
+    p.name = "Reel";
+    p.seconds = 45;
+    p.total = 7200;
+    p.allCats = {{Category::preprod, 7155}, {Category::editing, 45}};
+    p.completedAt = 100;
+    int opened = 0;
+    ProjectStatRow done("3", p, 7200, std::nullopt, [&] { ++opened; });
+    EXPECT_EQ(done.mark(), "done");
+    EXPECT_EQ(done.totalText(), "2h 00m");
+    EXPECT_EQ(done.postText(), "\u2013");
+    EXPECT_EQ(done.moneyText(), "\u2013");
+    EXPECT_EQ(done.toolTip(), "Open Reel");
+    done.click();
+    EXPECT_EQ(opened, 1);
+
+    p.isLive = true;  // live wins over completed
+    p.isRetainer = true;
+    p.step = BillingStep::completed;
+    ProjectStatRow live("1", p, 0, QStringLiteral("Acme"), {});
+    EXPECT_EQ(live.mark(), "live");
+    EXPECT_EQ(live.moneyText(), "Retainer");
+    EXPECT_FALSE(live.hasPill());
+
+    p.isLive = false;
+    p.completedAt.reset();
+    p.money = 120;
+    p.step = BillingStep::invoiced;
+    ProjectStatRow open("2", p, 7200, std::nullopt, {});
+    EXPECT_EQ(open.mark(), "2");
+    EXPECT_EQ(open.moneyText(), ::money(120));
+    EXPECT_TRUE(open.hasPill());
+}
+
+TEST(StatsTextsTest, WaitingAndSmallCards) {
+    StatsSnapshot s;
+    s.notInvoiced = {{"A", std::nullopt, 100, 0}, {"B", std::nullopt, 50, 0}};
+    EXPECT_EQ(StatsTexts::waitingLabel(s), "NOT INVOICED YET");
+    EXPECT_EQ(StatsTexts::waitingAmount(s), 150);
+    EXPECT_EQ(StatsTexts::waitingDetail(s), "2 projects finished, invoice still to send");
+    s.notInvoiced.resize(1);
+    EXPECT_EQ(StatsTexts::waitingDetail(s), "1 project finished, invoice still to send");
+    s.waitingCount = 1;
+    s.waiting = 400;
+    s.waitingOldestDays = 40;
+    EXPECT_EQ(StatsTexts::waitingLabel(s), "WAITING FOR PAYMENT");
+    EXPECT_EQ(StatsTexts::waitingAmount(s), 400);
+    EXPECT_EQ(StatsTexts::waitingDetail(s), "1 invoice \u00B7 oldest 40 days \u00B7 " + money(100) + " to invoice");
+    s.notInvoiced[0].money = 0;
+    EXPECT_EQ(StatsTexts::waitingDetail(s), "1 invoice \u00B7 oldest 40 days");
+
+    StatsSnapshot quiet;
+    quiet.allSeconds = 59;
+    quiet.seconds = 59;
+    EXPECT_EQ(StatsTexts::hoursValue(quiet), "0h");
+    EXPECT_EQ(StatsTexts::inPostValue(quiet), "\u2013");
+    EXPECT_EQ(StatsTexts::inPostSub(quiet), "post-production");
+    EXPECT_EQ(StatsTexts::filmingValue(quiet), "\u2013");
+    EXPECT_EQ(StatsTexts::filmingSub(quiet), "shoot days");
+    EXPECT_EQ(StatsTexts::projectsSub(quiet), "worked on");
+}
+
+TEST(StatsTextsTest, TimeSplitLegend) {
+    StatsSnapshot s;
+    s.allSeconds = 10000;
+    s.cats = {{Category::editing, 3000}, {Category::fusion, 1000}, {Category::color, 1000},
+              {Category::audio, 2000}, {Category::export_, 500}, {Category::admin, 59}};
+    const auto split = StatsTexts::timeSplit(s);
+    ASSERT_EQ(split.legend.size(), 4u);
+    EXPECT_EQ(split.legend[0], std::make_pair(Category::editing, 30LL));
+    EXPECT_EQ(split.legend[1], std::make_pair(Category::audio, 20LL));
+    EXPECT_EQ(split.legend[2], std::make_pair(Category::fusion, 10LL));  // ties keep task order
+    EXPECT_EQ(split.legend[3], std::make_pair(Category::color, 10LL));
+    StatsSnapshot none;
+    none.cats = {{Category::editing, 60}};
+    EXPECT_EQ(StatsTexts::timeSplit(none).legend[0].second, 6000);  // the divisor is at least 1
+}
+
+// A week and a month with pre-production, filming and post-production: the time split's
+// total is the snapshot's own total, and both agree with the projects' rows.
+TEST_F(StatsTest, TimeSplitTotalAgreesWithTheSnapshot) {
+    PhaseQuote q;
+    q.preOn = true;
+    q.filmOn = true;
+    q.filmByDay = false;
+    store->setPhases("Shoot", q);
+    seg("Shoot", Category::preprod, at(2026, 3, 16, 9), 3600);
+    seg("Shoot", Category::filming, at(2026, 3, 17, 9), 2 * 3600);
+    seg("Shoot", Category::editing, at(2026, 3, 17, 13), 3600);
+    seg("Cut", Category::color, at(2026, 3, 5, 13), 1800);
+    for (StatsMode mode : StatsModes::allCases) {
+        const StatsSnapshot s = statsFor(mode, 0);
+        const auto split = StatsTexts::timeSplit(s);
+        double rows = 0;
+        for (const ProjectStat& p : s.projects) rows += p.total;
+        EXPECT_DOUBLE_EQ(split.total, s.allSeconds);
+        EXPECT_DOUBLE_EQ(split.total, rows);
+        ASSERT_FALSE(split.legend.empty());
+        EXPECT_EQ(split.legend[0].first, Category::editing);
+        EXPECT_EQ(split.legend[0].second, std::llround(3600 / s.allSeconds * 100));
+    }
+}
+
+class StatsPageTest : public StatsTest {
+protected:
+    void fill() {
+        const qint64 acme = *store->addClient("Acme Studios", 80);
+        const qint64 keep = *store->addClient("Keep Media", 0);
+        Retainer r;
+        r.fee = 1500;
+        r.daysPerYear = false;
+        r.amount = 20;
+        r.start = at(2026, 1, 1);
+        r.end = at(2026, 12, 31);
+        store->setRetainer(keep, r);
+        const QStringList names{"Harbour Film", "Night Ride", "Brand Spot", "Wedding Edit", "Podcast Promo",
+                                "Museum Loop", "Trailer Cut"};
+        for (int i = 0; i < names.size(); ++i) {
+            const QString& n = names[i];
+            store->createProject(n, i == 2 ? std::optional<qint64>(keep) : i % 2 ? std::nullopt
+                                                                                : std::optional<qint64>(acme));
+            store->setBudget(n, 0, 50 + 10 * i, 0);
+            seg(n, Category::editing, at(2026, 3, 16 + i % 3, 9), (7 - i) * 1800);
+            seg(n, Category::color, at(2026, 3, 4 + i, 14), 3600);
+        }
+        PhaseQuote q;
+        q.preOn = true;
+        q.preRate = 40;
+        store->setPhases("Harbour Film", q);
+        seg("Harbour Film", Category::preprod, at(2026, 3, 12, 9), 2 * 3600);
+        seg("Harbour Film", Category::filming, at(2026, 3, 13, 9), 8 * 3600);
+        store->setCompleted("Night Ride", at(2026, 3, 10));
+        store->setInvoiced("Night Ride", at(2026, 3, 11));
+        store->setCompleted("Museum Loop", at(2026, 3, 17));
+    }
+};
+
+TEST_F(StatsPageTest, FrameNavigationAndLists) {
+    // Before the first snapshot only the heading row shows.
+    StatsPage page(model.get());
+    EXPECT_EQ(page.periodRow(), nullptr);
+
+    fill();
+    model->setSection(AppSection::stats);
+    page.sync();
+    ASSERT_NE(page.periodRow(), nullptr);
+    EXPECT_EQ(page.modeSwitch()->selected(), 1);
+    EXPECT_EQ(page.findPart("nowButton"), nullptr);
+    EXPECT_FALSE(page.nextEnabled());
+    EXPECT_NE(page.findPart("topClients"), nullptr);
+    EXPECT_NE(page.findPart("timeSplit"), nullptr);
+    ASSERT_NE(page.findPart("waitingBlock"), nullptr);
+    EXPECT_EQ(page.chart()->bars(), model->stats()->chart);
+
+    // Five of seven projects, then all of them.
+    EXPECT_EQ(page.projectRows().size(), 5u);
+    EXPECT_EQ(labelTexts(page.findPart("showMore")), QStringList{"+ 2 more"});
+    page.toggleAllProjects();
+    EXPECT_EQ(page.projectRows().size(), 7u);
+    EXPECT_EQ(labelTexts(page.findPart("showMore")), QStringList{"Show less"});
+    EXPECT_EQ(page.projectRows()[0]->project().name, model->stats()->projects[0].name);
+
+    // The waiting list opens under the card.
+    EXPECT_EQ(page.findPart("waitingList"), nullptr);
+    page.toggleWaiting();
+    ASSERT_NE(page.findPart("waitingList"), nullptr);
+    EXPECT_NE(page.findPart("waiting-Night Ride"), nullptr);
+    EXPECT_NE(page.findPart("waiting-Museum Loop"), nullptr);
+
+    // One step back: "Now" shows, "Next" is enabled, the clients and time row is gone.
+    page.stepBack();
+    page.sync();
+    EXPECT_EQ(model->statsOffset(), -1);
+    EXPECT_NE(page.findPart("nowButton"), nullptr);
+    EXPECT_TRUE(page.nextEnabled());
+    EXPECT_EQ(page.findPart("topClients"), nullptr);
+    EXPECT_NE(page.findPart("projectList"), nullptr);
+    page.stepForward();
+    EXPECT_EQ(model->statsOffset(), 0);
+    // Picking Week returns to the current week.
+    page.stepBack();
+    page.modeSwitch()->pick(0);
+    EXPECT_EQ(model->statsMode(), StatsMode::week);
+    EXPECT_EQ(model->statsOffset(), 0);
+    page.chartSwitch()->pick(1);
+    EXPECT_TRUE(model->statsChartMoney());
+    page.sync();
+    EXPECT_TRUE(page.chart()->showMoney());
+    EXPECT_EQ(page.chart()->bars().size(), 7u);
+
+    // A client row opens the Clients page on that client.
+    auto* client = qobject_cast<PaintArea*>(page.findPart("client-" + QString::number(model->stats()->clients[0].id)));
+    ASSERT_NE(client, nullptr);
+    const qint64 id = model->stats()->clients[0].id;
+    client->click();
+    EXPECT_EQ(model->section(), AppSection::clients);
+    EXPECT_EQ(model->clientSel(), id);
+}
+
+TEST_F(StatsPageTest, ProjectPageTakesTheWholeArea) {
+    fill();
+    model->setSection(AppSection::stats);
+    StatsPage page(model.get());
+    page.projectRows()[0]->click();
+    QApplication::processEvents();
+    page.sync();
+    ASSERT_TRUE(model->statsProject().has_value());
+    EXPECT_FALSE(page.projectPage()->isHidden());
+    model->closeStatsProject();
+    page.sync();
+    EXPECT_TRUE(page.projectPage()->isHidden());
+}
+
+TEST_F(StatsPageTest, Screenshots) {
+    fill();
+    model->setSection(AppSection::stats);
+    for (bool dark : {true, false}) {
+        Theme::ScopedAppearance appearance(dark);
+        const QString name = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        model->setStats(StatsMode::month, 0);
+        // The page on the window's background, as the main window shows it.
+        QWidget host;
+        QPalette pal = host.palette();
+        pal.setColor(QPalette::Window, Theme::bg());
+        host.setPalette(pal);
+        host.setAutoFillBackground(true);
+        auto* page = new StatsPage(model.get(), &host);
+        page->setGeometry(16, 16, 868, 1668);
+        host.resize(900, 1700);
+        page->toggleWaiting();
+        host.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(host.grab().save(artifacts() + "/stats-month-" + name + ".png"));
+        model->setStats(StatsMode::week, 0);
+        model->setStatsChartMoney(true);
+        QApplication::processEvents();
+        page->sync();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_TRUE(host.grab().save(artifacts() + "/stats-week-" + name + ".png"));
+        model->setStatsChartMoney(false);
+    }
+}
