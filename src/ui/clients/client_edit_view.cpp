@@ -143,6 +143,7 @@ ClientEditView::ClientEditView(RetainerForm* form, std::function<void()> onSave,
     logoButtons->addWidget(remove_);
     logoButtons->addStretch();
     hint_ = new KitLabel(QString(), KitFont::font(10.5), Theme::dim);
+    hint_->setMinimumScale(0.8);
     auto* logoText = new QVBoxLayout;
     logoText->setContentsMargins(0, 0, 0, 0);
     logoText->setSpacing(3);

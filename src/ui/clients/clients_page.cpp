@@ -15,32 +15,17 @@
 #include "ui/kit/page_scroll.h"
 #include "ui/kit/pill_button.h"
 #include "ui/kit/tag.h"
+#include "ui/sheets/sheet_parts.h"
 
 #include <QBoxLayout>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QTimer>
 
 #include <algorithm>
-#include <memory>
 
 namespace {
-
-// Runs `sync` once on the next event-loop turn after any number of the model's changes.
-void syncOnModel(AppModel* model, QWidget* view, std::function<void()> sync) {
-    auto pending = std::make_shared<bool>(false);
-    QPointer<QWidget> guard(view);
-    QObject::connect(model, &AppModel::changed, view, [guard, pending, sync] {
-        if (*pending) return;
-        *pending = true;
-        QTimer::singleShot(0, guard.data(), [guard, pending, sync] {
-            *pending = false;
-            if (guard) sync();
-        });
-    });
-}
 
 QString scopeLabel(ClientScope scope) {
     switch (scope) {
@@ -153,8 +138,7 @@ ClientsPage::ClientsPage(AppModel* model, QWidget* parent) : QWidget(parent), mo
     col->addWidget(scroll, 1);
     root_->addWidget(list_);
 
-    syncOnModel(model, this, [this] { sync(); });
-    sync();
+    SheetParts::syncOn(model, this, [this] { sync(); });
 }
 
 QString ClientsPage::eyebrowText(ClientScope scope) {
