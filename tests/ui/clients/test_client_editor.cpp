@@ -13,6 +13,8 @@
 #include "ui/kit/sheet_footer.h"
 #include "ui/kit/sheet_header.h"
 #include "ui/kit/kit_label.h"
+#include "ui/sheets/add_time_sheet.h"
+#include "ui/sheets/manual_time_form.h"
 #include "ui/sheets/sheet_parts.h"
 
 #include <QDir>
@@ -278,4 +280,28 @@ TEST_F(ClientEditor, LongerDaysCountForMoreOnlyWhenSwitchedOn) {
     EXPECT_DOUBLE_EQ(form.shoot().dayHours, 1);
     form.setDayHours(QStringLiteral("7.5"));
     EXPECT_EQ(form.longDaysExample(), QStringLiteral("10.5h on a 7.5-hour day = 1½ days"));
+}
+
+TEST_F(ClientEditor, ALongFilmingDayOfALongDayClientBillsMore) {
+    const qint64 id = *store().addClient(QStringLiteral("Quillmoor"), 0);
+    store().updateClient(id, QStringLiteral("Quillmoor"), 0, ShootRules{10, true});
+    store().registerProject(QStringLiteral("Brand film"));
+    store().setProjectClient(QStringLiteral("Brand film"), id);
+    model().refresh();
+    c().showDayEntryPrompt(localAt(2026, 3, 8, 9), QStringLiteral("Brand film"));
+    QCoreApplication::processEvents();
+    auto* s = qobject_cast<AddTimeSheet*>(c().adminPanel->contentView());
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s->form()->days().size(), 1u);
+    const ManualTimeForm::Day day = s->form()->days()[0];
+    EXPECT_EQ(s->form()->dayText(day), QStringLiteral("10h 00m \u00B7 1 day"));
+    s->dayRows().at(day.id).to->setTime(QTime(22, 0));  // 09:00 to 22:00: 13 hours on a 10-hour day
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s->form()->dayText(s->form()->days()[0]), QStringLiteral("13h 00m \u00B7 1\u00BD days"));
+    EXPECT_DOUBLE_EQ(s->form()->totalDays(), 1.5);
+    QTest::keyClick(s, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    const auto entries = store().manualEntries(QStringLiteral("Brand film"));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].days, std::optional<double>(1.5));
 }
