@@ -337,6 +337,10 @@ void AppController::fillHooks() {
     h.endDragMini = [self] {
         if (self) self->endDragMini();
     };
+    h.showClientEditor = [self](std::optional<qint64> clientID) {
+        if (self) self->showClientEditor(clientID);
+    };
+    h.deleteClientInteractive = [self](qint64 id) { return self && self->deleteClientInteractive(id); };
 }
 
 void AppController::installObservers() {

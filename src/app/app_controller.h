@@ -453,8 +453,9 @@ public:
         // Writes the sheet's logo, original and framing for the client (ClientLogos::save).
         std::function<void(qint64 clientID)> writeLogo;
     };
-    // Save of the client editor (none = a new client).
-    void saveClient(std::optional<qint64> clientID, const ClientValues& values);
+    // Save of the client editor (none = a new client): true when it wrote (the panel then
+    // closes); false, after saying so, when the name belongs to another client.
+    bool saveClient(std::optional<qint64> clientID, const ClientValues& values);
     // ---- end ----
 
     // ---- stored state (core) ----

@@ -3,9 +3,31 @@
 #include "app/app_controller.h"
 #include "app/text_input.h"
 #include "foundation/client_logos.h"
+#include "foundation/text_helpers.h"
 #include "model/app_model.h"
+#include "ui/clients/client_edit_view.h"
+#include "ui/clients/retainer_form.h"
 
 #include <algorithm>
+
+namespace {
+
+// What the save writes, read from the editor's form.
+AppController::ClientValues clientValues(RetainerForm& f) {
+    AppController::ClientValues v;
+    v.name = f.name();
+    v.rateValue = f.rateValue();
+    v.shoot = f.shoot();
+    v.retainer = f.retainer();
+    v.logoChanged = f.logoChanged();
+    const std::optional<QImage> logo = f.logo();
+    const std::optional<QImage> original = f.original;
+    const LogoFrame frame = f.frame;
+    v.writeLogo = [logo, original, frame](qint64 id) { ClientLogos::save(id, logo, original, frame); };
+    return v;
+}
+
+}  // namespace
 
 std::vector<std::pair<QString, double>> AppController::clientProjects(qint64 clientID) {
     std::vector<std::pair<QString, double>> out;
@@ -23,19 +45,59 @@ std::vector<std::pair<QString, double>> AppController::clientProjects(qint64 cli
 }
 
 void AppController::showClientEditor(std::optional<qint64> clientID) {
+    std::optional<Client> client;
     if (clientID) {
-        const auto clients = store.clients();
-        const bool known = std::any_of(clients.begin(), clients.end(),
-                                       [&](const Client& c) { return c.id == *clientID; });
-        if (!known) return;
+        for (const Client& c : store.clients())
+            if (c.id == *clientID) client = c;
+        if (!client) return;
     }
-    // The client editor sheet is hosted here once it exists, with clientProjects for an
-    // existing client; its save action is saveClient and its delete deleteClientInteractive.
     if (adminPanel) closePanel(adminPanel);
+    PromptPanel* panel = makePanel(adminPanel, client ? QStringLiteral("Client") : QStringLiteral("New Client"));
+    auto* form = new RetainerForm(client, panel);
+    form->clock = [self = QPointer<AppController>(this)] { return self ? self->now() : 0.0; };
+    if (client) form->projects = clientProjects(client->id);
+    QPointer<AppController> self(this);
+    QPointer<RetainerForm> weakForm(form);
+    QPointer<PromptPanel> weakPanel(panel);
+    auto onSave = [self, weakForm, clientID] {
+        if (!self || !weakForm || !weakForm->canSave()) return;
+        self->saveClient(clientID, clientValues(*weakForm));
+    };
+    auto onCancel = [self, weakPanel] {
+        if (self && weakPanel) self->closePanel(weakPanel);
+    };
+    std::optional<std::function<void()>> onDelete;
+    if (clientID)
+        onDelete = [self, weakPanel, id = *clientID] {
+            if (self && self->deleteClientInteractive(id) && weakPanel) self->closePanel(weakPanel);
+        };
+    auto* view = new ClientEditView(form, onSave, onCancel, onDelete);
+    panel->setContentView(fixedHosting(view));
+    QPointer<ClientEditView> weakView(view);
+    connect(view, &ClientEditView::fittingSizeChanged, panel, [self, weakPanel, weakView] {
+        if (!self || !weakPanel || !weakView) return;
+        self->fixedHosting(weakView);
+        self->fitToContent(weakPanel);
+    });
+    adminPanel = panel;
+    present(panel);
 }
 
-void AppController::saveClient(std::optional<qint64> clientID, const ClientValues& v) {
+bool AppController::saveClient(std::optional<qint64> clientID, const ClientValues& v) {
     const QString name = TextInput::trimBlanks(v.name);
+    // Client names are unique in the store: a new client, or a rename, under the name of
+    // another client would otherwise overwrite that client or silently keep the old name.
+    const QString stored = cleanInput(name, 200, false);
+    for (const Client& c : store.clients()) {
+        if (c.name != stored || (clientID && c.id == *clientID)) continue;
+        AlertSpec spec;
+        spec.style = AlertSpec::Style::warning;
+        spec.title = QStringLiteral("A client named \u201C") + stored + QStringLiteral("\u201D exists already");
+        spec.message = QStringLiteral("Pick another name, or edit that client instead.");
+        spec.buttons = {QStringLiteral("OK")};
+        alert(spec);
+        return false;
+    }
     std::optional<qint64> id = clientID;
     if (!id) id = store.addClient(name, v.rateValue);
     if (id) {
@@ -50,6 +112,7 @@ void AppController::saveClient(std::optional<qint64> clientID, const ClientValue
     model().refresh();
     model().refreshInsights(true);
     if (adminPanel) closePanel(adminPanel);
+    return true;
 }
 
 bool AppController::deleteClientInteractive(qint64 id) {

@@ -178,7 +178,8 @@ std::optional<Client> AppController::promptNewClient() {
         QStringLiteral("Default hourly rate for ") + *name,
         QStringLiteral("Filled in for this client's new projects. Leave empty for none."),
         defaultRate > 0 ? fieldText(defaultRate) : QString(), QStringLiteral("Add Client"));
-    const double rate = parseNumber(rateText.value_or(QString())).value_or(0);
+    if (!rateText) return std::nullopt;  // cancelled at the rate: nothing is created
+    const double rate = parseNumber(*rateText).value_or(0);
     const std::optional<qint64> id = store.addClient(*name, rate);
     if (!id) return std::nullopt;
     model().refresh();

@@ -7,8 +7,8 @@ struct ShootRules {
     double dayHours = defaultDayHours;
     bool longDaysCount = false;
 
-    // Billed days of one filming date of the given length: every date with filming
-    // time bills exactly one day.
+    // Billed days of one filming date of the given length: one day, or with longDaysCount
+    // a longer day in half days (never under one).
     double days(double hours) const;
     double daysForSeconds(double seconds) const;
 

@@ -67,4 +67,8 @@ struct AppControllerHooks {
     // The mini timer's drag: while the pointer moves, and when it is released.
     std::function<void()> dragMini;
     std::function<void()> endDragMini;
+
+    // --- the client editor and deleting a client (true when deleted)
+    std::function<void(std::optional<qint64> clientID)> showClientEditor;
+    std::function<bool(qint64 id)> deleteClientInteractive;
 };

@@ -89,15 +89,13 @@ TEST_F(PromptSaves, NewClientQuestions) {
     EXPECT_EQ(alerts[1].title, QStringLiteral("Default hourly rate for Acme"));
     EXPECT_EQ(alerts[1].fieldText, std::optional<QString>(QStringLiteral("75")));
 
-    // The rate question cancelled: added without a rate; a blank name adds nothing.
+    // The rate question cancelled, or a blank name: nothing is added.
     answer(0, QStringLiteral("Studio"));
     answer(1);
-    const auto noRate = c().promptNewClient();
-    ASSERT_TRUE(noRate);
-    EXPECT_DOUBLE_EQ(noRate->rate, 0);
+    EXPECT_FALSE(c().promptNewClient());
     answer(0, QStringLiteral(" \t "));
     EXPECT_FALSE(c().promptNewClient());
-    EXPECT_EQ(store().clients().size(), 2u);
+    EXPECT_EQ(store().clients().size(), 1u);
 }
 
 TEST_F(PromptSaves, AddTimeProjectListAndPrefill) {
@@ -204,14 +202,16 @@ TEST_F(PromptSaves, ClientEditorSaveAndDelete) {
     EXPECT_EQ(linked[0].first, QStringLiteral("Big"));
     EXPECT_EQ(linked[2].first, QStringLiteral("Small"));
 
-    // A new client under an existing name updates that client.
+    // A new client under an existing name is refused; the existing client saves.
     AppController::ClientValues v;
     v.name = QStringLiteral("  Acme\t");
     v.rateValue = 65;
     int logoWrites = 0;
     v.writeLogo = [&](qint64) { ++logoWrites; };
-    c().saveClient(std::nullopt, v);
+    EXPECT_FALSE(c().saveClient(std::nullopt, v));
     ASSERT_EQ(store().clients().size(), 1u);
+    EXPECT_NE(store().clients()[0].rate, 65);
+    EXPECT_TRUE(c().saveClient(*id, v));
     EXPECT_DOUBLE_EQ(store().clients()[0].rate, 65);
     EXPECT_EQ(logoWrites, 0);  // the logo was not changed
     v.logoChanged = true;
@@ -230,7 +230,7 @@ TEST_F(PromptSaves, ClientEditorSaveAndDelete) {
     EXPECT_FALSE(store().projectInfo(QStringLiteral("Big"))->clientID);
     EXPECT_FALSE(model().clientSel());
     EXPECT_FALSE(c().deleteClientInteractive(*id));  // unknown now: nothing asked
-    EXPECT_EQ(alerts.size(), 2u);
+    EXPECT_EQ(alerts.size(), 3u);
 }
 
 TEST_F(PromptSaves, ExtraSaveOpensTheCard) {

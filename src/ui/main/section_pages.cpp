@@ -1,6 +1,7 @@
 #include "ui/main/section_pages.h"
 
 #include "foundation/theme.h"
+#include "ui/clients/clients_page.h"
 #include "ui/main/main_widgets.h"
 #include "ui/main/tracker_page.h"
 #include "ui/stats/stats_page.h"
@@ -27,6 +28,6 @@ QWidget* makeCalendarPage(AppModel*, QWidget* parent) { return placeholder(QStri
 
 QWidget* makeStatsPage(AppModel* model, QWidget* parent) { return new StatsPage(model, parent); }
 
-QWidget* makeClientsPage(AppModel*, QWidget* parent) { return placeholder(QStringLiteral("Clients"), parent); }
+QWidget* makeClientsPage(AppModel* model, QWidget* parent) { return new ClientsPage(model, parent); }
 
 QWidget* makeSettingsPage(AppModel*, QWidget* parent) { return placeholder(QStringLiteral("Settings"), parent); }

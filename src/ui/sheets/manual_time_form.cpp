@@ -498,7 +498,7 @@ bool ManualTimeForm::dayBad(const Day& d) const {
 QString ManualTimeForm::dayText(const Day& d) const {
     if (dayBad(d)) return QStringLiteral("ends before it starts");
     QString s = fmtHM(daySeconds(d));
-    if (byDay_) s += QStringLiteral(" \u00B7 ") + fmtBilledDays(1);
+    if (byDay_) s += QStringLiteral(" \u00B7 ") + fmtBilledDays(shootRules().daysForSeconds(daySeconds(d)));
     return s;
 }
 
@@ -508,7 +508,7 @@ std::vector<ManualTimeForm::Span> ManualTimeForm::daySegments() const {
         Span s;
         s.start = dayStart(d);
         s.end = std::max(dayEnd(d), s.start + 60);
-        if (byDay_) s.days = 1.0;
+        if (byDay_) s.days = shootRules().daysForSeconds(daySeconds(d));
         out.push_back(s);
     }
     return out;
@@ -521,7 +521,11 @@ double ManualTimeForm::totalSeconds() const {
 }
 
 double ManualTimeForm::totalDays() const {
-    return byDay_ ? double(days_.size()) : 0;
+    if (!byDay_) return 0;
+    const ShootRules rules = shootRules();
+    double total = 0;
+    for (const Day& d : days_) total += rules.daysForSeconds(daySeconds(d));
+    return total;
 }
 
 QString ManualTimeForm::totalText() const {

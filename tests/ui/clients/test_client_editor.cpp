@@ -1,0 +1,307 @@
+// The client editor on the real controller and a temporary store: creating, editing,
+// renaming, the retainer, the logo files, and the shoot-day rule behind the long-day switch.
+
+#include "test_away_fixture.h"
+
+#include "foundation/client_logos.h"
+#include "foundation/durations.h"
+#include "foundation/theme.h"
+#include "ui/clients/client_edit_view.h"
+#include "ui/clients/logo_framing.h"
+#include "ui/clients/retainer_form.h"
+#include "ui/kit/sheet_field.h"
+#include "ui/kit/sheet_footer.h"
+#include "ui/kit/sheet_header.h"
+#include "ui/kit/kit_label.h"
+#include "ui/sheets/add_time_sheet.h"
+#include "ui/sheets/manual_time_form.h"
+#include "ui/sheets/sheet_parts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTest>
+
+namespace {
+
+void shoot(QWidget* view, const QString& name) {
+    const QString dir = QStringLiteral(TARNVELLE_ARTIFACTS_DIR) + QStringLiteral("/clients");
+    QDir().mkpath(dir);
+    for (bool dark : {true, false}) {
+        Theme::ScopedAppearance look(dark);
+        QCoreApplication::processEvents();
+        view->grab().save(dir + QLatin1Char('/') + name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png")));
+    }
+}
+
+}  // namespace
+
+class ClientEditor : public PromptsControllerTest {
+protected:
+    void SetUp() override {
+        PromptsControllerTest::SetUp();
+        clock = localAt(2026, 3, 10, 12);
+        dir = TestEnv::freshDir(QStringLiteral("logos"));
+    }
+
+    ClientEditView* editor() {
+        QCoreApplication::processEvents();
+        if (!c().adminPanel || !c().adminPanel->isVisible()) return nullptr;
+        return qobject_cast<ClientEditView*>(c().adminPanel->contentView());
+    }
+    // Replaces a field's text as typed keys.
+    static void type(SheetField* field, const QString& text) {
+        QLineEdit* e = field->lineEdit();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClicks(e, text);
+        QCoreApplication::processEvents();
+    }
+    static void save(ClientEditView* v) {
+        QWidget* b = v->footer()->primaryButton();
+        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+        QCoreApplication::processEvents();
+    }
+    std::optional<Client> client(const QString& name) {
+        for (const Client& cl : store().clients())
+            if (cl.name == name) return cl;
+        return std::nullopt;
+    }
+    QString file(const QString& name, const QByteArray& format, QSize size = QSize(40, 20)) {
+        QImage img(size, QImage::Format_ARGB32);
+        img.fill(Qt::red);
+        const QString path = dir + QLatin1Char('/') + name;
+        img.save(path, format.constData());
+        return path;
+    }
+    QString dir;
+};
+
+TEST_F(ClientEditor, NewClientIsCreatedWithRateRulesAndRetainer) {
+    c().showClientEditor(std::nullopt);
+    ClientEditView* v = editor();
+    ASSERT_TRUE(v);
+    EXPECT_EQ(c().adminPanel->windowTitle(), QStringLiteral("New Client"));
+    EXPECT_EQ(v->header()->titleLabel()->text(), QStringLiteral("New client"));
+    EXPECT_FALSE(v->footer()->primaryEnabled());
+    EXPECT_FALSE(v->deleteButton());
+    shoot(v, QStringLiteral("editor-new"));
+
+    type(v->nameField(), QStringLiteral("  Acme\t"));
+    type(v->rateField(), QStringLiteral("85,5"));
+    type(v->dayHoursField(), QStringLiteral("10"));
+    v->form()->setLongDays(true);
+    v->form()->setOn(true);
+    v->form()->setFee(QStringLiteral("1200"));
+    v->form()->setAmount(QStringLiteral("10"));
+    v->form()->setUsedBefore(QStringLiteral("2"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(v->footer()->primaryEnabled());
+    EXPECT_EQ(v->exampleLabel()->text(), QStringLiteral("13h on a 10-hour day = 1½ days"));
+    shoot(v, QStringLiteral("editor-retainer"));
+    save(v);
+
+    EXPECT_FALSE(editor());
+    const auto acme = client(QStringLiteral("Acme"));
+    ASSERT_TRUE(acme);
+    EXPECT_DOUBLE_EQ(acme->rate, 85.5);
+    EXPECT_EQ(acme->shoot, (ShootRules{10, true}));
+    ASSERT_TRUE(acme->retainer);
+    EXPECT_DOUBLE_EQ(acme->retainer->fee, 1200);
+    EXPECT_DOUBLE_EQ(acme->retainer->usedBefore, 2);
+    EXPECT_DOUBLE_EQ(acme->retainer->usedAsOf, clock);
+    EXPECT_DOUBLE_EQ(acme->retainer->start, localAt(2026, 1, 1, 0));
+    EXPECT_DOUBLE_EQ(acme->retainer->end, localAt(2026, 12, 31, 0));
+
+    // Editing: the stored values come back; leaving "used" alone keeps its date; the retainer goes off.
+    clock += 3600;
+    c().showClientEditor(acme->id);
+    v = editor();
+    ASSERT_TRUE(v);
+    EXPECT_EQ(c().adminPanel->windowTitle(), QStringLiteral("Client"));
+    EXPECT_EQ(v->form()->rate(), QStringLiteral("85.5"));
+    EXPECT_EQ(v->form()->usedBefore(), QStringLiteral("2"));
+    EXPECT_EQ(v->form()->retainer()->usedAsOf, clock - 3600);
+    EXPECT_TRUE(v->deleteButton());
+    v->form()->setOn(false);
+    save(v);
+    EXPECT_FALSE(client(QStringLiteral("Acme"))->retainer);
+}
+
+TEST_F(ClientEditor, TakenNamesAreRefusedAndTheEditorStaysOpen) {
+    const auto acme = store().addClient(QStringLiteral("Acme"), 90);
+    Retainer r;
+    r.fee = 500;
+    r.amount = 4;
+    r.start = localAt(2026, 1, 1, 0);
+    r.end = localAt(2026, 12, 31, 0);
+    store().setRetainer(*acme, r);
+    const auto studio = store().addClient(QStringLiteral("Studio"), 40);
+
+    // A new client under the name of an existing one neither overwrites it nor switches off its retainer.
+    c().showClientEditor(std::nullopt);
+    ClientEditView* v = editor();
+    type(v->nameField(), QStringLiteral("Acme "));
+    type(v->rateField(), QStringLiteral("10"));
+    save(v);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].title, QStringLiteral("A client named \u201CAcme\u201D exists already"));
+    EXPECT_EQ(editor(), v);
+    EXPECT_DOUBLE_EQ(client(QStringLiteral("Acme"))->rate, 90);
+    EXPECT_EQ(client(QStringLiteral("Acme"))->retainer, r);
+    EXPECT_EQ(store().clients().size(), 2u);
+
+    // Renaming to a taken name says so and keeps the editor; keeping one's own name saves.
+    c().showClientEditor(*studio);
+    v = editor();
+    type(v->nameField(), QStringLiteral("Acme"));
+    save(v);
+    EXPECT_EQ(alerts.size(), 2u);
+    EXPECT_EQ(editor(), v);
+    EXPECT_TRUE(client(QStringLiteral("Studio")));
+    type(v->nameField(), QStringLiteral("Studio North"));
+    save(v);
+    EXPECT_FALSE(editor());
+    EXPECT_EQ(client(QStringLiteral("Studio North"))->id, *studio);
+}
+
+TEST_F(ClientEditor, CancelWritesNothingAndNewClientRateQuestionCancelCreatesNothing) {
+    c().showClientEditor(std::nullopt);
+    ClientEditView* v = editor();
+    type(v->nameField(), QStringLiteral("Ghost"));
+    QTest::keyClick(v, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(editor());
+    EXPECT_TRUE(store().clients().empty());
+
+    answer(0, QStringLiteral("Ghost"));
+    answer(1);  // "Cancel" at the rate
+    EXPECT_FALSE(c().promptNewClient());
+    EXPECT_TRUE(store().clients().empty());
+}
+
+TEST_F(ClientEditor, LogoFromFilesFramedAndSaved) {
+    const auto id = store().addClient(QStringLiteral("Acme"), 0);
+    c().showClientEditor(*id);
+    ClientEditView* v = editor();
+    RetainerForm* f = v->form();
+    EXPECT_FALSE(v->reframeButton()->isEnabled());
+    EXPECT_FALSE(v->removeButton()->isEnabled());
+
+    // Refused: a text file, a file of image bytes under a wrong name is taken by content,
+    // and a file above the size limit.
+    QFile text(dir + QStringLiteral("/notes.png"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not an image");
+    text.close();
+    f->setLogoFrom(text.fileName());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f->logoError());
+    EXPECT_FALSE(f->framing());
+    EXPECT_EQ(v->hintLabel()->text(), QStringLiteral("Couldn't read that file. Try a PNG, JPG, SVG or PDF."));
+    shoot(v, QStringLiteral("editor-logo-error"));
+    const QString huge = file(QStringLiteral("huge.png"), "PNG", QSize(ClientLogos::maxPixelSide + 1, 1));
+    f->setLogoFrom(huge);
+    EXPECT_TRUE(f->logoError());
+
+    const QString misnamed = file(QStringLiteral("logo.txt"), "JPEG");
+    const QString svg = dir + QStringLiteral("/logo.svg");
+    QFile s(svg);
+    ASSERT_TRUE(s.open(QIODevice::WriteOnly));
+    s.write("<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'><rect width='20' height='20' fill='blue'/></svg>");
+    s.close();
+    for (const QString& path : {file(QStringLiteral("logo.png"), "PNG"), misnamed, svg}) {
+        f->setLogoFrom(path);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(f->framing()) << path.toStdString();
+        EXPECT_FALSE(f->logoError());
+        ASSERT_TRUE(v->framingView());
+        v->framingView()->cancel();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(f->logo());
+        EXPECT_FALSE(f->logoChanged());
+    }
+
+    // A picture twice as wide as high: "Fill" zooms 2; a drag of 50 pt moves a quarter of the square.
+    f->setLogoFrom(file(QStringLiteral("wide.png"), "PNG"));
+    QCoreApplication::processEvents();
+    LogoFrameView* frameView = v->framingView();
+    ASSERT_TRUE(frameView);
+    shoot(frameView, QStringLiteral("frame-logo"));
+    EXPECT_DOUBLE_EQ(frameView->model()->fillZoom(), 2);
+    LogoCanvas* canvas = frameView->canvasView();
+    QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(100, 100));
+    QMouseEvent move(QEvent::MouseMove, QPointF(150, 100), canvas->mapToGlobal(QPointF(150, 100)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas, &move);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(150, 100));
+    EXPECT_DOUBLE_EQ(frameView->model()->f().dx, 0.25);
+    frameView->model()->scrollZoom(1, false);
+    EXPECT_NEAR(frameView->model()->f().zoom, 0.84 * 1.048, 1e-9);
+    frameView->useLogo();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(f->logo());
+    EXPECT_EQ(f->logo()->size(), QSize(512, 512));
+    EXPECT_TRUE(v->reframeButton()->isEnabled());
+    save(v);
+    EXPECT_TRUE(QFile::exists(ClientLogos::url(*id)));
+    EXPECT_NEAR(ClientLogos::frame(*id)->dx, 0.25, 1e-9);
+
+    // Removing it deletes the files on save.
+    c().showClientEditor(*id);
+    v = editor();
+    EXPECT_TRUE(v->form()->logo());
+    v->form()->removeLogo();
+    save(v);
+    EXPECT_FALSE(QFile::exists(ClientLogos::url(*id)));
+}
+
+TEST_F(ClientEditor, LongerDaysCountForMoreOnlyWhenSwitchedOn) {
+    // (day hours, long days, hours worked) -> billed days
+    struct Case {
+        double dayHours;
+        bool longDays;
+        double hours;
+        double days;
+    };
+    for (const Case& k : {Case{10, true, 13, 1.5}, Case{10, true, 10, 1}, Case{10, true, 4, 1}, Case{8, true, 11, 1.5},
+                          Case{8, true, 16, 2}, Case{8, true, 8.5, 1}, Case{10, false, 13, 1}, Case{8, false, 20, 1}})
+        EXPECT_DOUBLE_EQ((ShootRules{k.dayHours, k.longDays}).days(k.hours), k.days)
+            << k.dayHours << " " << k.longDays << " " << k.hours;
+
+    RetainerForm form(std::nullopt);
+    form.setDayHours(QStringLiteral("30"));
+    EXPECT_DOUBLE_EQ(form.shoot().dayHours, 24);
+    form.setDayHours(QStringLiteral("abc"));
+    EXPECT_DOUBLE_EQ(form.shoot().dayHours, 8);
+    form.setDayHours(QStringLiteral("0"));
+    EXPECT_DOUBLE_EQ(form.shoot().dayHours, 1);
+    form.setDayHours(QStringLiteral("7.5"));
+    EXPECT_EQ(form.longDaysExample(), QStringLiteral("10.5h on a 7.5-hour day = 1½ days"));
+}
+
+TEST_F(ClientEditor, ALongFilmingDayOfALongDayClientBillsMore) {
+    const qint64 id = *store().addClient(QStringLiteral("Quillmoor"), 0);
+    store().updateClient(id, QStringLiteral("Quillmoor"), 0, ShootRules{10, true});
+    store().registerProject(QStringLiteral("Brand film"));
+    store().setProjectClient(QStringLiteral("Brand film"), id);
+    model().refresh();
+    c().showDayEntryPrompt(localAt(2026, 3, 8, 9), QStringLiteral("Brand film"));
+    QCoreApplication::processEvents();
+    auto* s = qobject_cast<AddTimeSheet*>(c().adminPanel->contentView());
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s->form()->days().size(), 1u);
+    const ManualTimeForm::Day day = s->form()->days()[0];
+    EXPECT_EQ(s->form()->dayText(day), QStringLiteral("10h 00m \u00B7 1 day"));
+    s->dayRows().at(day.id).to->setTime(QTime(22, 0));  // 09:00 to 22:00: 13 hours on a 10-hour day
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s->form()->dayText(s->form()->days()[0]), QStringLiteral("13h 00m \u00B7 1\u00BD days"));
+    EXPECT_DOUBLE_EQ(s->form()->totalDays(), 1.5);
+    QTest::keyClick(s, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    const auto entries = store().manualEntries(QStringLiteral("Brand film"));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].days, std::optional<double>(1.5));
+}

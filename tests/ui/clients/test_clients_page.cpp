@@ -1,0 +1,115 @@
+// The Clients page on the real controller: titles, cards reconciled by id, the card menu and
+// the client's page with its back link.
+
+#include "test_away_fixture.h"
+
+#include "foundation/theme.h"
+#include "ui/clients/clients_page.h"
+#include "ui/kit/eyebrow.h"
+#include "ui/kit/kit_label.h"
+
+#include <QDir>
+#include <QPixmap>
+#include <QTest>
+
+class ClientsPageTest : public PromptsControllerTest {
+protected:
+    void SetUp() override {
+        PromptsControllerTest::SetUp();
+        clock = localAt(2026, 3, 10, 12);
+        // The controller's client operations, as the launch hands them to the model.
+        hooks = std::make_shared<AppControllerHooks>();
+        hooks->showClientEditor = [this](std::optional<qint64> id) { c().showClientEditor(id); };
+        hooks->deleteClientInteractive = [this](qint64 id) { return c().deleteClientInteractive(id); };
+        model().setController(hooks);
+        model().setSection(AppSection::clients);
+    }
+    std::shared_ptr<AppControllerHooks> hooks;
+    static void settle() {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    static void shoot(QWidget* view, const QString& name) {
+        const QString dir = QStringLiteral(TARNVELLE_ARTIFACTS_DIR) + QStringLiteral("/clients");
+        QDir().mkpath(dir);
+        view->resize(760, 520);
+        for (bool dark : {true, false}) {
+            Theme::ScopedAppearance look(dark);
+            settle();
+            // The page is drawn over the window's background, as in the main window.
+            QPixmap shot(view->size());
+            shot.fill(Theme::bg());
+            view->render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+            shot.save(dir + QLatin1Char('/') + name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png")));
+        }
+    }
+};
+
+TEST_F(ClientsPageTest, TitlesCardsMenuAndDetail) {
+    EXPECT_EQ(ClientsPage::titleText({}), QStringLiteral("0 clients"));
+    EXPECT_EQ(ClientsPage::titleText({ClientStat{-1, QStringLiteral("No client")}}), QStringLiteral("0 clients"));
+    EXPECT_EQ(ClientsPage::titleText({ClientStat{3, QStringLiteral("Acme")}, ClientStat{-1, QStringLiteral("No client")}}),
+              QStringLiteral("1 client"));
+    EXPECT_EQ(ClientsPage::eyebrowText(ClientScope::month), QStringLiteral("Clients \u00B7 this month"));
+
+    ClientsPage page(&model());
+    settle();
+    EXPECT_TRUE(page.cards().empty());
+    EXPECT_FALSE(page.emptyText()->isHidden());
+    shoot(&page, QStringLiteral("page-empty"));
+
+    const qint64 acme = *store().addClient(QStringLiteral("Acme"), 90);
+    Retainer r;
+    r.fee = 1500;
+    store().setRetainer(acme, r);
+    const qint64 studio = *store().addClient(QStringLiteral("Studio North"), 0);
+    model().refresh();
+    model().setClientRows({ClientStat{acme, QStringLiteral("Acme")}, ClientStat{studio, QStringLiteral("Studio North")},
+                           ClientStat{-1, QStringLiteral("No client")}});
+    settle();
+    ASSERT_EQ(page.cards().size(), 3u);
+    EXPECT_TRUE(page.emptyText()->isHidden());
+    EXPECT_EQ(page.title()->text(), QStringLiteral("2 clients"));
+    EXPECT_EQ(page.cards()[0]->retainerTag(), QStringLiteral("RETAINER €1,500/mo"));
+    EXPECT_EQ(page.cards()[1]->retainerTag(), QString());
+    shoot(&page, QStringLiteral("page"));
+
+    // The menu: the retainer entry follows the client; the group without a client has none.
+    const auto acmeMenu = page.cardMenu(page.cards()[0]->row());
+    ASSERT_EQ(acmeMenu.size(), 4u);
+    EXPECT_EQ(acmeMenu[1].title, QStringLiteral("Edit Retainer\u2026"));
+    EXPECT_EQ(page.cardMenu(page.cards()[1]->row())[1].title, QStringLiteral("Set Up Retainer\u2026"));
+    EXPECT_TRUE(page.cardMenu(page.cards()[2]->row()).empty());
+    acmeMenu[0].action();
+    ASSERT_TRUE(c().adminPanel && c().adminPanel->isVisible());
+    EXPECT_EQ(c().adminPanel->windowTitle(), QStringLiteral("Client"));
+    c().closePanel(c().adminPanel);
+
+    // Reconciled by id: a card that stays is the same widget.
+    ClientRowCard* kept = page.cards()[1];
+    model().setClientRows({ClientStat{studio, QStringLiteral("Studio North")}});
+    settle();
+    ASSERT_EQ(page.cards().size(), 1u);
+    EXPECT_EQ(page.cards()[0], kept);
+
+    // A click opens the client's page; the back link returns to the list.
+    QTest::mouseClick(kept, Qt::LeftButton, {}, kept->rect().center());
+    EXPECT_EQ(model().clientSel(), std::optional<qint64>(studio));
+    model().setClientDetail(ClientDetailData{studio, QStringLiteral("Studio North")});
+    settle();
+    ASSERT_TRUE(page.detail());
+    EXPECT_EQ(page.detail()->nameLabel()->text(), QStringLiteral("Studio North"));
+    EXPECT_FALSE(page.detail()->editButton()->isHidden());
+    shoot(&page, QStringLiteral("detail"));
+    page.detail()->goBack();
+    settle();
+    EXPECT_FALSE(page.detail());
+    EXPECT_FALSE(model().clientSel());
+
+    // Deleting the picked client through the menu clears the selection.
+    model().setClientSel(studio);
+    answer(0);
+    page.cardMenu(kept->row())[3].action();
+    EXPECT_FALSE(model().clientSel());
+    EXPECT_EQ(store().clients().size(), 1u);
+}
