@@ -515,4 +515,3 @@ void AppController::endTour() {
     clockTick();
 }
 
-void AppController::showResolveSetup() { bringToFront(setupWindow); }
