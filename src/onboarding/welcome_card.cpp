@@ -24,7 +24,7 @@ std::function<void()> guarded(const std::function<void()>& f) {
 
 WelcomeCard::WelcomeCard(WelcomeActions actions, QWidget* parent)
     : QWidget(parent), actions_(std::move(actions)) {
-    setFixedWidth(width);
+    setFixedWidth(cardWidth);
     const ResolveCheck answer = actions_.check ? actions_.check() : ResolveCheck();
 
     auto* column = new QVBoxLayout(this);
@@ -38,7 +38,7 @@ WelcomeCard::WelcomeCard(WelcomeActions actions, QWidget* parent)
     column->addSpacing(8);
     auto* blurb = new WrapText(QStringLiteral("It times your work in DaVinci Resolve by itself, and turns the "
                                               "hours into the numbers for your invoice."),
-                               KitFont::font(13.5), Theme::muted, width - 60);
+                               KitFont::font(13.5), Theme::muted, cardWidth - 60);
     blurb->setAlignment(Qt::AlignHCenter);
     column->addWidget(blurb);
     column->addSpacing(20);

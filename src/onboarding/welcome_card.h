@@ -24,7 +24,7 @@ class WelcomeCard : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int width = 380;
+    static constexpr int cardWidth = 380;
 
     // Runs the check once, when built: the set-up line shows the state of that moment.
     explicit WelcomeCard(WelcomeActions actions, QWidget* parent = nullptr);
