@@ -27,8 +27,10 @@ void AppController::showOnboarding() {
     QPointer<PromptPanel> weakPanel(panel);
     auto closeIt = [self, weakPanel] {
         if (!weakPanel) return;
-        if (self) self->closePanel(weakPanel);
-        else weakPanel->close();
+        if (self)
+            self->closePanel(weakPanel);
+        else
+            weakPanel->close();
     };
     WelcomeActions actions;
     actions.check = [self] { return self ? self->resolveCheck() : ResolveCheck(); };

@@ -28,9 +28,12 @@ constexpr char16_t threeStars = 0xE65F;
 
 QString stepTitle(int step) {
     switch (step) {
-    case 0: return QStringLiteral("Welcome to ") + Brand::name();
-    case 1: return QStringLiteral("Connect to DaVinci Resolve");
-    default: return QStringLiteral("How it works");
+        case 0:
+            return QStringLiteral("Welcome to ") + Brand::name();
+        case 1:
+            return QStringLiteral("Connect to DaVinci Resolve");
+        default:
+            return QStringLiteral("How it works");
     }
 }
 
@@ -40,13 +43,13 @@ QString kindLine(int step) {
 
 // The step dots: the current step a wide capsule in the accent, the others small dots.
 class StepDots : public QWidget {
-public:
+  public:
     explicit StepDots(const int* step, QWidget* parent = nullptr) : QWidget(parent), step_(step) {
         setFixedSize(16 + 6 * (IntroView::steps - 1) + 6 * (IntroView::steps - 1), 6);
     }
     double widthOf(int i) const { return i == *step_ ? 16 : 6; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -60,13 +63,13 @@ protected:
         }
     }
 
-private:
+  private:
     const int* step_;
 };
 
 // A point of "How it works": the symbol on a tinted square, a title and a text.
 class HowPoint : public QWidget {
-public:
+  public:
     HowPoint(QString symbol, std::function<QColor()> tint, const QString& title, const QString& text)
         : symbol_(std::move(symbol)), tint_(std::move(tint)) {
         auto* row = new QHBoxLayout(this);
@@ -80,7 +83,7 @@ public:
         setMinimumHeight(34);
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -93,14 +96,15 @@ protected:
         Symbols::draw(p, square, symbol_, 15, tint_(), true);
     }
 
-private:
+  private:
     QString symbol_;
     std::function<QColor()> tint_;
 };
 
 }  // namespace
 
-CheckRow::CheckRow(const QString& label, const QString& fix, QWidget* parent) : QWidget(parent), label_(label) {
+CheckRow::CheckRow(const QString& label, const QString& fix, QWidget* parent)
+    : QWidget(parent), label_(label) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(20 + 10, 0, 0, 0);
     row->setSpacing(0);
@@ -119,24 +123,33 @@ void CheckRow::setValue(std::optional<bool> value) {
     value_ = value;
     // Shown when false or undetermined; transparent but keeping its room when true.
     const bool show = !(value && *value);
-    fix_->setColor(show ? std::function<QColor()>(Theme::muted) : std::function<QColor()>([] { return QColor(Qt::transparent); }));
+    fix_->setColor(show ? std::function<QColor()>(Theme::muted)
+                        : std::function<QColor()>([] { return QColor(Qt::transparent); }));
     update();
 }
 
-bool CheckRow::fixShown() const { return !(value_ && *value_); }
+bool CheckRow::fixShown() const {
+    return !(value_ && *value_);
+}
 
 void CheckRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box(0, 0, 20, 20);
-    if (!value_) Symbols::draw(p, box, QStringLiteral("circle.dashed"), 17, Theme::dim());
-    else if (*value_) Symbols::draw(p, box, QStringLiteral("checkmark.circle.fill"), 17, Theme::positive());
-    else Symbols::draw(p, box, QStringLiteral("xmark.circle.fill"), 17, Theme::negative());
+    if (!value_)
+        Symbols::draw(p, box, QStringLiteral("circle.dashed"), 17, Theme::dim());
+    else if (*value_)
+        Symbols::draw(p, box, QStringLiteral("checkmark.circle.fill"), 17, Theme::positive());
+    else
+        Symbols::draw(p, box, QStringLiteral("xmark.circle.fill"), 17, Theme::negative());
 }
 
 IntroView::IntroView(AppModel* model, std::function<ResolveCheck()> check, std::function<void()> onClose,
                      std::function<void()> onTour, QWidget* parent)
-    : QWidget(parent), model_(model), check_(std::move(check)), onClose_(std::move(onClose)),
+    : QWidget(parent),
+      model_(model),
+      check_(std::move(check)),
+      onClose_(std::move(onClose)),
       onTour_(std::move(onTour)) {
     header_ = new SheetHeader(kindLine(0), stepTitle(0));
 
@@ -152,11 +165,12 @@ IntroView::IntroView(AppModel* model, std::function<ResolveCheck()> check, std::
     skip_ = new PlainTextButton(QStringLiteral("Skip"), KitFont::font(13), Theme::muted, [self] {
         if (self && self->onClose_) self->onClose_();
     });
-    tour_ = new PlainTextButton(QStringLiteral("Take the tour"), KitFont::font(13, QFont::DemiBold), Theme::pause,
-                                [self] {
-                                    if (self && self->onTour_) self->onTour_();
-                                },
-                                QString(), 11, 5);
+    tour_ = new PlainTextButton(
+        QStringLiteral("Take the tour"), KitFont::font(13, QFont::DemiBold), Theme::pause,
+        [self] {
+            if (self && self->onTour_) self->onTour_();
+        },
+        QString(), 11, 5);
     tour_->setGlyph(threeStars);
     tour_->setFixedSize(tour_->sizeHint());
     skip_->setFixedSize(skip_->sizeHint());
@@ -174,8 +188,10 @@ IntroView::IntroView(AppModel* model, std::function<ResolveCheck()> check, std::
         },
         [self] {
             if (!self) return;
-            if (self->step_ < steps - 1) self->go(self->step_ + 1);
-            else if (self->onClose_) self->onClose_();
+            if (self->step_ < steps - 1)
+                self->go(self->step_ + 1);
+            else if (self->onClose_)
+                self->onClose_();
         });
 
     auto* area = new QWidget;
@@ -205,9 +221,10 @@ QWidget* IntroView::welcomePage() {
     column->addWidget(new KitLabel(Brand::name(), Brand::wordmark(30), Theme::text), 0, Qt::AlignHCenter);
     column->addWidget(new KitLabel(Brand::slogan(), KitFont::font(14, QFont::DemiBold), Theme::positive), 0,
                       Qt::AlignHCenter);
-    auto* text = new WrapText(QStringLiteral("Tracks your time in DaVinci Resolve automatically, per project and "
-                                             "task, and shows what each project earns."),
-                              KitFont::font(13), Theme::muted, 380);
+    auto* text =
+        new WrapText(QStringLiteral("Tracks your time in DaVinci Resolve automatically, per project and "
+                                    "task, and shows what each project earns."),
+                     KitFont::font(13), Theme::muted, 380);
     text->setAlignment(Qt::AlignHCenter);
     text->setMaximumWidth(380);
     column->addWidget(text, 0, Qt::AlignHCenter);
@@ -220,17 +237,19 @@ QWidget* IntroView::connectPage() {
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    column->addWidget(new WrapText(Brand::name() + QStringLiteral(" reads which project is open in Resolve. Three "
-                                                                  "things need to be in place:"),
-                                   KitFont::font(12.5), Theme::muted, 430));
+    column->addWidget(
+        new WrapText(Brand::name() + QStringLiteral(" reads which project is open in Resolve. Three "
+                                                    "things need to be in place:"),
+                     KitFont::font(12.5), Theme::muted, 430));
     rows_[0] = new CheckRow(QStringLiteral("DaVinci Resolve is running"),
                             QStringLiteral("Open DaVinci Resolve, then check again."));
     rows_[1] = new CheckRow(QStringLiteral("It's DaVinci Resolve Studio"),
                             QStringLiteral("The free version of Resolve doesn't allow other apps to connect. "
                                            "Studio is needed."));
-    rows_[2] = new CheckRow(QStringLiteral("External scripting is set to Local"),
-                            QStringLiteral("In Resolve: Preferences \u203A System \u203A General \u203A External "
-                                           "scripting using: Local. Then restart Resolve."));
+    rows_[2] =
+        new CheckRow(QStringLiteral("External scripting is set to Local"),
+                     QStringLiteral("In Resolve: Preferences \u203A System \u203A General \u203A External "
+                                    "scripting using: Local. Then restart Resolve."));
     for (CheckRow* row : rows_) column->addWidget(row);
     column->addStretch(1);
     auto* line = new QHBoxLayout;
@@ -251,18 +270,20 @@ QWidget* IntroView::howPage() {
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    column->addWidget(new HowPoint(QStringLiteral("timer"), Theme::pause, QStringLiteral("Time counts while you work"),
-                                   QStringLiteral("Whenever a project is open in Resolve and you're at the computer. "
-                                                  "Idle time doesn't count, and neither do the first 2 minutes of a "
-                                                  "quick look at a project.")));
-    column->addWidget(new HowPoint(QStringLiteral("eurosign.circle.fill"), Theme::positive,
-                                   QStringLiteral("Clients, rates and quotes"),
-                                   QStringLiteral("Add a client and a rate or quote to a project to see what it earns "
-                                                  "and how much of the budget is left.")));
-    column->addWidget(new HowPoint(QStringLiteral("plus.circle.fill"), [] { return QColor(0xE3, 0xB3, 0x41); },
-                                   QStringLiteral("Filming, admin and pre-production"),
-                                   QStringLiteral("Work outside Resolve can be added by hand, from a project's menu "
-                                                  "or right on the calendar.")));
+    column->addWidget(
+        new HowPoint(QStringLiteral("timer"), Theme::pause, QStringLiteral("Time counts while you work"),
+                     QStringLiteral("Whenever a project is open in Resolve and you're at the computer. "
+                                    "Idle time doesn't count, and neither do the first 2 minutes of a "
+                                    "quick look at a project.")));
+    column->addWidget(new HowPoint(
+        QStringLiteral("eurosign.circle.fill"), Theme::positive, QStringLiteral("Clients, rates and quotes"),
+        QStringLiteral("Add a client and a rate or quote to a project to see what it earns "
+                       "and how much of the budget is left.")));
+    column->addWidget(new HowPoint(
+        QStringLiteral("plus.circle.fill"), [] { return QColor(0xE3, 0xB3, 0x41); },
+        QStringLiteral("Filming, admin and pre-production"),
+        QStringLiteral("Work outside Resolve can be added by hand, from a project's menu "
+                       "or right on the calendar.")));
     column->addStretch(1);
     return page;
 }
@@ -328,8 +349,9 @@ void IntroView::sync() {
         status_->setText(QStringLiteral("All set. Open a project in Resolve and time starts counting."));
         status_->setColor(Theme::positive);
     } else {
-        status_->setText(QStringLiteral("You can continue now and fix this later; tracking starts once Resolve "
-                                        "connects."));
+        status_->setText(
+            QStringLiteral("You can continue now and fix this later; tracking starts once Resolve "
+                           "connects."));
         status_->setColor(Theme::dim);
     }
 }

@@ -24,17 +24,17 @@ class QStackedLayout;
 // One check row: the state symbol, the label and the fix text (hidden, space kept, when true).
 class CheckRow : public QWidget {
     Q_OBJECT
-public:
+  public:
     CheckRow(const QString& label, const QString& fix, QWidget* parent = nullptr);
     void setValue(std::optional<bool> value);
     std::optional<bool> value() const { return value_; }
     bool fixShown() const;
     QString label() const { return label_; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QString label_;
     std::optional<bool> value_;
     WrapText* fix_ = nullptr;
@@ -42,7 +42,7 @@ private:
 
 class IntroView : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int steps = 3;
     static constexpr int contentHeight = 300;
     // How long "Checking…" shows after "Check again", in milliseconds.
@@ -69,7 +69,7 @@ public:
     // The step dots' widths, for the step shown.
     std::array<double, steps> dotWidths() const;
 
-private:
+  private:
     void scheduleSync();
     QWidget* welcomePage();
     QWidget* connectPage();

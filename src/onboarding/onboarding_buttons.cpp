@@ -12,8 +12,13 @@
 PlainTextButton::PlainTextButton(const QString& title, const QFont& font, std::function<QColor()> color,
                                  std::function<void()> action, QString symbol, double symbolSize,
                                  double spacing, QWidget* parent)
-    : PressStyle(150, 0, parent), title_(title), font_(font), color_(std::move(color)),
-      symbol_(std::move(symbol)), symbolSize_(symbolSize), spacing_(spacing) {
+    : PressStyle(150, 0, parent),
+      title_(title),
+      font_(font),
+      color_(std::move(color)),
+      symbol_(std::move(symbol)),
+      symbolSize_(symbolSize),
+      spacing_(spacing) {
     setAction(std::move(action));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

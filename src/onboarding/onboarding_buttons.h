@@ -13,7 +13,7 @@
 
 class PlainTextButton : public PressStyle {
     Q_OBJECT
-public:
+  public:
     // symbol: a symbol name, or "" for none; glyph: a code point of the symbol font drawn
     // instead when no named symbol fits.
     PlainTextButton(const QString& title, const QFont& font, std::function<QColor()> color,
@@ -24,10 +24,10 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
-protected:
+  protected:
     void drawButton(QPainter& p, const QRectF& frame) override;
 
-private:
+  private:
     QString title_;
     QFont font_;
     std::function<QColor()> color_;
@@ -40,14 +40,14 @@ private:
 // "Take the tour · 2 minutes": bold white text centred on a rounded gradient, full width.
 class TourGradientButton : public PressStyle {
     Q_OBJECT
-public:
+  public:
     TourGradientButton(const QString& title, std::function<void()> action, QWidget* parent = nullptr);
     QString title() const { return title_; }
     QSize sizeHint() const override { return QSize(320, 38); }
 
-protected:
+  protected:
     void drawButton(QPainter& p, const QRectF& frame) override;
 
-private:
+  private:
     QString title_;
 };

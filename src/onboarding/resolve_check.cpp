@@ -45,22 +45,23 @@ QStringList candidateTexts(const ResolveInstance& resolve) {
 
 bool reachable(const TrackerStatus& status) {
     switch (status.state) {
-    case TrackState::idle:
-    case TrackState::active:
-    case TrackState::export_:
-    case TrackState::paused:
-    case TrackState::completed:
-    case TrackState::ignored:
-        return true;
-    case TrackState::off:
-        return status.message == TrackerMessages::noProject;
-    default:
-        return false;
+        case TrackState::idle:
+        case TrackState::active:
+        case TrackState::export_:
+        case TrackState::paused:
+        case TrackState::completed:
+        case TrackState::ignored:
+            return true;
+        case TrackState::off:
+            return status.message == TrackerMessages::noProject;
+        default:
+            return false;
     }
 }
 
 bool refused(const TrackerStatus& status) {
-    return status.state == TrackState::error && status.message.startsWith(QStringLiteral("Can't reach Resolve"));
+    return status.state == TrackState::error &&
+           status.message.startsWith(QStringLiteral("Can't reach Resolve"));
 }
 
 ResolveCheck check(const std::optional<ResolveInstance>& resolve, const TrackerStatus& status) {

@@ -4,10 +4,14 @@ namespace TourSpots {
 
 std::optional<TourSpot> side(AppSection section) {
     switch (section) {
-    case AppSection::calendar: return TourSpot::sideCalendar;
-    case AppSection::stats: return TourSpot::sideStats;
-    case AppSection::clients: return TourSpot::sideClients;
-    default: return std::nullopt;
+        case AppSection::calendar:
+            return TourSpot::sideCalendar;
+        case AppSection::stats:
+            return TourSpot::sideStats;
+        case AppSection::clients:
+            return TourSpot::sideClients;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -32,7 +36,9 @@ TourStepInfo step(std::optional<TourSpot> spot, const char* title, QStringList b
     return info;
 }
 
-QString s(const char* text) { return QString::fromUtf8(text); }
+QString s(const char* text) {
+    return QString::fromUtf8(text);
+}
 
 std::vector<TourStepInfo> build() {
     using P = TourPlacement;
@@ -43,14 +49,15 @@ std::vector<TourStepInfo> build() {
                        {s("Open a project in Resolve and the timer starts on its own"),
                         s("It logs the task from the page you are on: Edit, Color, Fusion, Audio, Export"),
                         s("Pause whenever you like")}));
-    out.push_back(step(S::newProject, "Start a job before Resolve does",
-                       {s("Press + New project, or ⌘N"), s("Fill in the quote, the shoot days and the client now"),
-                        s("Open it in Resolve under the same name later and tracking carries on")}));
-    out.push_back(step(S::statusPill, "Time away isn't counted",
-                       {s("Stop typing for five minutes and the timer stops too"),
-                        s("The clock holds still while it waits"),
-                        s("Back at the Mac it asks: drop the gap, keep it, or call it admin")},
-                       AppSection::tracker, P::besideWindow, E::awayPrompt));
+    out.push_back(
+        step(S::newProject, "Start a job before Resolve does",
+             {s("Press + New project, or ⌘N"), s("Fill in the quote, the shoot days and the client now"),
+              s("Open it in Resolve under the same name later and tracking carries on")}));
+    out.push_back(step(
+        S::statusPill, "Time away isn't counted",
+        {s("Stop typing for five minutes and the timer stops too"), s("The clock holds still while it waits"),
+         s("Back at the Mac it asks: drop the gap, keep it, or call it admin")},
+        AppSection::tracker, P::besideWindow, E::awayPrompt));
     out.back().idle = true;
     out.push_back(step(S::statCards, "Project total and earnings",
                        {s("All the time this project has taken"), s("What it has earned against its quote"),
@@ -75,13 +82,14 @@ std::vector<TourStepInfo> build() {
                         s("Right-click for notes, project details and more")}));
     out.back().expand = s("Wedding highlight");
     out.back().scroll = s("Wedding highlight");
-    out.push_back(step(S::finishedCard, "Finished projects",
-                       {s("Mark a project as completed and it turns green"), s("Hover it to see what it earned")}));
+    out.push_back(
+        step(S::finishedCard, "Finished projects",
+             {s("Mark a project as completed and it turns green"), s("Hover it to see what it earned")}));
     out.back().scroll = s("Podcast intro – Quillmoor Coffee");
-    out.push_back(step(S::invoicedCard, "Invoiced, then paid",
-                       {s("Two more steps you tick yourself: invoiced, then paid"),
-                        s("The badge moves along with them"),
-                        s("Stats adds up what is still owed under Waiting for payment")}));
+    out.push_back(step(
+        S::invoicedCard, "Invoiced, then paid",
+        {s("Two more steps you tick yourself: invoiced, then paid"), s("The badge moves along with them"),
+         s("Stats adds up what is still owed under Waiting for payment")}));
     out.back().scroll = s("Rally aftermovie");
     const auto calendarStep = [&](const char* title, QStringList bullets, CalView view, E extra = E::none) {
         out.push_back(step(S::page, title, std::move(bullets), AppSection::calendar, P::besideWindow, extra));
@@ -89,14 +97,15 @@ std::vector<TourStepInfo> build() {
         out.back().calView = view;
     };
     calendarStep("Calendar · Week",
-                 {s("Your week as blocks, coloured per task or per project"), s("Hover a block for its details"),
-                  s("Month, Week and Day at the top")},
+                 {s("Your week as blocks, coloured per task or per project"),
+                  s("Hover a block for its details"), s("Month, Week and Day at the top")},
                  CalView::week);
     calendarStep("Calendar · Day",
-                 {s("One day in detail, with the total per task underneath"), s("Breaks show as striped gaps"),
-                  s("You can label them, like this Lunch")},
+                 {s("One day in detail, with the total per task underneath"),
+                  s("Breaks show as striped gaps"), s("You can label them, like this Lunch")},
                  CalView::day);
-    calendarStep("Calendar · Month", {s("The whole month, with the hours per day"), s("Double-click a day to open it")},
+    calendarStep("Calendar · Month",
+                 {s("The whole month, with the hours per day"), s("Double-click a day to open it")},
                  CalView::month);
     calendarStep("Add time on the calendar",
                  {s("Right-click an empty spot in Week or Day"),

@@ -36,13 +36,15 @@ WelcomeCard::WelcomeCard(WelcomeActions actions, QWidget* parent)
                                Theme::text);
     column->addWidget(title, 0, Qt::AlignHCenter);
     column->addSpacing(8);
-    auto* blurb = new WrapText(QStringLiteral("It times your work in DaVinci Resolve by itself, and turns the "
-                                              "hours into the numbers for your invoice."),
-                               KitFont::font(13.5), Theme::muted, cardWidth - 60);
+    auto* blurb =
+        new WrapText(QStringLiteral("It times your work in DaVinci Resolve by itself, and turns the "
+                                    "hours into the numbers for your invoice."),
+                     KitFont::font(13.5), Theme::muted, cardWidth - 60);
     blurb->setAlignment(Qt::AlignHCenter);
     column->addWidget(blurb);
     column->addSpacing(20);
-    tour_ = new TourGradientButton(QStringLiteral("Take the tour \u00B7 2 minutes"), guarded(actions_.onTour));
+    tour_ =
+        new TourGradientButton(QStringLiteral("Take the tour \u00B7 2 minutes"), guarded(actions_.onTour));
     column->addWidget(tour_);
     column->addSpacing(12);
     skip_ = new PlainTextButton(QStringLiteral("Skip for now"), KitFont::font(12.5), Theme::muted,

@@ -23,7 +23,7 @@ struct WelcomeActions {
 class WelcomeCard : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     static constexpr int cardWidth = 380;
 
     // Runs the check once, when built: the set-up line shows the state of that moment.
@@ -35,10 +35,10 @@ public:
     // None when Resolve was ready.
     PlainTextButton* setUpButton() const { return setUp_; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     WelcomeActions actions_;
     TourGradientButton* tour_ = nullptr;
     PlainTextButton* skip_ = nullptr;

@@ -9,9 +9,9 @@
 #include "store/store.h"
 #include "test_env.h"
 #include "ui/kit/header_button.h"
+#include "ui/kit/kit_label.h"
 #include "ui/kit/sheet_footer.h"
 #include "ui/kit/sheet_header.h"
-#include "ui/kit/kit_label.h"
 #include "ui/sheets/sheet_parts.h"
 
 #include <QApplication>
@@ -32,7 +32,8 @@ void shoot(QWidget* w, const QString& name) {
     for (bool dark : {true, false}) {
         Theme::ScopedAppearance appearance(dark);
         w->adjustSize();
-        w->grab().save(dir + QLatin1Char('/') + name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png")));
+        w->grab().save(dir + QLatin1Char('/') + name +
+                       (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png")));
     }
 }
 
@@ -45,9 +46,10 @@ WelcomeActions actionsFor(ResolveCheck answer, Counts& n) {
 }
 
 class IntroTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        store = std::make_unique<Store>(TestEnv::freshDir(QStringLiteral("intro")) + QStringLiteral("/tracker.db"));
+        store = std::make_unique<Store>(TestEnv::freshDir(QStringLiteral("intro")) +
+                                        QStringLiteral("/tracker.db"));
         model = std::make_unique<AppModel>(store.get());
     }
     std::unique_ptr<IntroView> view(bool withTour = true) {
@@ -68,7 +70,8 @@ TEST(WelcomeCard, OffersTheSetUpOnlyWhileResolveIsNotReady) {
     WelcomeCard waiting(actionsFor(notRunning, n));
     WelcomeCard good(actionsFor(ready, n));
     ASSERT_TRUE(waiting.setUpButton());
-    EXPECT_EQ(waiting.setUpButton()->title(), QStringLiteral("DaVinci Resolve isn't connected yet. Set it up"));
+    EXPECT_EQ(waiting.setUpButton()->title(),
+              QStringLiteral("DaVinci Resolve isn't connected yet. Set it up"));
     EXPECT_FALSE(good.setUpButton());
     EXPECT_EQ(waiting.width(), WelcomeCard::cardWidth);
     waiting.adjustSize();
@@ -162,6 +165,7 @@ TEST_F(IntroTest, CheckRowsFollowTheAnswerAtTheNextModelChange) {
     }
     EXPECT_EQ(v->sizeHint().height(), heightBefore);
     EXPECT_EQ(v->footer()->primaryButton()->title(), QStringLiteral("Next"));
-    EXPECT_EQ(v->statusLine()->text(), QStringLiteral("All set. Open a project in Resolve and time starts counting."));
+    EXPECT_EQ(v->statusLine()->text(),
+              QStringLiteral("All set. Open a project in Resolve and time starts counting."));
     shoot(v.get(), QStringLiteral("intro-connect-ready"));
 }

@@ -24,7 +24,7 @@ TrackerStatus statusOf(TrackState state, const QString& message) {
 // An install root holding the fake Resolve as bin/resolve, the fake scripting tool, and
 // optionally the desktop entry the installer writes.
 class FakeInstall {
-public:
+  public:
     explicit FakeInstall(const QString& folderName, const QString& desktopName = {}) {
         const QString base = QFileInfo(TestEnv::freshDir(QStringLiteral("install"))).canonicalFilePath();
         root = base + QLatin1Char('/') + folderName;

@@ -20,8 +20,10 @@ TEST(TourSteps, TheTableHasItsEighteenStepsInShape) {
         EXPECT_EQ(info.extra == TourExtra::calendarAdd, i == 13);
         EXPECT_EQ(info.calView.has_value(), i >= 10 && i <= 13);
         // A step on a side-panel page leaves that page's item undimmed.
-        if (info.section != AppSection::tracker) EXPECT_EQ(info.also, TourSpots::side(info.section));
-        else EXPECT_FALSE(info.also);
+        if (info.section != AppSection::tracker)
+            EXPECT_EQ(info.also, TourSpots::side(info.section));
+        else
+            EXPECT_FALSE(info.also);
     }
     EXPECT_EQ(steps[7].expand, QStringLiteral("Wedding highlight"));
     EXPECT_EQ(steps[9].scroll, QStringLiteral("Rally aftermovie"));
