@@ -1,4 +1,5 @@
 #include "app/app_controller.h"
+#include "onboarding/demo_files.h"
 #include "foundation/wall_clock.h"
 
 #include "app/applications_move.h"
@@ -138,6 +139,8 @@ void AppController::applicationDidFinishLaunching() {
         terminate();
         return;
     }
+    // A tour the last run never ended left its demo database behind.
+    DemoFiles::removeLeftovers();
     launched_ = true;
     // Start at login runs the installed copy when there is one; an entry written by a copy
     // that has moved since is pointed at the current one.
