@@ -8,6 +8,7 @@
 #include "onboarding/welcome_card.h"
 #include "ui/kit/sheet_footer.h"
 
+#include <QFile>
 #include <QPointer>
 
 namespace {
@@ -70,6 +71,20 @@ TEST_F(OnboardingPanels, ReadyResolveShowsNoSetUpLineAndSkipEndsTheIntroduction)
     card->skipButton()->click();
     EXPECT_TRUE(Settings::shared().onboarded());
     EXPECT_FALSE(controller->onboardingWindow);
+}
+
+TEST_F(OnboardingPanels, LaunchRemovesADemoDatabaseLeftBehind) {
+    const QString tmp = TestEnv::freshDir(QStringLiteral("tmp"));
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", tmp.toUtf8());
+    const QString leftover = tmp + QStringLiteral("/Tarnvelle-tour-0b7c2a4e-1f3d-4c5b-9a8e-7d6c5b4a3f21.db");
+    QFile f(leftover);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    launch();
+    EXPECT_FALSE(QFile::exists(leftover));
+    if (oldTmp.isEmpty()) qunsetenv("TMPDIR");
+    else qputenv("TMPDIR", oldTmp);
 }
 
 }  // namespace
