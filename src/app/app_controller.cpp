@@ -1,4 +1,5 @@
 #include "app/app_controller.h"
+#include "onboarding/demo_files.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -142,6 +143,8 @@ void AppController::applicationDidFinishLaunching() {
         terminate();
         return;
     }
+    // A tour the last run never ended left its demo database behind.
+    DemoFiles::removeLeftovers();
     launched_ = true;
     // Start at login runs the installed copy when there is one; an entry written by a copy
     // that has moved since is pointed at the current one.
@@ -551,4 +554,3 @@ void AppController::endTour() {
     clockTick();
 }
 
-void AppController::showResolveSetup() { bringToFront(setupWindow); }

@@ -28,6 +28,7 @@
 #include "foundation/category.h"
 #include "foundation/mode.h"
 #include "model/app_controller_hooks.h"
+#include "onboarding/resolve_check.h"
 #include "model/app_section.h"
 #include "store/budget_summary.h"
 #include "store/records.h"
@@ -245,6 +246,8 @@ public:
     void startTour();
     void endTour();
     void showResolveSetup();
+    // Whether Resolve is ready to be read, from the running Resolve and the model's status.
+    ResolveCheck resolveCheck();
 
     // ---- status item, clock, popover (shelltray) ----
     // The menu-bar title as drawn: the state glyph in its colour, then the timer text.

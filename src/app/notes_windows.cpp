@@ -1,7 +1,6 @@
-// One notes window per project, and the welcome panel.
+// One notes window per project.
 
 #include "app/app_controller.h"
-#include "app/welcome_panel.h"
 #include "foundation/settings.h"
 #include "foundation/theme.h"
 #include "model/app_model.h"
@@ -127,34 +126,4 @@ void AppController::saveAllNotes() {
     for (const auto& [project, window] : noteWindows) {
         if (NotesWindow* notes = asNotes(window)) notes->save();
     }
-}
-
-void AppController::showOnboarding() {
-    if (bringToFront(onboardingWindow)) return;
-    PromptPanel* panel = makePanel(onboardingWindow, QStringLiteral("Welcome"));
-    QPointer<AppController> self(this);
-    QPointer<PromptPanel> weakPanel(panel);
-    auto closeIt = [self, weakPanel] {
-        if (!weakPanel) return;
-        if (self) self->closePanel(weakPanel);
-        else weakPanel->close();
-    };
-    WelcomeActions actions;
-    actions.onTour = [self, closeIt] {
-        Settings::shared().setOnboarded(true);
-        closeIt();
-        if (self) self->startTour();
-    };
-    actions.onSkip = [closeIt] {
-        Settings::shared().setOnboarded(true);
-        closeIt();
-    };
-    actions.onSetUp = [self, closeIt] {
-        closeIt();
-        if (self) self->showResolveSetup();
-    };
-    panel->setContentView(fixedHosting(new WelcomePanelView(actions)));
-    onboardingWindow = panel;
-    delegateWindow(panel);
-    present(panel);
 }

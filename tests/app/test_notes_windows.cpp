@@ -2,7 +2,7 @@
 
 #include "test_away_fixture.h"
 
-#include "app/welcome_panel.h"
+#include "onboarding/welcome_card.h"
 
 #include <QPlainTextEdit>
 
@@ -71,7 +71,7 @@ TEST_F(NotesWindows, WelcomePanelChoices) {
     c().showOnboarding();
     EXPECT_EQ(c().onboardingWindow.data(), panel.data());
 
-    auto* view = panel->findChild<WelcomePanelView*>();
+    auto* view = panel->findChild<WelcomeCard*>();
     ASSERT_TRUE(view);
     view->actions().onSetUp();
     EXPECT_FALSE(Settings::shared().onboarded());  // the introduction stays pending
@@ -79,7 +79,7 @@ TEST_F(NotesWindows, WelcomePanelChoices) {
 
     c().showOnboarding();
     ASSERT_TRUE(c().onboardingWindow);
-    c().onboardingWindow->findChild<WelcomePanelView*>()->actions().onSkip();
+    c().onboardingWindow->findChild<WelcomeCard*>()->actions().onSkip();
     EXPECT_TRUE(Settings::shared().onboarded());
     EXPECT_FALSE(c().onboardingWindow);
 }
