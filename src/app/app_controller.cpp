@@ -1,10 +1,4 @@
 #include "app/app_controller.h"
-#include "onboarding/demo_files.h"
-
-#include <QDesktopServices>
-#include <QFileInfo>
-#include <QUrl>
-#include "foundation/wall_clock.h"
 
 #include "app/applications_move.h"
 #include "app/desktop_install.h"
@@ -13,7 +7,9 @@
 #include "foundation/category.h"
 #include "foundation/login_item.h"
 #include "foundation/settings.h"
+#include "foundation/wall_clock.h"
 #include "model/app_model.h"
+#include "onboarding/demo_files.h"
 #include "platform/display_sleep.h"
 #include "platform/resolve_watcher.h"
 #include "platform/session_watcher.h"
@@ -24,6 +20,8 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDateTime>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -33,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 
