@@ -305,6 +305,15 @@ void AppController::fillHooks() {
     h.endDragMini = [self] {
         if (self) self->endDragMini();
     };
+    h.setAppearance = [self](Appearance appearance) {
+        if (self) self->setAppearance(appearance);
+    };
+    h.showOnboarding = [self] {
+        if (self) self->showOnboarding();
+    };
+    h.resetAllStats = [self] {
+        if (self) self->resetAllStats();
+    };
 }
 
 void AppController::installObservers() {

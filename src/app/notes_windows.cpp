@@ -129,6 +129,17 @@ void AppController::saveAllNotes() {
     }
 }
 
+void AppController::discardNotesWindows() {
+    // Forgotten before closing, so their close saves nothing.
+    const auto open = std::move(noteWindows);
+    noteWindows.clear();
+    for (const auto& [project, window] : open) {
+        if (!window) continue;
+        window->close();
+        window->deleteLater();
+    }
+}
+
 void AppController::showOnboarding() {
     if (bringToFront(onboardingWindow)) return;
     PromptPanel* panel = makePanel(onboardingWindow, QStringLiteral("Welcome"));

@@ -8,6 +8,7 @@
 // The model holds the hooks weakly (std::weak_ptr), as it holds the controller: when
 // the owner drops them, every controller part of an action is skipped.
 
+#include "foundation/appearance.h"
 #include "foundation/category.h"
 #include "foundation/mode.h"
 #include "model/app_section.h"
@@ -67,4 +68,12 @@ struct AppControllerHooks {
     // The mini timer's drag: while the pointer moves, and when it is released.
     std::function<void()> dragMini;
     std::function<void()> endDragMini;
+
+    // --- the settings page
+    // Stores the appearance and applies it to the whole application at once.
+    std::function<void(Appearance appearance)> setAppearance;
+    // Brings the welcome panel to the front, opening it when it is not open.
+    std::function<void()> showOnboarding;
+    // Asks twice, backs up, then deletes all tracked data.
+    std::function<void()> resetAllStats;
 };

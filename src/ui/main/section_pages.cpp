@@ -3,6 +3,7 @@
 #include "foundation/theme.h"
 #include "ui/main/main_widgets.h"
 #include "ui/main/tracker_page.h"
+#include "ui/settings/settings_page.h"
 #include "ui/kit/kit_label.h"
 
 #include <QBoxLayout>
@@ -28,4 +29,4 @@ QWidget* makeStatsPage(AppModel*, QWidget* parent) { return placeholder(QStringL
 
 QWidget* makeClientsPage(AppModel*, QWidget* parent) { return placeholder(QStringLiteral("Clients"), parent); }
 
-QWidget* makeSettingsPage(AppModel*, QWidget* parent) { return placeholder(QStringLiteral("Settings"), parent); }
+QWidget* makeSettingsPage(AppModel* model, QWidget* parent) { return new SettingsPage(model, parent); }
