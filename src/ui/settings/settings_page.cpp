@@ -483,50 +483,32 @@ void SettingsPage::buildClients() {
     sec->addWidget(line(QStringLiteral("Clients"), QStringLiteral("Clients"),
                         QStringLiteral("Earnings, projects and retainers"), open));
 
+    // The heading, then one line per name in the list's order.
     ignoredBlock_ = new QWidget;
-    ignoredColumn_ = vcol(6, ignoredBlock_);
-    ignoredColumn_->addWidget(
+    auto* block = vcol(6, ignoredBlock_);
+    block->addWidget(
         new KitLabel(QStringLiteral("Not tracked projects"), KitFont::font(13), Theme::text, ignoredBlock_));
+    ignoredColumn_ = vcol(6);
+    block->addLayout(ignoredColumn_);
     sec->addWidget(ignoredBlock_);
 }
 
 void SettingsPage::syncIgnored() {
     const std::vector<QString> names = model_ ? model_->ignoredList() : std::vector<QString>{};
     ignoredBlock_->setVisible(!names.empty());
-    // The heading stays first; the names' rows follow it in the list's order.
-    std::map<QString, IgnoredRow>& rows = ignored_;
-    for (auto it = rows.begin(); it != rows.end();) {
-        if (std::find(names.begin(), names.end(), it->first) != names.end()) {
-            ++it;
-            continue;
-        }
-        it->second.row->hide();
-        ignoredColumn_->removeWidget(it->second.row);
-        it->second.row->deleteLater();
-        it = rows.erase(it);
-    }
-    int position = 1;
-    for (const QString& name : names) {
-        auto it = rows.find(name);
-        if (it == rows.end()) {
-            IgnoredRow r;
-            r.row = new QWidget(ignoredBlock_);
-            auto* h = hrow(8, r.row);
-            auto* label = new KitLabel(name, KitFont::font(12), Theme::muted, r.row);
-            label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            h->addWidget(label, 1);
-            r.button = new HeaderButton(QStringLiteral("Track again"), true, [this, name] {
-                if (model_) model_->trackAgain(name);
-            });
-            h->addWidget(r.button);
-            it = rows.emplace(name, r).first;
-        }
-        if (ignoredColumn_->indexOf(it->second.row) != position) {
-            ignoredColumn_->removeWidget(it->second.row);
-            ignoredColumn_->insertWidget(position, it->second.row);
-        }
-        ++position;
-    }
+    SheetParts::reconcile<QString, IgnoredRow>(ignored_, ignoredColumn_, names, [this](const QString& name) {
+        IgnoredRow r;
+        r.row = new QWidget(ignoredBlock_);
+        auto* h = hrow(8, r.row);
+        auto* label = new KitLabel(name, KitFont::font(12), Theme::muted, r.row);
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        h->addWidget(label, 1);
+        r.button = new HeaderButton(QStringLiteral("Track again"), true, [this, name] {
+            if (model_) model_->trackAgain(name);
+        });
+        h->addWidget(r.button);
+        return r;
+    });
 }
 
 void SettingsPage::buildHelpAndReset() {
@@ -589,7 +571,7 @@ HeaderButton* SettingsPage::button(const QString& title) const {
 std::vector<QString> SettingsPage::ignoredShown() const {
     std::vector<QString> out;
     if (ignoredBlock_->isHidden()) return out;
-    for (int i = 1; i < ignoredColumn_->count(); ++i) {
+    for (int i = 0; i < ignoredColumn_->count(); ++i) {
         QWidget* w = ignoredColumn_->itemAt(i)->widget();
         for (const auto& [name, r] : ignored_)
             if (r.row == w) out.push_back(name);
