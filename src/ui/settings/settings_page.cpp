@@ -49,7 +49,9 @@ class Footnote : public WrapText {
   public:
     explicit Footnote(const QString& text) : WrapText(text, KitFont::font(10), Theme::dim, 420) {
         setMaximumHeight(fontMetrics().lineSpacing() * 3 + 1);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);  // as tall as its lines at the width it gets
+        setSizePolicy(policy);
         setMinimumWidth(120);
     }
     int heightForWidth(int w) const override {
