@@ -343,6 +343,15 @@ void AppController::fillHooks() {
         if (self) self->showClientEditor(clientID);
     };
     h.deleteClientInteractive = [self](qint64 id) { return self && self->deleteClientInteractive(id); };
+    h.setAppearance = [self](Appearance appearance) {
+        if (self) self->setAppearance(appearance);
+    };
+    h.showOnboarding = [self] {
+        if (self) self->showOnboarding();
+    };
+    h.resetAllStats = [self] {
+        if (self) self->resetAllStats();
+    };
 }
 
 void AppController::installObservers() {

@@ -360,6 +360,8 @@ public:
     void showOnboarding();
     // Saves every open notes window's note at once (shutdown).
     void saveAllNotes();
+    // Closes every notes window without saving it (their notes were deleted).
+    void discardNotesWindows();
     // When the window is a notes window: saves its note, forgets it, answers true.
     bool noteWindowClosing(QWidget* window);
 

@@ -171,10 +171,11 @@ void AppController::resetAllStats() {
     if (!typed) return;
     if (TextInput::trimBlanks(*typed).toUpper() != QLatin1String("RESET")) return;
 
-    tracker().splitNow();
-    const auto open = noteWindows;
-    for (const auto& [project, window] : open) closeNotesWindow(project);
-
+    // Open notes are written first, so the backup holds them; the store writes its backup
+    // before it deletes anything and deletes nothing when the backup fails. Only then are
+    // the tracker's open segment and the notes windows let go: a failed backup leaves the
+    // count running and every window open.
+    saveAllNotes();
     const std::optional<QString> backup = store.resetAll();
     if (!backup) {
         alert(okNotice(QStringLiteral("Nothing was reset"),
@@ -182,6 +183,10 @@ void AppController::resetAllStats() {
                                       "untouched.")));
         return;
     }
+    // The tracker's rows are gone: it must not lengthen or close them (their ids may be
+    // handed out again), and the notes windows must not write their notes back.
+    tracker().segmentsGone();
+    discardNotesWindows();
     model().setExpanded({});
     model().refresh();
     const QFileInfo file(*backup);

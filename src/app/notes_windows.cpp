@@ -127,3 +127,15 @@ void AppController::saveAllNotes() {
         if (NotesWindow* notes = asNotes(window)) notes->save();
     }
 }
+
+void AppController::discardNotesWindows() {
+    // Forgotten before closing, so their close saves nothing.
+    const auto open = std::move(noteWindows);
+    noteWindows.clear();
+    for (const auto& [project, window] : open) {
+        if (!window) continue;
+        window->close();
+        window->deleteLater();
+    }
+}
+

@@ -8,6 +8,7 @@
 // The model holds the hooks weakly (std::weak_ptr), as it holds the controller: when
 // the owner drops them, every controller part of an action is skipped.
 
+#include "foundation/appearance.h"
 #include "foundation/category.h"
 #include "foundation/mode.h"
 #include "model/app_section.h"
@@ -71,4 +72,12 @@ struct AppControllerHooks {
     // --- the client editor and deleting a client (true when deleted)
     std::function<void(std::optional<qint64> clientID)> showClientEditor;
     std::function<bool(qint64 id)> deleteClientInteractive;
+
+    // --- the settings page
+    // Stores the appearance and applies it to the whole application at once.
+    std::function<void(Appearance appearance)> setAppearance;
+    // Brings the welcome panel to the front, opening it when it is not open.
+    std::function<void()> showOnboarding;
+    // Asks twice, backs up, then deletes all tracked data.
+    std::function<void()> resetAllStats;
 };

@@ -177,6 +177,13 @@ void Tracker::splitNow(const QString& reason) {
     post([this, reason] { closeOpen(reason); });
 }
 
+void Tracker::segmentsGone() {
+    post([this] {
+        cur_.reset();
+        openedSegments_.clear();
+    });
+}
+
 void Tracker::setOnStatus(StatusCallback callback) {
     std::lock_guard guard(callbacksLock_);
     onStatus_ = std::move(callback);

@@ -107,6 +107,11 @@ public:
     void post(std::function<void()> work);
     // True from the start of stop() until the next start().
     bool stopping() const { return stopped_.load(); }
+    // The store's segments were deleted under the tracker (a reset): forgets the open
+    // segment and the ones opened on this visit without writing, so the next tick starts a
+    // new segment instead of lengthening a row that is gone (or one that took its id).
+    // Queued; returns at once.
+    void segmentsGone();
 
 private:
     struct Away {

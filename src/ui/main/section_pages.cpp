@@ -4,6 +4,7 @@
 #include "ui/clients/clients_page.h"
 #include "ui/main/main_widgets.h"
 #include "ui/main/tracker_page.h"
+#include "ui/settings/settings_page.h"
 #include "ui/stats/stats_page.h"
 #include "ui/kit/kit_label.h"
 
@@ -30,4 +31,4 @@ QWidget* makeStatsPage(AppModel* model, QWidget* parent) { return new StatsPage(
 
 QWidget* makeClientsPage(AppModel* model, QWidget* parent) { return new ClientsPage(model, parent); }
 
-QWidget* makeSettingsPage(AppModel*, QWidget* parent) { return placeholder(QStringLiteral("Settings"), parent); }
+QWidget* makeSettingsPage(AppModel* model, QWidget* parent) { return new SettingsPage(model, parent); }

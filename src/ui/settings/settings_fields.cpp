@@ -1,0 +1,348 @@
+#include "ui/settings/settings_fields.h"
+
+#include "foundation/brand.h"
+#include "foundation/numbers.h"
+#include "foundation/theme.h"
+#include "report/report_data.h"
+#include "report/report_pdf.h"
+#include "ui/kit/kit_fonts.h"
+#include "ui/kit/kit_label.h"
+#include "ui/kit/symbols.h"
+#include "ui/sheets/extra_form.h"
+
+#include <QBoxLayout>
+#include <QColorDialog>
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+
+namespace {
+
+constexpr quint32 fallbackAccent = 0x3D7BFF;
+
+QColor fromHex(quint32 v) { return QColor::fromRgb((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF); }
+
+QString hexText(quint32 v) {
+    return QStringLiteral("#%1").arg(v & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper();
+}
+
+// The sunken well behind the typed inputs: radius 8, Theme.well, 1 pt Theme.border.
+void paintWell(QWidget* w) {
+    QPainter p(w);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(w->rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(Theme::border(), 1));
+    p.setBrush(Theme::well());
+    p.drawRoundedRect(r, 8, 8);
+}
+
+// A plain, frameless line edit in the page's colours.
+void styleEdit(QLineEdit* edit, const QFont& font) {
+    edit->setFrame(false);
+    edit->setFont(font);
+    edit->setAttribute(Qt::WA_TranslucentBackground);
+    QPalette pal = edit->palette();
+    pal.setColor(QPalette::Base, Qt::transparent);
+    pal.setColor(QPalette::Text, Theme::text());
+    pal.setColor(QPalette::PlaceholderText, Theme::dim());
+    edit->setPalette(pal);
+}
+
+// A round colour swatch; ringed when selected.
+class Swatch : public QAbstractButton {
+  public:
+    Swatch(QWidget* parent, std::function<QColor()> color, std::function<bool()> ringed)
+        : QAbstractButton(parent), color_(std::move(color)), ringed_(std::move(ringed)) {
+        setFixedSize(26, 26);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF c(3, 3, 20, 20);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color_());
+        p.drawEllipse(c);
+        if (ringed_()) {
+            p.setPen(QPen(Theme::text(), 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(c.adjusted(-2.5 + 1, -2.5 + 1, 2.5 - 1, 2.5 - 1));
+        }
+    }
+    bool hitButton(const QPoint& pos) const override {
+        return QLineF(QPointF(pos), QPointF(13, 13)).length() <= 10;
+    }
+
+  private:
+    std::function<QColor()> color_;
+    std::function<bool()> ringed_;
+};
+
+class Dropper : public QAbstractButton {
+  public:
+    explicit Dropper(QWidget* parent) : QAbstractButton(parent) {
+        setFixedSize(22, 22);
+        setCursor(Qt::PointingHandCursor);
+        setToolTip(QStringLiteral("Pick a colour\u2026"));
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        Symbols::draw(p, QRectF(rect()), QStringLiteral("eyedropper"), 11, Theme::muted());
+        p.setPen(QPen(Theme::border(), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+};
+
+std::function<void(const QString&)>& accentAction() {
+    static std::function<void(const QString&)> action;
+    return action;
+}
+
+}  // namespace
+
+// ---- the line edit ----
+
+CommitLineEdit::CommitLineEdit(QWidget* parent) : QLineEdit(parent) {
+    connect(this, &QLineEdit::returnPressed, this, [this] {
+        if (onCommit) onCommit();
+    });
+}
+
+void CommitLineEdit::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    if (onCommit) onCommit();
+}
+
+// ---- the amount field ----
+
+SettingsAmountField::SettingsAmountField(double value, const QString& unit, const QString& placeholder,
+                                         std::function<void(double)> onSave, QWidget* parent)
+    : QWidget(parent), onSave_(std::move(onSave)) {
+    setFixedSize(130, 28);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 0, 10, 0);
+    row->setSpacing(6);
+    edit_ = new CommitLineEdit(this);
+    styleEdit(edit_, KitFont::font(13));
+    edit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    edit_->setPlaceholderText(placeholder);
+    edit_->onCommit = [this] { save(); };
+    row->addWidget(edit_, 1);
+    unit_ = new KitLabel(unit, KitFont::font(12), Theme::dim, this);
+    row->addWidget(unit_);
+    if (value > 0) edit_->setText(text(value));
+}
+
+QString SettingsAmountField::text(double value) { return ExtraForm::text(value); }
+
+void SettingsAmountField::setUnit(const QString& unit) {
+    if (unit_->text() == unit) return;
+    unit_->setText(unit);
+    unit_->updateGeometry();
+}
+
+QString SettingsAmountField::unit() const { return unit_->text(); }
+
+
+void SettingsAmountField::save() {
+    const double amount = parseNumber(edit_->text()).value_or(0);
+    if (onSave_) onSave_(amount);
+    const QString shown = amount > 0 ? text(amount) : QString();
+    if (edit_->text() != shown) edit_->setText(shown);
+}
+
+void SettingsAmountField::paintEvent(QPaintEvent*) { paintWell(this); }
+
+// ---- the text field ----
+
+SettingsTextField::SettingsTextField(const QString& value, const QString& placeholder, int width,
+                                     std::function<void(const QString&)> onSave, QWidget* parent)
+    : QWidget(parent) {
+    setFixedSize(width, 28);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 0, 10, 0);
+    edit_ = new CommitLineEdit(this);
+    styleEdit(edit_, KitFont::font(13));
+    edit_->setPlaceholderText(placeholder);
+    edit_->setText(value);
+    edit_->onCommit = [this, onSave = std::move(onSave)] {
+        if (onSave) onSave(edit_->text());
+    };
+    row->addWidget(edit_);
+}
+
+
+void SettingsTextField::paintEvent(QPaintEvent*) { paintWell(this); }
+
+// ---- the accent picker ----
+
+const std::vector<quint32>& AccentPicker::presets() {
+    static const std::vector<quint32> list{0x3D7BFF, 0x2FBF71, 0xFF8A3D, 0xA970FF, 0xE5484D, 0x1C1D21};
+    return list;
+}
+
+AccentPicker::AccentPicker(std::function<void(const QString&)> onPick, QWidget* parent)
+    : QWidget(parent), onPick_(std::move(onPick)) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(7);
+    for (std::size_t i = 0; i < presets().size(); ++i) {
+        const quint32 v = presets()[i];
+        auto* s = new Swatch(this, [v] { return fromHex(v); }, [this, i] { return selectedPreset() == int(i); });
+        connect(s, &QAbstractButton::clicked, this, [this, v] {
+            if (onPick_) onPick_(hexText(v));
+        });
+        swatches_.push_back(s);
+        row->addWidget(s);
+    }
+    auto* separator = new QWidget(this);
+    separator->setFixedSize(5, 18);
+    separator->setAttribute(Qt::WA_TranslucentBackground);
+    row->addWidget(separator);
+    extra_ = new Swatch(
+        this, [this] { return fromHex(hexValue(hex_).value_or(fallbackAccent)); }, [] { return true; });
+    extra_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(extra_);
+    dropper_ = new Dropper(this);
+    connect(dropper_, &QAbstractButton::clicked, this, [this] { openPanel(); });
+    row->addWidget(dropper_);
+
+    auto* well = new QWidget(this);
+    well->setFixedSize(86, 26);
+    auto* wellRow = new QHBoxLayout(well);
+    wellRow->setContentsMargins(8, 0, 8, 0);
+    field_ = new CommitLineEdit(well);
+    styleEdit(field_, KitFont::font(11.5, QFont::Normal, KitFont::Design::monospaced));
+    field_->setPlaceholderText(QStringLiteral("#3D7BFF"));
+    field_->onCommit = [this] { save(); };
+    wellRow->addWidget(field_);
+    well->setObjectName(QStringLiteral("hexWell"));
+    row->addWidget(well);
+
+    // The separator line and the field's well are painted by small paint hooks.
+    struct Painter : QObject {
+        using QObject::QObject;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() != QEvent::Paint) return false;
+            auto* w = static_cast<QWidget*>(o);
+            if (w->objectName() == QLatin1String("hexWell")) {
+                paintWell(w);
+                return true;
+            }
+            QPainter p(w);
+            p.fillRect(QRectF(2, 0, 1, 18), Theme::line());
+            return true;
+        }
+    };
+    auto* painter = new Painter(this);
+    separator->installEventFilter(painter);
+    well->installEventFilter(painter);
+    setHex(QStringLiteral("#3D7BFF"));
+}
+
+void AccentPicker::setHex(const QString& hex) {
+    const bool changed = hex != hex_ || field_->text().isEmpty();
+    hex_ = hex;
+    if (changed) field_->setText(hex.toUpper());
+    extra_->setVisible(selectedPreset() < 0);
+    update();
+    for (QAbstractButton* s : swatches_) s->update();
+}
+
+int AccentPicker::selectedPreset() const {
+    const std::optional<quint32> v = hexValue(hex_);
+    if (!v) return -1;
+    for (std::size_t i = 0; i < presets().size(); ++i)
+        if (presets()[i] == *v) return int(i);
+    return -1;
+}
+
+bool AccentPicker::extraShown() const { return !extra_->isHidden(); }
+
+void AccentPicker::save() {
+    const std::optional<quint32> v = hexValue(field_->text());
+    if (!v) {
+        field_->setText(hex_.toUpper());
+        return;
+    }
+    if (onPick_) onPick_(hexText(*v));
+}
+
+void AccentPicker::openPanel() {
+    static QPointer<QColorDialog> panel;
+    if (!panel) {
+        panel = new QColorDialog;
+        panel->setAttribute(Qt::WA_DeleteOnClose, false);
+        panel->setOption(QColorDialog::NoButtons, true);
+        panel->setWindowTitle(QStringLiteral("Colours"));
+        QObject::connect(panel, &QColorDialog::currentColorChanged, panel,
+                         [](const QColor& c) { AccentTarget::changed(c); });
+    }
+    AccentTarget::setOnPick(onPick_);
+    {
+        // Setting the start colour is no pick of the user's.
+        const QSignalBlocker block(panel);
+        panel->setCurrentColor(fromHex(hexValue(hex_).value_or(fallbackAccent)));
+    }
+    panel->show();
+    panel->raise();
+    panel->activateWindow();
+}
+
+void AccentTarget::setOnPick(std::function<void(const QString&)> onPick) { accentAction() = std::move(onPick); }
+
+void AccentTarget::changed(const QColor& color) {
+    if (accentAction()) accentAction()(hexString(color));
+}
+
+// ---- the logo well ----
+
+ReportLogoWell::ReportLogoWell(QWidget* parent) : QWidget(parent) { setFixedSize(34, 34); }
+
+void ReportLogoWell::setMode(const QString& mode) {
+    mode_ = mode;
+    update();
+}
+
+namespace {
+std::optional<QImage> logoImage(const QString& mode) {
+    if (mode == QLatin1String("custom")) return ReportLogo::custom();
+    if (mode == QLatin1String("mark")) return Brand::mark(true, 128);
+    return std::nullopt;
+}
+}  // namespace
+
+bool ReportLogoWell::showsImage() const {
+    const auto image = logoImage(mode_);
+    return image && !image->isNull();
+}
+
+void ReportLogoWell::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Theme::well());
+    p.drawRoundedRect(r, 9, 9);
+    const std::optional<QImage> image = logoImage(mode_);
+    if (image && !image->isNull()) {
+        const QRectF box = QRectF(rect()).adjusted(4, 4, -4, -4);
+        QSizeF size = QSizeF(image->size()).scaled(box.size(), Qt::KeepAspectRatio);
+        QRectF target(QPointF(0, 0), size);
+        target.moveCenter(box.center());
+        p.drawImage(target, *image);
+    } else {
+        Symbols::draw(p, QRectF(rect()), QStringLiteral("photo"), 11, Theme::dim());
+    }
+    p.setPen(QPen(Theme::border(), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(r, 9, 9);
+}
