@@ -7,6 +7,7 @@
 // Shares the database cache of tarnvelle_bench (DIR/<N>y/tracker.db, generated when missing)
 // and works on a scratch copy.
 
+#include "bench_env.h"
 #include "history_generator.h"
 
 #include "foundation/local_calendar.h"
@@ -39,21 +40,6 @@ Store* store = nullptr;
 AppModel* model = nullptr;
 AppModel::ProjectInfos infos;
 AppModel::ClientNames clientNames;
-
-QString databaseFor(const QString& dataDir, int years, const HistoryShape& shape) {
-    const QString dir = QDir(dataDir).absoluteFilePath(QStringLiteral("%1y").arg(years));
-    const QString file = dir + QStringLiteral("/tracker.db");
-    if (QFileInfo::exists(file)) return file;
-    QDir().mkpath(dir);
-    const QString partial = file + QStringLiteral(".partial");
-    QFile::remove(partial);
-    {
-        Store fresh(partial);
-        if (!fresh.isUsable()) return {};
-        generateHistory(fresh, shape);
-    }
-    return QFile::rename(partial, file) ? file : QString();
-}
 
 // The calendar's refresh as the model runs it, on the records the refresh just read.
 void calendarBench(benchmark::State& state, CalView view, bool projectFilter, int monthsBack) {
@@ -109,36 +95,19 @@ double busiestWeek(double now, int years) {
 int main(int argc, char** argv) {
     int years = 1;
     QString dataDir = QStringLiteral("bench-data");
-    std::vector<char*> rest{argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a.rfind("--tv-years=", 0) == 0) years = std::atoi(a.c_str() + 11);
-        else if (a.rfind("--tv-data=", 0) == 0) dataDir = QString::fromLocal8Bit(a.c_str() + 10);
-        else rest.push_back(argv[i]);
-    }
-    argc = int(rest.size());
-    for (int i = 0; i < argc; ++i) argv[i] = rest[static_cast<size_t>(i)];
-    if (years < 1 || years > 50) {
+    if (!BenchEnv::takeYearsAndData(argc, argv, years, dataDir)) {
         std::fprintf(stderr, "usage: %s --tv-years=N [--tv-data=DIR] [benchmark flags]\n", argv[0]);
         return 2;
     }
-
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/tarnvelle-bench-XXXXXX"));
-    if (!home.isValid()) return 1;
-    const QByteArray root = home.path().toUtf8();
-    for (const char* sub : {"config", "data", "cache"}) QDir().mkpath(home.path() + "/" + sub);
-    setenv("HOME", root.constData(), 1);
-    setenv("XDG_CONFIG_HOME", (root + "/config").constData(), 1);
-    setenv("XDG_DATA_HOME", (root + "/data").constData(), 1);
-    setenv("XDG_CACHE_HOME", (root + "/cache").constData(), 1);
-    setenv("TZ", "Europe/Berlin", 1);
-    tzset();
+    const std::unique_ptr<QTemporaryDir> privateHome = BenchEnv::privateHome();
+    if (!privateHome) return 1;
+    QTemporaryDir& home = *privateHome;
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
 
     HistoryShape shape;
     shape.years = years;
-    const QString cached = databaseFor(dataDir, years, shape);
+    const QString cached = cachedHistory(dataDir, shape);
     const QString scratch = home.path() + QStringLiteral("/tracker.db");
     if (cached.isEmpty() || !QFile::copy(cached, scratch)) {
         std::fprintf(stderr, "no database for %d years in %s\n", years, qPrintable(dataDir));

@@ -6,6 +6,7 @@
 // The database of N years is generated once into DIR/<N>y/tracker.db and reused; every run
 // works on a scratch copy, so the benchmarks' own writes never change the cached file.
 
+#include "bench_env.h"
 #include "history_generator.h"
 
 #include "foundation/local_calendar.h"
@@ -354,17 +355,9 @@ int main(int argc, char** argv) {
     }
 
     // A private home: the preferences and the data folder never touch the user's own.
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/tarnvelle-bench-XXXXXX"));
-    if (!home.isValid()) return 1;
-    const QByteArray root = home.path().toUtf8();
-    for (const char* sub : {"config", "data", "cache", "scratch"}) QDir().mkpath(home.path() + "/" + sub);
-    setenv("HOME", root.constData(), 1);
-    setenv("XDG_CONFIG_HOME", (root + "/config").constData(), 1);
-    setenv("XDG_DATA_HOME", (root + "/data").constData(), 1);
-    setenv("XDG_CACHE_HOME", (root + "/cache").constData(), 1);
-    setenv("TZ", "Europe/Berlin", 1);
-    tzset();
-    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tarnvelle-bench-bus", 1);
+    const std::unique_ptr<QTemporaryDir> privateHome = BenchEnv::privateHome();
+    if (!privateHome) return 1;
+    QTemporaryDir& home = *privateHome;
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tarnvelle"));

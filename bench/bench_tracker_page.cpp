@@ -8,6 +8,7 @@
 // The database comes from the same cache as tarnvelle_bench (DIR/<N>y/tracker.db), generated
 // when missing; every run works on a scratch copy.
 
+#include "bench_env.h"
 #include "history_generator.h"
 
 #include "foundation/local_calendar.h"
@@ -38,23 +39,6 @@ Store* store = nullptr;
 AppModel* model = nullptr;
 TrackerPage* page = nullptr;
 QString live;
-
-QString databaseFor(int years, const QString& dataDir) {
-    const QString dir = QDir(dataDir).absoluteFilePath(QStringLiteral("%1y").arg(years));
-    const QString file = dir + QStringLiteral("/tracker.db");
-    if (QFileInfo::exists(file)) return file;
-    QDir().mkpath(dir);
-    const QString partial = file + QStringLiteral(".partial");
-    QFile::remove(partial);
-    {
-        Store fresh(partial);
-        if (!fresh.isUsable()) return {};
-        HistoryShape shape;
-        shape.years = years;
-        generateHistory(fresh, shape);
-    }
-    return QFile::rename(partial, file) ? file : QString();
-}
 
 TrackerStatus liveStatus() {
     TrackerStatus s;
@@ -96,35 +80,22 @@ void pageUpdateBench(benchmark::State& state, Period period) {
 int main(int argc, char** argv) {
     int years = 1;
     QString dataDir = QStringLiteral("bench-data");
-    std::vector<char*> rest{argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a.rfind("--tv-years=", 0) == 0) years = std::atoi(a.c_str() + 11);
-        else if (a.rfind("--tv-data=", 0) == 0) dataDir = QString::fromLocal8Bit(a.c_str() + 10);
-        else rest.push_back(argv[i]);
+    if (!BenchEnv::takeYearsAndData(argc, argv, years, dataDir)) {
+        std::fprintf(stderr, "usage: %s --tv-years=N [--tv-data=DIR] [benchmark flags]\n", argv[0]);
+        return 2;
     }
-    argc = int(rest.size());
-    for (int i = 0; i < argc; ++i) argv[i] = rest[size_t(i)];
-    if (years < 1 || years > 50) return 2;
-
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/tarnvelle-bench-XXXXXX"));
-    if (!home.isValid()) return 1;
-    const QByteArray root = home.path().toUtf8();
-    for (const char* sub : {"config", "data", "cache", "scratch"}) QDir().mkpath(home.path() + "/" + sub);
-    setenv("HOME", root.constData(), 1);
-    setenv("XDG_CONFIG_HOME", (root + "/config").constData(), 1);
-    setenv("XDG_DATA_HOME", (root + "/data").constData(), 1);
-    setenv("XDG_CACHE_HOME", (root + "/cache").constData(), 1);
-    setenv("TZ", "Europe/Berlin", 1);
-    tzset();
+    const std::unique_ptr<QTemporaryDir> privateHome = BenchEnv::privateHome();
+    if (!privateHome) return 1;
+    QTemporaryDir& home = *privateHome;
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tarnvelle-bench-bus", 1);
 
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tarnvelle"));
     Animations::setEnabled(false);
 
-    const QString cached = databaseFor(years, dataDir);
+    HistoryShape shape;
+    shape.years = years;
+    const QString cached = cachedHistory(dataDir, shape);
     if (cached.isEmpty()) return 1;
     const QString path = home.path() + QStringLiteral("/scratch/tracker.db");
     if (!QFile::copy(cached, path)) return 1;

@@ -5,6 +5,9 @@
 #include "store/store.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
@@ -413,4 +416,19 @@ HistoryFacts generateHistory(Store& store, const HistoryShape& shape) {
     const double fixedNow = shape.now;
     store.setClock([fixedNow] { return fixedNow; });
     return facts;
+}
+
+QString cachedHistory(const QString& dataDir, const HistoryShape& shape) {
+    const QString dir = QDir(dataDir).absoluteFilePath(QStringLiteral("%1y").arg(shape.years));
+    const QString file = dir + QStringLiteral("/tracker.db");
+    if (QFileInfo::exists(file)) return file;
+    QDir().mkpath(dir);
+    const QString partial = file + QStringLiteral(".partial");
+    QFile::remove(partial);
+    {
+        Store fresh(partial);
+        if (!fresh.isUsable()) return {};
+        generateHistory(fresh, shape);
+    }
+    return QFile::rename(partial, file) ? file : QString();
 }

@@ -34,3 +34,7 @@ struct HistoryFacts {
 // Fills an empty store. The store's clock is set to the generator's own day clock while it
 // runs and reset to `shape.now` at the end.
 HistoryFacts generateHistory(Store& store, const HistoryShape& shape);
+
+// The database of `shape` cached in dataDir/<years>y/tracker.db, generated there first when
+// missing (under a temporary name, renamed when complete). Empty when it cannot be made.
+QString cachedHistory(const QString& dataDir, const HistoryShape& shape);

@@ -39,21 +39,6 @@ void SymbolView::paintEvent(QPaintEvent*) {
     Symbols::draw(p, QRectF(rect()), name_, size_, color_ ? color_() : QColor(Qt::gray));
 }
 
-FillBox::FillBox(double radius, std::function<QColor()> fill, QWidget* parent)
-    : QWidget(parent), radius_(radius), fill_(std::move(fill)) {}
-
-void FillBox::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const QPainterPath path = capsule_ ? KitPaint::capsule(r) : KitPaint::continuousRect(r, radius_);
-    if (fill_) p.fillPath(path, fill_());
-    if (outline_) {
-        p.setPen(QPen(outline_(), 1));
-        p.drawPath(path);
-    }
-}
-
 TaskChip::TaskChip(const QString& icon, Category cat, const QString& text, QWidget* parent)
     : QWidget(parent), cat_(cat) {
     auto* row = hbox(this, 3, {6, 2, 6, 2});

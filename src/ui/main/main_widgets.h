@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/kit/fill_box.h"
+
 // Small pieces the main window's views share: a symbol drawn as a widget, a widget that
 // paints a rounded fill behind its children, and layout shorthands.
 
@@ -33,25 +35,6 @@ private:
     QString name_;
     double size_;
     std::function<QColor()> color_;
-};
-
-// A container that paints a rounded fill (and an optional outline) behind its children.
-class FillBox : public QWidget {
-public:
-    FillBox(double radius, std::function<QColor()> fill, QWidget* parent = nullptr);
-    void setFill(std::function<QColor()> fill) { fill_ = std::move(fill); update(); }
-    void setOutline(std::function<QColor()> outline) { outline_ = std::move(outline); update(); }
-    // A capsule instead of the radius.
-    void setCapsule(bool on) { capsule_ = on; update(); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    double radius_;
-    bool capsule_ = false;
-    std::function<QColor()> fill_;
-    std::function<QColor()> outline_;
 };
 
 // A small chip in a task's colour: a symbol and a text on a tinted capsule.

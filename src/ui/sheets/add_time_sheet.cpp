@@ -6,6 +6,7 @@
 #include "foundation/money.h"
 #include "foundation/project_colors.h"
 #include "foundation/theme.h"
+#include "ui/kit/fill_box.h"
 #include "ui/kit/app_date_field.h"
 #include "ui/kit/app_segmented.h"
 #include "ui/kit/icon_button.h"
@@ -229,7 +230,7 @@ QWidget* AddTimeSheet::buildFilming() {
     list->setWidgetResizable(true);
     list->setFrameShape(QFrame::NoFrame);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* fill = new SheetFill([] { return QColor(0, 0, 0, 41); }, 9);
+    auto* fill = new FillBox(9, [] { return QColor(0, 0, 0, 41); });
     dayColumn_ = new QVBoxLayout(fill);
     dayColumn_->setContentsMargins(5, 5, 5, 5);
     dayColumn_->setSpacing(5);

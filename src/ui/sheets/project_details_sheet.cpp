@@ -5,6 +5,7 @@
 #include "foundation/money.h"
 #include "foundation/project_colors.h"
 #include "foundation/theme.h"
+#include "ui/kit/fill_box.h"
 #include "ui/kit/app_date_field.h"
 #include "ui/kit/app_segmented.h"
 #include "ui/kit/eyebrow.h"
@@ -212,7 +213,7 @@ ProjectDetailsSheet::ProjectDetailsSheet(BudgetForm* form, std::function<void()>
     shootList_->setWidgetResizable(true);
     shootList_->setFrameShape(QFrame::NoFrame);
     shootList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* listFill = new SheetFill([] { return QColor(0, 0, 0, 41); }, 9);
+    auto* listFill = new FillBox(9, [] { return QColor(0, 0, 0, 41); });
     shootColumn_ = new QVBoxLayout(listFill);
     shootColumn_->setContentsMargins(5, 5, 5, 5);
     shootColumn_->setSpacing(5);

@@ -4,6 +4,7 @@
 #include "foundation/durations.h"
 #include "foundation/local_calendar.h"
 #include "foundation/theme.h"
+#include "ui/kit/fill_box.h"
 #include "ui/kit/app_date_field.h"
 #include "ui/kit/icon_button.h"
 #include "ui/kit/kit_fonts.h"
@@ -215,13 +216,11 @@ RevisionSheet::RevisionSheet(RevisionForm* form, std::function<void()> onSave, s
     col->addLayout(ends);
     starts->addWidget(strip_);
 
-    previewBox_ = new SheetFill(
-        [f] {
+    previewBox_ = new FillBox(10, [f] {
             QColor c = f->previewMoves() ? Theme::pause() : Theme::muted();
             c.setAlphaF(0.10);
             return c;
-        },
-        10);
+        });
     auto* row = new QHBoxLayout(previewBox_);
     row->setContentsMargins(11, 9, 11, 9);
     row->setSpacing(8);

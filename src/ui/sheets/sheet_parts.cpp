@@ -3,6 +3,7 @@
 #include "foundation/category.h"
 #include "foundation/local_calendar.h"
 #include "foundation/theme.h"
+#include "ui/kit/fill_box.h"
 #include "ui/kit/app_date_field.h"
 #include "ui/kit/icon_button.h"
 #include "ui/kit/kit_fonts.h"
@@ -75,13 +76,11 @@ KitLabel* addCoveredHead(QBoxLayout* column, const QString& note, int noteWidth)
     top->addWidget(title, 1, Qt::AlignVCenter);
     column->addLayout(top);
     column->addWidget(new WrapText(note, KitFont::font(11.5), Theme::muted, noteWidth));
-    auto* rule = new SheetFill(
-        [] {
+    auto* rule = new FillBox(0, [] {
             QColor c = Theme::positive();
             c.setAlphaF(0.18);
             return c;
-        },
-        0);
+        });
     rule->setFixedHeight(1);
     column->addWidget(rule);
     return title;
@@ -90,7 +89,7 @@ KitLabel* addCoveredHead(QBoxLayout* column, const QString& note, int noteWidth)
 DayRow makeDayRow(Binding<double> day, Binding<double> from, Binding<double> to, std::function<void()> remove,
                   const DayRowLook& look) {
     DayRow v;
-    v.row = new SheetFill(Theme::chip, 8);
+    v.row = new FillBox(8, Theme::chip);
     auto* l = new QHBoxLayout(v.row);
     l->setContentsMargins(7, 3, 7, 3);
     l->setSpacing(look.spacing);
@@ -314,11 +313,3 @@ void SheetChip::paintEvent(QPaintEvent*) {
     p.drawText(rect(), Qt::AlignCenter, text_);
 }
 
-SheetFill::SheetFill(std::function<QColor()> color, double radius, QWidget* parent)
-    : QWidget(parent), color_(std::move(color)), radius_(radius) {}
-
-void SheetFill::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(KitPaint::continuousRect(QRectF(rect()), radius_), color_());
-}

@@ -231,16 +231,3 @@ class SheetChip : public QWidget {
     std::function<QColor()> color_;
 };
 
-// A rounded fill behind its children (rows of lists, the list boxes).
-class SheetFill : public QWidget {
-    Q_OBJECT
-  public:
-    SheetFill(std::function<QColor()> color, double radius, QWidget* parent = nullptr);
-
-  protected:
-    void paintEvent(QPaintEvent* event) override;
-
-  private:
-    std::function<QColor()> color_;
-    double radius_;
-};
