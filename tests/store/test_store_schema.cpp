@@ -240,8 +240,13 @@ TEST_F(StoreSchema, DatabaseOfAnUnknownLayoutIsNotUsedButDoesNotCrash) {
 }
 
 TEST_F(StoreSchema, ADamagedDatabaseIsLeftUntouchedAndTheNewestBackupIsOffered) {
-    const auto build = [](const QString& path) {
+    // Each case backs up at its own time: backups are named by the second they are made in, in
+    // the one data folder, so two made within the same second would collide.
+    double backupAt = 1.8e9;
+    const auto build = [&backupAt](const QString& path) {
         Store store(path);
+        backupAt += 3600;
+        store.setClock([at = backupAt] { return at; });
         for (int i = 0; i < 3000; ++i)
             store.insertSegment(QStringLiteral("Project %1").arg(i % 40), Category::editing, i * 100.0, i * 100.0 + 50);
         EXPECT_TRUE(store.removeProject(QStringLiteral("Project 1"), false).has_value());  // a backup
