@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 #include <QVariantMap>
 
+#include <algorithm>
+
 namespace {
 
 // The page area paints the window background behind whatever page it hosts.
@@ -88,9 +90,7 @@ bool MainWindow::restoreFrame() {
     if (!frame) return false;
     // A frame saved on a screen that is gone now would open the window out of sight: then
     // only its size comes back, where the window already is.
-    bool onScreen = false;
-    for (const QScreen* screen : QGuiApplication::screens())
-        if (screen->availableGeometry().intersects(*frame)) onScreen = true;
+    const bool onScreen = availableGeometryFor(*frame).intersects(*frame);
     restoring_ = true;
     if (onScreen) move(frame->topLeft());
     resize(frame->size());
@@ -133,4 +133,39 @@ void MainWindow::showEvent(QShowEvent* event) {
     // Hiding withdraws the window, which drops its workspace: each showing sets it anew.
     if (joinsAllWorkspaces_) joinAllWorkspaces(this);
     QMainWindow::showEvent(event);
+}
+
+void MainWindow::fitToScreen() {
+    const QRect area = availableGeometryFor(QRect(pos(), size()));
+    if (area.isEmpty()) return;
+    setMinimumSize(minimumSize().boundedTo(area.size()));
+    const QRect fitted = fitFrameInto(QRect(pos(), size()), area);
+    if (fitted.size() != size()) resize(fitted.size());
+    if (fitted.topLeft() != pos()) move(fitted.topLeft());
+}
+
+std::function<QRect(const QRect& frame)> availableGeometryForTesting;
+
+QRect availableGeometryFor(const QRect& frame) {
+    if (availableGeometryForTesting) return availableGeometryForTesting(frame);
+    const QScreen* best = nullptr;
+    qint64 bestOverlap = 0;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect overlap = screen->availableGeometry().intersected(frame);
+        const qint64 area = overlap.isEmpty() ? 0 : qint64(overlap.width()) * overlap.height();
+        if (area > bestOverlap) {
+            best = screen;
+            bestOverlap = area;
+        }
+    }
+    if (!best) best = QGuiApplication::primaryScreen();
+    return best ? best->availableGeometry() : QRect();
+}
+
+QRect fitFrameInto(const QRect& frame, const QRect& area) {
+    if (area.isEmpty()) return frame;
+    QRect fitted(frame.topLeft(), frame.size().boundedTo(area.size()));
+    fitted.moveLeft(std::clamp(fitted.left(), area.left(), area.left() + area.width() - fitted.width()));
+    fitted.moveTop(std::clamp(fitted.top(), area.top(), area.top() + area.height() - fitted.height()));
+    return fitted;
 }

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QTimer;
@@ -39,6 +40,9 @@ public:
     const QString& autosaveName() const { return autosaveName_; }
     // Applies a frame saved in an earlier run; false when there is none.
     bool restoreFrame();
+    // Limits the minimum size, the size and the position to the available geometry of the
+    // screen the window is on, so that all of it can be seen.
+    void fitToScreen();
     // Saves the frame now (a delayed save is otherwise pending after a move or resize).
     void saveFrame();
     // The frame saved under the name, if any.
@@ -61,3 +65,13 @@ private:
     bool restoring_ = false;
     bool joinsAllWorkspaces_ = false;
 };
+
+// The available geometry (without panels and docks) of the screen a window with this frame
+// opens on: the one it overlaps most, else (also for an empty frame) the primary screen.
+// Empty without any screen.
+QRect availableGeometryFor(const QRect& frame);
+// Tests put a screen of their own size in place of the real ones here (empty: the real ones).
+extern std::function<QRect(const QRect& frame)> availableGeometryForTesting;
+// The frame made to fit into `area`: no larger than it, then moved inside it. An empty area
+// leaves the frame as it is.
+QRect fitFrameInto(const QRect& frame, const QRect& area);

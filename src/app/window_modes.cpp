@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMenuBar>
-#include <QScreen>
 
 namespace {
 
@@ -39,15 +38,18 @@ void AppController::createMainWindow() {
     // The sizes are the content's: the in-window menu bar comes on top of them.
     w->resize(w->frameForContent(QSize(static_cast<int>(side + 470), 760)));
     w->setMinimumSize(w->frameForContent(QSize(static_cast<int>(side + pageMinWidth), 560)));
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = w->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
+    // A first launch opens centred on the primary screen.
+    if (const QRect area = availableGeometryFor(QRect()); !area.isEmpty()) {
+        QRect frame(QPoint(), w->size().boundedTo(area.size()));
+        frame.moveCenter(area.center());
         w->move(frame.topLeft());
     }
     w->setAutosaveName(QStringLiteral("MainWindow"));
     w->restoreFrame();
     const int minWidth = static_cast<int>(side + pageMinWidth);
     if (w->width() < minWidth) w->resize(minWidth, w->height());
+    // On a small screen (or a large scale factor) even the minimum size may not fit.
+    w->fitToScreen();
     window = w;
     delegateWindow(w);
 }
@@ -62,15 +64,17 @@ void AppController::createMiniPanel() {
     panel->onDragEnd = [self] {
         if (self) self->endDragMini();
     };
-    if (const std::optional<QPointF> origin = Settings::shared().miniOrigin()) {
-        panel->move(origin->toPoint());
-    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect visible = screen->availableGeometry();
+    QPoint origin;
+    if (const std::optional<QPointF> saved = Settings::shared().miniOrigin()) {
+        origin = saved->toPoint();
+    } else if (const QRect visible = availableGeometryFor(QRect()); !visible.isEmpty()) {
         // Top-right corner 20 points in from the right edge and below the top.
-        panel->move(visible.x() + visible.width() - 250, visible.y() + 20);
-    } else {
-        panel->move(0, 0);
+        origin = QPoint(visible.x() + visible.width() - 250, visible.y() + 20);
     }
+    // The panel opens where all of it can be seen, also from an origin saved on a screen
+    // that has gone or shrunk since.
+    const QRect frame(origin, panel->size());
+    panel->move(fitFrameInto(frame, availableGeometryFor(frame)).topLeft());
     mini = panel;
 }
 

@@ -7,6 +7,7 @@
 #include "foundation/theme.h"
 
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <QScreen>
@@ -60,6 +61,48 @@ TEST_F(WindowModes, AFrameSavedOffEveryScreenKeepsTheWindowInSight) {
     EXPECT_EQ(w->size(), QSize(1000, 700));
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_TRUE(screen.intersects(w->frameGeometry()));
+}
+
+// A small screen (or a scale factor of 2): the size, the minimum size and a saved frame are
+// limited to what the screen has room for, and the mini panel stays on it.
+TEST_F(WindowModes, WindowsFitIntoASmallScreen) {
+    const QRect area(0, 24, 900, 540);  // below a panel; narrower than the minimum width
+    availableGeometryForTesting = [area](const QRect&) { return area; };
+    const auto restore = qScopeGuard([] { availableGeometryForTesting = nullptr; });
+    struct Case {
+        const char* name;
+        std::optional<QRect> savedFrame;
+        std::optional<QPoint> miniOrigin;
+    };
+    const Case cases[] = {
+        {"first launch", std::nullopt, std::nullopt},
+        {"frame larger than the screen", QRect(500, 300, 1300, 900), QPoint(1900, 1100)},
+        {"frame hanging off the bottom right", QRect(600, 400, 900, 500), QPoint(800, 500)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings::shared().remove(MainWindow::frameKey("MainWindow"));
+        Settings::shared().setMiniOrigin(std::nullopt);
+        if (c.savedFrame)
+            Settings::shared().setValue(MainWindow::frameKey("MainWindow"),
+                                        QVariantMap{{"x", c.savedFrame->x()},
+                                                    {"y", c.savedFrame->y()},
+                                                    {"width", c.savedFrame->width()},
+                                                    {"height", c.savedFrame->height()}});
+        if (c.miniOrigin) Settings::shared().setMiniOrigin(QPointF(*c.miniOrigin));
+        controller.reset();
+        launch();
+        MainWindow* w = controller->window;
+        EXPECT_EQ(w->minimumSize(), QSize(900, 540));
+        EXPECT_EQ(w->size(), QSize(900, 540));
+        EXPECT_EQ(w->pos(), area.topLeft());
+        const QRect mini(controller->mini->pos(), controller->mini->size());
+        EXPECT_TRUE(area.contains(mini)) << mini.x() << "," << mini.y();
+    }
+    // Fitted to the screen's edge, not moved further than needed.
+    EXPECT_EQ(controller->mini->pos(), QPoint(900 - 230, 24 + 540 - 96));
+    EXPECT_EQ(fitFrameInto(QRect(100, 100, 300, 200), area), QRect(100, 100, 300, 200));
+    EXPECT_EQ(fitFrameInto(QRect(-50, 500, 300, 200), area), QRect(0, 364, 300, 200));
 }
 
 // "Hide" minimises the window; the full window (status menu, a second launch) brings it back.
@@ -204,7 +247,20 @@ TEST_F(WindowModes, TheMiniPanelFloatsAtTheTopRightAndFollowsTheDrag) {
 
     controller->applicationWillTerminate();
     launch();
-    EXPECT_EQ(controller->mini->pos(), start + QPoint(-70, -90));
+    // The drag ended above the top of the screen: the next launch opens the panel on it.
+    EXPECT_EQ(Settings::shared().miniOrigin()->toPoint(), start + QPoint(-70, -90));
+    EXPECT_EQ(controller->mini->pos(), QPoint(start.x() - 70, visible.y()));
+
+    // Dragged back on screen, the panel opens where it was left.
+    cursor = {0, 0};
+    controller->dragMini();
+    cursor = {-20, 300};
+    controller->dragMini();
+    controller->endDragMini();
+    const QPoint left = controller->mini->pos();
+    controller->applicationWillTerminate();
+    launch();
+    EXPECT_EQ(controller->mini->pos(), left);
 }
 
 TEST_F(WindowModes, MatchSystemResolvesToTheSystemAppearance) {

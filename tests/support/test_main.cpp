@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QString>
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,15 @@ int main(int argc, char** argv) {
     setenv("XDG_RUNTIME_DIR", (root + "/runtime").constData(), 1);
     if (!getenv("TZ")) setenv("TZ", "Europe/Berlin", 1);
     tzset();
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // One desktop-sized screen, so windows open at their own sizes rather than the
+    // platform's default 800x600 screen.
+    const QString screens = QString::fromUtf8(root) + QStringLiteral("/offscreen-screens.json");
+    QFile config(screens);
+    if (config.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        config.write(R"({"screens":[{"name":"test","x":0,"y":0,"width":1920,"height":1200,)"
+                     R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
+    config.close();
+    setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screens.toUtf8()).constData(), 1);
     // No desktop services during tests: every platform service must fail soft.
     setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tarnvelle-test-bus", 1);
     unsetenv("DISPLAY");
