@@ -13,7 +13,7 @@
 #include <QTest>
 
 class ClientsPageTest : public PromptsControllerTest {
-protected:
+  protected:
     void SetUp() override {
         PromptsControllerTest::SetUp();
         clock = localAt(2026, 3, 10, 12);
@@ -40,15 +40,18 @@ protected:
             QPixmap shot(view->size());
             shot.fill(Theme::bg());
             view->render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
-            shot.save(dir + QLatin1Char('/') + name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png")));
+            shot.save(dir + QLatin1Char('/') + name +
+                      (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png")));
         }
     }
 };
 
 TEST_F(ClientsPageTest, TitlesCardsMenuAndDetail) {
     EXPECT_EQ(ClientsPage::titleText({}), QStringLiteral("0 clients"));
-    EXPECT_EQ(ClientsPage::titleText({ClientStat{-1, QStringLiteral("No client")}}), QStringLiteral("0 clients"));
-    EXPECT_EQ(ClientsPage::titleText({ClientStat{3, QStringLiteral("Acme")}, ClientStat{-1, QStringLiteral("No client")}}),
+    EXPECT_EQ(ClientsPage::titleText({ClientStat{-1, QStringLiteral("No client")}}),
+              QStringLiteral("0 clients"));
+    EXPECT_EQ(ClientsPage::titleText(
+                  {ClientStat{3, QStringLiteral("Acme")}, ClientStat{-1, QStringLiteral("No client")}}),
               QStringLiteral("1 client"));
     EXPECT_EQ(ClientsPage::eyebrowText(ClientScope::month), QStringLiteral("Clients \u00B7 this month"));
 
@@ -64,7 +67,9 @@ TEST_F(ClientsPageTest, TitlesCardsMenuAndDetail) {
     store().setRetainer(acme, r);
     const qint64 studio = *store().addClient(QStringLiteral("Studio North"), 0);
     model().refresh();
-    model().setClientRows({ClientStat{acme, QStringLiteral("Acme")}, ClientStat{studio, QStringLiteral("Studio North")},
+    ClientStat acmeRow{acme, QStringLiteral("Acme")};
+    acmeRow.retainer = r;
+    model().setClientRows({acmeRow, ClientStat{studio, QStringLiteral("Studio North")},
                            ClientStat{-1, QStringLiteral("No client")}});
     settle();
     ASSERT_EQ(page.cards().size(), 3u);
