@@ -314,12 +314,7 @@ ClientRowCard::ClientRowCard(const ClientStat& row, QWidget* parent) : QWidget(p
         }
         void paintEvent(QPaintEvent*) override {
             QPainter p(this);
-            p.setRenderHint(QPainter::Antialiasing);
-            const QRectF r(rect());
-            p.fillPath(KitPaint::capsule(r), Theme::raised());
-            const double w = r.width() * std::clamp(*share, 0.0, 1.0);
-            if (w > 0)
-                p.fillPath(KitPaint::capsule(QRectF(r.left(), r.top(), w, r.height())), Theme::pause());
+            paintFillBar(p, QRectF(rect()), *share, Theme::pause());
         }
     };
     shareBar_ = new ShareBar(&share_);

@@ -24,7 +24,7 @@ class ProjectStatRow;
 
 class ClientsPage : public QWidget {
     Q_OBJECT
-  public:
+public:
     explicit ClientsPage(AppModel* model, QWidget* parent = nullptr);
 
     void sync();
@@ -43,10 +43,10 @@ class ClientsPage : public QWidget {
     std::vector<ClientRowCard*> cards() const;
     ClientDetailView* detail() const { return detail_; }
 
-  protected:
+protected:
     void showEvent(QShowEvent* event) override;
 
-  private:
+private:
     AppModel* model_;
     QWidget* list_ = nullptr;
     Eyebrow* eyebrow_ = nullptr;
@@ -66,7 +66,7 @@ class ClientsPage : public QWidget {
 // amount; a click opens the client.
 class ClientRowCard : public QWidget {
     Q_OBJECT
-  public:
+public:
     ClientRowCard(const ClientStat& row, QWidget* parent = nullptr);
     void setRow(const ClientStat& row, double share);
     const ClientStat& row() const { return row_; }
@@ -81,18 +81,18 @@ class ClientRowCard : public QWidget {
     bool showsShareBar() const;
     UsageBar* usageBar() const { return usage_; }
 
-  signals:
+signals:
     void opened(qint64 id);
     void menuRequested(qint64 id);
 
-  protected:
+protected:
     void paintEvent(QPaintEvent*) override;
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
 
-  private:
+private:
     ClientStat row_;
     bool hovering_ = false;
     QWidget* badge_ = nullptr;
@@ -111,7 +111,7 @@ class ClientRowCard : public QWidget {
 // retainer's use (or the default rate); and the client's projects ranked.
 class ClientDetailView : public QWidget {
     Q_OBJECT
-  public:
+public:
     ClientDetailView(AppModel* model, const ClientDetailData& d, QWidget* parent = nullptr);
     void setData(const ClientDetailData& d);
     const ClientDetailData& data() const { return d_; }
@@ -138,7 +138,7 @@ class ClientDetailView : public QWidget {
     std::vector<ProjectStatRow*> projectRows() const { return rows_; }
     std::vector<MenuEntry> projectMenu(const QString& project) const;
 
-  private:
+private:
     void syncProjects();
 
     AppModel* model_;

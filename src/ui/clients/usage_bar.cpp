@@ -11,9 +11,15 @@
 
 #include <algorithm>
 
+void paintFillBar(QPainter& p, const QRectF& track, double fraction, const QColor& color) {
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(KitPaint::capsule(track), Theme::raised());
+    const double w = track.width() * std::clamp(fraction, 0.0, 1.0);
+    if (w > 0) p.fillPath(KitPaint::capsule(QRectF(track.left(), track.top(), w, track.height())), color);
+}
+
 namespace {
 
-// A capsule track with a capsule from the leading edge, as wide as the track times a fraction.
 class FillBar : public QWidget {
   public:
     FillBar(int height, std::function<double()> fraction, std::function<QColor()> color)
@@ -25,11 +31,7 @@ class FillBar : public QWidget {
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r(rect());
-        p.fillPath(KitPaint::capsule(r), Theme::raised());
-        const double w = r.width() * std::clamp(fraction_(), 0.0, 1.0);
-        if (w > 0) p.fillPath(KitPaint::capsule(QRectF(r.left(), r.top(), w, r.height())), color_());
+        paintFillBar(p, QRectF(rect()), fraction_(), color_());
     }
 
   private:
@@ -87,5 +89,3 @@ QString UsageBar::warningText() const {
 bool UsageBar::showsTriangle() const {
     return !warning_->isHidden() && !triangle_->isHidden();
 }
-
-void UsageBar::paintEvent(QPaintEvent*) {}

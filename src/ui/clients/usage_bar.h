@@ -9,10 +9,15 @@
 #include <QWidget>
 
 class KitLabel;
+class QPainter;
+
+// A capsule track in Theme.raised with a capsule of the colour from its leading edge, as wide
+// as the track times the fraction clamped to 0…1.
+void paintFillBar(QPainter& p, const QRectF& track, double fraction, const QColor& color);
 
 class UsageBar : public QWidget {
     Q_OBJECT
-  public:
+public:
     UsageBar(const RetainerUsage& u, bool big, QWidget* parent = nullptr);
     void setUsage(const RetainerUsage& u);
     const RetainerUsage& usage() const { return u_; }
@@ -22,10 +27,7 @@ class UsageBar : public QWidget {
     QString warningText() const;
     bool showsTriangle() const;
 
-  protected:
-    void paintEvent(QPaintEvent* event) override;
-
-  private:
+private:
     RetainerUsage u_;
     bool big_;
     KitLabel* text_ = nullptr;

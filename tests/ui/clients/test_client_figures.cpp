@@ -3,6 +3,8 @@
 
 #include "test_away_fixture.h"
 
+#include "clients_shots.h"
+
 #include "foundation/durations.h"
 #include "foundation/money.h"
 #include "foundation/theme.h"
@@ -52,24 +54,8 @@ class ClientFiguresTest : public PromptsControllerTest {
     void seg(const QString& project, Category c, double start, double secs) {
         store().insertSegment(project, c, start, start + secs);
     }
-    static void settle() {
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-    }
-    static void shoot(QWidget* view, const QString& name) {
-        const QString dir = QStringLiteral(TARNVELLE_ARTIFACTS_DIR) + QStringLiteral("/clients");
-        QDir().mkpath(dir);
-        view->resize(760, 640);
-        for (bool dark : {true, false}) {
-            Theme::ScopedAppearance look(dark);
-            settle();
-            QPixmap shot(view->size());
-            shot.fill(Theme::bg());
-            view->render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
-            shot.save(dir + QLatin1Char('/') + name +
-                      (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png")));
-        }
-    }
+    static void settle() { ClientsShots::settle(); }
+    static void shoot(QWidget* view, const QString& name) { ClientsShots::shoot(view, name, QSize(760, 640)); }
     const ClientStat& row(qint64 id) {
         const auto& rows = model().clientRows();
         return *std::find_if(rows.begin(), rows.end(), [id](const ClientStat& r) { return r.id == id; });

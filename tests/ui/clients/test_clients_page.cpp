@@ -3,6 +3,8 @@
 
 #include "test_away_fixture.h"
 
+#include "clients_shots.h"
+
 #include "foundation/theme.h"
 #include "ui/clients/clients_page.h"
 #include "ui/kit/eyebrow.h"
@@ -25,25 +27,8 @@ class ClientsPageTest : public PromptsControllerTest {
         model().setSection(AppSection::clients);
     }
     std::shared_ptr<AppControllerHooks> hooks;
-    static void settle() {
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-    }
-    static void shoot(QWidget* view, const QString& name) {
-        const QString dir = QStringLiteral(TARNVELLE_ARTIFACTS_DIR) + QStringLiteral("/clients");
-        QDir().mkpath(dir);
-        view->resize(760, 520);
-        for (bool dark : {true, false}) {
-            Theme::ScopedAppearance look(dark);
-            settle();
-            // The page is drawn over the window's background, as in the main window.
-            QPixmap shot(view->size());
-            shot.fill(Theme::bg());
-            view->render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
-            shot.save(dir + QLatin1Char('/') + name +
-                      (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png")));
-        }
-    }
+    static void settle() { ClientsShots::settle(); }
+    static void shoot(QWidget* view, const QString& name) { ClientsShots::shoot(view, name); }
 };
 
 TEST_F(ClientsPageTest, TitlesCardsMenuAndDetail) {
