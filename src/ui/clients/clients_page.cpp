@@ -1,12 +1,16 @@
 #include "ui/clients/clients_page.h"
 
 #include "foundation/client_logos.h"
+#include "foundation/durations.h"
 #include "foundation/logo_store.h"
 #include "foundation/money.h"
 #include "foundation/theme.h"
 #include "model/app_model.h"
+#include "model/app_section.h"
 #include "ui/clients/symbol_label.h"
+#include "ui/clients/usage_bar.h"
 #include "ui/kit/app_segmented.h"
+#include "ui/kit/card_background.h"
 #include "ui/kit/eyebrow.h"
 #include "ui/kit/kit_fonts.h"
 #include "ui/kit/kit_label.h"
@@ -16,9 +20,14 @@
 #include "ui/kit/pill_button.h"
 #include "ui/kit/tag.h"
 #include "ui/sheets/sheet_parts.h"
+#include "ui/stats/bar_chart.h"
+#include "ui/stats/project_stat_row.h"
+#include "ui/stats/stats_parts.h"
 
 #include <QBoxLayout>
 #include <QContextMenuEvent>
+#include <QDateTime>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -29,9 +38,12 @@ namespace {
 
 QString scopeLabel(ClientScope scope) {
     switch (scope) {
-    case ClientScope::month: return QStringLiteral("This month");
-    case ClientScope::year: return QStringLiteral("This year");
-    case ClientScope::all: return QStringLiteral("All time");
+        case ClientScope::month:
+            return QStringLiteral("This month");
+        case ClientScope::year:
+            return QStringLiteral("This year");
+        case ClientScope::all:
+            return QStringLiteral("All time");
     }
     return {};
 }
@@ -47,8 +59,9 @@ void paintCard(QPainter& p, const QRectF& r, double radius, bool lifted) {
 
 // A white-square badge of a client, repainted whenever a logo is saved.
 class Badge : public QWidget {
-public:
-    Badge(QString name, qint64 id, double size, double radius) : name_(std::move(name)), id_(id), radius_(radius) {
+  public:
+    Badge(QString name, qint64 id, double size, double radius)
+        : name_(std::move(name)), id_(id), radius_(radius) {
         setFixedSize(int(size), int(size));
         connect(&LogoStore::shared(), &LogoStore::changed, this, qOverload<>(&QWidget::update));
     }
@@ -59,15 +72,15 @@ public:
         update();
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        ClientLogos::drawBadge(p, QRectF(rect()), name_, id_ == -1 ? std::nullopt : std::optional<qint64>(id_),
-                               std::nullopt, radius_);
+        ClientLogos::drawBadge(p, QRectF(rect()), name_,
+                               id_ == -1 ? std::nullopt : std::optional<qint64>(id_), std::nullopt, radius_);
     }
 
-private:
+  private:
     QString name_;
     qint64 id_;
     double radius_;
@@ -104,10 +117,11 @@ ClientsPage::ClientsPage(AppModel* model, QWidget* parent) : QWidget(parent), mo
     titleRow->addWidget(heading(eyebrow_, title_, QString(), QString()), 0, Qt::AlignTop);
     titleRow->addStretch(1);
     QPointer<AppModel> m(model);
-    newClient_ = new PillButton(QStringLiteral("plus"), QStringLiteral("New client"), QString(), 120, 36, [m] {
-        if (!m) return;
-        if (auto c = m->controller(); c && c->showClientEditor) c->showClientEditor(std::nullopt);
-    });
+    newClient_ =
+        new PillButton(QStringLiteral("plus"), QStringLiteral("New client"), QString(), 120, 36, [m] {
+            if (!m) return;
+            if (auto c = m->controller(); c && c->showClientEditor) c->showClientEditor(std::nullopt);
+        });
     titleRow->addWidget(newClient_, 0, Qt::AlignTop);
     col->addLayout(titleRow);
 
@@ -146,8 +160,12 @@ QString ClientsPage::eyebrowText(ClientScope scope) {
 }
 
 QString ClientsPage::titleText(const std::vector<ClientStat>& rows) {
-    const auto count = std::count_if(rows.begin(), rows.end(), [](const ClientStat& r) { return r.id != -1; });
-    return QString::number(count) + (count == 1 ? QStringLiteral(" client") : QStringLiteral(" clients"));
+    const auto count =
+        std::count_if(rows.begin(), rows.end(), [](const ClientStat& r) { return r.id != -1; });
+    double total = 0;
+    for (const ClientStat& r : rows) total += r.money;
+    return QString::number(count) + (count == 1 ? QStringLiteral(" client") : QStringLiteral(" clients")) +
+           (total > 0 ? QStringLiteral(" \u00B7 ") + money(total) : QString());
 }
 
 std::vector<MenuEntry> ClientsPage::cardMenu(const ClientStat& row) const {
@@ -161,14 +179,14 @@ std::vector<MenuEntry> ClientsPage::cardMenu(const ClientStat& row) const {
     bool retainer = false;
     for (const Client& c : model_->clients())
         if (c.id == id) retainer = c.retainer.has_value();
-    return {MenuEntry::item(QStringLiteral("Edit Client\u2026"), edit),
-            MenuEntry::item(retainer ? QStringLiteral("Edit Retainer\u2026") : QStringLiteral("Set Up Retainer\u2026"),
-                            edit),
-            MenuEntry::separator,
-            MenuEntry::item(QStringLiteral("Delete Client\u2026"), [m, id] {
-                if (!m) return;
-                if (auto c = m->controller(); c && c->deleteClientInteractive) c->deleteClientInteractive(id);
-            })};
+    return {
+        MenuEntry::item(QStringLiteral("Edit Client\u2026"), edit),
+        MenuEntry::item(
+            retainer ? QStringLiteral("Edit Retainer\u2026") : QStringLiteral("Set Up Retainer\u2026"), edit),
+        MenuEntry::separator, MenuEntry::item(QStringLiteral("Delete Client\u2026"), [m, id] {
+            if (!m) return;
+            if (auto c = m->controller(); c && c->deleteClientInteractive) c->deleteClientInteractive(id);
+        })};
 }
 
 void ClientsPage::open(qint64 id) {
@@ -212,8 +230,9 @@ void ClientsPage::sync() {
     scope_->update();
     empty_->setVisible(rows.empty());
 
-    std::map<qint64, std::optional<Retainer>> retainers;
-    for (const Client& c : model_->clients()) retainers[c.id] = c.retainer;
+    double largest = 0;
+    for (const ClientStat& row : rows) largest = std::max(largest, row.money);
+    const double divisor = largest > 1 ? largest : 1;
     // Reconcile the cards by client id, keeping those that stay.
     std::vector<qint64> order;
     for (const ClientStat& row : rows) {
@@ -230,9 +249,7 @@ void ClientsPage::sync() {
                     }
             });
         }
-        const auto r = retainers.find(row.id);
-        const bool on = r != retainers.end() && r->second;
-        card->setRow(row, on, on ? QStringLiteral("RETAINER ") + money(r->second->fee) + QStringLiteral("/mo") : QString());
+        card->setRow(row, row.money / divisor);
     }
     for (auto it = cards_.begin(); it != cards_.end();) {
         if (std::find(order.begin(), order.end(), it->first) == order.end()) {
@@ -259,6 +276,12 @@ ClientRowCard::ClientRowCard(const ClientStat& row, QWidget* parent) : QWidget(p
     line->setSpacing(12);
     badge_ = new Badge(row.name, row.id, 48, 13);
     line->addWidget(badge_);
+    auto* body = new QVBoxLayout;
+    body->setSpacing(7);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(6);
+    auto* left = new QVBoxLayout;
+    left->setSpacing(1);
     auto* nameLine = new QHBoxLayout;
     nameLine->setSpacing(6);
     name_ = new KitLabel(row.name, KitFont::font(14, QFont::DemiBold), Theme::text);
@@ -268,18 +291,74 @@ ClientRowCard::ClientRowCard(const ClientStat& row, QWidget* parent) : QWidget(p
     tag_->hide();
     nameLine->addWidget(tag_);
     nameLine->addStretch(1);
-    line->addLayout(nameLine, 1);
+    left->addLayout(nameLine);
+    subtitle_ = new KitLabel(QString(), KitFont::font(11), Theme::dim);
+    left->addWidget(subtitle_);
+    top->addLayout(left, 1);
+    top->addSpacing(6);
+    auto* right = new QVBoxLayout;
+    right->setSpacing(1);
+    amount_ = new KitLabel(QString(), KitFont::font(16, QFont::Bold), Theme::dim);
+    amount_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    right->addWidget(amount_, 0, Qt::AlignRight);
+    month_ = new KitLabel(QString(), KitFont::font(10), Theme::dim);
+    month_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    right->addWidget(month_, 0, Qt::AlignRight);
+    top->addLayout(right);
+    body->addLayout(top);
+    struct ShareBar : QWidget {
+        const double* share;
+        explicit ShareBar(const double* s) : share(s) {
+            setFixedHeight(4);
+            setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        }
+        void paintEvent(QPaintEvent*) override {
+            QPainter p(this);
+            paintFillBar(p, QRectF(rect()), *share, Theme::pause());
+        }
+    };
+    shareBar_ = new ShareBar(&share_);
+    body->addWidget(shareBar_);
+    usage_ = new UsageBar(RetainerUsage{}, false);
+    usage_->hide();
+    body->addWidget(usage_);
+    line->addLayout(body, 1);
+    setRow(row, 0);
 }
 
-void ClientRowCard::setRow(const ClientStat& row, bool retainer, const QString& retainerText) {
+QString ClientRowCard::subtitleText(const ClientStat& row) {
+    return QString::number(row.projects) +
+           (row.projects == 1 ? QStringLiteral(" project") : QStringLiteral(" projects")) +
+           QStringLiteral(" \u00B7 ") + (row.seconds >= 60 ? fmtHM(row.seconds) : QStringLiteral("0h"));
+}
+
+void ClientRowCard::setRow(const ClientStat& row, double share) {
     row_ = row;
+    share_ = std::clamp(share, 0.0, 1.0);
     static_cast<Badge*>(badge_)->set(row.name, row.id);
     name_->setText(row.name);
-    static_cast<Tag*>(tag_)->setText(retainerText);
-    tag_->setVisible(retainer);
+    static_cast<Tag*>(tag_)->setText(row.retainer ? QStringLiteral("RETAINER ") + money(row.retainer->fee) +
+                                                        QStringLiteral("/mo")
+                                                  : QString());
+    tag_->setVisible(row.retainer.has_value());
+    subtitle_->setText(subtitleText(row));
+    const bool earned = row.money > 0;
+    amount_->setText(money(earned ? row.money : 0));
+    amount_->setColor(earned ? Theme::positive : Theme::dim);
+    month_->setText(money(row.monthMoney) + QStringLiteral(" this month"));
+    if (row.usage) usage_->setUsage(*row.usage);
+    usage_->setVisible(row.usage.has_value());
+    shareBar_->setVisible(!row.usage);
+    shareBar_->update();
 }
 
-QString ClientRowCard::retainerTag() const { return !tag_->isHidden() ? static_cast<Tag*>(tag_)->text() : QString(); }
+bool ClientRowCard::showsShareBar() const {
+    return !shareBar_->isHidden();
+}
+
+QString ClientRowCard::retainerTag() const {
+    return !tag_->isHidden() ? static_cast<Tag*>(tag_)->text() : QString();
+}
 
 void ClientRowCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -310,24 +389,39 @@ void ClientRowCard::contextMenuEvent(QContextMenuEvent* e) {
 
 // ---- ClientDetailView
 
+namespace {
+
+KitLabel* text(const QString& t, double size, QFont::Weight weight, std::function<QColor()> color) {
+    return new KitLabel(t, KitFont::font(size, weight), std::move(color));
+}
+
+}  // namespace
+
 ClientDetailView::ClientDetailView(AppModel* model, const ClientDetailData& d, QWidget* parent)
     : QWidget(parent), model_(model), d_(d) {
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(14);
 
-    auto* back = new PillButton(QStringLiteral("chevron.left"), QStringLiteral("Clients"), QString(), std::nullopt, 28,
-                                [this] { goBack(); });
+    auto* back = new PillButton(QStringLiteral("chevron.left"), QStringLiteral("Clients"), QString(),
+                                std::nullopt, 28, [this] { goBack(); });
     back_ = back;
     auto* backRow = new QHBoxLayout;
     backRow->addWidget(back_);
     backRow->addStretch(1);
     col->addLayout(backRow);
 
-    auto* head = new QWidget;
-    head->setObjectName(QStringLiteral("clientHead"));
-    auto* headLine = new QHBoxLayout(head);
-    headLine->setContentsMargins(18, 18, 18, 18);
+    auto* content = new QWidget;
+    auto* cards = new QVBoxLayout(content);
+    cards->setContentsMargins(4, 4, 4, 14);
+    cards->setSpacing(12);
+
+    // The head card.
+    auto* headCard = new CardBackground(18, true, false, std::nullopt);
+    auto* hc = new QVBoxLayout(headCard);
+    hc->setContentsMargins(18, 18, 18, 18);
+    hc->setSpacing(14);
+    auto* headLine = new QHBoxLayout;
     headLine->setSpacing(12);
     badge_ = new Badge(d.name, d.id, 44, 12);
     headLine->addWidget(badge_);
@@ -338,22 +432,118 @@ ClientDetailView::ClientDetailView(AppModel* model, const ClientDetailData& d, Q
     edit_ = new PillButton(QStringLiteral("pencil"), QStringLiteral("Edit client"),
                            QStringLiteral("Name, default rate and retainer"), 120, 36, [this, m] {
                                if (!m) return;
-                               if (auto c = m->controller(); c && c->showClientEditor) c->showClientEditor(d_.id);
+                               if (auto c = m->controller(); c && c->showClientEditor)
+                                   c->showClientEditor(d_.id);
                            });
-    edit_->setVisible(d.id != -1);
     headLine->addWidget(edit_);
-    struct Surface : QWidget {
+    hc->addLayout(headLine);
+
+    auto* figures = new QHBoxLayout;
+    figures->setSpacing(12);
+    auto* monthCol = new QVBoxLayout;
+    monthCol->setSpacing(3);
+    monthCol->addWidget(new Eyebrow(QStringLiteral("This month")));
+    monthMoney_ = text(QString(), 22, QFont::Bold, Theme::positive);
+    monthCol->addWidget(monthMoney_);
+    auto* monthLine = new QHBoxLayout;
+    monthLine->setSpacing(4);
+    monthTime_ = text(QString(), 11, QFont::Normal, Theme::dim);
+    change_ = text(QString(), 11, QFont::Bold, Theme::positive);
+    vsLast_ = text(QStringLiteral("vs last month"), 11, QFont::Normal, Theme::dim);
+    monthLine->addWidget(monthTime_);
+    monthLine->addWidget(change_);
+    monthLine->addWidget(vsLast_);
+    monthLine->addStretch(1);
+    monthCol->addLayout(monthLine);
+    monthCol->addStretch(1);
+    figures->addLayout(monthCol, 1);
+    struct Rule : QWidget {
+        void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Theme::border()); }
+    };
+    auto* rule = new Rule;
+    rule->setFixedSize(1, 54);
+    figures->addWidget(rule);
+    auto* allCol = new QVBoxLayout;
+    allCol->setSpacing(3);
+    allCol->addWidget(new Eyebrow(QStringLiteral("All time")));
+    allMoney_ = text(QString(), 22, QFont::Bold, Theme::positive);
+    allCol->addWidget(allMoney_);
+    allLine_ = text(QString(), 11, QFont::Normal, Theme::dim);
+    allLine_->setMinimumScale(0.8);
+    allLine_->setElide(Qt::ElideRight);
+    allCol->addWidget(allLine_);
+    allCol->addStretch(1);
+    figures->addLayout(allCol, 1);
+    hc->addLayout(figures);
+
+    auto* chartCol = new QVBoxLayout;
+    chartCol->setSpacing(6);
+    chartCol->addWidget(new Eyebrow(QStringLiteral("Last 12 months \u00B7 earned")));
+    chart_ = new BarChart({}, false, 50);
+    chartCol->addWidget(chart_);
+    hc->addLayout(chartCol);
+
+    struct Well : QWidget {
         void paintEvent(QPaintEvent*) override {
             QPainter p(this);
-            paintCard(p, QRectF(rect()), 18, false);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.fillPath(KitPaint::continuousRect(QRectF(rect()), 10), Theme::well());
         }
     };
-    auto* headCard = new Surface;
-    auto* hc = new QVBoxLayout(headCard);
-    hc->setContentsMargins(0, 0, 0, 0);
-    hc->addWidget(head);
-    col->addWidget(headCard);
-    col->addStretch(1);
+    retainerBox_ = new Well;
+    auto* rb = new QVBoxLayout(retainerBox_);
+    rb->setContentsMargins(12, 12, 12, 12);
+    rb->setSpacing(6);
+    auto* rl = new QHBoxLayout;
+    auto* rEyebrow = new Eyebrow(QString());
+    rl->addWidget(rEyebrow);
+    rl->addStretch(1);
+    retainerPeriod_ = text(QString(), 10, QFont::Normal, Theme::dim);
+    rl->addWidget(retainerPeriod_);
+    rb->addLayout(rl);
+    usage_ = new UsageBar(RetainerUsage{}, true);
+    rb->addWidget(usage_);
+    rb->addWidget(
+        text(QStringLiteral("Projects of this client don't earn per hour; the monthly fee counts instead."),
+             10, QFont::Normal, Theme::dim));
+    retainerEyebrow_ = rEyebrow;
+    hc->addWidget(retainerBox_);
+    rate_ = text(QString(), 11, QFont::Normal, Theme::dim);
+    hc->addWidget(rate_);
+    cards->addWidget(headCard);
+
+    // The projects card.
+    QVBoxLayout* pc = nullptr;
+    cards->addWidget(paddedCard(14, 12, 12, 2, &pc, nullptr));
+    auto* ph = new QHBoxLayout;
+    ph->addWidget(new Eyebrow(QStringLiteral("Projects")));
+    ph->addStretch(1);
+    ph->addWidget(text(QStringLiteral("all time \u00B7 hours \u00B7 earned"), 10, QFont::Normal, Theme::dim));
+    pc->addLayout(ph);
+    pc->addSpacing(4);
+    noProjects_ = text(QStringLiteral("No time tracked for this client yet."), 12, QFont::Normal, Theme::dim);
+    noProjects_->setContentsMargins(0, 8, 0, 8);
+    pc->addWidget(noProjects_);
+    projectColumn_ = new QVBoxLayout;
+    projectColumn_->setSpacing(2);
+    pc->addLayout(projectColumn_);
+    cards->addStretch(1);
+
+    auto* scroll = new PageScroll(content);
+    scroll->setContentsMargins(-4, 0, -4, 0);
+    col->addWidget(scroll, 1);
+    setData(d);
+}
+
+QString ClientDetailView::allTimeText(const ClientDetailData& d) {
+    const auto n = qsizetype(d.projects.size());
+    QString s = fmtHM(d.allSeconds) + QStringLiteral(" \u00B7 ") + QString::number(n) +
+                (n == 1 ? QStringLiteral(" project") : QStringLiteral(" projects"));
+    if (d.since)
+        s += QStringLiteral(" \u00B7 since ") +
+             QLocale::system().toString(QDateTime::fromSecsSinceEpoch(qint64(*d.since)),
+                                        QStringLiteral("MMM yyyy"));
+    return s;
 }
 
 void ClientDetailView::setData(const ClientDetailData& d) {
@@ -361,6 +551,74 @@ void ClientDetailView::setData(const ClientDetailData& d) {
     name_->setText(d.name);
     static_cast<Badge*>(badge_)->set(d.name, d.id);
     edit_->setVisible(d.id != -1);
+
+    monthMoney_->setText(money(d.monthMoney));
+    monthTime_->setText(fmtHM(d.monthSeconds));
+    const auto change = changeText(d.monthMoney, d.prevMonthMoney);
+    change_->setText(change ? change->text : QString());
+    change_->setColor(change && change->up ? Theme::positive : Theme::negative);
+    change_->setVisible(change.has_value());
+    vsLast_->setVisible(change.has_value());
+    allMoney_->setText(money(d.allMoney));
+    allLine_->setText(allTimeText(d));
+    chart_->setBars(
+        d.chart, std::any_of(d.chart.begin(), d.chart.end(), [](const ChartBar& b) { return b.money > 0; }));
+
+    const bool box = d.retainer && d.usage;
+    retainerBox_->setVisible(box);
+    if (box) {
+        retainerEyebrow_->setText(QStringLiteral("Retainer \u00B7 ") + money(d.retainer->fee) +
+                                  QStringLiteral(" per month"));
+        retainerPeriod_->setText(d.usage->active ? d.usage->periodLabel : QStringLiteral("not running now"));
+        usage_->setUsage(*d.usage);
+    }
+    rate_->setText(QStringLiteral("Default rate ") + money(d.rate) + QStringLiteral("/h"));
+    rate_->setVisible(!box && d.rate > 0);
+    syncProjects();
+}
+
+void ClientDetailView::syncProjects() {
+    noProjects_->setVisible(d_.projects.empty());
+    if (projectsBuilt_ && d_.projects == shownProjects_) return;
+    projectsBuilt_ = true;
+    shownProjects_ = d_.projects;
+    for (ProjectStatRow* r : rows_) {
+        projectColumn_->removeWidget(r);
+        r->deleteLater();
+    }
+    rows_.clear();
+    double longest = 1;
+    if (!d_.projects.empty()) {
+        longest = 0;
+        for (const ProjectStat& p : d_.projects) longest = std::max(longest, p.seconds);
+    }
+    int rank = 0;
+    for (const ProjectStat& p : d_.projects) {
+        std::optional<QString> subtitle;
+        if (p.isLive)
+            subtitle = QStringLiteral("in progress");
+        else if (p.completedAt)
+            subtitle = QStringLiteral("completed ") + completedDate(*p.completedAt);
+        auto* row = new ProjectStatRow(QString::number(++rank), p, longest, subtitle, [] {});
+        row->setContextMenuPolicy(Qt::CustomContextMenu);
+        const QString name = p.name;
+        connect(row, &QWidget::customContextMenuRequested, this,
+                [this, name] { popUpMenu(projectMenu(name)); });
+        projectColumn_->addWidget(row);
+        rows_.push_back(row);
+    }
+}
+
+std::vector<MenuEntry> ClientDetailView::projectMenu(const QString& project) const {
+    QPointer<AppModel> m(model_);
+    return {MenuEntry::item(QStringLiteral("Show in Tracker"),
+                            [m, project] {
+                                if (m) m->openProjectCard(project);
+                            }),
+            MenuEntry::separator,
+            MenuEntry::item(QStringLiteral("Project Details (Client, Phases, Rates)\u2026"), [m, project] {
+                if (m) m->editBudget(project);
+            })};
 }
 
 void ClientDetailView::goBack() {

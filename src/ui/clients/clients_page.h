@@ -18,6 +18,9 @@ class Eyebrow;
 class KitLabel;
 class QVBoxLayout;
 class ClientRowCard;
+class UsageBar;
+class BarChart;
+class ProjectStatRow;
 
 class ClientsPage : public QWidget {
     Q_OBJECT
@@ -58,15 +61,25 @@ private:
     QVBoxLayout* root_ = nullptr;
 };
 
-// One client's card: badge, name with its retainer tag; a click opens the client.
+// One client's card: badge, name with its retainer tag, the projects and time, the amount in
+// the scope and this month, and the retainer's use or the share of the page's largest
+// amount; a click opens the client.
 class ClientRowCard : public QWidget {
     Q_OBJECT
 public:
     ClientRowCard(const ClientStat& row, QWidget* parent = nullptr);
-    void setRow(const ClientStat& row, bool retainer, const QString& retainerText);
+    void setRow(const ClientStat& row, double share);
     const ClientStat& row() const { return row_; }
     bool hovering() const { return hovering_; }
     QString retainerTag() const;
+    static QString subtitleText(const ClientStat& row);
+    KitLabel* subtitle() const { return subtitle_; }
+    KitLabel* amount() const { return amount_; }
+    KitLabel* monthLine() const { return month_; }
+    // The share bar's filled part (0…1), or the usage bar when the client has a retainer.
+    double share() const { return share_; }
+    bool showsShareBar() const;
+    UsageBar* usageBar() const { return usage_; }
 
 signals:
     void opened(qint64 id);
@@ -85,10 +98,17 @@ private:
     QWidget* badge_ = nullptr;
     KitLabel* name_ = nullptr;
     QWidget* tag_ = nullptr;
+    KitLabel* subtitle_ = nullptr;
+    KitLabel* amount_ = nullptr;
+    KitLabel* month_ = nullptr;
+    QWidget* shareBar_ = nullptr;
+    UsageBar* usage_ = nullptr;
+    double share_ = 0;
 };
 
-// One client's page: the back link and the head card with the client's badge, name and
-// "Edit client", and the projects card.
+// One client's page: the back link; the head card with the client's badge, name and
+// "Edit client", this month against last month, all time, the twelve months' chart and the
+// retainer's use (or the default rate); and the client's projects ranked.
 class ClientDetailView : public QWidget {
     Q_OBJECT
 public:
@@ -100,11 +120,48 @@ public:
     KitLabel* nameLabel() const { return name_; }
     void goBack();
 
+    static QString allTimeText(const ClientDetailData& d);
+    KitLabel* monthMoney() const { return monthMoney_; }
+    KitLabel* monthTime() const { return monthTime_; }
+    // The change against last month, hidden (with its "vs last month") when there is none.
+    KitLabel* change() const { return change_; }
+    KitLabel* allMoney() const { return allMoney_; }
+    KitLabel* allLine() const { return allLine_; }
+    BarChart* chart() const { return chart_; }
+    // The retainer box, or the default rate line; at most one shows.
+    QWidget* retainerBox() const { return retainerBox_; }
+    Eyebrow* retainerTitle() const { return retainerEyebrow_; }
+    KitLabel* retainerPeriod() const { return retainerPeriod_; }
+    UsageBar* retainerUsage() const { return usage_; }
+    KitLabel* rateLine() const { return rate_; }
+    KitLabel* noProjects() const { return noProjects_; }
+    std::vector<ProjectStatRow*> projectRows() const { return rows_; }
+    std::vector<MenuEntry> projectMenu(const QString& project) const;
+
 private:
+    void syncProjects();
+
     AppModel* model_;
     ClientDetailData d_;
     QWidget* back_ = nullptr;
     QWidget* edit_ = nullptr;
     KitLabel* name_ = nullptr;
     QWidget* badge_ = nullptr;
+    KitLabel* monthMoney_ = nullptr;
+    KitLabel* monthTime_ = nullptr;
+    KitLabel* change_ = nullptr;
+    KitLabel* vsLast_ = nullptr;
+    KitLabel* allMoney_ = nullptr;
+    KitLabel* allLine_ = nullptr;
+    BarChart* chart_ = nullptr;
+    QWidget* retainerBox_ = nullptr;
+    Eyebrow* retainerEyebrow_ = nullptr;
+    KitLabel* retainerPeriod_ = nullptr;
+    UsageBar* usage_ = nullptr;
+    KitLabel* rate_ = nullptr;
+    KitLabel* noProjects_ = nullptr;
+    QVBoxLayout* projectColumn_ = nullptr;
+    std::vector<ProjectStatRow*> rows_;
+    std::vector<ProjectStat> shownProjects_;
+    bool projectsBuilt_ = false;
 };

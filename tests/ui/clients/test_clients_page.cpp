@@ -3,6 +3,8 @@
 
 #include "test_away_fixture.h"
 
+#include "clients_shots.h"
+
 #include "foundation/theme.h"
 #include "ui/clients/clients_page.h"
 #include "ui/kit/eyebrow.h"
@@ -13,7 +15,7 @@
 #include <QTest>
 
 class ClientsPageTest : public PromptsControllerTest {
-protected:
+  protected:
     void SetUp() override {
         PromptsControllerTest::SetUp();
         clock = localAt(2026, 3, 10, 12);
@@ -25,30 +27,16 @@ protected:
         model().setSection(AppSection::clients);
     }
     std::shared_ptr<AppControllerHooks> hooks;
-    static void settle() {
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-    }
-    static void shoot(QWidget* view, const QString& name) {
-        const QString dir = QStringLiteral(TARNVELLE_ARTIFACTS_DIR) + QStringLiteral("/clients");
-        QDir().mkpath(dir);
-        view->resize(760, 520);
-        for (bool dark : {true, false}) {
-            Theme::ScopedAppearance look(dark);
-            settle();
-            // The page is drawn over the window's background, as in the main window.
-            QPixmap shot(view->size());
-            shot.fill(Theme::bg());
-            view->render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
-            shot.save(dir + QLatin1Char('/') + name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png")));
-        }
-    }
+    static void settle() { ClientsShots::settle(); }
+    static void shoot(QWidget* view, const QString& name) { ClientsShots::shoot(view, name); }
 };
 
 TEST_F(ClientsPageTest, TitlesCardsMenuAndDetail) {
     EXPECT_EQ(ClientsPage::titleText({}), QStringLiteral("0 clients"));
-    EXPECT_EQ(ClientsPage::titleText({ClientStat{-1, QStringLiteral("No client")}}), QStringLiteral("0 clients"));
-    EXPECT_EQ(ClientsPage::titleText({ClientStat{3, QStringLiteral("Acme")}, ClientStat{-1, QStringLiteral("No client")}}),
+    EXPECT_EQ(ClientsPage::titleText({ClientStat{-1, QStringLiteral("No client")}}),
+              QStringLiteral("0 clients"));
+    EXPECT_EQ(ClientsPage::titleText(
+                  {ClientStat{3, QStringLiteral("Acme")}, ClientStat{-1, QStringLiteral("No client")}}),
               QStringLiteral("1 client"));
     EXPECT_EQ(ClientsPage::eyebrowText(ClientScope::month), QStringLiteral("Clients \u00B7 this month"));
 
@@ -64,7 +52,9 @@ TEST_F(ClientsPageTest, TitlesCardsMenuAndDetail) {
     store().setRetainer(acme, r);
     const qint64 studio = *store().addClient(QStringLiteral("Studio North"), 0);
     model().refresh();
-    model().setClientRows({ClientStat{acme, QStringLiteral("Acme")}, ClientStat{studio, QStringLiteral("Studio North")},
+    ClientStat acmeRow{acme, QStringLiteral("Acme")};
+    acmeRow.retainer = r;
+    model().setClientRows({acmeRow, ClientStat{studio, QStringLiteral("Studio North")},
                            ClientStat{-1, QStringLiteral("No client")}});
     settle();
     ASSERT_EQ(page.cards().size(), 3u);

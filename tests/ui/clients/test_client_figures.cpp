@@ -1,0 +1,208 @@
+// The Clients page's cards and a client's page against the model's client figures, built from
+// a real store: every amount, time, share and usage shown is the one the model holds.
+
+#include "test_away_fixture.h"
+
+#include "clients_shots.h"
+
+#include "foundation/durations.h"
+#include "foundation/money.h"
+#include "foundation/theme.h"
+#include "ui/clients/clients_page.h"
+#include "ui/clients/usage_bar.h"
+#include "ui/kit/eyebrow.h"
+#include "ui/kit/kit_label.h"
+#include "ui/stats/bar_chart.h"
+#include "ui/stats/project_stat_row.h"
+
+#include <QDir>
+#include <QPixmap>
+#include <QTest>
+
+#include <algorithm>
+
+class ClientFiguresTest : public PromptsControllerTest {
+  protected:
+    void SetUp() override {
+        PromptsControllerTest::SetUp();
+        clock = localAt(2026, 3, 18, 12);
+        acme = *store().addClient(QStringLiteral("Acme"), 90);
+        keep = *store().addClient(QStringLiteral("Keep"), 70);
+        store().addClient(QStringLiteral("Idle"), 0);
+        Retainer r;
+        r.fee = 3100;
+        r.daysPerYear = false;
+        r.amount = 10;
+        r.start = localAt(2025, 6, 1, 0);
+        r.end = localAt(2026, 12, 31, 0);
+        store().setRetainer(keep, r);
+        store().createProject(QStringLiteral("Ad"), acme);
+        store().setBudget(QStringLiteral("Ad"), 0, 90, 0);
+        store().createProject(QStringLiteral("Promo"), acme);
+        store().setBudget(QStringLiteral("Promo"), 0, 90, 0);
+        store().setCompleted(QStringLiteral("Promo"), localAt(2026, 2, 20));
+        store().createProject(QStringLiteral("Series"), keep);
+        seg(QStringLiteral("Ad"), Category::editing, localAt(2026, 3, 10, 9), 2 * 3600);
+        seg(QStringLiteral("Ad"), Category::color, localAt(2026, 3, 11, 9), 1800);
+        seg(QStringLiteral("Promo"), Category::editing, localAt(2026, 2, 10, 9), 3 * 3600);
+        seg(QStringLiteral("Series"), Category::editing, localAt(2026, 3, 12, 9), 9 * 3600);
+        seg(QStringLiteral("Loose"), Category::editing, localAt(2026, 3, 13, 9), 59);
+        model().refresh();
+        model().setClientScope(ClientScope::all);
+        model().setSection(AppSection::clients);
+    }
+    void seg(const QString& project, Category c, double start, double secs) {
+        store().insertSegment(project, c, start, start + secs);
+    }
+    static void settle() { ClientsShots::settle(); }
+    static void shoot(QWidget* view, const QString& name) { ClientsShots::shoot(view, name, QSize(760, 640)); }
+    const ClientStat& row(qint64 id) {
+        const auto& rows = model().clientRows();
+        return *std::find_if(rows.begin(), rows.end(), [id](const ClientStat& r) { return r.id == id; });
+    }
+    qint64 acme = 0;
+    qint64 keep = 0;
+};
+
+TEST_F(ClientFiguresTest, CardsShowTheModelsRows) {
+    ClientsPage page(&model());
+    page.show();
+    settle();
+    const std::vector<ClientStat>& rows = model().clientRows();
+    ASSERT_EQ(page.cards().size(), rows.size());
+    ASSERT_GE(rows.size(), 4u);  // three clients and the projects without one
+    double total = 0, largest = 0;
+    for (const ClientStat& r : rows) {
+        total += r.money;
+        largest = std::max(largest, r.money);
+    }
+    ASSERT_GT(row(acme).money, 0);
+    EXPECT_EQ(page.title()->text(), QStringLiteral("3 clients \u00B7 ") + money(total));
+    EXPECT_EQ(page.eyebrow()->shownText(), QStringLiteral("CLIENTS \u00B7 ALL TIME"));
+
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const ClientStat& r = rows[i];
+        const ClientRowCard* card = page.cards()[i];
+        SCOPED_TRACE(r.name.toStdString());
+        EXPECT_EQ(card->row(), r);
+        EXPECT_EQ(card->amount()->text(), money(r.money > 0 ? r.money : 0));
+        EXPECT_EQ(card->amount()->color(), r.money > 0 ? Theme::positive() : Theme::dim());
+        EXPECT_EQ(card->monthLine()->text(), money(r.monthMoney) + QStringLiteral(" this month"));
+        EXPECT_EQ(card->showsShareBar(), !r.usage.has_value());
+        EXPECT_DOUBLE_EQ(card->share(), std::clamp(r.money / (largest > 1 ? largest : 1), 0.0, 1.0));
+        if (r.usage) {
+            EXPECT_EQ(card->usageBar()->usage(), *r.usage);
+            EXPECT_FALSE(card->usageBar()->isHidden());
+        }
+    }
+    // Acme: two projects, 5.5 h all time; the group without a client holds 59 s.
+    EXPECT_EQ(ClientRowCard::subtitleText(row(acme)),
+              QStringLiteral("2 projects \u00B7 ") + fmtHM(5.5 * 3600));
+    EXPECT_EQ(ClientRowCard::subtitleText(row(-1)), QStringLiteral("1 project \u00B7 0h"));
+    EXPECT_EQ(row(acme).money, 5.5 * 90);
+    EXPECT_TRUE(row(keep).usage.has_value());
+    EXPECT_EQ(page.cards()[0]->retainerTag().isEmpty(), !rows[0].retainer.has_value());
+    shoot(&page, QStringLiteral("page-figures"));
+
+    // The scope is the model's: this month leaves February's project out of the amount.
+    model().setClientScope(ClientScope::month);
+    model().refreshInsights(true);
+    settle();
+    EXPECT_EQ(page.eyebrow()->shownText(), QStringLiteral("CLIENTS \u00B7 THIS MONTH"));
+    for (const ClientRowCard* card : page.cards())
+        if (card->row().id == acme) EXPECT_EQ(card->amount()->text(), money(2.5 * 90));
+}
+
+TEST_F(ClientFiguresTest, UsageBarFollowsTheUsageRecord) {
+    struct Case {
+        double used, amount;
+        QString warning;
+        bool triangle;
+        double filled;
+    };
+    const Case cases[] = {
+        {3, 0, QString(), false, 0},
+        {5, 10, QString(), false, 0.5},
+        {9, 10, QStringLiteral("90% used"), false, 0.9},
+        {12, 10, QStringLiteral("Over by 2 days"), true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.used);
+        RetainerUsage u;
+        u.used = c.used;
+        u.amount = c.amount;
+        UsageBar bar(u, false);
+        EXPECT_EQ(bar.warningText(), c.warning);
+        EXPECT_EQ(bar.warningText(), u.warning().value_or(QString()));
+        EXPECT_EQ(bar.showsTriangle(), c.triangle);
+        EXPECT_DOUBLE_EQ(bar.filled(), c.filled);
+    }
+}
+
+TEST_F(ClientFiguresTest, DetailShowsTheModelsClient) {
+    ClientsPage page(&model());
+    page.show();
+    settle();
+    ClientRowCard* acmeCard = nullptr;
+    for (ClientRowCard* card : page.cards())
+        if (card->row().id == acme) acmeCard = card;
+    ASSERT_TRUE(acmeCard);
+    QTest::mouseClick(acmeCard, Qt::LeftButton, {}, acmeCard->rect().center());
+    settle();
+    ASSERT_TRUE(page.detail());
+    ASSERT_TRUE(model().clientDetail());
+    const ClientDetailData& d = *model().clientDetail();
+    const ClientDetailView* v = page.detail();
+    EXPECT_EQ(v->data(), d);
+    EXPECT_EQ(v->monthMoney()->text(), money(d.monthMoney));
+    EXPECT_EQ(v->monthTime()->text(), fmtHM(d.monthSeconds));
+    const auto change = changeText(d.monthMoney, d.prevMonthMoney);
+    ASSERT_TRUE(change);
+    EXPECT_FALSE(v->change()->isHidden());
+    EXPECT_EQ(v->change()->text(), change->text);
+    EXPECT_EQ(v->allMoney()->text(), money(d.allMoney));
+    EXPECT_EQ(v->allLine()->text(),
+              fmtHM(d.allSeconds) + QStringLiteral(" \u00B7 2 projects \u00B7 since Feb 2026"));
+    EXPECT_EQ(v->chart()->bars(), d.chart);
+    EXPECT_TRUE(v->chart()->showMoney());
+    EXPECT_TRUE(v->retainerBox()->isHidden());
+    EXPECT_FALSE(v->rateLine()->isHidden());
+    EXPECT_EQ(v->rateLine()->text(), QStringLiteral("Default rate ") + money(90) + QStringLiteral("/h"));
+    ASSERT_EQ(v->projectRows().size(), d.projects.size());
+    for (std::size_t i = 0; i < d.projects.size(); ++i) {
+        EXPECT_EQ(v->projectRows()[i]->project(), d.projects[i]);
+        EXPECT_EQ(v->projectRows()[i]->mark(),
+                  d.projects[i].completedAt ? QStringLiteral("done") : QString::number(i + 1));
+    }
+    EXPECT_TRUE(v->noProjects()->isHidden());
+    const auto menu = v->projectMenu(QStringLiteral("Ad"));
+    ASSERT_EQ(menu.size(), 3u);
+    EXPECT_EQ(menu[0].title, QStringLiteral("Show in Tracker"));
+    EXPECT_EQ(menu[2].title, QStringLiteral("Project Details (Client, Phases, Rates)\u2026"));
+    shoot(&page, QStringLiteral("detail-figures"));
+
+    // A client on a retainer shows its box and not its default rate.
+    page.detail()->goBack();
+    settle();
+    page.open(keep);
+    settle();
+    ASSERT_TRUE(page.detail() && model().clientDetail());
+    const ClientDetailData& k = *model().clientDetail();
+    ASSERT_TRUE(k.usage && k.retainer);
+    EXPECT_FALSE(page.detail()->retainerBox()->isHidden());
+    EXPECT_TRUE(page.detail()->rateLine()->isHidden());
+    EXPECT_EQ(page.detail()->retainerTitle()->text(),
+              QStringLiteral("Retainer \u00B7 ") + money(3100) + QStringLiteral(" per month"));
+    EXPECT_EQ(page.detail()->retainerPeriod()->text(),
+              k.usage->active ? k.usage->periodLabel : QStringLiteral("not running now"));
+    EXPECT_EQ(page.detail()->retainerUsage()->usage(), *k.usage);
+    shoot(&page, QStringLiteral("detail-retainer"));
+
+    // The projects without a client: no "Edit client"; a client without time: the empty text.
+    page.detail()->goBack();
+    settle();
+    page.open(-1);
+    settle();
+    ASSERT_TRUE(page.detail());
+    EXPECT_TRUE(page.detail()->editButton()->isHidden());
+}
