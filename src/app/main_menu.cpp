@@ -319,6 +319,8 @@ void AppController::sidebarChanged(SidebarMode from, SidebarMode to) {
     const int grown = window->width() + static_cast<int>(width(to) - width(from));
     window->setMinimumSize(window->frameForContent(QSize(minWidth, 560)));
     window->resize(std::max(minWidth, grown), window->height());
+    // A wider side panel never pushes the window past the screen's edge.
+    window->fitToScreen();
 }
 
 void AppController::openSettingsPage() {

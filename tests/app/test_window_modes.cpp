@@ -103,6 +103,13 @@ TEST_F(WindowModes, WindowsFitIntoASmallScreen) {
     EXPECT_EQ(controller->mini->pos(), QPoint(900 - 230, 24 + 540 - 96));
     EXPECT_EQ(fitFrameInto(QRect(100, 100, 300, 200), area), QRect(100, 100, 300, 200));
     EXPECT_EQ(fitFrameInto(QRect(-50, 500, 300, 200), area), QRect(0, 364, 300, 200));
+
+    // Opening the side panel widens the window, but never past the screen's edge.
+    controller->model().setSidebar(SidebarMode::icons);
+    controller->model().setSidebar(SidebarMode::open);
+    QCoreApplication::processEvents();
+    const QRect frame(controller->window->pos(), controller->window->size());
+    EXPECT_TRUE(area.contains(frame)) << frame.width() << "x" << frame.height();
 }
 
 // "Hide" minimises the window; the full window (status menu, a second launch) brings it back.
