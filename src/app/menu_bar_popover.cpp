@@ -9,6 +9,7 @@
 #include "foundation/theme.h"
 #include "model/app_model.h"
 #include "platform/status_notifier_item.h"
+#include "ui/kit/kit_layout.h"
 #include "ui/kit/brand_mark.h"
 #include "ui/kit/category_bar.h"
 #include "ui/kit/eyebrow.h"
@@ -46,19 +47,9 @@ QFont uiFont(double size, QFont::Weight weight = QFont::Normal,
     return KitFont::font(size, weight, design);
 }
 
-QHBoxLayout* row(int spacing, QWidget* parent = nullptr) {
-    auto* layout = new QHBoxLayout(parent);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
+QHBoxLayout* row(int spacing, QWidget* parent = nullptr) { return KitLayout::hbox(spacing, parent); }
 
-QVBoxLayout* column(int spacing, QWidget* parent = nullptr) {
-    auto* layout = new QVBoxLayout(parent);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
+QVBoxLayout* column(int spacing, QWidget* parent = nullptr) { return KitLayout::vbox(spacing, parent); }
 
 // The capsule behind the state dot and label, filled with the state colour at 15 %.
 class StatePill : public QWidget {

@@ -1,5 +1,6 @@
 #include "ui/main/main_widgets.h"
 
+#include "ui/kit/kit_layout.h"
 #include "ui/kit/kit_fonts.h"
 #include "ui/kit/kit_label.h"
 #include "ui/kit/kit_paint.h"
@@ -59,17 +60,11 @@ void TaskChip::paintEvent(QPaintEvent*) {
 }
 
 QHBoxLayout* hbox(QWidget* owner, int spacing, QMargins margins) {
-    auto* l = new QHBoxLayout(owner);
-    l->setSpacing(spacing);
-    l->setContentsMargins(margins);
-    return l;
+    return KitLayout::hbox(spacing, owner, margins);
 }
 
 QVBoxLayout* vbox(QWidget* owner, int spacing, QMargins margins) {
-    auto* l = new QVBoxLayout(owner);
-    l->setSpacing(spacing);
-    l->setContentsMargins(margins);
-    return l;
+    return KitLayout::vbox(spacing, owner, margins);
 }
 
 KitLabel* label(const QString& text, double size, QFont::Weight weight,

@@ -2,6 +2,7 @@
 
 #include "foundation/theme.h"
 #include "store/extras.h"
+#include "ui/kit/kit_layout.h"
 #include "ui/kit/kit_paint.h"
 #include "ui/kit/symbols.h"
 
@@ -20,19 +21,9 @@ KitLabel* label(const QString& text, double size, QFont::Weight weight, std::fun
     return new KitLabel(text, KitFont::font(size, weight, design), std::move(color), parent);
 }
 
-QHBoxLayout* row(int spacing, QWidget* parent) {
-    auto* l = new QHBoxLayout(parent);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(spacing);
-    return l;
-}
+QHBoxLayout* row(int spacing, QWidget* parent) { return KitLayout::hbox(spacing, parent); }
 
-QVBoxLayout* column(int spacing, QWidget* parent) {
-    auto* l = new QVBoxLayout(parent);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(spacing);
-    return l;
-}
+QVBoxLayout* column(int spacing, QWidget* parent) { return KitLayout::vbox(spacing, parent); }
 
 void clear(QBoxLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {

@@ -10,6 +10,7 @@
 #include "store/billing.h"
 #include "store/extras.h"
 #include "tracker/tracker_status.h"
+#include "ui/kit/kit_layout.h"
 #include "ui/kit/app_segmented.h"
 #include "ui/kit/card_background.h"
 #include "ui/kit/eyebrow.h"
@@ -29,20 +30,6 @@
 namespace {
 
 const std::vector<qint64> idleChoices{30, 60, 300, 600};
-
-QVBoxLayout* vcol(int spacing, QWidget* parent = nullptr) {
-    auto* l = new QVBoxLayout(parent);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(spacing);
-    return l;
-}
-
-QHBoxLayout* hrow(int spacing, QWidget* parent = nullptr) {
-    auto* l = new QHBoxLayout(parent);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(spacing);
-    return l;
-}
 
 // A footnote: 10 pt Theme.dim, wrapping, at most three lines.
 class Footnote : public WrapText {
@@ -65,9 +52,9 @@ QString minutesLabel(qint64 m) { return m == 0 ? QStringLiteral("Off") : QString
 
 SettingsPage::SettingsPage(AppModel* model, QWidget* parent) : QWidget(parent), model_(model) {
     setAttribute(Qt::WA_TranslucentBackground);
-    auto* page = vcol(14, this);
+    auto* page = KitLayout::vbox(14, this);
 
-    auto* heading = vcol(2);
+    auto* heading = KitLayout::vbox(2);
     heading->addWidget(new Eyebrow(QStringLiteral("Settings"), this));
     auto* title = new KitLabel(QStringLiteral("Preferences"), KitFont::font(22, QFont::Bold), Theme::text, this);
     title->setMinimumScale(0.7);
@@ -76,10 +63,10 @@ SettingsPage::SettingsPage(AppModel* model, QWidget* parent) : QWidget(parent), 
 
     auto* content = new QWidget;
     content->setAttribute(Qt::WA_TranslucentBackground);
-    column_ = vcol(12, content);
+    column_ = KitLayout::vbox(12, content);
     column_->setContentsMargins(4, 4, 4, 14);
     scroll_ = new PageScroll(content, std::nullopt, this);
-    auto* scrollRow = hrow(0);
+    auto* scrollRow = KitLayout::hbox(0);
     scrollRow->setContentsMargins(-4, 0, -4, 0);
     scrollRow->addWidget(scroll_);
     page->addLayout(scrollRow, 1);
@@ -114,7 +101,7 @@ void SettingsPage::tick() {
 
 QVBoxLayout* SettingsPage::section(const QString& title) {
     auto* card = new CardBackground(14, false, false, std::nullopt);
-    auto* col = vcol(10, card);
+    auto* col = KitLayout::vbox(10, card);
     col->setContentsMargins(14, 12, 14, 12);
     col->setAlignment(Qt::AlignTop);
     col->addWidget(new Eyebrow(title, card));
@@ -124,8 +111,8 @@ QVBoxLayout* SettingsPage::section(const QString& title) {
 
 QWidget* SettingsPage::line(const QString& key, const QString& title, const QString& footnote, QWidget* control) {
     auto* row = new QWidget;
-    auto* h = hrow(10, row);
-    auto* labels = vcol(1);
+    auto* h = KitLayout::hbox(10, row);
+    auto* labels = KitLayout::vbox(1);
     labels->addWidget(new KitLabel(title, KitFont::font(13), Theme::text, row));
     auto* foot = new Footnote(footnote);
     foot->setVisible(!footnote.isEmpty());
@@ -225,7 +212,7 @@ void SettingsPage::buildTracking() {
         tick();
     });
     auto* control = new QWidget;
-    auto* h = hrow(6, control);
+    auto* h = KitLayout::hbox(6, control);
     h->addWidget(idle_);
     h->addWidget(customIdle_);
     const QString title = QStringLiteral("Pause when inactive for");
@@ -366,7 +353,7 @@ void SettingsPage::buildReports() {
                         name_));
 
     auto* logoControl = new QWidget;
-    auto* h = hrow(8, logoControl);
+    auto* h = KitLayout::hbox(8, logoControl);
     logo_ = new ReportLogoWell;
     h->addWidget(logo_);
     logoMode_ = AppSegmented::make<QString>(
@@ -487,10 +474,10 @@ void SettingsPage::buildClients() {
 
     // The heading, then one line per name in the list's order.
     ignoredBlock_ = new QWidget;
-    auto* block = vcol(6, ignoredBlock_);
+    auto* block = KitLayout::vbox(6, ignoredBlock_);
     block->addWidget(
         new KitLabel(QStringLiteral("Not tracked projects"), KitFont::font(13), Theme::text, ignoredBlock_));
-    ignoredColumn_ = vcol(6);
+    ignoredColumn_ = KitLayout::vbox(6);
     block->addLayout(ignoredColumn_);
     sec->addWidget(ignoredBlock_);
 }
@@ -501,7 +488,7 @@ void SettingsPage::syncIgnored() {
     SheetParts::reconcile<QString, IgnoredRow>(ignored_, ignoredColumn_, names, [this](const QString& name) {
         IgnoredRow r;
         r.row = new QWidget(ignoredBlock_);
-        auto* h = hrow(8, r.row);
+        auto* h = KitLayout::hbox(8, r.row);
         auto* label = new KitLabel(name, KitFont::font(12), Theme::muted, r.row);
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         h->addWidget(label, 1);

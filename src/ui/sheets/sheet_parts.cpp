@@ -3,6 +3,7 @@
 #include "foundation/category.h"
 #include "foundation/local_calendar.h"
 #include "foundation/theme.h"
+#include "ui/kit/kit_layout.h"
 #include "ui/kit/fill_box.h"
 #include "ui/kit/app_date_field.h"
 #include "ui/kit/icon_button.h"
@@ -53,12 +54,7 @@ void applyTheme(QWidget* w) {
     w->setPalette(pal);
 }
 
-QHBoxLayout* hbox(int spacing) {
-    auto* l = new QHBoxLayout;
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(spacing);
-    return l;
-}
+QHBoxLayout* hbox(int spacing) { return KitLayout::hbox(spacing); }
 
 QWidget* boxed(QLayout* layout) {
     auto* w = new QWidget;
