@@ -15,6 +15,7 @@
 #include "ui/kit/sheet_header.h"
 #include "ui/kit/sheet_row.h"
 #include "ui/kit/sheet_scaffold.h"
+#include "ui/sheets/sheet_parts.h"
 
 #include <QBoxLayout>
 #include <QFontMetricsF>
@@ -27,40 +28,9 @@ namespace {
 
 QFont adminFont() { return KitFont::font(13, QFont::DemiBold); }
 
-// A text that wraps onto as many lines as it needs, its colour read when it paints.
-class WrapText : public QLabel {
-public:
-    WrapText(const QString& text, const QFont& font, std::function<QColor()> color,
-             QWidget* parent = nullptr)
-        : QLabel(text, parent), color_(std::move(color)) {
-        setFont(font);
-        setWordWrap(true);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-        setTextFormat(Qt::PlainText);
-    }
-
-    // The card's content is 380 wide (the sheet's 440 less the paddings): hint the height the
-    // text takes at that width, so the sheet is not sized for a narrower guess.
-    QSize sizeHint() const override {
-        const int width = 380;
-        return QSize(width, heightForWidth(width));
-    }
-    QSize minimumSizeHint() const override { return QSize(0, sizeHint().height()); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        QPalette pal = palette();
-        const QColor c = color_();
-        if (pal.color(QPalette::WindowText) != c) {
-            pal.setColor(QPalette::WindowText, c);
-            setPalette(pal);
-        }
-        QLabel::paintEvent(event);
-    }
-
-private:
-    std::function<QColor()> color_;
-};
+// The card's content is 380 wide (the sheet's 440 less the paddings): texts hint the height
+// they take at that width, so the sheet is not sized for a narrower guess.
+constexpr int textWidth = 380;
 
 }  // namespace
 
@@ -97,7 +67,7 @@ AwayPromptView::AwayPromptView(AwayForm* form, std::function<void()> onDiscard,
 
     auto* card = new SheetCard(std::nullopt, std::nullopt, 0);
     card->addWidget(new WrapText(QStringLiteral("This time isn't counted unless you keep it."),
-                                 KitFont::font(12.5), Theme::muted));
+                                 KitFont::font(12.5), Theme::muted, textWidth));
 
     auto* figures = new QHBoxLayout;
     figures->setContentsMargins(0, 0, 0, 0);
@@ -117,7 +87,7 @@ AwayPromptView::AwayPromptView(AwayForm* form, std::function<void()> onDiscard,
     explanation_ = new WrapText(
         QStringLiteral("Counting stopped the moment you stopped typing, so Discard leaves today at ") +
             fmtHM(form->counted) + QStringLiteral(" \u2014 it has nothing to take off."),
-        KitFont::font(10.5), Theme::dim);
+        KitFont::font(10.5), Theme::dim, textWidth);
     card->addWidget(explanation_);
 
     QPointer<AwayForm> weakForm(form);
@@ -129,7 +99,7 @@ AwayPromptView::AwayPromptView(AwayForm* form, std::function<void()> onDiscard,
     note_ = new SheetField(QStringLiteral("e.g. Phone call with the client"), noteBinding);
     card->addWidget(new SheetRow(QStringLiteral("Note"), note_));
     card->addWidget(new WrapText(QStringLiteral("The note is saved when you count it as Admin."),
-                                 KitFont::font(10.5), Theme::dim));
+                                 KitFont::font(10.5), Theme::dim, textWidth));
 
     admin_ = new AwayAdminButton(std::move(onAdmin));
     footer_ = new SheetFooter(QStringLiteral("Discard"),
