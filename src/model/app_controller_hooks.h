@@ -80,4 +80,10 @@ struct AppControllerHooks {
     std::function<void()> showOnboarding;
     // Asks twice, backs up, then deletes all tracked data.
     std::function<void()> resetAllStats;
+
+    // --- the guided tour
+    // Ends a running tour and restores the user's state.
+    std::function<void()> endTour;
+    // Shows, moves or hides the tour panel for the step now shown.
+    std::function<void()> updateTourPanel;
 };

@@ -5,29 +5,13 @@
 
 #include "model/app_section.h"
 #include "model/model_types.h"
+#include "ui/kit/tour_spot.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 #include <vector>
-
-enum class TourSpot {
-    liveCard,
-    statCards,
-    addButtons,
-    projectCard,
-    finishedCard,
-    invoicedCard,
-    sideCalendar,
-    sideStats,
-    sideClients,
-    modeButtons,
-    newProject,
-    statusPill,
-    page,
-    addSlot,
-};
 
 namespace TourSpots {
 // The side-panel spot of a page; none for the tracker and settings pages.

@@ -9,6 +9,7 @@
 #include "ui/kit/shadow_layer.h"
 #include "ui/kit/symbols.h"
 #include "ui/kit/textured_background.h"
+#include "ui/kit/tour_spot.h"
 
 #include <QBoxLayout>
 #include <QGuiApplication>
@@ -157,6 +158,34 @@ TEST_F(KitTest, DrawableRectangles) {
         {QRectF(3, 4, 1.5, 1.5), true},  {QRectF(10, 10, -20, -20), true},
     };
     for (const Case& c : cases) EXPECT_EQ(isDrawable(c.r), c.drawable) << c.r.width() << "x" << c.r.height();
+}
+
+TEST_F(KitTest, TourSpotsAreCollectedInRootCoordinatesLaterWins) {
+    QWidget root;
+    root.resize(400, 300);
+    auto* panel = new QWidget(&root);
+    panel->setGeometry(20, 30, 200, 200);
+    auto* inner = new QWidget(panel);
+    inner->setGeometry(5, 6, 50, 40);
+    auto* later = new QWidget(&root);
+    later->setGeometry(250, 10, 60, 60);
+    auto* hidden = new QWidget(&root);
+    hidden->setGeometry(0, 0, 10, 10);
+    markTourSpot(inner, TourSpot::liveCard);
+    markTourSpot(panel, TourSpot::page);
+    markTourSpot(later, TourSpot::page);
+    markTourSpot(hidden, TourSpot::addSlot);
+    root.show();
+    hidden->hide();
+
+    auto spots = collectTourSpots(&root);
+    EXPECT_EQ(spots.size(), 2u);
+    EXPECT_EQ(spots[TourSpot::liveCard], QRectF(25, 36, 50, 40));
+    EXPECT_EQ(spots[TourSpot::page], QRectF(250, 10, 60, 60));
+
+    markTourSpot(later, std::nullopt);
+    EXPECT_FALSE(tourSpotOf(later));
+    EXPECT_EQ(collectTourSpots(&root)[TourSpot::page], QRectF(20, 30, 200, 200));
 }
 
 TEST_F(KitTest, CardShadowFollowsStrongFirst) {
