@@ -352,6 +352,12 @@ void AppController::fillHooks() {
     h.resetAllStats = [self] {
         if (self) self->resetAllStats();
     };
+    h.endTour = [self] {
+        if (self) self->endTour();
+    };
+    h.updateTourPanel = [self] {
+        if (self) self->updateTourPanel();
+    };
 }
 
 void AppController::installObservers() {

@@ -245,6 +245,9 @@ public:
     // ---- guided tour entry points ----
     void startTour();
     void endTour();
+    // The tour panel holding the bubble when a step's bubble sits outside the main window.
+    void updateTourPanel();
+    void hideTourPanel();
     void showResolveSetup();
     // Whether Resolve is ready to be read, from the running Resolve and the model's status.
     ResolveCheck resolveCheck();

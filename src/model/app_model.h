@@ -142,6 +142,13 @@ public:
 
     // ---- the refresh ----
     void refresh();
+
+    // ---- the guided tour ----
+    // Shows step `step`; a number outside the table ends the tour.
+    void tourGo(int step);
+    // The demo filming entry of the calendar step, on the demo store only.
+    void tourAddFilming();
+    void tourRemoveFilming(bool refreshing);
     // Rebuilds the stats or clients figures while one of those pages shows; without
     // force at most every 15 s.
     void refreshInsights(bool force);
