@@ -18,6 +18,7 @@
 #include "model/app_controller_hooks.h"
 #include "model/app_section.h"
 #include "model/billing_step.h"
+#include "model/client_project_extras.h"
 #include "model/menu_entry.h"
 #include "model/model_types.h"
 #include "model/stats_types.h"
@@ -258,6 +259,11 @@ public:
     std::vector<MenuEntry> addMenu(const QString& project, std::optional<double> day = std::nullopt);
     std::vector<MenuEntry> sortMenu();
     std::vector<MenuEntry> calAddMenu(double day, std::optional<double> start = std::nullopt);
+
+    // ---- clients page ----
+    // One project's all-time figures for the client page's project details, read from the
+    // store now: time per task, its cost and its phase totals.
+    ClientProjectExtras clientProjectExtras(const QString& project);
 
     // ---- observed properties ----
     TV_OBSERVED(bool, demo, setDemo, false)

@@ -7,6 +7,8 @@
 #include "foundation/theme.h"
 #include "model/app_model.h"
 #include "model/app_section.h"
+#include "store/store.h"
+#include "ui/clients/client_project_details.h"
 #include "ui/clients/symbol_label.h"
 #include "ui/clients/usage_bar.h"
 #include "ui/kit/app_segmented.h"
@@ -18,6 +20,7 @@
 #include "ui/kit/native_menu.h"
 #include "ui/kit/page_scroll.h"
 #include "ui/kit/pill_button.h"
+#include "ui/kit/soft_reveal.h"
 #include "ui/kit/tag.h"
 #include "ui/sheets/sheet_parts.h"
 #include "ui/stats/bar_chart.h"
@@ -577,41 +580,159 @@ void ClientDetailView::setData(const ClientDetailData& d) {
     syncProjects();
 }
 
-void ClientDetailView::syncProjects() {
-    noProjects_->setVisible(d_.projects.empty());
-    if (projectsBuilt_ && d_.projects == shownProjects_) return;
-    projectsBuilt_ = true;
-    shownProjects_ = d_.projects;
-    for (ProjectStatRow* r : rows_) {
-        projectColumn_->removeWidget(r);
-        r->deleteLater();
+std::vector<ProjectStatRow*> ClientDetailView::projectRows() const {
+    std::vector<ProjectStatRow*> out;
+    for (const QString& name : order_) out.push_back(blocks_.at(name).statRow);
+    return out;
+}
+
+bool ClientDetailView::isOpen(const QString& project) const {
+    return model_->clientOpen().count(project) && extras_.count(project);
+}
+
+ClientProjectDetails* ClientDetailView::details(const QString& project) const {
+    const auto it = blocks_.find(project);
+    if (it == blocks_.end() || !isOpen(project)) return nullptr;
+    return it->second.details;
+}
+
+ClientDetailView::ExtrasInputs ClientDetailView::extrasInputs(const ProjectStat& p) const {
+    ExtrasInputs in;
+    in.p = p;
+    if (const auto it = model_->projectInfos().find(p.name); it != model_->projectInfos().end()) in.info = it->second;
+    if (const auto it = model_->extras().find(p.name); it != model_->extras().end()) in.extras = it->second;
+    if (const auto it = model_->manualEntries().find(p.name); it != model_->manualEntries().end())
+        in.manual = it->second;
+    return in;
+}
+
+void ClientDetailView::computeExtras(const ProjectStat& p) {
+    extras_[p.name] = model_->clientProjectExtras(p.name);
+    extrasFrom_[p.name] = extrasInputs(p);
+}
+
+void ClientDetailView::toggle(const QString& project) {
+    std::set<QString> open = model_->clientOpen();
+    if (open.count(project)) {
+        // The figures stay cached; the next opening computes them afresh.
+        open.erase(project);
+        model_->setClientOpen(std::move(open));
+        syncProjects();
+        return;
     }
-    rows_.clear();
-    double longest = 1;
-    if (!d_.projects.empty()) {
-        longest = 0;
-        for (const ProjectStat& p : d_.projects) longest = std::max(longest, p.seconds);
+    ProjectStat p;
+    p.name = project;
+    for (const ProjectStat& q : d_.projects)
+        if (q.name == project) p = q;
+    computeExtras(p);
+    if (Store* store = model_->store()) {
+        AppModel::RevisionStatMap revs = model_->revisionStats();
+        revs[project] = store->revisionStats(project);
+        model_->setRevisionStats(std::move(revs));
+        AppModel::ManualEntryMap manual = model_->manualEntries();
+        manual[project] = store->manualEntries(project);
+        model_->setManualEntries(std::move(manual));
     }
-    int rank = 0;
-    for (const ProjectStat& p : d_.projects) {
+    // What the figures were computed from, now that the lists are read.
+    extrasFrom_[project] = extrasInputs(p);
+    open.insert(project);
+    model_->setClientOpen(std::move(open));
+    syncProjects();
+}
+
+ClientDetailView::ProjectBlock ClientDetailView::makeBlock(const QString&) {
+    ProjectBlock b;
+    b.row = new QWidget;
+    auto* col = new QVBoxLayout(b.row);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    return b;
+}
+
+void ClientDetailView::syncBlock(ProjectBlock& b, const QString& rank, const ProjectStat& p, double longest) {
+    auto* col = static_cast<QVBoxLayout*>(b.row->layout());
+    const QString name = p.name;
+    if (!b.statRow || b.rank != rank || !(b.p == p) || b.longest != longest) {
         std::optional<QString> subtitle;
         if (p.isLive)
             subtitle = QStringLiteral("in progress");
         else if (p.completedAt)
             subtitle = QStringLiteral("completed ") + completedDate(*p.completedAt);
-        auto* row = new ProjectStatRow(QString::number(++rank), p, longest, subtitle, [] {});
+        QPointer<ClientDetailView> self(this);
+        auto* row = new ProjectStatRow(rank, p, longest, subtitle, [self, name] {
+            if (self) self->toggle(name);
+        });
         row->setContextMenuPolicy(Qt::CustomContextMenu);
-        const QString name = p.name;
         connect(row, &QWidget::customContextMenuRequested, this,
                 [this, name] { popUpMenu(projectMenu(name)); });
-        projectColumn_->addWidget(row);
-        rows_.push_back(row);
+        if (b.statRow) {
+            delete col->replaceWidget(b.statRow, row);
+            // Later: the row may be the one whose click is being handled.
+            b.statRow->hide();
+            b.statRow->deleteLater();
+        } else {
+            col->insertWidget(0, row);
+        }
+        b.statRow = row;
+        b.rank = rank;
+        b.p = p;
+        b.longest = longest;
+    }
+    const bool open = isOpen(name);
+    b.statRow->setToolTip(open ? QStringLiteral("Close")
+                               : QStringLiteral("Show time per task, earnings, revisions and cost"));
+    if (open) {
+        const ClientProjectExtras& x = extras_.at(name);
+        if (!b.details) {
+            b.details = new ClientProjectDetails(model_, p, x, d_.retainer.has_value());
+            auto* inset = new QWidget;
+            auto* il = new QVBoxLayout(inset);
+            il->setContentsMargins(26, 2, 4, 8);
+            il->addWidget(b.details);
+            b.reveal = new SoftReveal(inset, false);
+            col->addWidget(b.reveal);
+        } else {
+            b.details->setData(p, x, d_.retainer.has_value());
+        }
+        b.reveal->setShown(true, 220);
+    } else if (b.reveal) {
+        b.reveal->setShown(false, 180);
+    }
+}
+
+void ClientDetailView::syncProjects() {
+    noProjects_->setVisible(d_.projects.empty());
+    double longest = 1;
+    if (!d_.projects.empty()) {
+        longest = 0;
+        for (const ProjectStat& p : d_.projects) longest = std::max(longest, p.seconds);
+    }
+    std::vector<QString> order;
+    for (const ProjectStat& p : d_.projects) order.push_back(p.name);
+    SheetParts::reconcile<QString, ProjectBlock>(blocks_, projectColumn_, order,
+                                                 [this](const QString& name) { return makeBlock(name); });
+    order_ = order;
+    int rank = 0;
+    for (const ProjectStat& p : d_.projects) {
+        // A project left open on an earlier visit gets its figures when it shows again;
+        // an open one gets new figures once what they were computed from changed.
+        if (model_->clientOpen().count(p.name)) {
+            const auto from = extrasFrom_.find(p.name);
+            if (!extras_.count(p.name) || from == extrasFrom_.end() || !(from->second == extrasInputs(p)))
+                computeExtras(p);
+        }
+        syncBlock(blocks_.at(p.name), QString::number(++rank), p, longest);
     }
 }
 
 std::vector<MenuEntry> ClientDetailView::projectMenu(const QString& project) const {
     QPointer<AppModel> m(model_);
-    return {MenuEntry::item(QStringLiteral("Show in Tracker"),
+    QPointer<ClientDetailView> self(const_cast<ClientDetailView*>(this));
+    return {MenuEntry::item(isOpen(project) ? QStringLiteral("Close") : QStringLiteral("Show Details"),
+                            [self, project] {
+                                if (self) self->toggle(project);
+                            }),
+            MenuEntry::item(QStringLiteral("Show in Tracker"),
                             [m, project] {
                                 if (m) m->openProjectCard(project);
                             }),

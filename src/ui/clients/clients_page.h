@@ -4,6 +4,7 @@
 // each card's menu (edit, retainer, delete through the controller); while a client is picked,
 // that client's page in place of the list. It shows what the model's client figures hold.
 
+#include "model/client_project_extras.h"
 #include "model/menu_entry.h"
 #include "model/stats_types.h"
 
@@ -21,6 +22,8 @@ class ClientRowCard;
 class UsageBar;
 class BarChart;
 class ProjectStatRow;
+class ClientProjectDetails;
+class SoftReveal;
 
 class ClientsPage : public QWidget {
     Q_OBJECT
@@ -135,11 +138,41 @@ public:
     UsageBar* retainerUsage() const { return usage_; }
     KitLabel* rateLine() const { return rate_; }
     KitLabel* noProjects() const { return noProjects_; }
-    std::vector<ProjectStatRow*> projectRows() const { return rows_; }
+    std::vector<ProjectStatRow*> projectRows() const;
     std::vector<MenuEntry> projectMenu(const QString& project) const;
 
+    // Opens the project's details under its row, or closes them.
+    void toggle(const QString& project);
+    // Whether the project's details show, and the panel (none while closed).
+    bool isOpen(const QString& project) const;
+    ClientProjectDetails* details(const QString& project) const;
+    // The figures computed when the project was opened.
+    const std::map<QString, ClientProjectExtras>& extras() const { return extras_; }
+
 private:
+    // One project of the list: its row and, under it, its details while open.
+    struct ProjectBlock {
+        QWidget* row = nullptr;  // the block holding both
+        ProjectStatRow* statRow = nullptr;
+        QString rank;
+        ProjectStat p;
+        double longest = 0;
+        SoftReveal* reveal = nullptr;
+        ClientProjectDetails* details = nullptr;
+    };
+    // What an open project's figures were computed from; new figures when it changes.
+    struct ExtrasInputs {
+        ProjectStat p;
+        std::optional<ProjectInfo> info;
+        std::vector<Extra> extras;
+        std::vector<ManualEntry> manual;
+        bool operator==(const ExtrasInputs&) const = default;
+    };
+    ExtrasInputs extrasInputs(const ProjectStat& p) const;
     void syncProjects();
+    void syncBlock(ProjectBlock& block, const QString& rank, const ProjectStat& p, double longest);
+    ProjectBlock makeBlock(const QString& project);
+    void computeExtras(const ProjectStat& p);
 
     AppModel* model_;
     ClientDetailData d_;
@@ -161,7 +194,8 @@ private:
     KitLabel* rate_ = nullptr;
     KitLabel* noProjects_ = nullptr;
     QVBoxLayout* projectColumn_ = nullptr;
-    std::vector<ProjectStatRow*> rows_;
-    std::vector<ProjectStat> shownProjects_;
-    bool projectsBuilt_ = false;
+    std::map<QString, ProjectBlock> blocks_;
+    std::vector<QString> order_;
+    std::map<QString, ClientProjectExtras> extras_;
+    std::map<QString, ExtrasInputs> extrasFrom_;
 };

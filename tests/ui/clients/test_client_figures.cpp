@@ -176,9 +176,10 @@ TEST_F(ClientFiguresTest, DetailShowsTheModelsClient) {
     }
     EXPECT_TRUE(v->noProjects()->isHidden());
     const auto menu = v->projectMenu(QStringLiteral("Ad"));
-    ASSERT_EQ(menu.size(), 3u);
-    EXPECT_EQ(menu[0].title, QStringLiteral("Show in Tracker"));
-    EXPECT_EQ(menu[2].title, QStringLiteral("Project Details (Client, Phases, Rates)\u2026"));
+    ASSERT_EQ(menu.size(), 4u);
+    EXPECT_EQ(menu[0].title, QStringLiteral("Show Details"));
+    EXPECT_EQ(menu[1].title, QStringLiteral("Show in Tracker"));
+    EXPECT_EQ(menu[3].title, QStringLiteral("Project Details (Client, Phases, Rates)\u2026"));
     shoot(&page, QStringLiteral("detail-figures"));
 
     // A client on a retainer shows its box and not its default rate.
