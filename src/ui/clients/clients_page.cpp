@@ -14,6 +14,7 @@
 #include "ui/kit/app_segmented.h"
 #include "ui/kit/card_background.h"
 #include "ui/kit/eyebrow.h"
+#include "ui/kit/hover_card.h"
 #include "ui/kit/kit_fonts.h"
 #include "ui/kit/kit_label.h"
 #include "ui/kit/kit_paint.h"
@@ -24,6 +25,7 @@
 #include "ui/kit/tag.h"
 #include "ui/sheets/sheet_parts.h"
 #include "ui/stats/bar_chart.h"
+#include "ui/project/project_parts.h"
 #include "ui/stats/project_stat_row.h"
 #include "ui/stats/stats_parts.h"
 
@@ -51,13 +53,9 @@ QString scopeLabel(ClientScope scope) {
     return {};
 }
 
-// A card surface: a rounded fill with a hairline border, brighter while lifted.
-void paintCard(QPainter& p, const QRectF& r, double radius, bool lifted) {
-    p.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath path = KitPaint::continuousRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius);
-    p.fillPath(path, Theme::panel());
-    p.setPen(QPen(lifted ? Theme::borderHover() : Theme::border(), 1));
-    p.drawPath(path);
+int scopeIndex(ClientScope scope) {
+    const auto& all = ClientScopes::allCases;
+    return int(std::find(all.begin(), all.end(), scope) - all.begin());
 }
 
 // A white-square badge of a client, repainted whenever a logo is saved.
@@ -128,14 +126,13 @@ ClientsPage::ClientsPage(AppModel* model, QWidget* parent) : QWidget(parent), mo
     titleRow->addWidget(newClient_, 0, Qt::AlignTop);
     col->addLayout(titleRow);
 
-    std::vector<std::pair<int, QString>> scopes;
-    for (ClientScope s : ClientScopes::allCases) scopes.emplace_back(int(s), scopeLabel(s));
-    scope_ = AppSegmented::make<int>(scopes, Binding<int>{[m] { return m ? int(m->clientScope()) : 0; },
-                                                          [m](const int& v) {
-                                                              if (!m) return;
-                                                              m->setClientScope(ClientScope(v));
-                                                              m->refreshInsights(true);
-                                                          }});
+    QStringList scopes;
+    for (ClientScope s : ClientScopes::allCases) scopes << scopeLabel(s);
+    scope_ = new SegmentedWell(scopes, scopeIndex(model->clientScope()), [m](int i) {
+        if (!m) return;
+        m->setClientScope(ClientScopes::allCases[size_t(i)]);
+        m->refreshInsights(true);
+    });
     auto* scopeRow = new QHBoxLayout;
     scopeRow->addWidget(scope_);
     scopeRow->addStretch(1);
@@ -179,9 +176,7 @@ std::vector<MenuEntry> ClientsPage::cardMenu(const ClientStat& row) const {
         if (!m) return;
         if (auto c = m->controller(); c && c->showClientEditor) c->showClientEditor(id);
     };
-    bool retainer = false;
-    for (const Client& c : model_->clients())
-        if (c.id == id) retainer = c.retainer.has_value();
+    const bool retainer = row.retainer.has_value();
     return {
         MenuEntry::item(QStringLiteral("Edit Client\u2026"), edit),
         MenuEntry::item(
@@ -230,7 +225,7 @@ void ClientsPage::sync() {
     const std::vector<ClientStat>& rows = model_->clientRows();
     eyebrow_->setText(eyebrowText(model_->clientScope()));
     title_->setText(titleText(rows));
-    scope_->update();
+    scope_->setSelected(scopeIndex(model_->clientScope()));
     empty_->setVisible(rows.empty());
 
     double largest = 0;
@@ -274,7 +269,8 @@ void ClientsPage::sync() {
 
 ClientRowCard::ClientRowCard(const ClientStat& row, QWidget* parent) : QWidget(parent), row_(row) {
     setCursor(Qt::PointingHandCursor);
-    auto* line = new QHBoxLayout(this);
+    auto* content = new QWidget;
+    auto* line = new QHBoxLayout(content);
     line->setContentsMargins(14, 12, 14, 12);
     line->setSpacing(12);
     badge_ = new Badge(row.name, row.id, 48, 13);
@@ -326,6 +322,11 @@ ClientRowCard::ClientRowCard(const ClientStat& row, QWidget* parent) : QWidget(p
     usage_->hide();
     body->addWidget(usage_);
     line->addLayout(body, 1);
+    auto* card = new HoverCard(content, 14, false, true);
+    connect(card, &HoverCard::hoveringChanged, this, [this](bool on) { hovering_ = on; });
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(card);
     setRow(row, 0);
 }
 
@@ -363,23 +364,6 @@ QString ClientRowCard::retainerTag() const {
     return !tag_->isHidden() ? static_cast<Tag*>(tag_)->text() : QString();
 }
 
-void ClientRowCard::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    paintCard(p, QRectF(rect()), 14, hovering_);
-}
-
-void ClientRowCard::enterEvent(QEnterEvent*) {
-    if (hovering_) return;
-    hovering_ = true;
-    update();
-}
-
-void ClientRowCard::leaveEvent(QEvent*) {
-    if (!hovering_) return;
-    hovering_ = false;
-    update();
-}
-
 void ClientRowCard::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit opened(row_.id);
 }
@@ -406,8 +390,14 @@ ClientDetailView::ClientDetailView(AppModel* model, const ClientDetailData& d, Q
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(14);
 
-    auto* back = new PillButton(QStringLiteral("chevron.left"), QStringLiteral("Clients"), QString(),
-                                std::nullopt, 28, [this] { goBack(); });
+    auto* back = new PaintArea;
+    back->setCursor(Qt::PointingHandCursor);
+    back->onClick = [this] { goBack(); };
+    auto* backLine = new QHBoxLayout(back);
+    backLine->setContentsMargins(0, 0, 0, 0);
+    backLine->setSpacing(4);
+    backLine->addWidget(new SymbolLabel(QStringLiteral("chevron.left"), 11, Theme::muted));
+    backLine->addWidget(text(QStringLiteral("Clients"), 12, QFont::Normal, Theme::muted));
     back_ = back;
     auto* backRow = new QHBoxLayout;
     backRow->addWidget(back_);

@@ -19,6 +19,7 @@ class Eyebrow;
 class KitLabel;
 class QVBoxLayout;
 class ClientRowCard;
+class SegmentedWell;
 class UsageBar;
 class BarChart;
 class ProjectStatRow;
@@ -55,7 +56,7 @@ private:
     Eyebrow* eyebrow_ = nullptr;
     KitLabel* title_ = nullptr;
     QWidget* newClient_ = nullptr;
-    QWidget* scope_ = nullptr;
+    SegmentedWell* scope_ = nullptr;
     QVBoxLayout* cardColumn_ = nullptr;
     KitLabel* empty_ = nullptr;
     std::map<qint64, ClientRowCard*> cards_;
@@ -89,9 +90,6 @@ signals:
     void menuRequested(qint64 id);
 
 protected:
-    void paintEvent(QPaintEvent*) override;
-    void enterEvent(QEnterEvent*) override;
-    void leaveEvent(QEvent*) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
 

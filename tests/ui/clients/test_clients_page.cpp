@@ -8,7 +8,12 @@
 #include "foundation/theme.h"
 #include "ui/clients/clients_page.h"
 #include "ui/kit/eyebrow.h"
+#include "ui/kit/hover_card.h"
 #include "ui/kit/kit_label.h"
+#include "ui/kit/pill_button.h"
+#include "ui/stats/stats_parts.h"
+
+#include <QEnterEvent>
 
 #include <QDir>
 #include <QPixmap>
@@ -102,4 +107,50 @@ TEST_F(ClientsPageTest, TitlesCardsMenuAndDetail) {
     page.cardMenu(kept->row())[3].action();
     EXPECT_FALSE(model().clientSel());
     EXPECT_EQ(store().clients().size(), 1u);
+}
+
+TEST_F(ClientsPageTest, ScopeWellHoverCardAndBackLink) {
+    const qint64 acme = *store().addClient(QStringLiteral("Acme"), 90);
+    model().refresh();
+    ClientsPage page(&model());
+    page.resize(760, 520);
+    page.show();
+    settle();
+
+    // The scope picker is the stats page's well: a pick sets the model's scope and rebuilds.
+    auto* well = page.findChild<SegmentedWell*>();
+    ASSERT_TRUE(well);
+    EXPECT_EQ(well->labels(), (QStringList{QStringLiteral("This month"), QStringLiteral("This year"),
+                                           QStringLiteral("All time")}));
+    EXPECT_EQ(well->selected(), 2);
+    well->pick(0);
+    settle();
+    EXPECT_EQ(model().clientScope(), ClientScope::month);
+    EXPECT_EQ(well->selected(), 0);
+    EXPECT_EQ(page.eyebrow()->shownText(), QStringLiteral("CLIENTS \u00B7 THIS MONTH"));
+
+    // The card lifts on the kit's hover card while the pointer is over it.
+    ASSERT_FALSE(page.cards().empty());
+    ClientRowCard* card = page.cards()[0];
+    auto* lift = card->findChild<HoverCard*>();
+    ASSERT_TRUE(lift);
+    EXPECT_TRUE(lift->hover());
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(lift, &enter);
+    EXPECT_TRUE(card->hovering());
+    EXPECT_DOUBLE_EQ(lift->contentOffset(), 2);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(lift, &leave);
+    EXPECT_FALSE(card->hovering());
+
+    // The client's page: its back link is a plain click target that returns to the list.
+    page.open(acme);
+    settle();
+    ASSERT_TRUE(page.detail());
+    QWidget* back = page.detail()->backLink();
+    EXPECT_FALSE(qobject_cast<PillButton*>(back));
+    QTest::mouseClick(back, Qt::LeftButton, {}, back->rect().center());
+    settle();
+    EXPECT_FALSE(page.detail());
+    EXPECT_FALSE(model().clientSel());
 }
