@@ -4,6 +4,7 @@
 #include "ui/clients/retainer_form.h"
 #include "ui/clients/symbol_label.h"
 #include "ui/kit/header_button.h"
+#include "ui/kit/kit_anim.h"
 #include "ui/kit/kit_fonts.h"
 #include "ui/kit/kit_paint.h"
 #include "ui/kit/sheet_card.h"
@@ -17,6 +18,7 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QSlider>
@@ -51,6 +53,36 @@ void LogoFrameModel::scrollZoom(double delta, bool precise) {
     LogoFrame f = f_;
     f.zoom = clampZoom((d * 0.006 + 1) * f.zoom);
     setF(f);
+}
+
+void LogoFrameModel::pinchZoom(double magnification) {
+    if (!zoomStart_) {
+        // A pinch counts from a change of a hundredth.
+        if (std::abs(magnification - 1) < 0.01) return;
+        zoomStart_ = f_.zoom;
+    }
+    LogoFrame f = f_;
+    f.zoom = clampZoom(magnification * *zoomStart_);
+    setF(f);
+}
+
+void LogoFrameModel::pinchEnded() { zoomStart_.reset(); }
+
+void LogoFrameModel::animateTo(const LogoFrame& f, QWidget* owner) {
+    if (!t_) {
+        t_ = new AnimatedValue(owner, 1);
+        t_->onChange = [this] {
+            const double t = t_->value();
+            setF(LogoFrame{from_.zoom + (to_.zoom - from_.zoom) * t, from_.dx + (to_.dx - from_.dx) * t,
+                           from_.dy + (to_.dy - from_.dy) * t});
+        };
+    }
+    from_ = f_;
+    to_ = f;
+    t_->setValue(0);
+    t_->animateTo(1, 180, KitEasing::easeOut());
+    // Exactly the frame asked for at the end, whatever the curve's last step gave.
+    if (!t_->running()) setF(f);
 }
 
 double LogoFrameModel::fillZoom() const {
@@ -132,6 +164,27 @@ void LogoCanvas::wheelEvent(QWheelEvent* e) {
     e->accept();
 }
 
+bool LogoCanvas::event(QEvent* e) {
+    if (e->type() != QEvent::NativeGesture) return QWidget::event(e);
+    auto* g = static_cast<QNativeGestureEvent*>(e);
+    switch (g->gestureType()) {
+        case Qt::ZoomNativeGesture:
+            // Each event carries the change since the last one.
+            pinch_ *= 1 + g->value();
+            m_->pinchZoom(pinch_);
+            break;
+        case Qt::EndNativeGesture:
+        case Qt::BeginNativeGesture:
+            pinch_ = 1;
+            m_->pinchEnded();
+            break;
+        default:
+            break;
+    }
+    e->accept();
+    return true;
+}
+
 void LogoCanvas::enterEvent(QEnterEvent*) { m_->hovering = true; }
 void LogoCanvas::leaveEvent(QEvent*) { m_->hovering = false; }
 
@@ -169,11 +222,13 @@ LogoFrameView::LogoFrameView(RetainerForm* form, QWidget* parent)
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    buttons->addWidget(new HeaderButton(QStringLiteral("Fit"), false, [this] { m_->setF(LogoFrame::standard()); }));
+    buttons->addWidget(new HeaderButton(QStringLiteral("Fit"), false,
+                                        [this] { m_->animateTo(LogoFrame::standard(), canvas_); }));
     buttons->addWidget(new HeaderButton(QStringLiteral("Fill"), false,
-                                        [this] { m_->setF(LogoFrame{m_->fillZoom(), 0, 0}); }));
+                                        [this] { m_->animateTo(LogoFrame{m_->fillZoom(), 0, 0}, canvas_); }));
     buttons->addStretch(1);
-    buttons->addWidget(new HeaderButton(QStringLiteral("Reset"), false, [this] { m_->setF(m_->start); }));
+    buttons->addWidget(
+        new HeaderButton(QStringLiteral("Reset"), false, [this] { m_->animateTo(m_->start, canvas_); }));
     col->addLayout(buttons);
     card->addLayout(col);
     scaffold->addSection(card);
@@ -219,8 +274,14 @@ void LogoDropSpot::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) form_->chooseLogo();
 }
 
+std::optional<QString> LogoDropSpot::droppedFile(const QList<QUrl>& urls) {
+    if (urls.isEmpty() || !urls.first().isLocalFile()) return std::nullopt;
+    return urls.first().toLocalFile();
+}
+
 void LogoDropSpot::dragEnterEvent(QDragEnterEvent* e) {
-    if (!e->mimeData()->hasUrls()) return;
+    // File addresses only.
+    if (!e->mimeData()->hasUrls() || !droppedFile(e->mimeData()->urls())) return;
     targeted_ = true;
     update();
     e->acceptProposedAction();
@@ -234,10 +295,10 @@ void LogoDropSpot::dragLeaveEvent(QDragLeaveEvent*) {
 void LogoDropSpot::dropEvent(QDropEvent* e) {
     targeted_ = false;
     update();
-    const QList<QUrl> urls = e->mimeData()->urls();
-    if (urls.isEmpty()) return;
+    const std::optional<QString> file = droppedFile(e->mimeData()->urls());
+    if (!file) return;
     e->acceptProposedAction();
-    const QString path = urls.first().toLocalFile();
+    const QString path = *file;
     QPointer<RetainerForm> form(form_);
     QTimer::singleShot(0, form_, [form, path] {
         if (form) form->setLogoFrom(path);

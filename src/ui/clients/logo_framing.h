@@ -8,10 +8,12 @@
 #include <QImage>
 #include <QObject>
 #include <QPointF>
+#include <QUrl>
 #include <QWidget>
 
 #include <optional>
 
+class AnimatedValue;
 class RetainerForm;
 class QSlider;
 
@@ -34,9 +36,17 @@ public:
     void scrollZoom(double delta, bool precise);
     // The zoom at which the image's shorter side fills the square.
     double fillZoom() const;
+    // One pinch change: magnification is the gesture's total since it began (1 = none).
+    void pinchZoom(double magnification);
+    void pinchEnded();
+    // Moves the frame to f with the buttons' short ease-out (at once without animations).
+    void animateTo(const LogoFrame& f, QWidget* owner);
 
 private:
     LogoFrame f_;
+    std::optional<double> zoomStart_;
+    LogoFrame from_, to_;
+    AnimatedValue* t_ = nullptr;
 };
 
 // The canvas: the placed image faint over the whole canvas, and in the white square.
@@ -58,11 +68,13 @@ protected:
     void wheelEvent(QWheelEvent* e) override;
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
+    bool event(QEvent* e) override;
 
 private:
     LogoFrameModel* m_;
     std::optional<QPointF> pressAt_;
     std::optional<LogoFrame> dragStart_;
+    double pinch_ = 1;  // the magnification of the pinch under way
 };
 
 // The framing sheet: canvas, zoom slider, Fit / Fill / Reset, Cancel and "Use logo".
@@ -89,6 +101,8 @@ class LogoDropSpot : public QWidget {
     Q_OBJECT
 public:
     explicit LogoDropSpot(RetainerForm* form, QWidget* parent = nullptr);
+    // The file a drop of these addresses hands to the form: the first one, when it is a file.
+    static std::optional<QString> droppedFile(const QList<QUrl>& urls);
     bool targeted() const { return targeted_; }
     QSize sizeHint() const override { return QSize(40, 40); }
 

@@ -9,6 +9,7 @@
 #include "ui/clients/client_edit_view.h"
 #include "ui/clients/logo_framing.h"
 #include "ui/clients/retainer_form.h"
+#include "ui/kit/header_button.h"
 #include "ui/kit/sheet_field.h"
 #include "ui/kit/sheet_footer.h"
 #include "ui/kit/sheet_header.h"
@@ -21,6 +22,8 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <QPainter>
 #include <QTest>
 
@@ -304,4 +307,55 @@ TEST_F(ClientEditor, ALongFilmingDayOfALongDayClientBillsMore) {
     const auto entries = store().manualEntries(QStringLiteral("Brand film"));
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].days, std::optional<double>(1.5));
+}
+
+TEST_F(ClientEditor, FramingPinchButtonsAndFileDrops) {
+    c().showClientEditor(std::nullopt);
+    ClientEditView* v = editor();
+    RetainerForm* f = v->form();
+    // Only a file address is taken from a drop, the first of several.
+    const QString wide = file(QStringLiteral("wide.png"), "PNG");
+    EXPECT_EQ(LogoDropSpot::droppedFile({QUrl::fromLocalFile(wide), QUrl::fromLocalFile(dir + "/b.png")}),
+              std::optional<QString>(wide));
+    EXPECT_EQ(LogoDropSpot::droppedFile({QUrl(QStringLiteral("https://example.com/logo.png"))}), std::nullopt);
+    EXPECT_EQ(LogoDropSpot::droppedFile({}), std::nullopt);
+
+    f->setLogoFrom(wide);
+    QCoreApplication::processEvents();
+    LogoFrameView* frameView = v->framingView();
+    ASSERT_TRUE(frameView);
+    LogoFrameModel* m = frameView->model();
+    LogoCanvas* canvas = frameView->canvasView();
+    // A pinch multiplies the zoom it began with, within 0.2 … 6; below a hundredth it waits.
+    auto pinch = [canvas](Qt::NativeGestureType type, double value) {
+        QNativeGestureEvent e(type, QPointingDevice::primaryPointingDevice(), 2, QPointF(100, 100),
+                              QPointF(100, 100), QPointF(100, 100), value, QPointF());
+        QCoreApplication::sendEvent(canvas, &e);
+    };
+    pinch(Qt::BeginNativeGesture, 0);
+    pinch(Qt::ZoomNativeGesture, 0.005);
+    EXPECT_DOUBLE_EQ(m->f().zoom, 0.84);
+    pinch(Qt::ZoomNativeGesture, 0.995);  // 1.005 × 1.995 since the pinch began
+    EXPECT_NEAR(m->f().zoom, 0.84 * 1.005 * 1.995, 1e-9);
+    pinch(Qt::ZoomNativeGesture, 9);
+    EXPECT_DOUBLE_EQ(m->f().zoom, 6);
+    pinch(Qt::EndNativeGesture, 0);
+    pinch(Qt::BeginNativeGesture, 0);
+    pinch(Qt::ZoomNativeGesture, -0.99);
+    EXPECT_DOUBLE_EQ(m->f().zoom, 0.2);
+    pinch(Qt::EndNativeGesture, 0);
+
+    // The buttons: "Fill" zooms to the shorter side without the slider's limit, "Reset"
+    // returns to the frame the sheet opened with, "Fit" to the standard frame.
+    auto press = [frameView](const QString& title) {
+        for (HeaderButton* b : frameView->findChildren<HeaderButton*>())
+            if (b->title() == title) b->click();
+    };
+    press(QStringLiteral("Fill"));
+    EXPECT_EQ(m->f(), (LogoFrame{2, 0, 0}));
+    press(QStringLiteral("Reset"));
+    EXPECT_EQ(m->f(), LogoFrame::standard());
+    m->setF(LogoFrame{3, 0.1, -0.2});
+    press(QStringLiteral("Fit"));
+    EXPECT_EQ(m->f(), LogoFrame::standard());
 }
