@@ -110,6 +110,9 @@ ClientEditView::ClientEditView(RetainerForm* form, std::function<void()> onSave,
                                                 [f](const QString& v) { f->setDayHours(v); }},
                                QStringLiteral("hours"), 150);
     auto* dayRow = new SheetRow(QStringLiteral("A shoot day is"));
+    // The label is a little wider than its column: it shrinks rather than losing its end.
+    dayRow->label()->setMinimumScale(0.8);
+    dayRow->label()->setElide(Qt::ElideNone);
     dayRow->addWidget(dayHours_);
     dayRow->addWidget(caption(QStringLiteral("a project can set its own")));
     dayRow->addStretch();

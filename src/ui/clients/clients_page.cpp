@@ -205,6 +205,14 @@ void ClientsPage::showEvent(QShowEvent* event) {
 
 void ClientsPage::sync() {
     const bool showDetail = model_->clientSel() && model_->clientDetail();
+    // Another client picked while a client's page shows (from the Stats page, say) gets a
+    // page of its own.
+    if (showDetail && detail_ && detail_->data().id != model_->clientDetail()->id) {
+        root_->removeWidget(detail_);
+        detail_->hide();
+        detail_->deleteLater();
+        detail_ = nullptr;
+    }
     if (showDetail) {
         if (!detail_) {
             detail_ = new ClientDetailView(model_, *model_->clientDetail());

@@ -13,6 +13,7 @@
 #include "ui/kit/sheet_field.h"
 #include "ui/kit/sheet_footer.h"
 #include "ui/kit/sheet_header.h"
+#include "ui/kit/sheet_row.h"
 #include "ui/kit/kit_label.h"
 #include "ui/sheets/add_time_sheet.h"
 #include "ui/sheets/manual_time_form.h"
@@ -309,10 +310,13 @@ TEST_F(ClientEditor, ALongFilmingDayOfALongDayClientBillsMore) {
     EXPECT_EQ(entries[0].days, std::optional<double>(1.5));
 }
 
-TEST_F(ClientEditor, FramingPinchButtonsAndFileDrops) {
+TEST_F(ClientEditor, LabelsPinchFramingButtonsAndFileDrops) {
     c().showClientEditor(std::nullopt);
     ClientEditView* v = editor();
     RetainerForm* f = v->form();
+    // Every row label shows whole in its column.
+    for (SheetRow* row : v->findChildren<SheetRow*>())
+        EXPECT_EQ(row->label()->shownText(), row->label()->text());
     // Only a file address is taken from a drop, the first of several.
     const QString wide = file(QStringLiteral("wide.png"), "PNG");
     EXPECT_EQ(LogoDropSpot::droppedFile({QUrl::fromLocalFile(wide), QUrl::fromLocalFile(dir + "/b.png")}),

@@ -148,6 +148,16 @@ TEST_F(ClientProjectDetailsTest, OpensAndClosesByProjectThroughTheRefresh) {
     ASSERT_TRUE(v);
     ASSERT_TRUE(v->details(QStringLiteral("Ad")));
     EXPECT_EQ(v->details(QStringLiteral("Ad"))->extras(), model().clientProjectExtras(QStringLiteral("Ad")));
+
+    // Another client picked meanwhile (from the Stats page's top clients) gets a page of its own.
+    const qint64 beta = *store().addClient(QStringLiteral("Beta"), 0);
+    model().setClientSel(beta);
+    model().refreshInsights(true);
+    settle();
+    ASSERT_TRUE(page.detail());
+    EXPECT_NE(page.detail(), v);
+    EXPECT_EQ(page.detail()->data().id, beta);
+    EXPECT_TRUE(page.detail()->extras().empty());
 }
 
 TEST_F(ClientProjectDetailsTest, FollowsChangesOfAnOpenProject) {
