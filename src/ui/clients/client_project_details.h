@@ -35,6 +35,8 @@ class ClientProjectDetails : public QWidget {
     void setData(const ProjectStat& p, const ClientProjectExtras& x, bool retainer);
     // Re-reads the model's revisions and hand-added entries.
     void sync();
+    // Clears the Delete-key action when one of this panel's rows holds it (the panel closes).
+    void dropHoverDelete();
 
     const ProjectStat& project() const { return shown_.p; }
     const ClientProjectExtras& extras() const { return shown_.x; }
@@ -85,7 +87,6 @@ class ClientProjectDetails : public QWidget {
     void addPhaseLines(QBoxLayout* column, QWidget* owner);
     QWidget* heading(const QString& title, const std::optional<QString>& note, const QString& button,
                      std::function<void()> action, QWidget* owner);
-    void dropHoverDelete();
 
     QPointer<AppModel> model_;
     Shown shown_;

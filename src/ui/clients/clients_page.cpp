@@ -694,6 +694,7 @@ void ClientDetailView::syncBlock(ProjectBlock& b, const QString& rank, const Pro
         }
         b.reveal->setShown(true, 220);
     } else if (b.reveal) {
+        if (b.reveal->shown()) b.details->dropHoverDelete();
         b.reveal->setShown(false, 180);
     }
 }

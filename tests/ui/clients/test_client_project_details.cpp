@@ -200,6 +200,12 @@ TEST_F(ClientProjectDetailsTest, FollowsChangesOfAnOpenProject) {
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(hand, &leave);
     EXPECT_FALSE(model().hoverDelete);
+
+    // Closing the project with the pointer still on a row takes its Delete-key action along.
+    QCoreApplication::sendEvent(hand, &enter);
+    ASSERT_TRUE(model().hoverDelete);
+    v->toggle(QStringLiteral("Ad"));
+    EXPECT_FALSE(model().hoverDelete);
 }
 
 TEST_F(ClientProjectDetailsTest, FiguresEqualTheProjectPage) {
