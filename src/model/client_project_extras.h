@@ -6,9 +6,9 @@
 #include "store/cost_model.h"
 
 struct ClientProjectExtras {
-    CatSeconds cats;      // all-time seconds per task
-    ProjectCost cost;     // phase lines, extras and quote
-    PhaseTotals phases;   // pre-production and filming totals
+    CatSeconds cats;     // all-time seconds per task
+    ProjectCost cost;    // phase lines, extras and quote
+    PhaseTotals phases;  // pre-production and filming totals
 
     bool operator==(const ClientProjectExtras&) const = default;
 };

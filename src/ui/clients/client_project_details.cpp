@@ -79,8 +79,8 @@ std::vector<Category> shownTasks(const CatSeconds& cats) {
 
 }  // namespace
 
-ClientProjectDetails::ClientProjectDetails(AppModel* model, const ProjectStat& p, const ClientProjectExtras& x,
-                                           bool retainer, QWidget* parent)
+ClientProjectDetails::ClientProjectDetails(AppModel* model, const ProjectStat& p,
+                                           const ClientProjectExtras& x, bool retainer, QWidget* parent)
     : QWidget(parent), model_(model) {
     setAttribute(Qt::WA_TranslucentBackground);
     column_ = column(10, this);
@@ -88,7 +88,9 @@ ClientProjectDetails::ClientProjectDetails(AppModel* model, const ProjectStat& p
     setData(p, x, retainer);
 }
 
-ClientProjectDetails::~ClientProjectDetails() { dropHoverDelete(); }
+ClientProjectDetails::~ClientProjectDetails() {
+    dropHoverDelete();
+}
 
 void ClientProjectDetails::dropHoverDelete() {
     // A row that goes away sends no leave event: its delete action must not outlive it.
@@ -113,7 +115,9 @@ void ClientProjectDetails::setData(const ProjectStat& p, const ClientProjectExtr
     show(read(p, x, retainer));
 }
 
-void ClientProjectDetails::sync() { show(read(shown_.p, shown_.x, shown_.retainer)); }
+void ClientProjectDetails::sync() {
+    show(read(shown_.p, shown_.x, shown_.retainer));
+}
 
 void ClientProjectDetails::show(Shown next) {
     if (built_ && next == shown_) return;
@@ -172,7 +176,8 @@ QString ClientProjectDetails::headline() const {
     const ProjectCost& c = shown_.x.cost;
     switch (moneyState()) {
         case MoneyState::quote:
-            return c.isOver() ? money(c.over()) + QStringLiteral(" over") : money(c.balance()) + QStringLiteral(" left");
+            return c.isOver() ? money(c.over()) + QStringLiteral(" over")
+                              : money(c.balance()) + QStringLiteral(" left");
         case MoneyState::earnings:
             return money(c.usedMoney());
         case MoneyState::extrasOnly:
@@ -210,16 +215,17 @@ QColor ClientProjectDetails::ringColor() const {
 QString ClientProjectDetails::quoteLine() const {
     if (moneyState() != MoneyState::quote) return {};
     const ProjectCost& c = shown_.x.cost;
-    return money(c.usedMoney()) + QStringLiteral(" of ") + money(c.quotedMoney()) + QStringLiteral(" quoted \u00B7 ") +
-           ringText() + QStringLiteral(" used");
+    return money(c.usedMoney()) + QStringLiteral(" of ") + money(c.quotedMoney()) +
+           QStringLiteral(" quoted \u00B7 ") + ringText() + QStringLiteral(" used");
 }
 
 QStringList ClientProjectDetails::phaseRows() const {
     QStringList out;
     const ProjectCost& c = shown_.x.cost;
     const MoneyState state = moneyState();
-    const bool lines = state == MoneyState::extrasOnly ||
-                       ((state == MoneyState::quote || state == MoneyState::earnings) && (c.hasPhases() || c.hasExtras()));
+    const bool lines =
+        state == MoneyState::extrasOnly ||
+        ((state == MoneyState::quote || state == MoneyState::earnings) && (c.hasPhases() || c.hasExtras()));
     if (!lines) return out;
     for (const PhaseLine& l : c.lines) out << l.name + QLatin1Char('|') + lineAmount(l);
     if (c.hasExtras()) {
@@ -283,7 +289,8 @@ QWidget* ClientProjectDetails::buildMoney() {
     } else if (state == MoneyState::earnings) {
         auto* top = row(8);
         top->addWidget(label(headline(), 24, QFont::Bold, Theme::positive), 0, Qt::AlignBottom);
-        auto* note = label(QStringLiteral("earned at its rates \u00B7 no quote set"), 11, QFont::Normal, Theme::muted);
+        auto* note =
+            label(QStringLiteral("earned at its rates \u00B7 no quote set"), 11, QFont::Normal, Theme::muted);
         note->setContentsMargins(0, 0, 0, 4);
         top->addWidget(note, 0, Qt::AlignBottom);
         top->addStretch(1);
@@ -332,8 +339,9 @@ void ClientProjectDetails::addPhaseLines(QBoxLayout* outer, QWidget* owner) {
     }
     if (!c.hasExtras()) return;
     auto* extras = new QWidget(owner);
-    extras->setToolTip(QStringLiteral("Driving, parking, travel, gear\u2026 charged on top of the time. Open the "
-                                      "project in the Tracker to see them."));
+    extras->setToolTip(
+        QStringLiteral("Driving, parking, travel, gear\u2026 charged on top of the time. Open the "
+                       "project in the Tracker to see them."));
     auto* er = row(8, extras);
     er->addWidget(dot(color(ExtraKind::driving), 6, extras), 0, Qt::AlignVCenter);
     er->addWidget(label(extrasTitle(c.extrasCount), 11, QFont::Normal, Theme::muted));
@@ -393,7 +401,8 @@ QWidget* ClientProjectDetails::buildTasks() {
         h->addWidget(label(rawValue(c), 11, QFont::Normal, Theme::muted));
         h->addStretch(1);
         h->addSpacing(4);
-        h->addWidget(label(fmtHM(shown_.x.cats.at(c)), 11, QFont::DemiBold, Theme::text, KitFont::Design::monospaced));
+        h->addWidget(
+            label(fmtHM(shown_.x.cats.at(c)), 11, QFont::DemiBold, Theme::text, KitFont::Design::monospaced));
         grid->addWidget(cell, at / 3, at % 3);
         ++at;
     }
@@ -457,14 +466,15 @@ QWidget* ClientProjectDetails::buildRevisions() {
     auto* col = column(4, box);
     const QString name = shown_.p.name;
     QPointer<AppModel> m = model_;
-    col->addWidget(heading(QStringLiteral("REVISIONS"), revisionNote(shown_.revisions), QStringLiteral("+ New"),
-                           [m, name] {
-                               if (m) m->newRevision(name);
-                           },
-                           box));
+    col->addWidget(heading(
+        QStringLiteral("REVISIONS"), revisionNote(shown_.revisions), QStringLiteral("+ New"),
+        [m, name] {
+            if (m) m->newRevision(name);
+        },
+        box));
     if (shown_.revisions.size() <= 1) {
-        col->addWidget(
-            label(QStringLiteral("No revisions yet: all time counts as Original."), 11, QFont::Normal, Theme::dim));
+        col->addWidget(label(QStringLiteral("No revisions yet: all time counts as Original."), 11,
+                             QFont::Normal, Theme::dim));
         return box;
     }
     double longest = 1;
@@ -527,14 +537,15 @@ QWidget* ClientProjectDetails::buildAdded() {
     auto* col = column(4, box);
     const QString name = shown_.p.name;
     QPointer<AppModel> m = model_;
-    col->addWidget(heading(QStringLiteral("ADDED BY HAND"), std::nullopt, QStringLiteral("+ Add\u2026"),
-                           [m, name] {
-                               if (m) popUpMenu(m->addMenu(name, std::nullopt));
-                           },
-                           box));
+    col->addWidget(heading(
+        QStringLiteral("ADDED BY HAND"), std::nullopt, QStringLiteral("+ Add\u2026"),
+        [m, name] {
+            if (m) popUpMenu(m->addMenu(name, std::nullopt));
+        },
+        box));
     if (shown_.manual.empty()) {
-        col->addWidget(
-            label(QStringLiteral("Nothing yet: admin, pre-production or filming."), 11, QFont::Normal, Theme::dim));
+        col->addWidget(label(QStringLiteral("Nothing yet: admin, pre-production or filming."), 11,
+                             QFont::Normal, Theme::dim));
         return box;
     }
     const double now = model_ ? model_->now() : 0;
@@ -551,7 +562,8 @@ QWidget* ClientProjectDetails::buildAdded() {
         what->setElide(Qt::ElideRight);
         h->addWidget(what, 1);
         h->addSpacing(6);
-        h->addWidget(label(entryLength(e, shown_.byDay), 11, QFont::Normal, Theme::text, KitFont::Design::monospaced));
+        h->addWidget(
+            label(entryLength(e, shown_.byDay), 11, QFont::Normal, Theme::text, KitFont::Design::monospaced));
         const int index = int(i);
         area->onContextMenu = [this, index](const QPoint& at) { popUpMenu(handMenu(index), at); };
         const ManualEntry copy = e;

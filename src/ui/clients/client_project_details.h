@@ -49,15 +49,15 @@ class ClientProjectDetails : public QWidget {
 
     // What the panel shows (tests).
     MoneyState moneyState() const { return moneyState(shown_.x.cost); }
-    QString headline() const;        // the large amount, or the sentence without money
+    QString headline() const;  // the large amount, or the sentence without money
     QColor headlineColor() const;
-    QString quoteLine() const;       // empty without a quote
-    QString ringText() const;        // empty without a quote
+    QString quoteLine() const;  // empty without a quote
+    QString ringText() const;   // empty without a quote
     QColor ringColor() const;
-    QStringList phaseRows() const;   // "name|amount" per line, then the extras and the total
-    QStringList buttons() const;     // the money block's and headings' buttons
-    QString earnedText() const;      // empty while hidden
-    QStringList taskCells() const;   // "task|time" in grid order
+    QStringList phaseRows() const;     // "name|amount" per line, then the extras and the total
+    QStringList buttons() const;       // the money block's and headings' buttons
+    QString earnedText() const;        // empty while hidden
+    QStringList taskCells() const;     // "task|time" in grid order
     QStringList revisionRows() const;  // "title|time|current"
     QStringList handRows() const;      // "date|label|length"
     std::vector<MenuEntry> revisionMenu(int index) const;

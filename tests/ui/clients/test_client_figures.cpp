@@ -1,9 +1,7 @@
 // The Clients page's cards and a client's page against the model's client figures, built from
 // a real store: every amount, time, share and usage shown is the one the model holds.
 
-#include "test_away_fixture.h"
-
-#include "clients_shots.h"
+#include "clients_fixture.h"
 
 #include "foundation/durations.h"
 #include "foundation/money.h"
@@ -21,7 +19,7 @@
 
 #include <algorithm>
 
-class ClientFiguresTest : public PromptsControllerTest {
+class ClientFiguresTest : public ClientsFixture {
   protected:
     void SetUp() override {
         PromptsControllerTest::SetUp();
@@ -47,14 +45,8 @@ class ClientFiguresTest : public PromptsControllerTest {
         seg(QStringLiteral("Promo"), Category::editing, localAt(2026, 2, 10, 9), 3 * 3600);
         seg(QStringLiteral("Series"), Category::editing, localAt(2026, 3, 12, 9), 9 * 3600);
         seg(QStringLiteral("Loose"), Category::editing, localAt(2026, 3, 13, 9), 59);
-        model().refresh();
-        model().setClientScope(ClientScope::all);
-        model().setSection(AppSection::clients);
+        showClients();
     }
-    void seg(const QString& project, Category c, double start, double secs) {
-        store().insertSegment(project, c, start, start + secs);
-    }
-    static void settle() { ClientsShots::settle(); }
     static void shoot(QWidget* view, const QString& name) { ClientsShots::shoot(view, name, QSize(760, 640)); }
     const ClientStat& row(qint64 id) {
         const auto& rows = model().clientRows();

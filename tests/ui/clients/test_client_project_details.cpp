@@ -2,9 +2,7 @@
 // identity through the per-second refresh, its figures the same as the project page's, the
 // money block's states and the revision and hand-added rows with their actions.
 
-#include "test_away_fixture.h"
-
-#include "clients_shots.h"
+#include "clients_fixture.h"
 
 #include "foundation/money.h"
 #include "foundation/theme.h"
@@ -18,7 +16,7 @@
 
 #include <algorithm>
 
-class ClientProjectDetailsTest : public PromptsControllerTest {
+class ClientProjectDetailsTest : public ClientsFixture {
   protected:
     void SetUp() override {
         PromptsControllerTest::SetUp();
@@ -54,14 +52,8 @@ class ClientProjectDetailsTest : public PromptsControllerTest {
             return c().confirm(title, message, ok);
         };
         model().setController(hooks);
-        model().refresh();
-        model().setClientScope(ClientScope::all);
-        model().setSection(AppSection::clients);
+        showClients();
     }
-    void seg(const QString& project, Category c, double start, double secs) {
-        store().insertSegment(project, c, start, start + secs);
-    }
-    static void settle() { ClientsShots::settle(); }
     ClientDetailView* openClient(ClientsPage& page) {
         page.show();
         settle();
@@ -132,8 +124,8 @@ TEST_F(ClientProjectDetailsTest, OpensAndClosesByProjectThroughTheRefresh) {
 
     // Work added while closed: opening again computes the figures and reads the lists afresh.
     seg(QStringLiteral("Ad"), Category::audio, localAt(2026, 3, 15, 9), 3600);
-    store().addManual(QStringLiteral("Ad"), Category::admin, localAt(2026, 3, 16, 9), localAt(2026, 3, 16, 10),
-                      QStringLiteral("Call"), 0, false, std::nullopt);
+    store().addManual(QStringLiteral("Ad"), Category::admin, localAt(2026, 3, 16, 9),
+                      localAt(2026, 3, 16, 10), QStringLiteral("Call"), 0, false, std::nullopt);
     v->toggle(QStringLiteral("Ad"));
     settle();
     ASSERT_TRUE(v->details(QStringLiteral("Ad")));
@@ -180,8 +172,8 @@ TEST_F(ClientProjectDetailsTest, FollowsChangesOfAnOpenProject) {
 
     // The hand-added rows follow the model's lists at once; the Delete-key action is the
     // hovered row's and goes when the pointer leaves it.
-    store().addManual(QStringLiteral("Ad"), Category::admin, localAt(2026, 3, 16, 9), localAt(2026, 3, 16, 10),
-                      QString(), 0, false, std::nullopt);
+    store().addManual(QStringLiteral("Ad"), Category::admin, localAt(2026, 3, 16, 9),
+                      localAt(2026, 3, 16, 10), QString(), 0, false, std::nullopt);
     model().refresh();
     settle();
     ClientProjectDetails* panel = v->details(QStringLiteral("Ad"));
@@ -286,21 +278,23 @@ TEST_F(ClientProjectDetailsTest, MoneyBlockStates) {
     const Case cases[] = {
         {"85 % used", quoted(10, 100), 8.5, false, S::quote, money(150) + " left", Theme::positive(),
          Theme::positive(), "85%", 0, "+ New"},
-        {"86 % used", quoted(10, 100), 8.6, false, S::quote, money(140) + " left", Theme::positive(), Theme::idle(),
-         "86%", 0, "+ New"},
-        {"over", quoted(10, 100), 12, false, S::quote, money(200) + " over", Theme::negative(), Theme::negative(),
-         "120%", 0, "+ New"},
+        {"86 % used", quoted(10, 100), 8.6, false, S::quote, money(140) + " left", Theme::positive(),
+         Theme::idle(), "86%", 0, "+ New"},
+        {"over", quoted(10, 100), 12, false, S::quote, money(200) + " over", Theme::negative(),
+         Theme::negative(), "120%", 0, "+ New"},
         {"latched, back under", latched, 5, false, S::quote, money(0) + " over", Theme::negative(),
          Theme::negative(), "50%", 0, "+ New"},
-        {"rates, no quote", quoted(0, 80), 2, false, S::earnings, money(160), Theme::positive(), Theme::positive(),
-         "", 0, "Set a quote\u2026"},
-        {"rates per phase", phases, 2, false, S::earnings, money(210), Theme::positive(), Theme::positive(), "", 2,
-         "Set a quote\u2026"},
-        {"extras only", extrasOnly, 2, false, S::extrasOnly, "", Theme::muted(), Theme::positive(), "", 3, "+ New"},
+        {"rates, no quote", quoted(0, 80), 2, false, S::earnings, money(160), Theme::positive(),
+         Theme::positive(), "", 0, "Set a quote\u2026"},
+        {"rates per phase", phases, 2, false, S::earnings, money(210), Theme::positive(), Theme::positive(),
+         "", 2, "Set a quote\u2026"},
+        {"extras only", extrasOnly, 2, false, S::extrasOnly, "", Theme::muted(), Theme::positive(), "", 3,
+         "+ New"},
         {"nothing, retainer", std::nullopt, 2, true, S::none,
-         "Covered by the client's retainer: no hourly earnings.", Theme::muted(), Theme::positive(), "", 0, "+ New"},
-        {"nothing", std::nullopt, 2, false, S::none, "No rates or quote yet.", Theme::muted(), Theme::positive(), "",
-         0, "Set rates\u2026"},
+         "Covered by the client's retainer: no hourly earnings.", Theme::muted(), Theme::positive(), "", 0,
+         "+ New"},
+        {"nothing", std::nullopt, 2, false, S::none, "No rates or quote yet.", Theme::muted(),
+         Theme::positive(), "", 0, "Set rates\u2026"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
