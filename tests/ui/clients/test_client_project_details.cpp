@@ -236,6 +236,14 @@ TEST_F(ClientProjectDetailsTest, FiguresEqualTheProjectPage) {
     EXPECT_EQ(v->details(QStringLiteral("Shoot"))->headline(), money(900));
     EXPECT_EQ(v->details(QStringLiteral("Shoot"))->handRows()[0], QStringLiteral("12 Mar|Filming|1 day"));
     ClientsShots::shoot(&page, QStringLiteral("detail-project-open"), QSize(760, 1100));
+
+    // A name without a project record: a cost without info, filming counted by the day.
+    seg(QStringLiteral("Unrecorded"), Category::filming, localAt(2026, 3, 16, 9), 3600);
+    const CatSeconds cats{{Category::filming, 3600}};
+    const ClientProjectExtras loose = model().clientProjectExtras(QStringLiteral("Unrecorded"));
+    EXPECT_EQ(loose.cats, cats);
+    EXPECT_EQ(loose.cost, ProjectCost(std::nullopt, cats));
+    EXPECT_EQ(loose.phases, PhaseTotals(cats, true, std::nullopt));
 }
 
 namespace {
