@@ -95,6 +95,7 @@ QWidget* heading(Eyebrow*& eyebrow, KitLabel*& title, const QString& eyebrowText
     col->setSpacing(2);
     eyebrow = new Eyebrow(eyebrowText);
     title = new KitLabel(titleText, KitFont::font(22, QFont::Bold), Theme::text);
+    title->setMinimumScale(0.7);  // as the stats page's heading
     col->addWidget(eyebrow);
     col->addWidget(title);
     return box;
