@@ -324,6 +324,10 @@ TEST_F(ClientProjectDetailsTest, MoneyBlockStates) {
         }
         EXPECT_EQ(panel.phaseRows().size(), c.phaseRows);
         EXPECT_EQ(panel.buttons().first(), c.firstButton);
+        if (c.state == S::none && c.retainer)
+            ClientsShots::shoot(&panel, QStringLiteral("project-details-retainer"), QSize(560, 240));
+        if (c.state == S::quote && c.editHours == 12)
+            ClientsShots::shoot(&panel, QStringLiteral("project-details-over"), QSize(560, 240));
     }
 
     // The phase rows: a rated line reads its money, an unrated one its quantity; with
