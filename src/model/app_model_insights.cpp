@@ -99,17 +99,18 @@ Measured AppModel::measure(double from, double to, const ProjectInfos& infos,
     };
     // Time with a rate of its own is priced by entryEarnings below, not a second time by
     // the hour.
+    // Filming billed by the day counts its billed days, as everywhere else.
     const auto priced = store_->pricedEntryTime(from, to);
+    const auto byDay = store_->byDayFilming(from, to);
     for (const auto& [name, cats] : store_->totals(from, to)) {
         if (leftOut(name)) continue;
         const auto it = infos.find(name);
         const std::optional<ProjectInfo> info =
             it != infos.end() ? std::optional<ProjectInfo>(it->second) : std::nullopt;
-        CatSeconds hourly = cats;
-        if (const auto p = priced.find(name); p != priced.end())
-            for (const auto& [c, secs] : p->second.seconds)
-                if (auto h = hourly.find(c); h != hourly.end()) h->second = std::max(h->second - secs, 0.0);
-        const double earned = ProjectCost(info, hourly).usedMoney();
+        std::optional<ByDayFilming> film;
+        if (const auto f = byDay.find(name); f != byDay.end()) film = f->second;
+        const auto p = priced.find(name);
+        const double earned = projectMoney(info, cats, film, p == priced.end() ? nullptr : &p->second);
         out.seconds += postOf(cats);
         out.all += allOf(cats);
         out.money += earned;

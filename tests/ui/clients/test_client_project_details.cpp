@@ -234,6 +234,9 @@ TEST_F(ClientProjectDetailsTest, FiguresEqualTheProjectPage) {
     ASSERT_FALSE(shoot.cost.lines.empty());
     EXPECT_DOUBLE_EQ(shoot.cost.lines[0].used, 1.5);
     EXPECT_EQ(v->details(QStringLiteral("Shoot"))->headline(), money(900));
+    // The row above the panel shows the same money.
+    for (const auto* row : v->projectRows())
+        if (row->project().name == QStringLiteral("Shoot")) EXPECT_DOUBLE_EQ(row->project().money, 900);
     EXPECT_EQ(v->details(QStringLiteral("Shoot"))->handRows()[0], QStringLiteral("12 Mar|Filming|1 day"));
     ClientsShots::shoot(&page, QStringLiteral("detail-project-open"), QSize(760, 1100));
 
