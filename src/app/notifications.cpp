@@ -221,81 +221,17 @@ std::optional<LocalNotification> checkWeekly(double now, const WeekFiguresFn& fi
 
 RetainerUse retainerUse(Store& store, qint64 clientID, const Retainer& retainer,
                         const std::map<QString, ProjectInfo>& infos, double now) {
-    std::set<QString> projects;
-    for (const auto& [name, info] : infos)
-        if (info.clientID && *info.clientID == clientID) projects.insert(name);
-    auto worked = [&](double from, double to) {
-        if (!(from < to)) return 0.0;
-        double s = 0;
-        for (const auto& [name, cats] : store.totals(from, to))
-            if (projects.count(name)) s += allSeconds(cats);
-        return s;
-    };
-
-    double used = 0;
-    QString label;
-    if (retainer.daysPerYear) {
-        double from = retainer.start;
-        double base = 0;
-        if (retainer.usedAsOf > 0) {
-            from = std::max(retainer.start, retainer.usedAsOf);
-            base = retainer.usedBefore;
-        }
-        const double to = std::min(retainer.termEnd(), now + 1);
-        used = base + worked(from, to) / filmDaySeconds;
-    } else {
-        double from = std::max(retainer.start, LocalCalendar::startOfMonth(now));
-        double base = 0;
-        if (retainer.usedAsOf >= from) {
-            from = retainer.usedAsOf;
-            base = retainer.usedBefore;
-        }
-        used = base + worked(from, now + 1) / 3600.0;
-        label = QStringLiteral("this month");
-    }
-    RetainerUse out;
-    out.fraction = retainer.amount > 0 ? used / retainer.amount : 0;
-    out.text = figure(used) + QStringLiteral(" of ") + figure(retainer.amount) +
-               (retainer.daysPerYear ? QStringLiteral(" days") : QStringLiteral(" h ") + label);
-    return out;
+    const RetainerUsage usage = AppModel::retainerUsage(&store, now, clientID, retainer, infos);
+    return RetainerUse{usage.fraction(), usage.text()};
 }
 
 WeekFigures measure(Store& store, double from, double to, const std::map<QString, ProjectInfo>& infos,
                     const std::map<qint64, Retainer>& retainers) {
-    auto leftOut = [&](const QString& name) {
-        if (isDefaultProjectName(name)) return true;
-        const auto info = infos.find(name);
-        return info != infos.end() && info->second.ignored;
-    };
+    const Measured m = AppModel::measure(&store, from, to, infos, retainers);
     WeekFigures out;
-    // Each second priced once: time with a rate of its own counts with entryEarnings below.
-    const auto byDay = store.byDayFilming(from, to);
-    const auto priced = store.pricedEntryTime(from, to);
-    for (const auto& [name, cats] : store.totals(from, to)) {
-        if (leftOut(name)) continue;
-        const auto info = infos.find(name);
-        const std::optional<ProjectInfo> record =
-            info != infos.end() ? std::optional<ProjectInfo>(info->second) : std::nullopt;
-        std::optional<ByDayFilming> film;
-        if (auto it = byDay.find(name); it != byDay.end()) film = it->second;
-        const auto own = priced.find(name);
-        out.seconds += postSeconds(cats);
-        out.money += projectMoney(record, cats, film, own == priced.end() ? nullptr : &own->second);
-        out.perProject[name] = cats;
-    }
-    for (const auto& [name, amount] : store.entryEarnings(from, to)) {
-        if (!out.perProject.count(name)) continue;
-        out.money += amount;
-    }
-    for (const auto& [name, amount] : store.extraTotals(from, to)) {
-        if (leftOut(name)) continue;
-        out.perProject.try_emplace(name);
-        out.money += amount;
-    }
-    for (const auto& [id, retainer] : retainers) {
-        const double income = AppModel::retainerIncome(retainer, from, to);
-        if (income > 0) out.money += income;
-    }
+    out.seconds = m.seconds;
+    out.money = m.money;
+    for (const auto& [name, pm] : m.perProject) out.perProject.emplace_hint(out.perProject.end(), name, pm.cats);
     return out;
 }
 

@@ -112,8 +112,12 @@ public:
     // Time and money of [from, to) over the counted projects (no default names, nothing
     // ignored): hourly money, own-priced entries, extras and retainer fees.
     Measured measure(double from, double to, const ProjectInfos& infos, const Retainers& ret = {});
+    static Measured measure(Store* store, double from, double to, const ProjectInfos& infos,
+                            const Retainers& ret = {});
     // How much of the client's retainer allowance is used at now.
     RetainerUsage retainerUsage(qint64 id, const Retainer& retainer, const ProjectInfos& infos);
+    static RetainerUsage retainerUsage(Store* store, double now, qint64 id, const Retainer& retainer,
+                                       const ProjectInfos& infos);
 
     // ---- live status display (derived) ----
     bool isCounting() const;

@@ -90,8 +90,13 @@ StatsRange AppModel::statsRange(StatsMode mode, int offset) const {
 
 Measured AppModel::measure(double from, double to, const ProjectInfos& infos,
                            const Retainers& ret) {
+    return measure(store_, from, to, infos, ret);
+}
+
+Measured AppModel::measure(Store* store, double from, double to, const ProjectInfos& infos,
+                           const Retainers& ret) {
     Measured out;
-    if (!store_) return out;
+    if (!store) return out;
     auto leftOut = [&](const QString& name) {
         if (isDefaultProjectName(name)) return true;
         const auto it = infos.find(name);
@@ -100,9 +105,9 @@ Measured AppModel::measure(double from, double to, const ProjectInfos& infos,
     // Time with a rate of its own is priced by entryEarnings below, not a second time by
     // the hour.
     // Filming billed by the day counts its billed days, as everywhere else.
-    const auto priced = store_->pricedEntryTime(from, to);
-    const auto byDay = store_->byDayFilming(from, to);
-    for (const auto& [name, cats] : store_->totals(from, to)) {
+    const auto priced = store->pricedEntryTime(from, to);
+    const auto byDay = store->byDayFilming(from, to);
+    for (const auto& [name, cats] : store->totals(from, to)) {
         if (leftOut(name)) continue;
         const auto it = infos.find(name);
         const std::optional<ProjectInfo> info =
@@ -116,13 +121,13 @@ Measured AppModel::measure(double from, double to, const ProjectInfos& infos,
         out.money += earned;
         out.perProject[name] = ProjectMeasure{cats, earned};
     }
-    for (const auto& [name, amount] : store_->entryEarnings(from, to)) {
+    for (const auto& [name, amount] : store->entryEarnings(from, to)) {
         const auto it = out.perProject.find(name);
         if (it == out.perProject.end()) continue;
         it->second.money += amount;
         out.money += amount;
     }
-    for (const auto& [name, amount] : store_->extraTotals(from, to)) {
+    for (const auto& [name, amount] : store->extraTotals(from, to)) {
         if (leftOut(name)) continue;
         out.perProject[name].money += amount;
         out.money += amount;
@@ -138,14 +143,18 @@ Measured AppModel::measure(double from, double to, const ProjectInfos& infos,
 }
 
 RetainerUsage AppModel::retainerUsage(qint64 id, const Retainer& retainer, const ProjectInfos& infos) {
-    const double t = now();
+    return retainerUsage(store_, now(), id, retainer, infos);
+}
+
+RetainerUsage AppModel::retainerUsage(Store* store, double t, qint64 id, const Retainer& retainer,
+                                      const ProjectInfos& infos) {
     std::set<QString> projects;
     for (const auto& [name, info] : infos)
         if (info.clientID == id) projects.insert(name);
     auto worked = [&](double from, double to) {
-        if (!(from < to) || !store_) return 0.0;
+        if (!(from < to) || !store) return 0.0;
         double s = 0;
-        for (const auto& [name, cats] : store_->totals(from, to))
+        for (const auto& [name, cats] : store->totals(from, to))
             if (projects.count(name)) s += allOf(cats);
         return s;
     };
