@@ -9,7 +9,9 @@
 #include "foundation/settings.h"
 #include "foundation/wall_clock.h"
 #include "model/app_model.h"
+#include "onboarding/demo_data.h"
 #include "onboarding/demo_files.h"
+#include "onboarding/tour_stops.h"
 #include "platform/display_sleep.h"
 #include "platform/resolve_watcher.h"
 #include "platform/session_watcher.h"
@@ -81,6 +83,11 @@ AppController::~AppController() {
     delete backMonitor.data();
     delete deleteMonitor.data();
     if (model_) model_->setController({});
+    // A tour still running: its demo database goes, the model reads nothing of it any more.
+    if (demoStore) {
+        if (model_) model_->setStore(&store);
+        DemoData::discard(std::move(demoStore));
+    }
     for (QPointer<PromptPanel>* slot : {&awayPanel, &budgetPanel, &adminPanel, &onboardingWindow, &setupWindow})
         delete slot->data();
     delete tourPanel.data();
@@ -90,7 +97,10 @@ AppController::~AppController() {
 }
 
 AppModel& AppController::model() {
-    if (!model_) model_ = std::make_unique<AppModel>(&store, options_.clock);
+    if (!model_) {
+        model_ = std::make_unique<AppModel>(&store, options_.clock);
+        model_->tourStops = Tour::stops();
+    }
     return *model_;
 }
 
@@ -539,6 +549,9 @@ bool AppController::eventFilter(QObject* watched, QEvent* event) {
 void AppController::applicationWillTerminate() {
     if (terminated_) return;
     terminated_ = true;
+    // Quitting during the tour ends it: the user's state and preferences are put back and the
+    // demo database is deleted.
+    if (model_ && model_->demo()) endTour();
     if (window) window->saveFrame();
     removeMonitors();
     saveAllNotes();
@@ -549,22 +562,3 @@ bool AppController::applicationShouldHandleReopen(bool) {
     if (window && mini) setMode(Mode::full);
     return true;
 }
-
-// ---- the guided tour's entry points ----
-
-void AppController::startTour() {
-    // The tour runs only in the full window.
-    setMode(Mode::full);
-}
-
-void AppController::endTour() {
-    if (!model().demo()) return;
-    model().setTourStep(std::nullopt);
-    model().setDemo(false);
-    model().setStore(&store);
-    if (tourPanel) tourPanel->close();
-    model().setStatus(lastRealStatus);
-    model().refresh();
-    clockTick();
-}
-
