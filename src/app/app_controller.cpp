@@ -269,17 +269,20 @@ void AppController::fillHooks() {
     hooks_ = std::make_shared<AppControllerHooks>();
     QPointer<AppController> self(this);
     AppControllerHooks& h = *hooks_;
-    h.trackerSetPaused = [self](bool paused) {
-        if (self) self->tracker().setPaused(paused);
+    // While the tour runs, the demo's live card reaches no real tracker: the user's own time
+    // keeps being recorded as it was.
+    auto real = [self] { return self && !self->model().demo(); };
+    h.trackerSetPaused = [self, real](bool paused) {
+        if (real()) self->tracker().setPaused(paused);
     };
-    h.trackerResumeNow = [self] {
-        if (self) self->tracker().resumeNow();
+    h.trackerResumeNow = [self, real] {
+        if (real()) self->tracker().resumeNow();
     };
-    h.trackerRemoveFromSession = [self](const QString& project) {
-        if (self) self->tracker().removeFromSession(project);
+    h.trackerRemoveFromSession = [self, real](const QString& project) {
+        if (real()) self->tracker().removeFromSession(project);
     };
-    h.trackerSplitNow = [self](const QString& reason) {
-        if (self) self->tracker().splitNow(reason);
+    h.trackerSplitNow = [self, real](const QString& reason) {
+        if (real()) self->tracker().splitNow(reason);
     };
     h.notifyBudget = [self](const QString& project, int level, const BudgetSummary& budget, bool test,
                             std::function<void()> completion) {
@@ -434,7 +437,8 @@ void AppController::refreshTick() {
 // ---- tracker callbacks and observers ----
 
 void AppController::handleStatus(TrackerStatus status) {
-    if (model().paused() && status.project && pausable(status.state)) {
+    const bool paused = model().demo() ? pausedBeforeTour : model().paused();
+    if (paused && status.project && pausable(status.state)) {
         status.state = TrackState::paused;
         status.message = TrackerMessages::paused;
     }
@@ -468,6 +472,12 @@ void AppController::setAway(const QString& reason, bool on) {
 }
 
 void AppController::resolveActivated() {
+    // During the tour the model's pause is the demo's; a real pause ends as always.
+    if (model().demo()) {
+        if (pausedBeforeTour) tracker().setPaused(false);
+        pausedBeforeTour = false;
+        return;
+    }
     if (!model().paused()) return;
     model().setPaused(false);
 }

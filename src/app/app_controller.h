@@ -257,6 +257,8 @@ public:
     // The tour's demo store (the model reads it while the tour runs) and the state put aside.
     std::unique_ptr<Store> demoStore;
     std::optional<TourSaved> tourSaved;
+    // The real pause of the tracker when the tour started; the demo's pause button leaves it.
+    bool pausedBeforeTour = false;
     // Closes the prompt panels of the shared slots and the notes windows (saving their notes):
     // what was opened on one store is not left writing into the other.
     void closeTourBoundaryWindows();

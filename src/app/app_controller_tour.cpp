@@ -56,6 +56,7 @@ void AppController::startTour() {
     setMode(Mode::full);
     closeTourBoundaryWindows();
 
+    pausedBeforeTour = m.paused();
     tourSaved = TourSaved{m.section(),     m.period(),       m.expanded(), m.clientOpen(),
                           m.clientSel(),   m.search(),       m.hideCompleted(), m.sidebar(),
                           m.calView(),     m.calSelected(),  m.calMonth()};
@@ -72,6 +73,8 @@ void AppController::startTour() {
     m.setClientSel(std::nullopt);
     m.setClientDetail(std::nullopt);
     m.setHideCompleted(false);
+    // The demo's pause button starts from a counting demo, whatever the real tracker does.
+    m.setPausedValue(false);
     m.setStatus(DemoData::status(*demoStore, now()));
     m.setSearch(QString());
     m.setPeriod(Period::all);
@@ -131,6 +134,7 @@ void AppController::endTour() {
     }
     tourSaved.reset();
 
+    m.setPausedValue(pausedBeforeTour);
     m.setStatus(lastRealStatus);
     m.refresh();
     m.refreshInsights(true);

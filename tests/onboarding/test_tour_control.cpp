@@ -404,3 +404,23 @@ TEST_F(TourTest, ScreenshotsOfTheMainWindowOnThreeSteps) {
     controller->endTour();
     Animations::setEnabled(animated);
 }
+
+TEST_F(TourTest, TheDemosPauseButtonLeavesTheRealPauseAsItWas) {
+    launchForTour();
+    AppModel& m = model();
+    for (bool pausedBefore : {false, true}) {
+        SCOPED_TRACE(pausedBefore);
+        m.setPausedValue(pausedBefore);
+        controller->startTour();
+        EXPECT_FALSE(m.paused());
+        m.playPausePressed();
+        EXPECT_EQ(m.status().state, TrackState::paused);
+        EXPECT_EQ(m.status().project, DemoData::live);
+        // The tracker's status meanwhile is marked by the real pause only.
+        controller->handleStatus(statusFor(QStringLiteral("Ferry doc")));
+        EXPECT_EQ(controller->lastRealStatus.state, pausedBefore ? TrackState::paused : TrackState::active);
+        controller->endTour();
+        EXPECT_EQ(m.paused(), pausedBefore);
+        EXPECT_EQ(m.status().state, pausedBefore ? TrackState::paused : TrackState::active);
+    }
+}
