@@ -57,9 +57,9 @@ void AppController::startTour() {
     closeTourBoundaryWindows();
 
     pausedBeforeTour = m.paused();
-    tourSaved = TourSaved{m.section(),     m.period(),       m.expanded(), m.clientOpen(),
-                          m.clientSel(),   m.search(),       m.hideCompleted(), m.sidebar(),
-                          m.calView(),     m.calSelected(),  m.calMonth()};
+    tourSaved =
+        TourSaved{m.section(),       m.period(),  m.expanded(), m.clientOpen(),  m.clientSel(), m.search(),
+                  m.hideCompleted(), m.sidebar(), m.calView(),  m.calSelected(), m.calMonth()};
     demoStore = DemoData::makeStore(now(), options_.clock);
 
     ClientLogos::setDemo(true);

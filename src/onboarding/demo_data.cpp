@@ -32,7 +32,10 @@ using Mix = std::vector<std::pair<Category, double>>;
 const std::array<Mix, 4>& mixes() {
     static const std::array<Mix, 4> m{
         Mix{{Category::editing, 0.65}, {Category::color, 0.2}, {Category::audio, 0.15}},
-        Mix{{Category::editing, 0.5}, {Category::fusion, 0.15}, {Category::color, 0.25}, {Category::export_, 0.1}},
+        Mix{{Category::editing, 0.5},
+            {Category::fusion, 0.15},
+            {Category::color, 0.25},
+            {Category::export_, 0.1}},
         Mix{{Category::editing, 0.8}, {Category::audio, 0.2}},
         Mix{{Category::color, 0.55}, {Category::editing, 0.3}, {Category::export_, 0.15}}};
     return m;
@@ -60,7 +63,9 @@ const std::array<std::pair<QString, QString>, 14>& plan() {
 }
 
 // Rounded to the nearest whole second, halves away from zero.
-double whole(double x) { return std::round(x); }
+double whole(double x) {
+    return std::round(x);
+}
 
 void writeBlock(Store& store, const QString& project, const Mix& mix, double start, double length) {
     double from = start;
@@ -72,7 +77,9 @@ void writeBlock(Store& store, const QString& project, const Mix& mix, double sta
     }
 }
 
-bool isWeekend(const QDate& date) { return date.dayOfWeek() >= 6; }
+bool isWeekend(const QDate& date) {
+    return date.dayOfWeek() >= 6;
+}
 
 }  // namespace
 
@@ -98,28 +105,22 @@ void seed(Store& store, double now) {
     // 3. Projects.
     store.createProject(live, quillmoorID);
     store.setBudget(live, 40, 85, 0);
-    PhaseQuote brand;
-    brand.preOn = true;
-    brand.preHours = 6;
-    brand.preRate = 75;
-    brand.filmOn = true;
-    brand.filmByDay = true;
-    brand.filmQty = 2;
-    brand.filmRate = 450;
-    brand.postOn = true;
-    store.setPhases(live, brand);
-
+    store.setPhases(live, PhaseQuote{.preOn = true,
+                                     .preHours = 6,
+                                     .preRate = 75,
+                                     .filmOn = true,
+                                     .filmByDay = true,
+                                     .filmQty = 2,
+                                     .filmRate = 450,
+                                     .postOn = true});
     store.createProject(cardProject, miraID);
     store.setBudget(cardProject, 20, 70, 0);
-    PhaseQuote wedding;
-    wedding.preOn = false;
-    wedding.filmOn = true;
-    wedding.filmByDay = true;
-    wedding.filmQty = 1;
-    wedding.filmRate = 600;
-    wedding.postOn = true;
-    store.setPhases(cardProject, wedding);
-
+    store.setPhases(cardProject, PhaseQuote{.preOn = false,
+                                            .filmOn = true,
+                                            .filmByDay = true,
+                                            .filmQty = 1,
+                                            .filmRate = 600,
+                                            .postOn = true});
     store.createProject(rally, rallyID);
     store.setBudget(rally, 0, 75, 0);
     store.createProject(social, veltmarkID);
@@ -137,7 +138,8 @@ void seed(Store& store, double now) {
         const auto& [morning, afternoon] = plan()[static_cast<size_t>(i)];
         writeBlock(store, morning, mixes()[static_cast<size_t>(i % 4)], day + h0930, morningLength);
         writeBlock(store, afternoon, mixes()[static_cast<size_t>((i + 1) % 4)], day + h1330, afternoonLength);
-        if (morning == doneProject || afternoon == doneProject) podcastLast = std::max(podcastLast, day + h1730);
+        if (morning == doneProject || afternoon == doneProject)
+            podcastLast = std::max(podcastLast, day + h1730);
         days[i] = day;
         ++i;
     }
@@ -208,8 +210,7 @@ void seed(Store& store, double now) {
 
 std::unique_ptr<Store> makeStore(double now, std::function<double()> clock, const QString& folder) {
     const QString name = QStringLiteral("Tarnvelle-tour-") +
-                         QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
-                         QStringLiteral(".db");
+                         QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".db");
     auto store = std::make_unique<Store>(QDir(folder).filePath(name));
     if (clock) store->setClock(std::move(clock));
     seed(*store, now);
@@ -224,7 +225,8 @@ TrackerStatus status(Store& store, double now) {
     s.category = Category::editing;
     s.message = QString();
     s.at = now;
-    for (const auto& [category, seconds] : store.projectTotals(live, std::min(now - 10800, startOfToday), now + 1))
+    for (const auto& [category, seconds] :
+         store.projectTotals(live, std::min(now - 10800, startOfToday), now + 1))
         if (isPost(category)) s.today[category] = seconds;
     s.session[live] = now - 8640;
     return s;
@@ -235,7 +237,8 @@ void discard(std::unique_ptr<Store> store) {
     const QFileInfo file(store->path());
     store.reset();  // closes the connection first, so SQLite lets go of its companions
     if (!DemoFiles::isDemoFile(file.fileName())) return;
-    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+    for (const QString& suffix :
+         {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
         const QFileInfo part(file.absoluteFilePath() + suffix);
         if (part.exists() && !part.isSymLink()) QFile::remove(part.absoluteFilePath());
     }

@@ -9,8 +9,8 @@
 #include "tracker/tracker_status.h"
 
 #include <QDir>
-#include <functional>
 #include <QString>
+#include <functional>
 
 #include <memory>
 

@@ -22,33 +22,6 @@ namespace {
 
 constexpr double cardRadius = 20;
 
-// "Start tracking": bold white text on the accent gradient with its glow below.
-class StartButton : public PressStyle {
-  public:
-    explicit StartButton(std::function<void()> action) : PressStyle(150, 24) {
-        setAction(std::move(action));
-        setFixedHeight(42);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-    QSize sizeHint() const override { return QSize(300, 42); }
-
-  protected:
-    void drawButton(QPainter& p, const QRectF& frame) override {
-        QColor glow = Theme::pause();
-        glow.setAlphaF(0.4f);
-        Shadow::paint(p, frame, 11, 10, QPointF(0, 4), glow);
-        QLinearGradient fill(frame.topLeft(), frame.bottomLeft());
-        fill.setColorAt(0, QColor::fromRgbF(0.36f, 0.56f, 1.0f));
-        fill.setColorAt(1, Theme::pause());
-        QPainterPath path;
-        path.addRoundedRect(frame, 11, 11);
-        p.fillPath(path, fill);
-        p.setFont(KitFont::font(15, QFont::Bold));
-        p.setPen(Qt::white);
-        p.drawText(frame, Qt::AlignCenter, QStringLiteral("Start tracking"));
-    }
-};
-
 }  // namespace
 
 TourFinalCard::TourFinalCard(AppModel* model, QWidget* parent) : QWidget(parent), model_(model) {
@@ -57,8 +30,9 @@ TourFinalCard::TourFinalCard(AppModel* model, QWidget* parent) : QWidget(parent)
     column->setContentsMargins(26, 26, 26, 26);
     column->setSpacing(14);
     column->addWidget(new BrandMark(64), 0, Qt::AlignHCenter);
-    column->addWidget(new KitLabel(QStringLiteral("You're ready to go"), KitFont::font(24, QFont::Bold), Theme::text),
-                      0, Qt::AlignHCenter);
+    column->addWidget(
+        new KitLabel(QStringLiteral("You're ready to go"), KitFont::font(24, QFont::Bold), Theme::text), 0,
+        Qt::AlignHCenter);
     auto* text = new WrapText(QStringLiteral("Open a project in DaVinci Resolve and ") + Brand::name() +
                                   QStringLiteral(" starts counting on its own. Add your first client and "
                                                  "their rate to see what your work earns."),
@@ -70,14 +44,17 @@ TourFinalCard::TourFinalCard(AppModel* model, QWidget* parent) : QWidget(parent)
     buttons->setContentsMargins(0, 4, 0, 0);
     buttons->setSpacing(8);
     QPointer<TourFinalCard> self(this);
-    start_ = new StartButton([self] {
-        if (self) self->startTracking();
-    });
+    start_ = new TourGradientButton(QStringLiteral("Start tracking"),
+                                    [self] {
+                                        if (self) self->startTracking();
+                                    },
+                                    {42, 11, 15, true});
     buttons->addWidget(start_);
-    client_ = new PillButton(QStringLiteral("person.badge.plus"), QStringLiteral("Add your first client\u2026"),
-                             QString(), std::nullopt, 40, [self] {
-                                 if (self) self->addFirstClient();
-                             });
+    client_ =
+        new PillButton(QStringLiteral("person.badge.plus"), QStringLiteral("Add your first client\u2026"),
+                       QString(), std::nullopt, 40, [self] {
+                           if (self) self->addFirstClient();
+                       });
     buttons->addWidget(client_);
     column->addLayout(buttons);
 

@@ -10,7 +10,7 @@
 class AppModel;
 class PillButton;
 class PlainTextButton;
-class PressStyle;
+class TourGradientButton;
 class ShadowLayer;
 
 class TourFinalCard : public QWidget {
@@ -19,7 +19,7 @@ class TourFinalCard : public QWidget {
   public:
     TourFinalCard(AppModel* model, QWidget* parent = nullptr);
 
-    PressStyle* startButton() const { return start_; }
+    TourGradientButton* startButton() const { return start_; }
     PillButton* clientButton() const { return client_; }
     PlainTextButton* backButton() const { return back_; }
     PlainTextButton* replayButton() const { return replay_; }
@@ -35,7 +35,7 @@ class TourFinalCard : public QWidget {
 
   private:
     AppModel* model_;
-    PressStyle* start_ = nullptr;
+    TourGradientButton* start_ = nullptr;
     PillButton* client_ = nullptr;
     PlainTextButton* back_ = nullptr;
     PlainTextButton* replay_ = nullptr;

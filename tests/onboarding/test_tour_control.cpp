@@ -9,12 +9,12 @@
 #include "foundation/theme.h"
 #include "model/demo_data.h"
 #include "onboarding/demo_data.h"
+#include "onboarding/onboarding_buttons.h"
 #include "onboarding/tour_final_card.h"
 #include "onboarding/tour_steps.h"
 #include "ui/kit/animations.h"
-#include "ui/kit/press_style.h"
 #include "ui/kit/pill_button.h"
-#include "onboarding/onboarding_buttons.h"
+#include "ui/kit/press_style.h"
 
 #include <QTest>
 
@@ -43,8 +43,9 @@ TEST_F(TourTest, StartShowsDemoDataAndEndPutsTheUserStateBack) {
     m.setClientSel(1);
     m.setHideCompleted(true);
     m.setSearch(QStringLiteral("fer"));
-    const TourSaved before{m.section(), m.period(), m.expanded(), m.clientOpen(), m.clientSel(), m.search(),
-                           m.hideCompleted(), m.sidebar(), m.calView(), m.calSelected(), m.calMonth()};
+    const TourSaved before{m.section(),   m.period(),      m.expanded(),      m.clientOpen(),
+                           m.clientSel(), m.search(),      m.hideCompleted(), m.sidebar(),
+                           m.calView(),   m.calSelected(), m.calMonth()};
     const qint64 logos = LogoStore::shared().version();
 
     controller->startTour();
@@ -80,8 +81,9 @@ TEST_F(TourTest, StartShowsDemoDataAndEndPutsTheUserStateBack) {
     EXPECT_FALSE(controller->tourSaved);
     EXPECT_FALSE(ClientLogos::demo());
     EXPECT_EQ(LogoStore::shared().version(), logos + 2);
-    const TourSaved after{m.section(), m.period(), m.expanded(), m.clientOpen(), m.clientSel(), m.search(),
-                          m.hideCompleted(), m.sidebar(), m.calView(), m.calSelected(), m.calMonth()};
+    const TourSaved after{m.section(),   m.period(),      m.expanded(),      m.clientOpen(),
+                          m.clientSel(), m.search(),      m.hideCompleted(), m.sidebar(),
+                          m.calView(),   m.calSelected(), m.calMonth()};
     EXPECT_EQ(after, before);
     EXPECT_EQ(Settings::shared().sidebar(), QStringLiteral("hidden"));
     EXPECT_EQ(m.status().project, QStringLiteral("Ferry doc"));
@@ -140,10 +142,18 @@ TEST_P(TourEndingTest, EveryStepThenOutLeavesTheUserDatabaseAsItWas) {
     card.show();
     QApplication::setActiveWindow(&card);
     switch (GetParam()) {
-    case Ending::startTracking: QTest::mouseClick(card.startButton(), Qt::LeftButton); break;
-    case Ending::returnKey: QTest::keyClick(&card, Qt::Key_Return); break;
-    case Ending::skip: controller->endTour(); break;
-    case Ending::quit: controller->applicationWillTerminate(); break;
+        case Ending::startTracking:
+            QTest::mouseClick(card.startButton(), Qt::LeftButton);
+            break;
+        case Ending::returnKey:
+            QTest::keyClick(&card, Qt::Key_Return);
+            break;
+        case Ending::skip:
+            controller->endTour();
+            break;
+        case Ending::quit:
+            controller->applicationWillTerminate();
+            break;
     }
     EXPECT_FALSE(m.demo());
     EXPECT_TRUE(demoFiles().isEmpty()) << demoFiles().join(QLatin1Char(' ')).toStdString();
@@ -151,7 +161,8 @@ TEST_P(TourEndingTest, EveryStepThenOutLeavesTheUserDatabaseAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, TourEndingTest,
-                         ::testing::Values(Ending::startTracking, Ending::returnKey, Ending::skip, Ending::quit));
+                         ::testing::Values(Ending::startTracking, Ending::returnKey, Ending::skip,
+                                           Ending::quit));
 
 TEST_F(TourTest, ADemoDatabaseLeftByACrashGoesAtTheNextLaunch) {
     launchForTour();
@@ -204,7 +215,8 @@ TEST_F(TourTest, StepsOutsideTheTableLeavingTheFullWindowOrANotificationEndTheTo
         {"step 18", [this] { model().tourGo(18); }},
         {"mini timer", [this] { controller->setMode(Mode::mini); }},
         {"menu bar", [this] { controller->setMode(Mode::menubar); }},
-        {"notification", [this] {
+        {"notification",
+         [this] {
              controller->notificationResponse(QStringLiteral("weekly-1"), QString(), {});
              QCoreApplication::processEvents();
          }},
@@ -257,7 +269,8 @@ TEST_F(TourTest, PromptsAndSheetsDuringTheTourWriteOnlyTheDemoData) {
     m.setCompleted(DemoData::live, true);
 
     bool found = false;
-    for (const ManualEntry& e : demo.manualEntries(DemoData::rally)) found |= e.note == QStringLiteral("Tour admin");
+    for (const ManualEntry& e : demo.manualEntries(DemoData::rally))
+        found |= e.note == QStringLiteral("Tour admin");
     EXPECT_TRUE(found);
     EXPECT_EQ(demo.projectInfo(DemoData::rally)->budgetHours, 33);
     bool clientThere = false;
@@ -297,8 +310,8 @@ TEST_F(TourTest, StepChangesThatMoveThePageSetThePlacingFlag) {
     runDelayed();
     // (from, to, placing)
     const std::vector<std::tuple<int, int, bool>> cases{
-        {0, 1, false}, {6, 7, true}, {7, 8, true}, {8, 9, true}, {3, 4, false}, {9, 10, true}, {10, 11, false},
-        {11, 14, true},
+        {0, 1, false}, {6, 7, true},  {7, 8, true},    {8, 9, true},
+        {3, 4, false}, {9, 10, true}, {10, 11, false}, {11, 14, true},
     };
     for (const auto& [from, to, placing] : cases) {
         SCOPED_TRACE(::testing::Message() << from << " -> " << to);
@@ -401,6 +414,27 @@ TEST_F(TourTest, ScreenshotsOfTheMainWindowOnThreeSteps) {
             shot.save(folder + QStringLiteral("/tour-step-%1-%2.png").arg(step).arg(dark ? "dark" : "light"));
         }
     }
+
+    // The closing card, hosted over a dimmed backdrop as the overlay shows it.
+    m.tourGo(17);
+    QWidget host;
+    host.setAutoFillBackground(true);
+    TourFinalCard* card = new TourFinalCard(&m, &host);
+    card->setFixedWidth(400);
+    card->adjustSize();
+    card->move(60, 50);
+    host.resize(520, card->height() + 120);
+    host.show();
+    for (bool dark : {true, false}) {
+        Theme::ScopedAppearance appearance(dark);
+        QPalette pal = host.palette();
+        pal.setColor(QPalette::Window, Theme::nsBG());
+        host.setPalette(pal);
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        host.grab().save(folder + QStringLiteral("/tour-final-card-%1.png").arg(dark ? "dark" : "light"));
+    }
+    EXPECT_GT(card->height(), 300);
+
     controller->endTour();
     Animations::setEnabled(animated);
 }

@@ -120,7 +120,8 @@ TEST(DemoData, DaysFallOnWorkingDaysBeforeToday) {
                 EXPECT_FALSE(r.manual);
                 continue;
             }
-            EXPECT_LT(LocalCalendar::dateOf(r.start).dayOfWeek(), 6) << r.project.toStdString() << " " << r.start;
+            EXPECT_LT(LocalCalendar::dateOf(r.start).dayOfWeek(), 6)
+                << r.project.toStdString() << " " << r.start;
         }
         EXPECT_EQ(LocalCalendar::dateOf(oldest).daysTo(LocalCalendar::dateOf(today)), c.reach);
     }

@@ -69,8 +69,10 @@ class TourTest : public ControllerTest {
     }
     void TearDown() override {
         ControllerTest::TearDown();
-        if (oldTmp.isEmpty()) qunsetenv("TMPDIR");
-        else qputenv("TMPDIR", oldTmp);
+        if (oldTmp.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", oldTmp);
     }
 
     // The user's own data, written before the launch.
