@@ -9,9 +9,11 @@
 #include "foundation/theme.h"
 #include "model/demo_data.h"
 #include "onboarding/demo_data.h"
+#include "onboarding/intro_view.h"
 #include "onboarding/onboarding_buttons.h"
 #include "onboarding/tour_final_card.h"
 #include "onboarding/tour_steps.h"
+#include "onboarding/welcome_card.h"
 #include "ui/kit/animations.h"
 #include "ui/kit/pill_button.h"
 #include "ui/kit/press_style.h"
@@ -456,5 +458,50 @@ TEST_F(TourTest, TheDemosPauseButtonLeavesTheRealPauseAsItWas) {
         controller->endTour();
         EXPECT_EQ(m.paused(), pausedBefore);
         EXPECT_EQ(m.status().state, pausedBefore ? TrackState::paused : TrackState::active);
+    }
+}
+
+TEST_F(TourTest, EveryWayInStartsTheTour) {
+    launchForTour();
+    auto findAction = [](QMenu* menu, const QString& title) -> QAction* {
+        for (QAction* a : menu->actions())
+            if (a->text() == title) return a;
+        return nullptr;
+    };
+    const QString take = QStringLiteral("Take the Tour\u2026");
+    const std::vector<std::pair<const char*, std::function<void()>>> ways{
+        {"Help menu",
+         [&] {
+             QMenu* help = nullptr;
+             for (QAction* a : controller->mainMenu->actions())
+                 if (a->menu() && findAction(a->menu(), take)) help = a->menu();
+             ASSERT_TRUE(help);
+             findAction(help, take)->trigger();
+         }},
+        {"welcome card",
+         [&] {
+             controller->showOnboarding();
+             ASSERT_TRUE(controller->onboardingWindow);
+             auto* card = controller->onboardingWindow->findChild<WelcomeCard*>();
+             ASSERT_TRUE(card);
+             card->tourButton()->click();
+         }},
+        {"introduction",
+         [&] {
+             controller->showResolveSetup();
+             ASSERT_TRUE(controller->setupWindow);
+             auto* intro = controller->setupWindow->findChild<IntroView*>();
+             ASSERT_TRUE(intro && intro->tourButton());
+             intro->go(IntroView::steps - 1);
+             intro->tourButton()->click();
+         }},
+    };
+    for (const auto& [name, way] : ways) {
+        SCOPED_TRACE(name);
+        way();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(model().demo());
+        EXPECT_EQ(model().tourStep(), 0);
+        controller->endTour();
     }
 }
