@@ -15,6 +15,7 @@
 //   notifications.cpp, away_prompt.cpp, project_prompts.cpp, time_prompts.cpp,
 //   client_prompts.cpp, destructive_actions.cpp, notes_windows.cpp
 //                        notifications, prompts, destructive actions and notes
+//   app_controller_tour.cpp  starting and ending the guided tour, the store prompts write to
 // Every member declared here has exactly one definition in one of those files: the shell
 // links as one library, so a declared member without a definition breaks every link.
 //
