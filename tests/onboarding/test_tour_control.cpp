@@ -100,8 +100,8 @@ class TourEndingTest : public TourTest, public ::testing::WithParamInterface<End
 TEST_P(TourEndingTest, EveryStepThenOutLeavesTheUserDatabaseAsItWas) {
     launchForTour();
     AppModel& m = model();
-    const QString userBefore = userDump();
-    ASSERT_TRUE(userBefore.contains(QStringLiteral("Ferry doc")));
+    const std::string userBefore = userDump();
+    ASSERT_NE(userBefore.find("Ferry doc"), std::string::npos);
 
     controller->startTour();
     const std::vector<TourStepInfo>& steps = Tour::steps();
@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(Endings, TourEndingTest,
 
 TEST_F(TourTest, ADemoDatabaseLeftByACrashGoesAtTheNextLaunch) {
     launchForTour();
-    const QString userBefore = userDump();
+    const std::string userBefore = userDump();
     // What a run that died during the tour leaves: the database and its companions.
     std::unique_ptr<Store> left = DemoData::makeStore(nowValue);
     const QString path = left->path();
@@ -238,10 +238,21 @@ TEST_F(TourTest, StepsOutsideTheTableLeavingTheFullWindowOrANotificationEndTheTo
 TEST_F(TourTest, PromptsAndSheetsDuringTheTourWriteOnlyTheDemoData) {
     launchForTour();
     AppModel& m = model();
-    const QString userBefore = userDump();
+    const std::string userBefore = userDump();
     const QString logoFolder = ClientLogos::folder();
+    // A logo of the user's first client; the demo's first client has the same id.
+    const qint64 userClient = controller->store.clients().front().id;
+    QDir().mkpath(logoFolder);
+    QImage logo(16, 16, QImage::Format_ARGB32);
+    logo.fill(Qt::red);
+    ASSERT_TRUE(logo.save(ClientLogos::originalURL(userClient)));
+    const QStringList logosBefore = QDir(logoFolder).entryList(QDir::Files);
     controller->startTour();
     Store& demo = *m.store();
+    bool sameID = false;
+    for (const Client& c : demo.clients()) sameID |= c.id == userClient;
+    EXPECT_TRUE(sameID);
+    EXPECT_FALSE(ClientLogos::original(userClient));
 
     AppController::ManualTimeValues time;
     time.project = DemoData::rally;
@@ -290,11 +301,15 @@ TEST_F(TourTest, PromptsAndSheetsDuringTheTourWriteOnlyTheDemoData) {
     EXPECT_EQ(alerts[alertsBefore + 2].title, QStringLiteral("Nothing was reset"));
     EXPECT_TRUE(demo.projectInfo(DemoData::rally).has_value());
 
+    // Deleting a demo client takes no logo of the user's client with its id.
+    EXPECT_TRUE(controller->deleteClientInteractive(userClient));
+
     controller->endTour();
     // The notes window and the prompts of the demo data closed with it.
     EXPECT_TRUE(controller->noteWindows.empty());
     EXPECT_EQ(userDump(), userBefore);
-    EXPECT_TRUE(QDir(logoFolder).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(QDir(logoFolder).entryList(QDir::Files), logosBefore);
+    EXPECT_TRUE(ClientLogos::original(userClient));
     const QStringList backups =
         QDir(QFileInfo(controller->store.path()).absolutePath()).entryList({QStringLiteral("Backup*")});
     EXPECT_TRUE(backups.isEmpty());

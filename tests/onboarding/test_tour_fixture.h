@@ -104,7 +104,7 @@ class TourTest : public ControllerTest {
         for (auto& job : jobs) job.second();
     }
 
-    QString userDump() { return QString::fromStdString(dumpDatabase(controller->store.path())); }
+    std::string userDump() { return dumpDatabase(controller->store.path()); }
     // Every file of a demo database, companions included; and the databases alone.
     QStringList demoFiles() const {
         return QDir(tmp).entryList({QStringLiteral("Tarnvelle-tour-*")}, QDir::Files | QDir::System);
