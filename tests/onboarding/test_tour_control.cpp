@@ -420,7 +420,7 @@ TEST_F(TourTest, ScreenshotsOfTheMainWindowOnThreeSteps) {
     QDir().mkpath(folder);
     ASSERT_TRUE(controller->window);
     controller->window->resize(1180, 780);
-    for (int step : {0, 9, 15}) {
+    for (int step : {0, 10, 15}) {
         m.tourGo(step);
         runDelayed();
         for (bool dark : {true, false}) {
