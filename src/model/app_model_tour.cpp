@@ -18,8 +18,6 @@ void AppModel::tourGo(int step) {
     }
     const TourStop& info = tourStops[static_cast<size_t>(step)];
 
-    // The card opens with its lists already loaded.
-    if (info.expand) loadProjectLists(*info.expand, false);
     if (demo_ && status_.project) {
         TrackerStatus s = status_;
         s.state = info.idle ? TrackState::idle : TrackState::active;
@@ -44,6 +42,9 @@ void AppModel::tourGo(int step) {
         setClientDetail(std::nullopt);
     }
     if (info.section != section_) setSection(info.section);
+    // The card opens with its lists already loaded (after the page change, whose refresh
+    // reloads only the cards open before).
+    if (info.expand) loadProjectLists(*info.expand, false);
     setExpanded(info.expand ? std::set<QString>{*info.expand} : std::set<QString>{});
     setTourStep(step);
     if (moves) setTourPlacing(true);

@@ -376,6 +376,12 @@ TEST_F(TourTest, CalendarAndClientStepsShowTheRightDayAndList) {
     EXPECT_EQ(m.section(), AppSection::clients);
     EXPECT_FALSE(m.clientSel());
     EXPECT_FALSE(m.clientDetail());
+
+    // Going back from another page to the expanded card finds its lists loaded.
+    m.tourGo(7);
+    ASSERT_EQ(m.revisionStats().count(DemoData::cardProject), 1u);
+    EXPECT_FALSE(m.revisionStats().at(DemoData::cardProject).empty());
+    EXPECT_FALSE(m.manualEntries().at(DemoData::cardProject).empty());
 }
 
 TEST_F(TourTest, TheFinalCardsWaysOut) {
