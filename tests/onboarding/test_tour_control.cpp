@@ -102,6 +102,7 @@ TEST_P(TourEndingTest, EveryStepThenOutLeavesTheUserDatabaseAsItWas) {
     AppModel& m = model();
     const std::string userBefore = userDump();
     ASSERT_NE(userBefore.find("Ferry doc"), std::string::npos);
+    m.setSidebar(SidebarMode::hidden);
 
     controller->startTour();
     const std::vector<TourStepInfo>& steps = Tour::steps();
@@ -160,6 +161,7 @@ TEST_P(TourEndingTest, EveryStepThenOutLeavesTheUserDatabaseAsItWas) {
     EXPECT_FALSE(m.demo());
     EXPECT_TRUE(demoFiles().isEmpty()) << demoFiles().join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(userDump(), userBefore);
+    EXPECT_EQ(Settings::shared().sidebar(), QStringLiteral("hidden"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, TourEndingTest,
