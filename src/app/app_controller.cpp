@@ -9,7 +9,9 @@
 #include "foundation/settings.h"
 #include "foundation/wall_clock.h"
 #include "model/app_model.h"
+#include "onboarding/demo_data.h"
 #include "onboarding/demo_files.h"
+#include "onboarding/tour_stops.h"
 #include "platform/display_sleep.h"
 #include "platform/resolve_watcher.h"
 #include "platform/session_watcher.h"
@@ -81,6 +83,11 @@ AppController::~AppController() {
     delete backMonitor.data();
     delete deleteMonitor.data();
     if (model_) model_->setController({});
+    // A tour still running: its demo database goes, the model reads nothing of it any more.
+    if (demoStore) {
+        if (model_) model_->setStore(&store);
+        DemoData::discard(std::move(demoStore));
+    }
     for (QPointer<PromptPanel>* slot : {&awayPanel, &budgetPanel, &adminPanel, &onboardingWindow, &setupWindow})
         delete slot->data();
     delete tourPanel.data();
@@ -90,7 +97,10 @@ AppController::~AppController() {
 }
 
 AppModel& AppController::model() {
-    if (!model_) model_ = std::make_unique<AppModel>(&store, options_.clock);
+    if (!model_) {
+        model_ = std::make_unique<AppModel>(&store, options_.clock);
+        model_->tourStops = Tour::stops();
+    }
     return *model_;
 }
 
@@ -259,17 +269,20 @@ void AppController::fillHooks() {
     hooks_ = std::make_shared<AppControllerHooks>();
     QPointer<AppController> self(this);
     AppControllerHooks& h = *hooks_;
-    h.trackerSetPaused = [self](bool paused) {
-        if (self) self->tracker().setPaused(paused);
+    // While the tour runs, the demo's live card reaches no real tracker: the user's own time
+    // keeps being recorded as it was.
+    auto real = [self] { return self && !self->model().demo(); };
+    h.trackerSetPaused = [self, real](bool paused) {
+        if (real()) self->tracker().setPaused(paused);
     };
-    h.trackerResumeNow = [self] {
-        if (self) self->tracker().resumeNow();
+    h.trackerResumeNow = [self, real] {
+        if (real()) self->tracker().resumeNow();
     };
-    h.trackerRemoveFromSession = [self](const QString& project) {
-        if (self) self->tracker().removeFromSession(project);
+    h.trackerRemoveFromSession = [self, real](const QString& project) {
+        if (real()) self->tracker().removeFromSession(project);
     };
-    h.trackerSplitNow = [self](const QString& reason) {
-        if (self) self->tracker().splitNow(reason);
+    h.trackerSplitNow = [self, real](const QString& reason) {
+        if (real()) self->tracker().splitNow(reason);
     };
     h.notifyBudget = [self](const QString& project, int level, const BudgetSummary& budget, bool test,
                             std::function<void()> completion) {
@@ -424,7 +437,8 @@ void AppController::refreshTick() {
 // ---- tracker callbacks and observers ----
 
 void AppController::handleStatus(TrackerStatus status) {
-    if (model().paused() && status.project && pausable(status.state)) {
+    const bool paused = model().demo() ? pausedBeforeTour : model().paused();
+    if (paused && status.project && pausable(status.state)) {
         status.state = TrackState::paused;
         status.message = TrackerMessages::paused;
     }
@@ -458,6 +472,12 @@ void AppController::setAway(const QString& reason, bool on) {
 }
 
 void AppController::resolveActivated() {
+    // During the tour the model's pause is the demo's; a real pause ends as always.
+    if (model().demo()) {
+        if (pausedBeforeTour) tracker().setPaused(false);
+        pausedBeforeTour = false;
+        return;
+    }
     if (!model().paused()) return;
     model().setPaused(false);
 }
@@ -539,6 +559,9 @@ bool AppController::eventFilter(QObject* watched, QEvent* event) {
 void AppController::applicationWillTerminate() {
     if (terminated_) return;
     terminated_ = true;
+    // Quitting during the tour ends it: the user's state and preferences are put back and the
+    // demo database is deleted.
+    if (model_ && model_->demo()) endTour();
     if (window) window->saveFrame();
     removeMonitors();
     saveAllNotes();
@@ -549,22 +572,3 @@ bool AppController::applicationShouldHandleReopen(bool) {
     if (window && mini) setMode(Mode::full);
     return true;
 }
-
-// ---- the guided tour's entry points ----
-
-void AppController::startTour() {
-    // The tour runs only in the full window.
-    setMode(Mode::full);
-}
-
-void AppController::endTour() {
-    if (!model().demo()) return;
-    model().setTourStep(std::nullopt);
-    model().setDemo(false);
-    model().setStore(&store);
-    if (tourPanel) tourPanel->close();
-    model().setStatus(lastRealStatus);
-    model().refresh();
-    clockTick();
-}
-

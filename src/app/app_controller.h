@@ -15,6 +15,7 @@
 //   notifications.cpp, away_prompt.cpp, project_prompts.cpp, time_prompts.cpp,
 //   client_prompts.cpp, destructive_actions.cpp, notes_windows.cpp
 //                        notifications, prompts, destructive actions and notes
+//   app_controller_tour.cpp  starting and ending the guided tour, the store prompts write to
 // Every member declared here has exactly one definition in one of those files: the shell
 // links as one library, so a declared member without a definition breaks every link.
 //
@@ -24,6 +25,7 @@
 
 #include "app/modal_questions.h"
 #include "app/prompt_presenter.h"
+#include "app/tour_saved.h"
 #include "foundation/appearance.h"
 #include "foundation/category.h"
 #include "foundation/mode.h"
@@ -248,6 +250,19 @@ public:
     // The tour panel holding the bubble when a step's bubble sits outside the main window.
     void updateTourPanel();
     void hideTourPanel();
+    // The store the prompts, sheets and notes windows write to: the tour's demo store while
+    // the tour runs, else the user's.
+    Store& writeStore();
+    // Says that a whole-database action waits until the tour is over; true when it must wait.
+    bool refuseDuringTour(const QString& title);
+    // The tour's demo store (the model reads it while the tour runs) and the state put aside.
+    std::unique_ptr<Store> demoStore;
+    std::optional<TourSaved> tourSaved;
+    // The real pause of the tracker when the tour started; the demo's pause button leaves it.
+    bool pausedBeforeTour = false;
+    // Closes the prompt panels of the shared slots and the notes windows (saving their notes):
+    // what was opened on one store is not left writing into the other.
+    void closeTourBoundaryWindows();
     void showResolveSetup();
     // Whether Resolve is ready to be read, from the running Resolve and the model's status.
     ResolveCheck resolveCheck();

@@ -32,11 +32,11 @@ AppController::ClientValues clientValues(RetainerForm& f) {
 std::vector<std::pair<QString, double>> AppController::clientProjects(qint64 clientID) {
     std::vector<std::pair<QString, double>> out;
     const double to = now() + 1;
-    for (const QString& name : store.projectNames()) {
-        const std::optional<ProjectInfo> info = store.projectInfo(name);
+    for (const QString& name : writeStore().projectNames()) {
+        const std::optional<ProjectInfo> info = writeStore().projectInfo(name);
         if (!info || !info->clientID || *info->clientID != clientID) continue;
         double seconds = 0;
-        for (const auto& [category, s] : store.projectTotals(name, 0, to)) seconds += s;
+        for (const auto& [category, s] : writeStore().projectTotals(name, 0, to)) seconds += s;
         out.emplace_back(name, seconds);
     }
     std::stable_sort(out.begin(), out.end(),
@@ -47,7 +47,7 @@ std::vector<std::pair<QString, double>> AppController::clientProjects(qint64 cli
 void AppController::showClientEditor(std::optional<qint64> clientID) {
     std::optional<Client> client;
     if (clientID) {
-        for (const Client& c : store.clients())
+        for (const Client& c : writeStore().clients())
             if (c.id == *clientID) client = c;
         if (!client) return;
     }
@@ -88,7 +88,7 @@ bool AppController::saveClient(std::optional<qint64> clientID, const ClientValue
     // Client names are unique in the store: a new client, or a rename, under the name of
     // another client would otherwise overwrite that client or silently keep the old name.
     const QString stored = cleanInput(name, 200, false);
-    for (const Client& c : store.clients()) {
+    for (const Client& c : writeStore().clients()) {
         if (c.name != stored || (clientID && c.id == *clientID)) continue;
         AlertSpec spec;
         spec.style = AlertSpec::Style::warning;
@@ -99,15 +99,17 @@ bool AppController::saveClient(std::optional<qint64> clientID, const ClientValue
         return false;
     }
     std::optional<qint64> id = clientID;
-    if (!id) id = store.addClient(name, v.rateValue);
+    if (!id) id = writeStore().addClient(name, v.rateValue);
     if (id) {
-        store.updateClient(*id, name, v.rateValue, v.shoot);
-        store.setRetainer(*id, v.retainer);
-        for (const QString& project : store.projectNames()) {
-            const std::optional<ProjectInfo> info = store.projectInfo(project);
+        writeStore().updateClient(*id, name, v.rateValue, v.shoot);
+        writeStore().setRetainer(*id, v.retainer);
+        for (const QString& project : writeStore().projectNames()) {
+            const std::optional<ProjectInfo> info = writeStore().projectInfo(project);
             if (info && info->clientID && *info->clientID == *id) model().rechargeShootDays(project);
         }
-        if (v.logoChanged && v.writeLogo) v.writeLogo(*id);
+        // Logo files are named by client id, and demo ids repeat the user's: none is written
+        // during the tour.
+        if (v.logoChanged && v.writeLogo && !model().demo()) v.writeLogo(*id);
     }
     model().refresh();
     model().refreshInsights(true);
@@ -117,7 +119,7 @@ bool AppController::saveClient(std::optional<qint64> clientID, const ClientValue
 
 bool AppController::deleteClientInteractive(qint64 id) {
     std::optional<Client> client;
-    for (const Client& c : store.clients())
+    for (const Client& c : writeStore().clients())
         if (c.id == id) client = c;
     if (!client) return false;
     if (!confirmDestructive(QStringLiteral("Delete ") + client->name + QStringLiteral("?"),
@@ -125,8 +127,8 @@ bool AppController::deleteClientInteractive(qint64 id) {
                                            "a client anymore."),
                             QStringLiteral("Delete")))
         return false;
-    store.deleteClient(id);
-    ClientLogos::save(id, std::nullopt, std::nullopt, std::nullopt);
+    writeStore().deleteClient(id);
+    if (!model().demo()) ClientLogos::save(id, std::nullopt, std::nullopt, std::nullopt);
     if (model().clientSel() == id) model().setClientSel(std::nullopt);
     model().refresh();
     model().refreshInsights(true);

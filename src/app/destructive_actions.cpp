@@ -86,6 +86,8 @@ AlertSpec okNotice(const QString& title, const QString& message) {
 }  // namespace
 
 void AppController::mergeProjectInteractive(const QString& project) {
+    // Backups are written into the data folder: nothing of the demo data goes there.
+    if (refuseDuringTour(QStringLiteral("Nothing was merged"))) return;
     QStringList candidates = store.projectNames();
     candidates.removeAll(project);
     if (candidates.isEmpty()) return;
@@ -124,6 +126,7 @@ void AppController::mergeProjectInteractive(const QString& project) {
 }
 
 void AppController::removeProjectInteractive(const QString& project) {
+    if (refuseDuringTour(QStringLiteral("Nothing was removed"))) return;
     double total = 0;
     for (const auto& [category, seconds] : store.projectTotals(project, 0, now() + 1)) total += seconds;
 
@@ -154,6 +157,7 @@ void AppController::removeProjectInteractive(const QString& project) {
 }
 
 void AppController::resetAllStats() {
+    if (refuseDuringTour(QStringLiteral("Nothing was reset"))) return;
     AlertSpec ask;
     ask.style = AlertSpec::Style::critical;
     ask.title = QStringLiteral("Reset all stats?");

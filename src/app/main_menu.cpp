@@ -209,7 +209,7 @@ void AppController::fillSettingsMenu(QMenu* menu) {
 
     addCommand(menu, this, QStringLiteral("Clients\u2026"), [](AppController& c) { c.showClients(); });
 
-    const QStringList ignored = store.ignoredProjects();
+    const QStringList ignored = writeStore().ignoredProjects();
     if (!ignored.isEmpty()) {
         QMenu* untracked = menu->addMenu(QStringLiteral("Not Tracked Projects"));
         QAction* hint = untracked->addAction(QStringLiteral("Click one to track it again"));

@@ -77,7 +77,7 @@ void AppController::openNotes(const QString& project) {
     auto onClose = [self](NotesWindow* window) {
         if (self) self->noteWindowClosing(window);
     };
-    auto* window = new NotesWindow(project, &store, onSaved, onClose);
+    auto* window = new NotesWindow(project, &writeStore(), onSaved, onClose);
     window->setProperty("tarnvelleNotes", true);
     // The window writes to this controller's store: it must not outlive it.
     connect(this, &QObject::destroyed, window, [window] { delete window; });

@@ -61,17 +61,17 @@ static AppController::BudgetValues budgetValues(const BudgetForm& f) {
 void AppController::showBudgetPrompt(const QString& project, bool isNew, bool creating) {
     if (budgetPanel) closePanel(budgetPanel);
     const std::optional<ProjectInfo> info =
-        project.isEmpty() ? std::nullopt : store.projectInfo(project);
-    const QStringList taken = creating ? store.projectNames() : QStringList();
+        project.isEmpty() ? std::nullopt : writeStore().projectInfo(project);
+    const QStringList taken = creating ? writeStore().projectNames() : QStringList();
     PromptPanel* panel =
         makePanel(budgetPanel, isNew ? QStringLiteral("New project") : QStringLiteral("Project details"));
     QPointer<AppController> self(this);
     auto* form = new BudgetForm(
-        project, isNew, info, Settings::shared().defaultRate(), store.clients(),
+        project, isNew, info, Settings::shared().defaultRate(), writeStore().clients(),
         [self]() -> std::optional<Client> { return self ? self->promptNewClient() : std::nullopt; },
-        creating, taken, &store, panel);
+        creating, taken, &writeStore(), panel);
     if (creating)
-        for (const QString& name : store.ignoredProjects()) form->ignored.insert(name.toLower());
+        for (const QString& name : writeStore().ignoredProjects()) form->ignored.insert(name.toLower());
     form->confirm = [self](const QString& title, const QString& message, const QString& ok) {
         return self && self->confirm(title, message, ok);
     };
@@ -113,12 +113,12 @@ bool AppController::saveBudgetValues(const QString& given, bool creating, const 
     QString project = given;
     if (creating) {
         const QString name = v.trimmedName;
-        if (name.isEmpty() || !store.createProjectByHand(name)) return false;
+        if (name.isEmpty() || !writeStore().createProjectByHand(name)) return false;
         project = name;
     }
-    const std::optional<ProjectInfo> before = store.projectInfo(project);
-    store.setProjectClient(project, v.clientID == 0 ? std::nullopt : std::optional<qint64>(v.clientID));
-    store.setPhases(project, v.phases);
+    const std::optional<ProjectInfo> before = writeStore().projectInfo(project);
+    writeStore().setProjectClient(project, v.clientID == 0 ? std::nullopt : std::optional<qint64>(v.clientID));
+    writeStore().setPhases(project, v.phases);
     ProjectColors::set(project, v.colorIndex);
     model().setSettingsTick(model().settingsTick() + 1);
     if (v.filmOn) {
@@ -129,8 +129,8 @@ bool AppController::saveBudgetValues(const QString& given, bool creating, const 
             else settings.setLastFilmHourRate(v.filmRateValue);
         }
     }
-    store.setRoundMode(project, v.roundMode);
-    store.setProjectDayHours(project, parseNumber(v.dayHours).value_or(0));
+    writeStore().setRoundMode(project, v.roundMode);
+    writeStore().setProjectDayHours(project, parseNumber(v.dayHours).value_or(0));
     model().rechargeShootDays(project);
     // The budget warning and the over-budget mark are re-armed only when what they measure
     // against changed: the quote, the rate or the rounding.
@@ -139,14 +139,14 @@ bool AppController::saveBudgetValues(const QString& given, bool creating, const 
     if (measureChanged) {
         saveBudget(project, 0, v.rateValue);
     } else {
-        store.setBudget(project, 0, v.rateValue, before->warned);
+        writeStore().setBudget(project, 0, v.rateValue, before->warned);
         model().refresh();
     }
     if (creating) {
         // Dates kept in the sheet while filming was switched off again are not logged.
         if (v.filmOn) {
             for (const BudgetValues::ShootDay& day : v.shootSegments) {
-                store.addManual(project, Category::filming, day.start, day.end, QString(),
+                writeStore().addManual(project, Category::filming, day.start, day.end, QString(),
                                 v.filmRateValue, v.filmByDay, day.days);
             }
         }
@@ -158,13 +158,13 @@ bool AppController::saveBudgetValues(const QString& given, bool creating, const 
 }
 
 void AppController::skipBudget(const QString& project, bool creating) {
-    if (!creating) store.markAsked(project);
+    if (!creating) writeStore().markAsked(project);
     if (budgetPanel) closePanel(budgetPanel);
 }
 
 void AppController::saveBudget(const QString& project, double hours, double rate) {
-    store.setBudget(project, hours, rate, 0);
-    store.setOverAt(project, std::nullopt);
+    writeStore().setBudget(project, hours, rate, 0);
+    writeStore().setOverAt(project, std::nullopt);
     model().refresh();
 }
 
@@ -180,10 +180,10 @@ std::optional<Client> AppController::promptNewClient() {
         defaultRate > 0 ? fieldText(defaultRate) : QString(), QStringLiteral("Add Client"));
     if (!rateText) return std::nullopt;  // cancelled at the rate: nothing is created
     const double rate = parseNumber(*rateText).value_or(0);
-    const std::optional<qint64> id = store.addClient(*name, rate);
+    const std::optional<qint64> id = writeStore().addClient(*name, rate);
     if (!id) return std::nullopt;
     model().refresh();
-    for (const Client& client : store.clients())
+    for (const Client& client : writeStore().clients())
         if (client.id == *id) return client;
     return std::nullopt;
 }
@@ -208,7 +208,7 @@ void AppController::showExtraPrompt(const QString& project, const std::optional<
 
 bool AppController::saveExtraValue(const QString& project, const std::optional<Extra>& extra) {
     if (!extra) return false;
-    store.saveExtra(*extra);
+    writeStore().saveExtra(*extra);
     std::set<QString> expanded = model().expanded();
     expanded.insert(project);
     model().setExpanded(expanded);

@@ -43,9 +43,9 @@ AppController::ManualTimePrefill AppController::manualTimePrefill(const QString&
         const double day = LocalCalendar::startOfDay(*date);
         if (day <= now()) out.date = day;
     }
-    QStringList names = store.projectNames();
+    QStringList names = writeStore().projectNames();
     if (!project.isEmpty() && !names.contains(project)) names.append(project);
-    const std::map<QString, double> last = store.lastEdited();
+    const std::map<QString, double> last = writeStore().lastEdited();
     auto lastOf = [&last](const QString& name) {
         const auto it = last.find(name);
         return it == last.end() ? 0.0 : it->second;
@@ -69,11 +69,11 @@ void AppController::openManualTime(const QString& project, Category category,
     PromptPanel* panel = makePanel(adminPanel, QStringLiteral("Add Time"));
     QPointer<AppController> self(this);
     auto lookup = [self](const QString& name) -> std::optional<ProjectInfo> {
-        return self ? self->store.projectInfo(name) : std::nullopt;
+        return self ? self->writeStore().projectInfo(name) : std::nullopt;
     };
     auto* form = new ManualTimeForm(QString(), category, lookup, true, start, panel);
     if (fill.date) form->setDate(*fill.date);
-    form->setClients(store.clients());
+    form->setClients(writeStore().clients());
     form->setAllProjects(fill.allProjects);
     if (fill.project) form->setProject(*fill.project);
     if (fill.duration) form->setDuration(*fill.duration);
@@ -143,12 +143,12 @@ bool AppController::saveManualTime(const ManualTimeValues& v) {
     if (!multiDay && (!v.seconds || *v.seconds < 1)) return false;
     if (multiDay && v.daySegments.empty()) return false;
     if (const auto typed = v.newProjects.find(project); typed != v.newProjects.end())
-        store.createProject(project, typed->second);
+        writeStore().createProject(project, typed->second);
 
     bool ownRate = false;
     const bool phaseRate = category == Category::preprod || category == Category::filming;
     if (phaseRate && !v.rateLocked && !v.retainerClient) {
-        const std::optional<ProjectInfo> info = store.projectInfo(project);
+        const std::optional<ProjectInfo> info = writeStore().projectInfo(project);
         PhaseQuote phases = info ? info->phases : PhaseQuote();
         const PhaseQuote stored = phases;
         if (category == Category::preprod) {
@@ -167,7 +167,7 @@ bool AppController::saveManualTime(const ManualTimeValues& v) {
         }
         // A phase already on with this rate and unit is left as it stands: saving time never
         // rewrites what the sheet did not change.
-        if (phases != stored) store.setPhases(project, phases);
+        if (phases != stored) writeStore().setPhases(project, phases);
     } else if (v.retainerClient) {
         ownRate = v.outOfScope;
     }
@@ -180,12 +180,12 @@ bool AppController::saveManualTime(const ManualTimeValues& v) {
     // counts a day's billed days only on rows marked by the day.
     if (multiDay) {
         for (const ManualTimeValues::Day& day : v.daySegments) {
-            wrote |= store.addManual(project, Category::filming, day.start, day.end, note, rate,
+            wrote |= writeStore().addManual(project, Category::filming, day.start, day.end, note, rate,
                                      byDay, byDay ? day.days : std::nullopt)
                          .has_value();
         }
     } else {
-        wrote = store.addManual(project, category, v.startDate, v.startDate + double(*v.seconds),
+        wrote = writeStore().addManual(project, category, v.startDate, v.startDate + double(*v.seconds),
                                 note, rate, byDay, byDay ? v.billedDays : std::nullopt)
                     .has_value();
     }
@@ -206,7 +206,7 @@ void AppController::showRevisionSheet(const QString& project, std::optional<qint
     if (adminPanel) closePanel(adminPanel);
     PromptPanel* panel =
         makePanel(adminPanel, revisionID ? QStringLiteral("Move Start") : QStringLiteral("Start Revision"));
-    auto* form = new RevisionForm(project, revisionID, store, panel);
+    auto* form = new RevisionForm(project, revisionID, writeStore(), panel);
     QPointer<AppController> self(this);
     QPointer<RevisionForm> weakForm(form);
     QPointer<PromptPanel> weakPanel(panel);

@@ -265,6 +265,8 @@ std::optional<QImage> image(qint64 id) {
 }
 
 std::optional<QImage> original(qint64 id) {
+    // Demo clients share the user's ids: the tour's client editor shows none of the user's logos.
+    if (demo()) return std::nullopt;
     return loadCached(originalURL(id));
 }
 

@@ -45,7 +45,7 @@ void setDemo(bool on);
 // The framed logo of a client, cached (a missing file is cached as none too, until the next
 // save for that client); none in demo mode.
 std::optional<QImage> image(qint64 id);
-// The unframed original, read from its file each time.
+// The unframed original, read from its file each time; none in demo mode.
 std::optional<QImage> original(qint64 id);
 // The stored frame; none unless exactly three numbers are stored for the client.
 std::optional<LogoFrame> frame(qint64 id);

@@ -22,6 +22,7 @@
 #include "model/menu_entry.h"
 #include "model/model_types.h"
 #include "model/stats_types.h"
+#include "model/tour_stop.h"
 #include "store/budget_summary.h"
 #include "store/cost_model.h"
 #include "store/records.h"
@@ -93,6 +94,8 @@ public:
     std::function<void()> hoverDelete;
     // Bookkeeping of the tour's scrolling (not observed).
     bool tourScrolled = false;
+    // The tour's steps as the model follows them, one per step (not observed).
+    std::vector<TourStop> tourStops;
     // Time of the last rebuild of the stats or clients figures (not observed).
     double insightsAt = 0;
 

@@ -2,6 +2,7 @@
 
 #include "foundation/theme.h"
 #include "ui/kit/kit_fonts.h"
+#include "ui/kit/shadow_layer.h"
 #include "ui/kit/symbols.h"
 
 #include <QFontMetricsF>
@@ -54,20 +55,29 @@ void PlainTextButton::drawButton(QPainter& p, const QRectF& frame) {
 }
 
 TourGradientButton::TourGradientButton(const QString& title, std::function<void()> action, QWidget* parent)
-    : PressStyle(150, 0, parent), title_(title) {
+    : TourGradientButton(title, std::move(action), Look{}, parent) {}
+
+TourGradientButton::TourGradientButton(const QString& title, std::function<void()> action, Look look,
+                                       QWidget* parent)
+    : PressStyle(150, look.glow ? 24 : 0, parent), title_(title), look_(look) {
     setAction(std::move(action));
-    setFixedHeight(38);
+    setFixedHeight(look_.height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
 void TourGradientButton::drawButton(QPainter& p, const QRectF& frame) {
+    if (look_.glow) {
+        QColor glow = Theme::pause();
+        glow.setAlphaF(0.4f);
+        Shadow::paint(p, frame, look_.radius, 10, QPointF(0, 4), glow);
+    }
     QLinearGradient fill(frame.topLeft(), frame.bottomLeft());
     fill.setColorAt(0, QColor::fromRgbF(0.36f, 0.56f, 1.0f));
     fill.setColorAt(1, Theme::pause());
     QPainterPath path;
-    path.addRoundedRect(frame, 9, 9);
+    path.addRoundedRect(frame, look_.radius, look_.radius);
     p.fillPath(path, fill);
-    p.setFont(KitFont::font(13.5, QFont::Bold));
+    p.setFont(KitFont::font(look_.fontSize, QFont::Bold));
     p.setPen(Qt::white);
     p.drawText(frame, Qt::AlignCenter, title_);
 }

@@ -37,17 +37,26 @@ class PlainTextButton : public PressStyle {
     char16_t glyph_ = 0;
 };
 
-// "Take the tour · 2 minutes": bold white text centred on a rounded gradient, full width.
+// "Take the tour · 2 minutes" (and the tour's "Start tracking"): bold white text centred on a
+// rounded gradient, full width, with an optional glow below.
 class TourGradientButton : public PressStyle {
     Q_OBJECT
   public:
+    struct Look {
+        int height = 38;
+        double radius = 9;
+        double fontSize = 13.5;
+        bool glow = false;
+    };
     TourGradientButton(const QString& title, std::function<void()> action, QWidget* parent = nullptr);
+    TourGradientButton(const QString& title, std::function<void()> action, Look look, QWidget* parent = nullptr);
     QString title() const { return title_; }
-    QSize sizeHint() const override { return QSize(320, 38); }
+    QSize sizeHint() const override { return QSize(320, look_.height); }
 
   protected:
     void drawButton(QPainter& p, const QRectF& frame) override;
 
   private:
     QString title_;
+    Look look_;
 };

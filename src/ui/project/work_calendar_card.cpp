@@ -25,7 +25,7 @@
 
 using namespace ProjectParts;
 
-// ---- MonthGrid ----
+// ---- WorkMonthGrid ----
 
 namespace {
 constexpr double kCellHeight = 32;
@@ -33,7 +33,7 @@ constexpr double kGap = 4;
 constexpr double kHeadHeight = 14;
 }  // namespace
 
-MonthGrid::MonthGrid(double month, const std::map<double, double>* days, std::function<double()> picked,
+WorkMonthGrid::WorkMonthGrid(double month, const std::map<double, double>* days, std::function<double()> picked,
                      std::function<void(double)> pick, std::function<double()> now, QWidget* parent)
     : QWidget(parent),
       month_(month),
@@ -45,38 +45,38 @@ MonthGrid::MonthGrid(double month, const std::map<double, double>* days, std::fu
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-double MonthGrid::cellDay(int r, int k) const {
+double WorkMonthGrid::cellDay(int r, int k) const {
     return LocalCalendar::addDays(WorkCalendar::mondayOf(month_), 7 * r + k);
 }
 
-bool MonthGrid::inMonth(double day) const {
+bool WorkMonthGrid::inMonth(double day) const {
     const QDate a = LocalCalendar::dateOf(day);
     const QDate b = LocalCalendar::dateOf(month_);
     return a.year() == b.year() && a.month() == b.month();
 }
 
-double MonthGrid::cellSeconds(double day) const {
+double WorkMonthGrid::cellSeconds(double day) const {
     if (!inMonth(day)) return 0;
     const auto it = days_->find(day);
     return it == days_->end() ? 0 : it->second;
 }
 
-void MonthGrid::clickCell(int r, int k) {
+void WorkMonthGrid::clickCell(int r, int k) {
     const double day = cellDay(r, k);
     if (cellSeconds(day) < 60) return;
     pick_(picked_() == day ? 0.0 : day);
 }
 
-QRectF MonthGrid::cellRect(int r, int k) const {
+QRectF WorkMonthGrid::cellRect(int r, int k) const {
     const double w = (width() - 6 * kGap) / 7.0;
     return {k * (w + kGap), kHeadHeight + kGap + r * (kCellHeight + kGap), w, kCellHeight};
 }
 
-QSize MonthGrid::sizeHint() const {
+QSize WorkMonthGrid::sizeHint() const {
     return {7 * 30, int(kHeadHeight + kGap + 6 * (kCellHeight + kGap) - kGap)};
 }
 
-void MonthGrid::paintEvent(QPaintEvent*) {
+void WorkMonthGrid::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     static const char* letters[] = {"M", "T", "W", "T", "F", "S", "S"};
@@ -118,7 +118,7 @@ void MonthGrid::paintEvent(QPaintEvent*) {
         }
 }
 
-void MonthGrid::mouseReleaseEvent(QMouseEvent* event) {
+void WorkMonthGrid::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
         for (int r = 0; r < 6; ++r)
             for (int k = 0; k < 7; ++k)
@@ -126,7 +126,7 @@ void MonthGrid::mouseReleaseEvent(QMouseEvent* event) {
     QWidget::mouseReleaseEvent(event);
 }
 
-bool MonthGrid::event(QEvent* event) {
+bool WorkMonthGrid::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         for (int r = 0; r < 6; ++r)
@@ -171,7 +171,7 @@ void WorkCalendarCard::setData(const StatsProjectData& d) {
     if (title_) title_->setText(titleText());
     if (weekTotal_) weekTotal_->setText(weekTotalText());
     if (weekGrid_) weekGrid_->setData(shownWeekStart(), weekSegments(), d_.days);
-    for (MonthGrid* grid : monthGrids()) grid->update();
+    for (WorkMonthGrid* grid : monthGrids()) grid->update();
     if (dayTasks_) dayTasks_->setText(dayTasks());
 }
 
@@ -252,9 +252,9 @@ QString WorkCalendarCard::dayTasks() const {
     return categoryLine(model_->store()->projectTotals(d_.name, from, to), QStringLiteral(" · "));
 }
 
-std::vector<MonthGrid*> WorkCalendarCard::monthGrids() const {
+std::vector<WorkMonthGrid*> WorkCalendarCard::monthGrids() const {
     if (!body_) return {};
-    const QList<MonthGrid*> found = body_->findChildren<MonthGrid*>();
+    const QList<WorkMonthGrid*> found = body_->findChildren<WorkMonthGrid*>();
     return {found.begin(), found.end()};
 }
 
@@ -389,7 +389,7 @@ void WorkCalendarCard::rebuild() {
         auto* grids = row(20);
         QPointer<AppModel> m = model_;
         for (double month : shownMonths())
-            grids->addWidget(new MonthGrid(
+            grids->addWidget(new WorkMonthGrid(
                 month, &d_.days, [this] { return picked_; }, [this](double v) { pick(v); },
                 [m] { return m ? m->now() : 0.0; }, body_));
         b->addLayout(grids);

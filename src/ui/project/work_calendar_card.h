@@ -20,10 +20,10 @@ class QVBoxLayout;
 class WeekGrid;
 
 // One month of day cells, Monday first, six rows.
-class MonthGrid : public QWidget {
+class WorkMonthGrid : public QWidget {
     Q_OBJECT
   public:
-    MonthGrid(double month, const std::map<double, double>* days, std::function<double()> picked,
+    WorkMonthGrid(double month, const std::map<double, double>* days, std::function<double()> picked,
               std::function<void(double)> pick, std::function<double()> now, QWidget* parent = nullptr);
     double month() const { return month_; }
     // Cell k of row r: its day, whether it lies in the month, and its worked seconds.
@@ -80,7 +80,7 @@ class WorkCalendarCard : public QWidget {
     QString dayTasks() const;
     bool showsCalendar() const;
     WeekGrid* weekGrid() const { return weekGrid_; }
-    std::vector<MonthGrid*> monthGrids() const;
+    std::vector<WorkMonthGrid*> monthGrids() const;
 
   private:
     void rebuild();

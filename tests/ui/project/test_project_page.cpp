@@ -340,7 +340,7 @@ TEST_F(ProjectPageTest, WorkCalendarMonthsFoldingAndStepping) {
     EXPECT_EQ(cal->titleText(), QStringLiteral("February 2026   ·   March 2026"));
     EXPECT_TRUE(cal->canStepBack());
     EXPECT_FALSE(cal->canStepForward());
-    MonthGrid* march = cal->monthGrids().back();
+    WorkMonthGrid* march = cal->monthGrids().back();
     EXPECT_DOUBLE_EQ(march->cellSeconds(at(2026, 3, 9)), 2 * 3600 + 600);
     EXPECT_DOUBLE_EQ(march->cellSeconds(at(2026, 2, 23)), 0);  // a blank day of February
     march->clickCell(2, 0);                                    // Monday 9 March
