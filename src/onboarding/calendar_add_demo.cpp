@@ -112,7 +112,7 @@ QRectF CalendarAddDemo::menuRect() const {
 
 QString CalendarAddDemo::header(std::optional<double> addDay, double now) {
     const double at = addDay.value_or(now) + 36000;
-    return QLocale().toString(LocalCalendar::toDateTime(at), QStringLiteral("EEE d MMM \u00B7 HH:mm")).toUpper();
+    return QLocale().toString(LocalCalendar::toDateTime(at), QStringLiteral("ddd d MMM \u00B7 HH:mm")).toUpper();
 }
 
 void CalendarAddDemo::placeButton() {
