@@ -20,7 +20,8 @@ namespace {
 
 // The main window's content lays the tour's overlay over itself while a step shows.
 const bool overlayInstalled = [] {
-    MainView::setTourOverlayFactory([](AppModel* model, QWidget* parent) { return new TourOverlay(model, parent); });
+    MainView::setTourOverlayFactory(
+        [](AppModel* model, QWidget* parent) { return new TourOverlay(model, parent); });
     return true;
 }();
 
@@ -30,7 +31,8 @@ const bool overlayInstalled = [] {
 class TourPanelWindow : public QWidget {
   public:
     TourPanelWindow(AppModel* model, std::function<void()> replace)
-        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint),
+        : QWidget(nullptr,
+                  Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint),
           replace_(std::move(replace)) {
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_ShowWithoutActivating);
@@ -56,8 +58,8 @@ class TourPanelWindow : public QWidget {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == followed_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize) && isVisible() &&
-            replace_)
+        if (watched == followed_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+            isVisible() && replace_)
             replace_();
         return QWidget::eventFilter(watched, event);
     }
@@ -68,7 +70,9 @@ class TourPanelWindow : public QWidget {
     std::function<void()> replace_;
 };
 
-TourPanelWindow* panelOf(const QPointer<QWidget>& w) { return dynamic_cast<TourPanelWindow*>(w.data()); }
+TourPanelWindow* panelOf(const QPointer<QWidget>& w) {
+    return dynamic_cast<TourPanelWindow*>(w.data());
+}
 
 void takeOff(TourPanelWindow* panel) {
     if (!panel) return;

@@ -29,7 +29,9 @@ std::vector<std::optional<QString>> menuItems(const QString& header) {
             QStringLiteral("Add Admin here\u2026")};
 }
 
-QFont playFont() { return KitFont::font(11.5, QFont::DemiBold); }
+QFont playFont() {
+    return KitFont::font(11.5, QFont::DemiBold);
+}
 
 // "Play again" on an accent capsule.
 class PlayAgainButton : public PressStyle {
@@ -50,7 +52,8 @@ class PlayAgainButton : public PressStyle {
                       QStringLiteral("arrow.counterclockwise"), 10, Qt::white, true);
         p.setFont(playFont());
         p.setPen(Qt::white);
-        p.drawText(frame.adjusted(10 + s + 5, 0, -10, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Play again"));
+        p.drawText(frame.adjusted(10 + s + 5, 0, -10, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("Play again"));
     }
 };
 
@@ -58,7 +61,11 @@ class PlayAgainButton : public PressStyle {
 
 CalendarAddDemo::CalendarAddDemo(AppModel* model, const QRectF& slot, QWidget* parent, Scheduler scheduler,
                                  Actions actions)
-    : QWidget(parent), model_(model), slot_(slot), scheduler_(std::move(scheduler)), actions_(std::move(actions)) {
+    : QWidget(parent),
+      model_(model),
+      slot_(slot),
+      scheduler_(std::move(scheduler)),
+      actions_(std::move(actions)) {
     if (!scheduler_) scheduler_ = defaultScheduler();
     if (!scheduler_) {
         scheduler_ = [this](double seconds, std::function<void()> work) {
@@ -100,9 +107,13 @@ void CalendarAddDemo::setSlot(const QRectF& slot) {
     update();
 }
 
-QPointF CalendarAddDemo::tip() const { return QPointF(slot_.center().x(), slot_.top() + 14); }
+QPointF CalendarAddDemo::tip() const {
+    return QPointF(slot_.center().x(), slot_.top() + 14);
+}
 
-QPointF CalendarAddDemo::cursor() const { return QPointF(cx_->value(), cy_->value()); }
+QPointF CalendarAddDemo::cursor() const {
+    return QPointF(cx_->value(), cy_->value());
+}
 
 QRectF CalendarAddDemo::menuRect() const {
     const QPointF t = tip();
@@ -112,7 +123,9 @@ QRectF CalendarAddDemo::menuRect() const {
 
 QString CalendarAddDemo::header(std::optional<double> addDay, double now) {
     const double at = addDay.value_or(now) + 36000;
-    return QLocale().toString(LocalCalendar::toDateTime(at), QStringLiteral("ddd d MMM \u00B7 HH:mm")).toUpper();
+    return QLocale()
+        .toString(LocalCalendar::toDateTime(at), QStringLiteral("ddd d MMM \u00B7 HH:mm"))
+        .toUpper();
 }
 
 void CalendarAddDemo::placeButton() {

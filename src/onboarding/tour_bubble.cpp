@@ -66,15 +66,16 @@ TourBubble::TourBubble(AppModel* model, int step, const TourStepInfo& info, QWid
     setAttribute(Qt::WA_NoMousePropagation);
     new ShadowLayer(this, 44, [this](QPainter& p) {
         p.setRenderHint(QPainter::Antialiasing);
-        Shadow::paint(p, QRectF(rect()), 16, 18, QPointF(0, 8), QColor(0, 0, 0, int(std::lround(0.45 * 255))));
+        Shadow::paint(p, QRectF(rect()), 16, 18, QPointF(0, 8),
+                      QColor(0, 0, 0, int(std::lround(0.45 * 255))));
     });
 
     const int inner = bubbleWidth - 2 * pad;
     auto* column = KitLayout::vbox(10, this, QMargins(pad, pad, pad, pad));
 
     auto* progress = KitLayout::hbox(6);
-    progress->addWidget(new KitLabel(progressText(step),
-                                     KitFont::tracked(10, QFont::Bold, KitFont::Design::monospaced, 1), Theme::pause));
+    progress->addWidget(new KitLabel(
+        progressText(step), KitFont::tracked(10, QFont::Bold, KitFont::Design::monospaced, 1), Theme::pause));
     progress->addStretch(1);
     progress->addWidget(new TourDots(step));
     column->addLayout(progress);
@@ -96,7 +97,8 @@ TourBubble::TourBubble(AppModel* model, int step, const TourStepInfo& info, QWid
     column->addWidget(bullets);
 
     auto* buttons = KitLayout::hbox(12);
-    skip_ = new PlainTextButton(QStringLiteral("Skip tour"), KitFont::font(12.5), Theme::muted, [this] { skip(); });
+    skip_ = new PlainTextButton(QStringLiteral("Skip tour"), KitFont::font(12.5), Theme::muted,
+                                [this] { skip(); });
     buttons->addWidget(skip_);
     buttons->addStretch(1);
     if (step >= 1) {
@@ -123,7 +125,9 @@ QString TourBubble::progressText(int step) {
     return QStringLiteral("TOUR \u00B7 %1 OF %2").arg(step + 1).arg(int(Tour::steps().size()) - 1);
 }
 
-int TourBubble::dotCount() { return int(Tour::steps().size()) - 1; }
+int TourBubble::dotCount() {
+    return int(Tour::steps().size()) - 1;
+}
 
 void TourBubble::go(int step) {
     if (actions_.go) {

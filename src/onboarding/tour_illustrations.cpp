@@ -27,6 +27,12 @@ void passThrough(QWidget* w) {
     w->setFocusPolicy(Qt::NoFocus);
 }
 
+void heightFollowsWidth(QWidget* w) {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    w->setSizePolicy(policy);
+}
+
 // Text on one line, cut off at the right edge of `rect`, vertically centred.
 void lineText(QPainter& p, const QRectF& rect, const QString& text, const QFont& font, const QColor& color,
               Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
@@ -36,9 +42,13 @@ void lineText(QPainter& p, const QRectF& rect, const QString& text, const QFont&
     p.drawText(rect, int(align), shown);
 }
 
-double textWidth(const QFont& font, const QString& text) { return QFontMetricsF(font).horizontalAdvance(text); }
+double textWidth(const QFont& font, const QString& text) {
+    return QFontMetricsF(font).horizontalAdvance(text);
+}
 
-QString clockText(double instant) { return LocalCalendar::toDateTime(instant).toString(QStringLiteral("HH:mm")); }
+QString clockText(double instant) {
+    return LocalCalendar::toDateTime(instant).toString(QStringLiteral("HH:mm"));
+}
 
 QString dayText(double day) {
     return QLocale().toString(LocalCalendar::toDateTime(day).date(), QStringLiteral("d MMM"));
@@ -46,12 +56,20 @@ QString dayText(double day) {
 
 // ---- MockAwayPrompt geometry ----
 constexpr double awayPad = 13;
-QFont awayTitleFont() { return KitFont::font(15, QFont::Bold); }
-QFont awayBodyFont() { return KitFont::font(12.5); }
-QFont mockButtonFont() { return KitFont::font(12, QFont::DemiBold); }
+QFont awayTitleFont() {
+    return KitFont::font(15, QFont::Bold);
+}
+QFont awayBodyFont() {
+    return KitFont::font(12.5);
+}
+QFont mockButtonFont() {
+    return KitFont::font(12, QFont::DemiBold);
+}
 
 double wrappedHeight(const QFont& font, const QString& text, double width) {
-    return QFontMetricsF(font).boundingRect(QRectF(0, 0, std::max(width, 1.0), 1e6), Qt::TextWordWrap, text).height();
+    return QFontMetricsF(font)
+        .boundingRect(QRectF(0, 0, std::max(width, 1.0), 1e6), Qt::TextWordWrap, text)
+        .height();
 }
 
 // ---- MockAddFilming geometry ----
@@ -61,9 +79,13 @@ constexpr double rowHeight = 30;  // 24 pill + 3 above and below
 constexpr double listPad = 5;
 constexpr double listGap = 4;
 
-QFont eyebrowFont(double tracking) { return KitFont::tracked(9, QFont::DemiBold, KitFont::Design::monospaced, tracking); }
+QFont eyebrowFont(double tracking) {
+    return KitFont::tracked(9, QFont::DemiBold, KitFont::Design::monospaced, tracking);
+}
 
-double pillWidth(const QString& text) { return textWidth(KitFont::font(11.5), text) + 16; }
+double pillWidth(const QString& text) {
+    return textWidth(KitFont::font(11.5), text) + 16;
+}
 
 // A small framed text; returns its width.
 double pill(QPainter& p, double x, double cy, const QString& text) {
@@ -99,7 +121,9 @@ void MockMenu::setMenuWidth(double width) {
     update();
 }
 
-QRectF MockMenu::menuRect() const { return QRectF(shadowPad, shadowPad, menuWidth_, menuHeight(items_)); }
+QRectF MockMenu::menuRect() const {
+    return QRectF(shadowPad, shadowPad, menuWidth_, menuHeight(items_));
+}
 
 void MockMenu::setHighlighted(std::optional<int> row) {
     highlighted_ = row;
@@ -112,9 +136,10 @@ double MockMenu::menuHeight(const std::vector<std::optional<QString>>& items) {
     return h;
 }
 
-bool MockMenu::rowHighlighted(const std::vector<std::optional<QString>>& items, std::optional<int> highlighted,
-                              int i) {
-    return highlighted && *highlighted == i && i >= 0 && i < int(items.size()) && items[size_t(i)].has_value();
+bool MockMenu::rowHighlighted(const std::vector<std::optional<QString>>& items,
+                              std::optional<int> highlighted, int i) {
+    return highlighted && *highlighted == i && i >= 0 && i < int(items.size()) &&
+           items[size_t(i)].has_value();
 }
 
 bool MockMenu::rowIsHeader(const std::vector<std::optional<QString>>& items, bool header, int i) {
@@ -187,7 +212,9 @@ QString MockNotification::titleText() {
     return QStringLiteral("80% of budget used \u2013 Brand film \u2013 Quillmoor Coffee");
 }
 
-QString MockNotification::bodyText() { return QStringLiteral("32h 10m of 40h. \u20AC663 left."); }
+QString MockNotification::bodyText() {
+    return QStringLiteral("32h 10m of 40h. \u20AC663 left.");
+}
 
 void MockNotification::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -219,9 +246,7 @@ void MockNotification::paintEvent(QPaintEvent*) {
 
 MockAwayPrompt::MockAwayPrompt(QWidget* parent) : QWidget(parent) {
     passThrough(this);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    heightFollowsWidth(this);
 }
 
 QString MockAwayPrompt::message(double now) {
@@ -231,11 +256,14 @@ QString MockAwayPrompt::message(double now) {
 
 int MockAwayPrompt::heightForWidth(int width) const {
     const double inner = width - 2 * awayPad;
-    const double h = awayPad + 19 + 9 + wrappedHeight(awayBodyFont(), message(wallClockNow()), inner) + 9 + 27 + awayPad;
+    const double h =
+        awayPad + 19 + 9 + wrappedHeight(awayBodyFont(), message(wallClockNow()), inner) + 9 + 27 + awayPad;
     return int(std::ceil(h));
 }
 
-QSize MockAwayPrompt::sizeHint() const { return QSize(360, heightForWidth(360)); }
+QSize MockAwayPrompt::sizeHint() const {
+    return QSize(360, heightForWidth(360));
+}
 
 void MockAwayPrompt::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -300,7 +328,8 @@ FilmingExample FilmingExample::make(double now) {
         ex.rows.push_back(row);
     }
     ex.totalDays = billedFilmDays(entries.seconds, entries).value_or(entries.days);
-    ex.totalText = fmtBilledDays(ex.totalDays) + QStringLiteral(" \u00B7 ") + money(ex.totalDays * ex.dayRate);
+    ex.totalText =
+        fmtBilledDays(ex.totalDays) + QStringLiteral(" \u00B7 ") + money(ex.totalDays * ex.dayRate);
     return ex;
 }
 
@@ -308,17 +337,18 @@ FilmingExample FilmingExample::make(double now) {
 
 MockAddFilming::MockAddFilming(QWidget* parent) : QWidget(parent) {
     passThrough(this);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    heightFollowsWidth(this);
 }
 
 int MockAddFilming::heightForWidth(int) const {
     const double list = 2 * listPad + 3 * rowHeight + 2 * listGap;
-    return int(std::ceil(filmPad + 12 + filmGap + 18 + filmGap + 24 + filmGap + list + filmGap + 24 + filmPad));
+    return int(
+        std::ceil(filmPad + 12 + filmGap + 18 + filmGap + 24 + filmGap + list + filmGap + 24 + filmPad));
 }
 
-QSize MockAddFilming::sizeHint() const { return QSize(360, heightForWidth(360)); }
+QSize MockAddFilming::sizeHint() const {
+    return QSize(360, heightForWidth(360));
+}
 
 void MockAddFilming::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -332,8 +362,8 @@ void MockAddFilming::paintEvent(QPaintEvent*) {
 
     lineText(p, QRectF(x, y, w, 12), QStringLiteral("ADD TIME"), eyebrowFont(1.2), Theme::dim());
     y += 12 + filmGap;
-    lineText(p, QRectF(x, y, w, 18), QStringLiteral("Filming \u00B7 Rally aftermovie"), KitFont::font(13.5, QFont::Bold),
-             Theme::text());
+    lineText(p, QRectF(x, y, w, 18), QStringLiteral("Filming \u00B7 Rally aftermovie"),
+             KitFont::font(13.5, QFont::Bold), Theme::text());
     y += 18 + filmGap;
 
     // Days line.
@@ -360,7 +390,8 @@ void MockAddFilming::paintEvent(QPaintEvent*) {
         p.fillPath(KitPaint::continuousRect(rr, 8), Theme::chip());
         const double rcy = rr.center().y();
         double rx = rr.left() + 7;
-        lineText(p, QRectF(rx, rcy - 8, 46, 16), dayText(row.day), KitFont::font(11.5, QFont::DemiBold), Theme::text());
+        lineText(p, QRectF(rx, rcy - 8, 46, 16), dayText(row.day), KitFont::font(11.5, QFont::DemiBold),
+                 Theme::text());
         rx += 46 + 7;
         rx += pill(p, rx, rcy, row.from) + 7;
         rx += dash(p, rx, rcy) + 7;
@@ -381,14 +412,15 @@ void MockAddFilming::paintEvent(QPaintEvent*) {
     cy = y + 12;
     cx = x;
     const QFont same = KitFont::font(11);
-    lineText(p, QRectF(cx, cy - 8, textWidth(same, QStringLiteral("Same hours")) + 2, 16), QStringLiteral("Same hours"),
-             same, Theme::muted());
+    lineText(p, QRectF(cx, cy - 8, textWidth(same, QStringLiteral("Same hours")) + 2, 16),
+             QStringLiteral("Same hours"), same, Theme::muted());
     cx += textWidth(same, QStringLiteral("Same hours")) + 6;
     cx += pill(p, cx, cy, QStringLiteral("09:00")) + 6;
     cx += dash(p, cx, cy) + 6;
     pill(p, cx, cy, QStringLiteral("19:00"));
-    lineText(p, QRectF(x, cy - 8, w, 16), ex.totalText, KitFont::font(12, QFont::Bold, KitFont::Design::monospaced),
-             Theme::positive(), Qt::AlignRight | Qt::AlignVCenter);
+    lineText(p, QRectF(x, cy - 8, w, 16), ex.totalText,
+             KitFont::font(12, QFont::Bold, KitFont::Design::monospaced), Theme::positive(),
+             Qt::AlignRight | Qt::AlignVCenter);
 
     KitPaint::strokeInside(p, r, 13, Theme::border(), 1);
 }
@@ -401,18 +433,21 @@ TourExample::TourExample(TourExtra extra, QWidget* parent) : QWidget(parent), ex
         content_ = new MockAwayPrompt(this);
     else
         content_ = new MockAddFilming(this);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    heightFollowsWidth(this);
 }
 
 QString TourExample::label() const {
-    return extra_ == TourExtra::awayPrompt ? QStringLiteral("WHAT IT ASKS") : QStringLiteral("WHAT IT LOOKS LIKE");
+    return extra_ == TourExtra::awayPrompt ? QStringLiteral("WHAT IT ASKS")
+                                           : QStringLiteral("WHAT IT LOOKS LIKE");
 }
 
-int TourExample::heightForWidth(int width) const { return 12 + 7 + content_->heightForWidth(width); }
+int TourExample::heightForWidth(int width) const {
+    return 12 + 7 + content_->heightForWidth(width);
+}
 
-QSize TourExample::sizeHint() const { return QSize(360, heightForWidth(360)); }
+QSize TourExample::sizeHint() const {
+    return QSize(360, heightForWidth(360));
+}
 
 void TourExample::resizeEvent(QResizeEvent* event) {
     const int w = event->size().width();

@@ -38,8 +38,8 @@ class MockMenu : public QWidget {
     static void draw(QPainter& p, const QRectF& rect, const std::vector<std::optional<QString>>& items,
                      std::optional<int> highlighted, bool header);
     // Whether row `i` is drawn highlighted, and in the header style.
-    static bool rowHighlighted(const std::vector<std::optional<QString>>& items, std::optional<int> highlighted,
-                               int i);
+    static bool rowHighlighted(const std::vector<std::optional<QString>>& items,
+                               std::optional<int> highlighted, int i);
     static bool rowIsHeader(const std::vector<std::optional<QString>>& items, bool header, int i);
 
     // The two menus of the step about adding time by hand.

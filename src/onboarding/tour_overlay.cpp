@@ -34,11 +34,13 @@ int stepIndex(const AppModel* model) {
     return std::clamp(model ? model->tourStep().value_or(0) : 0, 0, last);
 }
 
-bool panelPlacement(TourPlacement p) { return p == TourPlacement::besideWindow || p == TourPlacement::statusItem; }
+bool panelPlacement(TourPlacement p) {
+    return p == TourPlacement::besideWindow || p == TourPlacement::statusItem;
+}
 
 QRectF interpolate(const QRectF& a, const QRectF& b, double t) {
-    return QRectF(a.x() + (b.x() - a.x()) * t, a.y() + (b.y() - a.y()) * t, a.width() + (b.width() - a.width()) * t,
-                  a.height() + (b.height() - a.height()) * t);
+    return QRectF(a.x() + (b.x() - a.x()) * t, a.y() + (b.y() - a.y()) * t,
+                  a.width() + (b.width() - a.width()) * t, a.height() + (b.height() - a.height()) * t);
 }
 
 void centreAt(QWidget* w, const QPointF& c) {
@@ -50,8 +52,9 @@ class FinalCardStandIn : public QWidget {
   public:
     explicit FinalCardStandIn(QWidget* parent) : QWidget(parent) {
         auto* column = KitLayout::vbox(14, this, QMargins(26, 26, 26, 26));
-        column->addWidget(new KitLabel(QStringLiteral("You're ready to go"), KitFont::font(24, QFont::Bold), Theme::text),
-                          0, Qt::AlignHCenter);
+        column->addWidget(
+            new KitLabel(QStringLiteral("You're ready to go"), KitFont::font(24, QFont::Bold), Theme::text),
+            0, Qt::AlignHCenter);
     }
 
   protected:
@@ -116,13 +119,15 @@ std::optional<QRectF> TourOverlay::spotRect(std::optional<TourSpot> spot, double
     return r;
 }
 
-QPointF TourOverlay::bubblePoint(const TourStepInfo& info, const std::optional<QRectF>& spot, double W, double H) {
+QPointF TourOverlay::bubblePoint(const TourStepInfo& info, const std::optional<QRectF>& spot, double W,
+                                 double H) {
     if (!spot) return QPointF(W / 2, H / 2);
     const QRectF& S = *spot;
     const double h = bubbleHeight;
     const double xC = std::min(W - 192, std::max(192.0, S.center().x()));
     const double yC = std::min(H - h / 2 - 12, std::max(h / 2 + 12, S.center().y()));
-    if (info.placement == TourPlacement::above && S.top() - 14 - h > 12) return QPointF(xC, S.top() - 14 - h / 2);
+    if (info.placement == TourPlacement::above && S.top() - 14 - h > 12)
+        return QPointF(xC, S.top() - 14 - h / 2);
     if (info.spot && TourSpots::isSide(*info.spot) && S.right() + 14 + 360 < W - 12)
         return QPointF(S.right() + 14 + 180, yC);
     if (S.bottom() + 14 + h < H - 12) return QPointF(xC, S.bottom() + 14 + h / 2);
@@ -169,7 +174,9 @@ TourOverlay::TourOverlay(AppModel* model, QWidget* parent) : QWidget(parent), mo
 
 TourOverlay::~TourOverlay() = default;
 
-void TourOverlay::requestSync() { queue_->request(); }
+void TourOverlay::requestSync() {
+    queue_->request();
+}
 
 void TourOverlay::watchScrolling() {
     QWidget* root = parentWidget();
@@ -196,15 +203,25 @@ bool TourOverlay::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-TourBubble* TourOverlay::bubble() const { return bubble_; }
+TourBubble* TourOverlay::bubble() const {
+    return bubble_;
+}
 
-QWidget* TourOverlay::finalCard() const { return final_; }
+QWidget* TourOverlay::finalCard() const {
+    return final_;
+}
 
-CalendarAddDemo* TourOverlay::calendarDemo() const { return demo_; }
+CalendarAddDemo* TourOverlay::calendarDemo() const {
+    return demo_;
+}
 
-QRectF TourOverlay::drawnHole() const { return interpolate(holeFrom_, holeTo_, holeT_->value()); }
+QRectF TourOverlay::drawnHole() const {
+    return interpolate(holeFrom_, holeTo_, holeT_->value());
+}
 
-double TourOverlay::ringOpacity() const { return ring_->value(); }
+double TourOverlay::ringOpacity() const {
+    return ring_->value();
+}
 
 void TourOverlay::sync() {
     if (!model_) return;
@@ -285,26 +302,29 @@ void TourOverlay::rebuild(int step, const TourStepInfo& info) {
         demo_ = nullptr;
     }
     switch (info.extra) {
-    case TourExtra::addMenus: {
-        auto* add = new MockMenu(MockMenu::addMenuItems(), 2, false, this);
-        add->setMenuWidth(210);
-        auto* project = new MockMenu(MockMenu::projectMenuItems(), std::nullopt, false, this);
-        project->setMenuWidth(280);
-        extras_ = {add, project};
-        break;
-    }
-    case TourExtra::notification: extras_ = {new MockNotification(this)}; break;
-    case TourExtra::filmingDays:
-    case TourExtra::awayPrompt:
-        if (!layout_.outside) {
-            auto* example = new TourExample(info.extra, this);
-            example->setFixedWidth(int(bubbleWidth));
-            example->setFixedHeight(example->heightForWidth(int(bubbleWidth)));
-            extras_ = {example};
+        case TourExtra::addMenus: {
+            auto* add = new MockMenu(MockMenu::addMenuItems(), 2, false, this);
+            add->setMenuWidth(210);
+            auto* project = new MockMenu(MockMenu::projectMenuItems(), std::nullopt, false, this);
+            project->setMenuWidth(280);
+            extras_ = {add, project};
+            break;
         }
-        break;
-    case TourExtra::calendarAdd:
-    case TourExtra::none: break;
+        case TourExtra::notification:
+            extras_ = {new MockNotification(this)};
+            break;
+        case TourExtra::filmingDays:
+        case TourExtra::awayPrompt:
+            if (!layout_.outside) {
+                auto* example = new TourExample(info.extra, this);
+                example->setFixedWidth(int(bubbleWidth));
+                example->setFixedHeight(example->heightForWidth(int(bubbleWidth)));
+                extras_ = {example};
+            }
+            break;
+        case TourExtra::calendarAdd:
+        case TourExtra::none:
+            break;
     }
     for (const QPointer<QWidget>& w : extras_) {
         if (w) w->show();
@@ -325,42 +345,43 @@ void TourOverlay::place(const TourStepInfo& info) {
     }
 
     switch (info.extra) {
-    case TourExtra::addMenus:
-        if (extras_.size() == 2 && extras_[0] && extras_[1]) {
-            extras_[0]->setVisible(bool(layout_.spot));
-            extras_[1]->setVisible(bool(layout_.spot));
-            if (layout_.spot) {
-                const QRectF& S = *layout_.spot;
-                const double top = std::min(H - 200, S.bottom() + 6);
-                centreAt(extras_[0], QPointF(S.left() + 6 + 105, top + 8 + 60));
-                centreAt(extras_[1], QPointF(std::min(W - 150, S.right() - 140), top + 8 + 96));
+        case TourExtra::addMenus:
+            if (extras_.size() == 2 && extras_[0] && extras_[1]) {
+                extras_[0]->setVisible(bool(layout_.spot));
+                extras_[1]->setVisible(bool(layout_.spot));
+                if (layout_.spot) {
+                    const QRectF& S = *layout_.spot;
+                    const double top = std::min(H - 200, S.bottom() + 6);
+                    centreAt(extras_[0], QPointF(S.left() + 6 + 105, top + 8 + 60));
+                    centreAt(extras_[1], QPointF(std::min(W - 150, S.right() - 140), top + 8 + 96));
+                }
             }
+            break;
+        case TourExtra::notification:
+            if (!extras_.isEmpty() && extras_[0]) centreAt(extras_[0], QPointF(W - 170 - 16, 54));
+            break;
+        case TourExtra::filmingDays:
+        case TourExtra::awayPrompt:
+            if (!extras_.isEmpty() && extras_[0]) centreAt(extras_[0], QPointF(W / 2, H - 150));
+            break;
+        case TourExtra::calendarAdd: {
+            const auto it = spots_.find(TourSpot::addSlot);
+            const bool drawable = it != spots_.end() && isDrawable(it->second);
+            if (!drawable) {
+                if (demo_) demo_->deleteLater();
+                demo_ = nullptr;
+            } else if (!demo_) {
+                demo_ = new CalendarAddDemo(model_, it->second, this);
+                demo_->show();
+            } else {
+                demo_->setGeometry(rect());
+                demo_->setSlot(it->second);
+            }
+            if (demo_) demo_->setVisible(!model_->tourPlacing());
+            break;
         }
-        break;
-    case TourExtra::notification:
-        if (!extras_.isEmpty() && extras_[0]) centreAt(extras_[0], QPointF(W - 170 - 16, 54));
-        break;
-    case TourExtra::filmingDays:
-    case TourExtra::awayPrompt:
-        if (!extras_.isEmpty() && extras_[0]) centreAt(extras_[0], QPointF(W / 2, H - 150));
-        break;
-    case TourExtra::calendarAdd: {
-        const auto it = spots_.find(TourSpot::addSlot);
-        const bool drawable = it != spots_.end() && isDrawable(it->second);
-        if (!drawable) {
-            if (demo_) demo_->deleteLater();
-            demo_ = nullptr;
-        } else if (!demo_) {
-            demo_ = new CalendarAddDemo(model_, it->second, this);
-            demo_->show();
-        } else {
-            demo_->setGeometry(rect());
-            demo_->setSlot(it->second);
-        }
-        if (demo_) demo_->setVisible(!model_->tourPlacing());
-        break;
-    }
-    case TourExtra::none: break;
+        case TourExtra::none:
+            break;
     }
     if (card_) card_->raise();
 }
@@ -380,8 +401,18 @@ void TourOverlay::paintEvent(QPaintEvent*) {
 }
 
 // The overlay takes every click that misses the bubble, the card and the demo's button.
-void TourOverlay::mousePressEvent(QMouseEvent* event) { event->accept(); }
-void TourOverlay::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
-void TourOverlay::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
-void TourOverlay::wheelEvent(QWheelEvent* event) { event->accept(); }
-void TourOverlay::contextMenuEvent(QContextMenuEvent* event) { event->accept(); }
+void TourOverlay::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+}
+void TourOverlay::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+}
+void TourOverlay::mouseDoubleClickEvent(QMouseEvent* event) {
+    event->accept();
+}
+void TourOverlay::wheelEvent(QWheelEvent* event) {
+    event->accept();
+}
+void TourOverlay::contextMenuEvent(QContextMenuEvent* event) {
+    event->accept();
+}

@@ -9,8 +9,8 @@
 #include "onboarding/tour_steps.h"
 
 #include <QPainterPath>
-#include <QPointer>
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
 #include <QSet>
 #include <QWidget>
@@ -69,7 +69,8 @@ class TourOverlay : public QWidget {
     static std::optional<QRectF> spotRect(std::optional<TourSpot> spot, double grow, const Spots& spots,
                                           const QSizeF& size);
     // Where the bubble's centre goes for a spot rectangle.
-    static QPointF bubblePoint(const TourStepInfo& info, const std::optional<QRectF>& spot, double W, double H);
+    static QPointF bubblePoint(const TourStepInfo& info, const std::optional<QRectF>& spot, double W,
+                               double H);
 
     // Re-reads the places and the model now (the overlay also does so on its own, coalesced).
     void sync();

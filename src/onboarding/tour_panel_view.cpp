@@ -63,7 +63,9 @@ void TourPanelView::sync() {
     update();
 }
 
-std::optional<double> TourPanelView::arrowX() const { return model_ ? model_->tourArrowX() : std::nullopt; }
+std::optional<double> TourPanelView::arrowX() const {
+    return model_ ? model_->tourArrowX() : std::nullopt;
+}
 
 void TourPanelView::paintEvent(QPaintEvent*) {
     const std::optional<double> x = arrowX();

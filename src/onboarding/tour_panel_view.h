@@ -45,9 +45,9 @@ class TourPanelView : public QWidget {
 // Where the tour panel goes, in screen coordinates with y growing downwards.
 struct TourPanelPlaceInput {
     TourPlacement placement = TourPlacement::besideWindow;
-    QRectF visible;                // visible area of the main window's screen
-    QSizeF size;                   // the panel content's fitting size
-    QRectF window;                 // the main window's frame
+    QRectF visible;                 // visible area of the main window's screen
+    QSizeF size;                    // the panel content's fitting size
+    QRectF window;                  // the main window's frame
     std::optional<QRectF> popover;  // the tray popover's frame while it is shown
     std::optional<QRectF> button;   // the tray item's frame, when known
 };

@@ -38,7 +38,9 @@ void settle() {
     }
 }
 
-QPointF centreOf(const QWidget* w) { return QRectF(w->geometry()).center(); }
+QPointF centreOf(const QWidget* w) {
+    return QRectF(w->geometry()).center();
+}
 
 // A main queue the test drives: work runs when the test's time passes its deadline.
 struct ManualQueue {
@@ -46,7 +48,9 @@ struct ManualQueue {
     std::vector<std::pair<double, std::function<void()>>> pending;
 
     CalendarAddDemo::Scheduler scheduler() {
-        return [this](double seconds, std::function<void()> work) { pending.emplace_back(now + seconds, std::move(work)); };
+        return [this](double seconds, std::function<void()> work) {
+            pending.emplace_back(now + seconds, std::move(work));
+        };
     }
     void advanceTo(double t) {
         for (;;) {
@@ -154,7 +158,7 @@ TEST(TourOverlayGeometry, BubbleLeavesTheWindowOnlyForPanelStepsThatFoundRoom) {
     const QSizeF size(1000, 700);
     EXPECT_TRUE(TourOverlay::layout(2, spots, size, true).outside);  // besideWindow, panel shown
     EXPECT_FALSE(TourOverlay::layout(2, spots, size, true).bubble);
-    EXPECT_TRUE(TourOverlay::layout(2, spots, size, false).bubble);  // no room outside
+    EXPECT_TRUE(TourOverlay::layout(2, spots, size, false).bubble);   // no room outside
     EXPECT_FALSE(TourOverlay::layout(0, spots, size, true).outside);  // auto stays inside
     EXPECT_TRUE(TourOverlay::layout(0, spots, size, true).bubble);
 }
@@ -280,9 +284,9 @@ TEST_F(TourViewsTest, MainViewLaysTheOverlayOverItsContentOnlyDuringAStep) {
     auto* overlay = qobject_cast<TourOverlay*>(view.tourOverlay());
     ASSERT_TRUE(overlay);
     EXPECT_EQ(overlay->geometry(), view.rect());
-    for (TourSpot spot : {TourSpot::liveCard, TourSpot::statusPill, TourSpot::modeButtons, TourSpot::statCards,
-                          TourSpot::addButtons, TourSpot::newProject, TourSpot::sideCalendar, TourSpot::sideStats,
-                          TourSpot::sideClients, TourSpot::page})
+    for (TourSpot spot : {TourSpot::liveCard, TourSpot::statusPill, TourSpot::modeButtons,
+                          TourSpot::statCards, TourSpot::addButtons, TourSpot::newProject,
+                          TourSpot::sideCalendar, TourSpot::sideStats, TourSpot::sideClients, TourSpot::page})
         EXPECT_TRUE(overlay->spots().count(spot)) << int(spot);
     // Cards are marked only while the demo runs; the tracker and settings items never.
     EXPECT_FALSE(overlay->spots().count(TourSpot::projectCard));
@@ -388,12 +392,13 @@ TEST(TourPanelPlacement, BesideThePopoverUnderTheTrayItemOrBesideTheWindow) {
     const Case cases[] = {
         {"left of the popover", P::statusItem, screen, win, QRectF(1500, 30, 320, 400), std::nullopt,
          TourPanelPlace{QRectF(1114, 10, 400, 300), std::nullopt, false}},
-        {"right of the popover when the left has no room", P::statusItem, screen, win, QRectF(100, 30, 320, 400),
-         QRectF(150, 0, 20, 28), TourPanelPlace{QRectF(406, 10, 400, 300), std::nullopt, false}},
-        {"never below the visible bottom", P::statusItem, screen, win, QRectF(1500, 900, 320, 170), std::nullopt,
-         TourPanelPlace{QRectF(1114, 780, 400, 300), std::nullopt, false}},
-        {"under the tray item, arrow at its middle", P::statusItem, screen, win, std::nullopt, QRectF(1700, 0, 24, 28),
-         TourPanelPlace{QRectF(1512, 26, 400, 300), 200, false}},
+        {"right of the popover when the left has no room", P::statusItem, screen, win,
+         QRectF(100, 30, 320, 400), QRectF(150, 0, 20, 28),
+         TourPanelPlace{QRectF(406, 10, 400, 300), std::nullopt, false}},
+        {"never below the visible bottom", P::statusItem, screen, win, QRectF(1500, 900, 320, 170),
+         std::nullopt, TourPanelPlace{QRectF(1114, 780, 400, 300), std::nullopt, false}},
+        {"under the tray item, arrow at its middle", P::statusItem, screen, win, std::nullopt,
+         QRectF(1700, 0, 24, 28), TourPanelPlace{QRectF(1512, 26, 400, 300), 200, false}},
         {"6 from the right edge", P::statusItem, screen, win, std::nullopt, QRectF(1900, 0, 20, 28),
          TourPanelPlace{QRectF(1514, 26, 400, 300), 396, false}},
         {"6 from the left edge", P::statusItem, screen, win, std::nullopt, QRectF(0, 0, 20, 28),
@@ -402,14 +407,14 @@ TEST(TourPanelPlacement, BesideThePopoverUnderTheTrayItemOrBesideTheWindow) {
          QRectF(100, 0, 20, 28), TourPanelPlace{QRectF(-106, 26, 400, 300), 216, false}},
         {"right of the window, centred on it", P::besideWindow, screen, win, QRectF(1500, 30, 320, 400),
          QRectF(1700, 0, 24, 28), TourPanelPlace{QRectF(1194, 300, 400, 300), std::nullopt, true}},
-        {"left of a window at the right edge", P::besideWindow, screen, QRectF(1400, 100, 500, 700), std::nullopt,
-         std::nullopt, TourPanelPlace{QRectF(1006, 300, 400, 300), std::nullopt, true}},
+        {"left of a window at the right edge", P::besideWindow, screen, QRectF(1400, 100, 500, 700),
+         std::nullopt, std::nullopt, TourPanelPlace{QRectF(1006, 300, 400, 300), std::nullopt, true}},
         {"kept on the screen vertically", P::besideWindow, screen, QRectF(200, 900, 800, 400), std::nullopt,
          std::nullopt, TourPanelPlace{QRectF(994, 780, 400, 300), std::nullopt, true}},
         {"tray step without popover or item: beside the window", P::statusItem, screen, win, std::nullopt,
          std::nullopt, TourPanelPlace{QRectF(1194, 300, 400, 300), std::nullopt, true}},
-        {"no room on either side", P::besideWindow, screen, QRectF(10, 0, 1900, 1000), std::nullopt, std::nullopt,
-         std::nullopt},
+        {"no room on either side", P::besideWindow, screen, QRectF(10, 0, 1900, 1000), std::nullopt,
+         std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
         const auto got = placeTourPanel({c.placement, c.visible, size, c.window, c.popover, c.button});
@@ -472,7 +477,8 @@ TEST(TourIllustrations, FilmingDaysShowWhatTheBillingRulesCharge) {
     // The long first day is still one day under those rules, not one and a half.
     EXPECT_EQ(ex.rows[0].billedText, QStringLiteral("1 day"));
     EXPECT_EQ(ex.totalDays, *billedFilmDays(entries.seconds, entries));
-    EXPECT_EQ(ex.totalText, fmtBilledDays(ex.totalDays) + QStringLiteral(" \u00B7 ") + money(ex.totalDays * ex.dayRate));
+    EXPECT_EQ(ex.totalText,
+              fmtBilledDays(ex.totalDays) + QStringLiteral(" \u00B7 ") + money(ex.totalDays * ex.dayRate));
     EXPECT_FALSE(ex.totalText.contains(QChar(0x00BD)));
 }
 
@@ -547,8 +553,9 @@ TEST_F(TourViewsTest, CalendarDemoLeftEarlyDoesNothingLater) {
     for (double leaveAt : {1.0, 3.0}) {
         ManualQueue q;
         int added = 0;
-        auto demo = std::make_unique<CalendarAddDemo>(model.get(), QRectF(0, 0, 100, 300), nullptr, q.scheduler(),
-                                                      CalendarAddDemo::Actions{[&] { ++added; }, [](bool) {}});
+        auto demo =
+            std::make_unique<CalendarAddDemo>(model.get(), QRectF(0, 0, 100, 300), nullptr, q.scheduler(),
+                                              CalendarAddDemo::Actions{[&] { ++added; }, [](bool) {}});
         q.advanceTo(leaveAt);
         const bool menuOpened = demo->menuShown() || added > 0;
         demo.reset();

@@ -41,7 +41,8 @@ class TourScreens : public ModelTest {
         Animations::setEnabled(false);
         ModelTest::SetUp();
         seed();
-        MainView::setTourOverlayFactory([](AppModel* m, QWidget* parent) { return new TourOverlay(m, parent); });
+        MainView::setTourOverlayFactory(
+            [](AppModel* m, QWidget* parent) { return new TourOverlay(m, parent); });
         CalendarAddDemo::defaultScheduler() = [this](double seconds, std::function<void()> work) {
             pending.emplace_back(seconds, std::move(work));
         };
@@ -67,8 +68,10 @@ class TourScreens : public ModelTest {
         store->createProject(DemoData::doneProject, coffee);
         store->setBudget(DemoData::doneProject, 12, 80, 0);
         const double days[] = {at(2026, 3, 17), at(2026, 3, 16), at(2026, 3, 13), at(2026, 3, 12)};
-        const QString morning[] = {DemoData::cardProject, DemoData::live, DemoData::doneProject, DemoData::rally};
-        const QString afternoon[] = {DemoData::live, DemoData::rally, DemoData::doneProject, DemoData::cardProject};
+        const QString morning[] = {DemoData::cardProject, DemoData::live, DemoData::doneProject,
+                                   DemoData::rally};
+        const QString afternoon[] = {DemoData::live, DemoData::rally, DemoData::doneProject,
+                                     DemoData::cardProject};
         for (int i = 0; i < 4; ++i) {
             seg(morning[i], Category::editing, days[i] + 34200, 7000);
             seg(morning[i], Category::color, days[i] + 41200, 3800);
@@ -77,8 +80,8 @@ class TourScreens : public ModelTest {
         }
         store->setBreakNote(days[0] + 45000, QStringLiteral("Lunch"));
         store->addRevision(DemoData::cardProject, QStringLiteral("Music change"), days[0] + 48600);
-        store->addManual(DemoData::cardProject, Category::filming, days[3] - 86400 + 25200, days[3] - 86400 + 54000,
-                         QStringLiteral("Ceremony & party"), 0, false, std::nullopt);
+        store->addManual(DemoData::cardProject, Category::filming, days[3] - 86400 + 25200,
+                         days[3] - 86400 + 54000, QStringLiteral("Ceremony & party"), 0, false, std::nullopt);
         store->setCompleted(DemoData::doneProject, days[2] + 63000);
         store->setCompleted(DemoData::rally, days[1] + 63000);
         store->setInvoiced(DemoData::rally, days[1] + 64800);
@@ -103,7 +106,8 @@ class TourScreens : public ModelTest {
     }
 
     void runPending(double upTo) {
-        std::stable_sort(pending.begin(), pending.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(pending.begin(), pending.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
         auto due = std::move(pending);
         pending.clear();
         for (auto& [secs, work] : due) {
