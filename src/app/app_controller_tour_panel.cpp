@@ -30,8 +30,9 @@ const bool overlayInstalled = [] {
 // window it follows that window's moves.
 class TourPanelWindow : public QWidget {
   public:
-    TourPanelWindow(AppModel* model, std::function<void()> replace)
-        : QWidget(nullptr,
+    // Owned by the main window (when there is one), yet a window of its own.
+    TourPanelWindow(AppModel* model, QWidget* owner, std::function<void()> replace)
+        : QWidget(owner,
                   Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint),
           replace_(std::move(replace)) {
         setAttribute(Qt::WA_TranslucentBackground);
@@ -144,7 +145,7 @@ void AppController::updateTourPanel() {
     }
     if (!panelOf(tourPanel)) {
         const QPointer<AppController> self(this);
-        tourPanel = new TourPanelWindow(&m, [self] {
+        tourPanel = new TourPanelWindow(&m, window, [self] {
             if (self) placeTourPanelNow(*self);
         });
     }

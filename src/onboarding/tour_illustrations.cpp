@@ -201,6 +201,9 @@ void MockMenu::paintEvent(QPaintEvent*) {
 MockNotification::MockNotification(QWidget* parent) : QWidget(parent) {
     passThrough(this);
     setFixedSize(int(bannerWidth + 2 * shadowPad), int(std::ceil(bannerRect().height() + 2 * shadowPad)));
+    auto* mark = new BrandMark(34, this);
+    passThrough(mark);
+    mark->setGeometry(int(bannerRect().left() + 12), int(bannerRect().top() + 12), 34, 34);
 }
 
 QRectF MockNotification::bannerRect() const {
@@ -222,12 +225,6 @@ void MockNotification::paintEvent(QPaintEvent*) {
     const QRectF r = bannerRect();
     Shadow::paint(p, r, 16, 16, QPointF(0, 6), QColor(0, 0, 0, int(std::lround(0.4 * 255))));
     p.fillPath(KitPaint::continuousRect(r, 16), Theme::panel());
-    BrandMark mark(34);
-    mark.resize(34, 34);
-    p.save();
-    p.translate(r.left() + 12, r.top() + 12);
-    mark.render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
-    p.restore();
     const double x = r.left() + 12 + 34 + 11;
     const double w = r.right() - 12 - x;
     double y = r.top() + 12;

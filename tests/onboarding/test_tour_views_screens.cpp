@@ -145,6 +145,15 @@ TEST_F(TourScreens, AddMenusUnderTheAddButtons) {
     save(view, QStringLiteral("tour-step-add-menus"));
 }
 
+TEST_F(TourScreens, BudgetNotificationAtTheTopRight) {
+    MainView view(model.get());
+    show(view, 4, AppSection::tracker);
+    auto* overlay = qobject_cast<TourOverlay*>(view.tourOverlay());
+    ASSERT_TRUE(overlay);
+    EXPECT_EQ(overlay->extras().size(), 1);
+    save(view, QStringLiteral("tour-step-notification"));
+}
+
 TEST_F(TourScreens, AwayPromptInsideTheWindowWhenNoPanelShows) {
     MainView view(model.get());
     show(view, 2, AppSection::tracker);
