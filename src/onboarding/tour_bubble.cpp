@@ -64,11 +64,6 @@ TourBubble::TourBubble(AppModel* model, int step, const TourStepInfo& info, QWid
     : QWidget(parent), model_(model), step_(step) {
     setFixedWidth(bubbleWidth);
     setAttribute(Qt::WA_NoMousePropagation);
-    new ShadowLayer(this, 44, [this](QPainter& p) {
-        p.setRenderHint(QPainter::Antialiasing);
-        Shadow::paint(p, QRectF(rect()), 16, 18, QPointF(0, 8),
-                      QColor(0, 0, 0, int(std::lround(0.45 * 255))));
-    });
 
     const int inner = bubbleWidth - 2 * pad;
     auto* column = KitLayout::vbox(10, this, QMargins(pad, pad, pad, pad));
@@ -144,6 +139,13 @@ void TourBubble::skip() {
     }
     if (!model_) return;
     if (auto hooks = model_->controller(); hooks && hooks->endTour) hooks->endTour();
+}
+
+void TourBubble::paintShadow(QPainter& p, const QRectF& rect) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    Shadow::paint(p, rect, 16, 18, QPointF(0, 8), QColor(0, 0, 0, int(std::lround(0.45 * 255))));
+    p.restore();
 }
 
 void TourBubble::paintSurface(QPainter& p, const QRectF& rect) {

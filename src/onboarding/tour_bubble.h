@@ -40,8 +40,10 @@ class TourBubble : public QWidget {
     PlainTextButton* backButton() const { return back_; }  // none on the first step
     TourGradientButton* nextButton() const { return next_; }
 
-    // The bubble's look in `rect` (also drawn under it by its shadow layer).
+    // The bubble's look in `rect`, and its shadow, which its host draws under it (the
+    // bubble's own rectangle would clip it).
     static void paintSurface(QPainter& p, const QRectF& rect);
+    static void paintShadow(QPainter& p, const QRectF& rect);
 
   protected:
     void paintEvent(QPaintEvent* event) override;

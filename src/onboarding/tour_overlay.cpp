@@ -12,6 +12,7 @@
 #include "ui/kit/kit_layout.h"
 #include "ui/kit/kit_paint.h"
 #include "ui/kit/rect_drawable.h"
+#include "ui/kit/soft_reveal.h"
 #include "ui/kit/tour_spot.h"
 #include "ui/main/view_sync.h"
 
@@ -211,6 +212,10 @@ QWidget* TourOverlay::finalCard() const {
     return final_;
 }
 
+QWidget* TourOverlay::card() const {
+    return card_;
+}
+
 CalendarAddDemo* TourOverlay::calendarDemo() const {
     return demo_;
 }
@@ -274,7 +279,13 @@ void TourOverlay::sync() {
 }
 
 void TourOverlay::rebuild(int step, const TourStepInfo& info) {
-    if (card_) card_->deleteLater();
+    // The old bubble leaves with the soft reveal; the closing card goes at once.
+    if (auto* leaving = qobject_cast<SoftReveal*>(card_.data()); leaving && Animations::enabled()) {
+        leaving->setShown(false, 300);
+        QTimer::singleShot(320, leaving, [leaving] { leaving->deleteLater(); });
+    } else if (card_) {
+        card_->deleteLater();
+    }
     card_ = nullptr;
     bubble_ = nullptr;
     final_ = nullptr;
@@ -285,10 +296,12 @@ void TourOverlay::rebuild(int step, const TourStepInfo& info) {
         final_->show();
         card_ = final_;
     } else if (!layout_.outside) {
-        bubble_ = new TourBubble(model_, step, info, this);
+        bubble_ = new TourBubble(model_, step, info);
         bubble_->adjustSize();
-        bubble_->show();
-        card_ = bubble_;
+        auto* reveal = new SoftReveal(bubble_, false, this);
+        reveal->resize(bubble_->size());
+        reveal->setShown(true, 300);
+        card_ = reveal;
     }
 
     // The illustration is rebuilt with the step, except the calendar demo, which keeps playing
@@ -393,6 +406,7 @@ void TourOverlay::paintEvent(QPaintEvent*) {
     QColor dim(0, 0, 0);
     dim.setAlphaF(float(layout_.dim));
     p.fillPath(shape.path(QRectF(rect())), dim);
+    if (bubble_ && card_ && card_->isVisible()) TourBubble::paintShadow(p, QRectF(card_->geometry()));
     const double o = ring_->value();
     if (o <= 0.001) return;
     p.setOpacity(o);

@@ -79,6 +79,8 @@ class TourOverlay : public QWidget {
     int shownStep() const { return shown_; }
     TourBubble* bubble() const;
     QWidget* finalCard() const;
+    // What stands at the bubble's place: the bubble in its reveal, or the closing card.
+    QWidget* card() const;
     CalendarAddDemo* calendarDemo() const;
     // The illustration widgets of the step (menus, notification, example).
     const QList<QPointer<QWidget>>& extras() const { return extras_; }

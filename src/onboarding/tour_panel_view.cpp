@@ -68,10 +68,11 @@ std::optional<double> TourPanelView::arrowX() const {
 }
 
 void TourPanelView::paintEvent(QPaintEvent*) {
-    const std::optional<double> x = arrowX();
-    if (!x) return;  // the arrow keeps its room but is invisible
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    if (bubble_) TourBubble::paintShadow(p, QRectF(bubble_->geometry().translated(column_->pos())));
+    const std::optional<double> x = arrowX();
+    if (!x) return;  // the arrow keeps its room but is invisible
     const QRectF r(*x - arrowW / 2.0, 6, arrowW, arrowH);
     QPainterPath triangle;
     triangle.moveTo(r.center().x(), r.top());

@@ -196,8 +196,8 @@ TEST_F(TourViewsTest, OverlayCoversTheContentTakesClicksAndPlacesItsParts) {
     EXPECT_EQ(overlay->geometry(), root.rect());
     EXPECT_EQ(overlay->spots().at(TourSpot::liveCard), QRectF(100, 50, 400, 200));
     ASSERT_TRUE(overlay->bubble());
-    EXPECT_NEAR(centreOf(overlay->bubble()).x(), overlay->current().bubble->x(), 0.5);
-    EXPECT_NEAR(centreOf(overlay->bubble()).y(), overlay->current().bubble->y(), 0.5);
+    EXPECT_NEAR(centreOf(overlay->card()).x(), overlay->current().bubble->x(), 0.5);
+    EXPECT_NEAR(centreOf(overlay->card()).y(), overlay->current().bubble->y(), 0.5);
     EXPECT_FALSE(overlay->bubble()->backButton());
     // A click inside the hole lands on the overlay, not on the highlighted view.
     EXPECT_EQ(root.childAt(QPoint(300, 150)), overlay);
