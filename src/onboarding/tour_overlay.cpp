@@ -238,12 +238,13 @@ void TourOverlay::sync() {
     const Layout next = layout(i, spots_, QSizeF(size()), model_->tourOutside());
 
     // The first hole glides to the new place with a step change, unless the page moves.
-    if (i != shown_ && shown_ >= 0 && !placing && Animations::enabled()) {
+    const bool glides = !placing && Animations::enabled();
+    if (glides && i != shown_ && shown_ >= 0) {
         holeFrom_ = drawnHole();
         holeTo_ = next.hole;
         holeT_->setValue(0);
         holeT_->animateTo(1, 300, KitEasing::easeInOut());
-    } else if (holeT_->running()) {
+    } else if (glides && holeT_->running()) {
         holeTo_ = next.hole;
     } else {
         holeFrom_ = holeTo_ = next.hole;
@@ -282,6 +283,8 @@ void TourOverlay::rebuild(int step, const TourStepInfo& info) {
     // The old bubble leaves with the soft reveal; the closing card goes at once.
     if (auto* leaving = qobject_cast<SoftReveal*>(card_.data()); leaving && Animations::enabled()) {
         leaving->setShown(false, 300);
+        // Its Return key no longer competes with the new bubble's.
+        if (QWidget* content = leaving->content()) content->setEnabled(false);
         QTimer::singleShot(320, leaving, [leaving] { leaving->deleteLater(); });
     } else if (card_) {
         card_->deleteLater();

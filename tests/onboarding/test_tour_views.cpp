@@ -268,6 +268,38 @@ TEST_F(TourViewsTest, OverlayHidesTheRingsWhilePlacingAndFollowsTheParentsSize) 
     EXPECT_EQ(overlay->geometry(), QRect(0, 0, 1200, 800));
 }
 
+TEST_F(TourViewsTest, TheHoleGlidesToTheNextPlaceUnlessThePageMoves) {
+    QWidget root;
+    root.resize(1000, 700);
+    auto* card = new QWidget(&root);
+    card->setGeometry(100, 50, 400, 200);
+    markTourSpot(card, TourSpot::liveCard);
+    auto* tiles = new QWidget(&root);
+    tiles->setGeometry(600, 100, 330, 130);
+    markTourSpot(tiles, TourSpot::statCards);
+    model->setTourStep(0);
+    auto* overlay = new TourOverlay(model.get(), &root);
+    root.show();
+    settle();
+    const QRectF liveHole(94, 44, 412, 212);
+    const QRectF tilesHole(594, 94, 342, 142);
+    EXPECT_EQ(overlay->drawnHole(), liveHole);
+
+    Animations::setEnabled(true);
+    model->setTourStep(3);
+    overlay->sync();
+    EXPECT_EQ(overlay->drawnHole(), liveHole);  // starts where the last place was
+    EXPECT_EQ(overlay->current().hole, tilesHole);
+    // A step that moves the page takes the new place at once, also in the middle of a glide,
+    // and hides the rings. Nobody marks step 1's place: the hole shrinks into the live card.
+    model->setTourStep(1);
+    model->setTourPlacing(true);
+    overlay->sync();
+    EXPECT_EQ(overlay->drawnHole(), QRectF(300, 150, 0, 0));
+    EXPECT_EQ(overlay->ringOpacity(), 0);
+    Animations::setEnabled(false);
+}
+
 TEST_F(TourViewsTest, MainViewLaysTheOverlayOverItsContentOnlyDuringAStep) {
     MainView::setTourOverlayFactory([](AppModel* m, QWidget* parent) { return new TourOverlay(m, parent); });
     goLive(QStringLiteral("Brand Film"));
