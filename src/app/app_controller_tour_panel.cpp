@@ -37,6 +37,8 @@ class TourPanelWindow : public QWidget {
           replace_(std::move(replace)) {
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_ShowWithoutActivating);
+        // Closing it (at the end of a tour) also lets it go.
+        setAttribute(Qt::WA_DeleteOnClose);
         setAutoFillBackground(false);
         auto* box = new QVBoxLayout(this);
         box->setContentsMargins(0, 0, 0, 0);
