@@ -1,9 +1,174 @@
 #include "app/app_controller.h"
+#include "app/main_window.h"
+#include "app/menu_bar_popover.h"
+#include "model/app_model.h"
+#include "onboarding/tour_overlay.h"
+#include "onboarding/tour_panel_view.h"
+#include "onboarding/tour_steps.h"
+#include "ui/main/main_view.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
 
 // The borderless panel that holds the tour's bubble beside the main window or under the tray item.
 
-void AppController::updateTourPanel() {}
+namespace {
+
+// The main window's content lays the tour's overlay over itself while a step shows.
+const bool overlayInstalled = [] {
+    MainView::setTourOverlayFactory(
+        [](AppModel* model, QWidget* parent) { return new TourOverlay(model, parent); });
+    return true;
+}();
+
+// The panel window: transparent, frameless, above other windows, shown without taking the
+// focus. It remembers the placement it was last shown for, and while it sits beside the main
+// window it follows that window's moves.
+class TourPanelWindow : public QWidget {
+  public:
+    // Owned by the main window (when there is one), yet a window of its own.
+    TourPanelWindow(AppModel* model, QWidget* owner, std::function<void()> replace)
+        : QWidget(owner,
+                  Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint),
+          replace_(std::move(replace)) {
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        // Closing it (at the end of a tour) also lets it go.
+        setAttribute(Qt::WA_DeleteOnClose);
+        setAutoFillBackground(false);
+        auto* box = new QVBoxLayout(this);
+        box->setContentsMargins(0, 0, 0, 0);
+        view_ = new TourPanelView(model);
+        box->addWidget(view_);
+        setGeometry(-10000, -10000, 400, 260);
+    }
+
+    TourPanelView* view() const { return view_; }
+    std::optional<TourPlacement> placement;
+
+    // Follows `window` (none: stops following).
+    void follow(QWidget* window) {
+        if (followed_ == window) return;
+        if (followed_) followed_->removeEventFilter(this);
+        followed_ = window;
+        if (followed_) followed_->installEventFilter(this);
+    }
+    bool following() const { return followed_ != nullptr; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == followed_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+            isVisible() && replace_)
+            replace_();
+        return QWidget::eventFilter(watched, event);
+    }
+
+  private:
+    TourPanelView* view_ = nullptr;
+    QPointer<QWidget> followed_;
+    std::function<void()> replace_;
+};
+
+TourPanelWindow* panelOf(const QPointer<QWidget>& w) {
+    return dynamic_cast<TourPanelWindow*>(w.data());
+}
+
+void takeOff(TourPanelWindow* panel) {
+    if (!panel) return;
+    panel->follow(nullptr);
+    panel->hide();
+}
+
+void closeTourPanel(AppController& c) {
+    c.hideTourPanel();
+    if (c.tourPanel) {
+        c.tourPanel->close();
+        c.tourPanel->deleteLater();
+    }
+    c.tourPanel = nullptr;
+}
+
+// Places the panel for the placement it was last shown for (after its delay).
+void placeTourPanelNow(AppController& c) {
+    TourPanelWindow* panel = panelOf(c.tourPanel);
+    if (!panel || !panel->view() || !c.window || !panel->placement) return;
+    AppModel& m = c.model();
+
+    QScreen* screen = c.window->screen() ? c.window->screen() : QGuiApplication::primaryScreen();
+    TourPanelPlaceInput in;
+    in.placement = *panel->placement;
+    in.window = QRectF(c.window->frameGeometry());
+    in.visible = screen ? QRectF(screen->availableGeometry()) : in.window;
+    panel->view()->sync();
+    panel->adjustSize();
+    in.size = QSizeF(panel->sizeHint());
+    if (in.placement == TourPlacement::statusItem) {
+        if (c.menuPanel && c.menuPanel->isVisible()) in.popover = QRectF(c.menuPanel->frameGeometry());
+        if (auto b = c.statusItemGeometry()) in.button = QRectF(*b);
+    }
+    const std::optional<TourPanelPlace> spot = placeTourPanel(in);
+    if (!spot) {
+        // No room beside the window: the bubble stays inside it.
+        c.hideTourPanel();
+        return;
+    }
+    panel->follow(spot->attached ? c.window.data() : nullptr);
+    m.setTourArrowX(spot->arrowX);
+    m.setTourOutside(true);
+    panel->setGeometry(spot->frame.toRect());
+    panel->show();
+    panel->raise();
+}
+
+}  // namespace
+
+void AppController::updateTourPanel() {
+    AppModel& m = model();
+    const int count = int(Tour::steps().size());
+    const std::optional<int> step = m.tourStep();
+    if (!m.demo() || !step || *step < 0 || *step >= count) {
+        closeTourPanel(*this);
+        return;
+    }
+    const TourPlacement p = Tour::steps()[size_t(*step)].placement;
+    if (p != TourPlacement::besideWindow && p != TourPlacement::statusItem) {
+        hideTourPanel();
+        closeMenuPanel();
+        return;
+    }
+    if (p == TourPlacement::statusItem) {
+        if (!(menuPanel && menuPanel->isVisible())) toggleMenuPanel();
+    } else {
+        closeMenuPanel();
+    }
+    if (!panelOf(tourPanel)) {
+        const QPointer<AppController> self(this);
+        tourPanel = new TourPanelWindow(&m, window, [self] {
+            if (self) placeTourPanelNow(*self);
+        });
+    }
+    TourPanelWindow* panel = panelOf(tourPanel);
+    if (panel->isVisible() && panel->placement != p) takeOff(panel);
+    panel->placement = p;
+    const QPointer<AppController> self(this);
+    QTimer::singleShot(p == TourPlacement::statusItem ? 300 : 0, this, [self] {
+        if (self) placeTourPanelNow(*self);
+    });
+}
 
 void AppController::hideTourPanel() {
-    if (tourPanel) tourPanel->hide();
+    if (model_) {
+        model_->setTourOutside(false);
+        model_->setTourArrowX(std::nullopt);
+    }
+    if (TourPanelWindow* panel = panelOf(tourPanel)) {
+        panel->placement.reset();
+        takeOff(panel);
+    } else if (tourPanel) {
+        tourPanel->hide();
+    }
 }

@@ -6,6 +6,7 @@
 #include "foundation/settings.h"
 #include "foundation/theme.h"
 #include "model/app_model.h"
+#include "model/demo_data.h"
 #include "ui/calendar/break_note_view.h"
 #include "ui/calendar/manual_edit_view.h"
 #include "ui/calendar/short_hours.h"
@@ -13,6 +14,7 @@
 #include "ui/kit/kit_paint.h"
 #include "ui/kit/native_menu.h"
 #include "ui/kit/symbols.h"
+#include "ui/kit/tour_spot.h"
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -105,7 +107,33 @@ void HourGrid::sync() {
         columns_.push_back(std::move(c));
     }
     setFixedHeight(sizeHint().height());
+    placeTourSlot();
     update();
+}
+
+std::optional<QRectF> HourGrid::tourSlotRect() const {
+    if (!model_.demo() || isDay() || !DemoData::addDay || lo_ > 10 || hi_ < 16) return std::nullopt;
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        if (std::floor(columns_[i].day) != std::floor(*DemoData::addDay)) continue;
+        const QRectF c = columnRect(i);
+        return QRectF(c.left(), c.top() + (10 - lo_) * hourHeight_, c.width(), 6 * hourHeight_);
+    }
+    return std::nullopt;
+}
+
+void HourGrid::placeTourSlot() {
+    const std::optional<QRectF> r = tourSlotRect();
+    if (!r) {
+        if (tourSlot_) tourSlot_->hide();
+        return;
+    }
+    if (!tourSlot_) {
+        tourSlot_ = new QWidget(this);
+        tourSlot_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        markTourSpot(tourSlot_, TourSpot::addSlot);
+    }
+    tourSlot_->setGeometry(r->toRect());
+    tourSlot_->show();
 }
 
 // ---- geometry ----
@@ -654,6 +682,7 @@ void HourGrid::leaveEvent(QEvent* event) {
 }
 
 bool HourGrid::event(QEvent* event) {
+    if (event->type() == QEvent::Resize) placeTourSlot();
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         QString tip;

@@ -55,6 +55,9 @@ public:
 
     // Geometry (widget coordinates).
     QRectF columnRect(size_t i) const;
+    // While the tour runs: the band from 10:00 to 16:00 of the demo's add day in a week grid,
+    // marked as the place the tour's calendar demo adds filming; none otherwise.
+    std::optional<QRectF> tourSlotRect() const;
     QRectF headerRect(size_t i) const;
     double yOf(size_t column, double t) const;
     QRectF blockRect(size_t column, const MergedBlock& b) const;
@@ -138,4 +141,6 @@ private:
     bool syncPending_ = false;
     QPointer<QWidget> popover_;
     std::vector<std::vector<SegmentRow>> kept_;  // per column, the segments not hidden
+    void placeTourSlot();
+    QWidget* tourSlot_ = nullptr;
 };

@@ -18,6 +18,7 @@
 #include "ui/kit/pulse_dot.h"
 #include "ui/kit/stat_card.h"
 #include "ui/kit/tag.h"
+#include "ui/kit/tour_spot.h"
 #include "ui/main/billing_trail.h"
 #include "ui/main/live_texts.h"
 #include "ui/main/main_widgets.h"
@@ -39,6 +40,7 @@ LiveCard::LiveCard(AppModel* model, QWidget* parent)
     : CardBackground(18, true, false, std::nullopt, parent), model_(model) {
     QPointer<AppModel> m(model);
     auto* col = vbox(this, 14, {18, 18, 18, 18});
+    markTourSpot(this, TourSpot::liveCard);
 
     // Top row.
     auto* top = new QWidget;
@@ -46,6 +48,7 @@ LiveCard::LiveCard(AppModel* model, QWidget* parent)
     auto* pill = new FillBox(0, fixed(Theme::off()));
     pill->setCapsule(true);
     pill_ = pill;
+    markTourSpot(pill, TourSpot::statusPill);
     auto* pillRow = hbox(pill, 7, {11, 5, 11, 5});
     pillDot_ = new PulseDot(Theme::off(), false, 8);
     pillRow->addWidget(pillDot_);
@@ -58,6 +61,7 @@ LiveCard::LiveCard(AppModel* model, QWidget* parent)
     topRow->addStretch(1);
     auto* buttons = new FillBox(10, {});
     buttons->setOutline(Theme::border);
+    markTourSpot(buttons, TourSpot::modeButtons);
     auto* br = hbox(buttons, 2, {2, 2, 2, 2});
     br->addWidget(new IconButton(QStringLiteral("gearshape"), QStringLiteral("Settings"), 30, 14, false, false,
                                  std::nullopt, [m] {
@@ -139,6 +143,7 @@ LiveCard::LiveCard(AppModel* model, QWidget* parent)
                                  QStringLiteral("Retainer"), QString(), Theme::positive(), false, true);
     tl->addWidget(retainerTile_);
     tiles->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    markTourSpot(tiles, TourSpot::statCards);
     tr->addWidget(tiles);
     col->addWidget(timerRow_);
 
@@ -169,6 +174,7 @@ LiveCard::LiveCard(AppModel* model, QWidget* parent)
     tdb->addWidget(nothingYet_);
     col->addWidget(todayBox_);
     addRow_ = new QWidget;
+    markTourSpot(addRow_, TourSpot::addButtons);
     auto* ar = hbox(addRow_, 8);
     ar->addWidget(new PillButton(QStringLiteral("plus"), QStringLiteral("Add admin, filming, revision…"),
                                  QStringLiteral("Add time by hand or start a new revision"), std::nullopt, 42,

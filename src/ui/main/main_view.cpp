@@ -4,6 +4,7 @@
 #include "ui/kit/animations.h"
 #include "ui/kit/kit_anim.h"
 #include "ui/kit/textured_background.h"
+#include "ui/kit/tour_spot.h"
 #include "ui/main/banner_view.h"
 #include "ui/main/main_widgets.h"
 #include "ui/main/section_pages.h"
@@ -22,6 +23,7 @@ MainView::MainView(AppModel* model, QWidget* parent) : QWidget(parent), model_(m
     row->addWidget(sidebar_);
     column_ = new QWidget;
     column_->setMinimumWidth(400);
+    markTourSpot(column_, TourSpot::page);
     columnLayout_ = vbox(column_, 14, {18, 18, 18, 18});
     row->addWidget(column_, 1);
 
@@ -106,7 +108,28 @@ void MainView::sync() {
         p->show();
         shown_ = section;
     }
+
+    // The tour's overlay, over everything while a step shows.
+    if (m.tourStep() && !tourOverlay_ && tourOverlayFactory()) {
+        tourOverlay_ = tourOverlayFactory()(model_, this);
+        if (tourOverlay_) {
+            tourOverlay_->setGeometry(rect());
+            tourOverlay_->show();
+        }
+    } else if (!m.tourStep() && tourOverlay_) {
+        tourOverlay_->hide();
+        tourOverlay_->deleteLater();
+        tourOverlay_ = nullptr;
+    }
+    if (tourOverlay_) tourOverlay_->raise();
 }
+
+MainView::TourOverlayFactory& MainView::tourOverlayFactory() {
+    static TourOverlayFactory factory;
+    return factory;
+}
+
+void MainView::setTourOverlayFactory(TourOverlayFactory factory) { tourOverlayFactory() = std::move(factory); }
 
 QWidget* MainView::currentPage() const { return shown_ ? page(*shown_) : nullptr; }
 

@@ -5,8 +5,10 @@
 
 #include "model/app_section.h"
 
+#include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 
 class AppModel;
@@ -29,11 +31,19 @@ public:
     // The side panel's width as laid out now (it slides between the modes' widths).
     int sidebarWidth() const;
 
+    // Makes the guided tour's overlay over the whole content while a tour step shows (set once
+    // by the application; without it nothing is laid over the content). The overlay covers its
+    // parent and follows its size.
+    using TourOverlayFactory = std::function<QWidget*(AppModel* model, QWidget* parent)>;
+    static void setTourOverlayFactory(TourOverlayFactory factory);
+    QWidget* tourOverlay() const { return tourOverlay_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QWidget* makePage(AppSection section);
+    static TourOverlayFactory& tourOverlayFactory();
 
     AppModel* model_;
     SyncQueue* queue_ = nullptr;
@@ -45,4 +55,5 @@ private:
     BannerView* banner_ = nullptr;
     std::map<AppSection, QWidget*> pages_;
     std::optional<AppSection> shown_;
+    QPointer<QWidget> tourOverlay_;
 };

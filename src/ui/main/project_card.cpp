@@ -5,6 +5,7 @@
 #include "foundation/theme.h"
 #include "model/app_model.h"
 #include "model/billing_step.h"
+#include "model/demo_data.h"
 #include "ui/kit/card_background.h"
 #include "ui/kit/category_bar.h"
 #include "ui/kit/category_legend.h"
@@ -14,6 +15,7 @@
 #include "ui/kit/native_menu.h"
 #include "ui/kit/pulse_dot.h"
 #include "ui/kit/tag.h"
+#include "ui/kit/tour_spot.h"
 #include "ui/main/admin_list.h"
 #include "ui/main/billing_pill.h"
 #include "ui/main/billing_trail.h"
@@ -234,6 +236,12 @@ void ProjectCard::sync() {
     Inputs in = inputs();
     if (!expanded() && !expandedBox_ && shown_ == in) return;
     shown_ = std::move(in);
+    // While the tour runs, the demo's three cards are places it points at.
+    markTourSpot(this, !m.demo()                            ? std::nullopt
+                       : row_.name == DemoData::cardProject ? std::optional(TourSpot::projectCard)
+                       : row_.name == DemoData::doneProject ? std::optional(TourSpot::finishedCard)
+                       : row_.name == DemoData::rally       ? std::optional(TourSpot::invoicedCard)
+                                                            : std::nullopt);
     const bool completed = row_.completedAt.has_value();
     const bool noted = m.noted().count(row_.name) > 0;
     const bool post = hasPost(row_.cost.type);

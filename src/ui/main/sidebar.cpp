@@ -12,6 +12,7 @@
 #include "ui/kit/native_menu.h"
 #include "ui/kit/pulse_dot.h"
 #include "ui/kit/symbols.h"
+#include "ui/kit/tour_spot.h"
 #include "ui/main/live_texts.h"
 #include "ui/main/main_widgets.h"
 #include "ui/main/view_sync.h"
@@ -136,6 +137,10 @@ Sidebar::Sidebar(AppModel* model, QWidget* parent) : QWidget(parent), model_(mod
     for (AppSection s : mainSections()) {
         auto* item = new SideItem(icon(s), rawValue(s), [this, s] { choose(s); });
         items_.emplace_back(s, item);
+        markTourSpot(item, s == AppSection::calendar ? std::optional(TourSpot::sideCalendar)
+                           : s == AppSection::stats  ? std::optional(TourSpot::sideStats)
+                           : s == AppSection::clients ? std::optional(TourSpot::sideClients)
+                                                      : std::nullopt);
         col->addWidget(item, 0, Qt::AlignHCenter);
     }
     col->addStretch(1);
@@ -144,6 +149,7 @@ Sidebar::Sidebar(AppModel* model, QWidget* parent) : QWidget(parent), model_(mod
         if (!m) return;
         if (auto c = m->controller(); c && c->showNewProject) c->showNewProject();
     });
+    markTourSpot(newProject_, TourSpot::newProject);
     col->addWidget(newProject_, 0, Qt::AlignHCenter);
 
     auto back = [m] {
