@@ -55,19 +55,6 @@ QVariantMap storedMap(const char* key, bool (*accept)(const QVariant&)) {
     return map;
 }
 
-// Written whole when it is whole, else with one decimal.
-QString figure(double v) {
-    if (v == std::round(v)) return QString::number(static_cast<qint64>(std::round(v)));
-    return QString::asprintf("%.1f", v);
-}
-
-double postSeconds(const std::map<Category, double>& cats) {
-    double s = 0;
-    for (const auto& [c, v] : cats)
-        if (isPost(c)) s += v;
-    return s;
-}
-
 double allSeconds(const std::map<Category, double>& cats) {
     double s = 0;
     for (const auto& [c, v] : cats) s += v;

@@ -1,9 +1,12 @@
 #include "onboarding/tour_overlay.h"
 
+#include "onboarding/tour_final_card.h"
+
 #include "foundation/theme.h"
 #include "model/app_model.h"
 #include "onboarding/calendar_add_demo.h"
 #include "onboarding/tour_bubble.h"
+#include "onboarding/tour_final_card.h"
 #include "onboarding/tour_illustrations.h"
 #include "ui/kit/animations.h"
 #include "ui/kit/kit_anim.h"
@@ -49,25 +52,6 @@ void centreAt(QWidget* w, const QPointF& c) {
 }
 
 // Until the closing card is built: its title on the panel colour.
-class FinalCardStandIn : public QWidget {
-  public:
-    explicit FinalCardStandIn(QWidget* parent) : QWidget(parent) {
-        auto* column = KitLayout::vbox(14, this, QMargins(26, 26, 26, 26));
-        column->addWidget(
-            new KitLabel(QStringLiteral("You're ready to go"), KitFont::font(24, QFont::Bold), Theme::text),
-            0, Qt::AlignHCenter);
-    }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r(rect());
-        p.fillPath(KitPaint::continuousRect(r, 20), Theme::panel());
-        KitPaint::strokeInside(p, r, 20, Theme::border(), 1);
-    }
-};
-
 void paintRing(QPainter& p, const QRectF& r, bool strong) {
     if (!isDrawable(r)) return;
     const QColor accent = Theme::pause();
@@ -84,11 +68,6 @@ void paintRing(QPainter& p, const QRectF& r, bool strong) {
 }
 
 }  // namespace
-
-QWidget* makeTourFinalCard(AppModel* model, QWidget* parent) {
-    (void)model;
-    return new FinalCardStandIn(parent);
-}
 
 QPainterPath DimShape::path(const QRectF& r) const {
     QPainterPath path;
@@ -293,7 +272,7 @@ void TourOverlay::rebuild(int step, const TourStepInfo& info) {
     bubble_ = nullptr;
     final_ = nullptr;
     if (info.final) {
-        final_ = makeTourFinalCard(model_, this);
+        final_ = new TourFinalCard(model_, this);
         final_->setFixedWidth(int(finalCardWidth));
         final_->adjustSize();
         final_->show();

@@ -33,9 +33,6 @@ struct DimShape {
     QPainterPath path(const QRectF& r) const;
 };
 
-// The closing card shown at the last step (swap in the real card here).
-QWidget* makeTourFinalCard(AppModel* model, QWidget* parent);
-
 class TourOverlay : public QWidget {
     Q_OBJECT
   public:
