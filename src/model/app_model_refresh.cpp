@@ -10,6 +10,7 @@
 #include <QCollator>
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 
 struct AppModel::Run {
@@ -267,18 +268,29 @@ CatSeconds groupCats(const std::vector<ProjectRow>& rows) {
 // the session, else each row's whole period seconds without pre-production.
 void grandOf(const std::vector<ProjectRow>& rows, const std::vector<const CatSeconds*>& rowPeriod,
              bool session, CatSeconds& grand, PhaseTotals& grandPhases) {
-    grand.clear();
+    // Summed per task in an array (the same additions in the same order as into the map).
+    constexpr std::size_t n = Categories::allCases.size();
+    std::array<double, n> sums{};
+    std::array<bool, n> seen{};
+    const auto add = [&](Category c, double v) {
+        const auto i = std::size_t(c);
+        sums[i] += v;
+        seen[i] = true;
+    };
     grandPhases = PhaseTotals();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ProjectRow& r = rows[i];
         if (session) {
-            for (const auto& [c, v] : r.cats) grand[c] += v;
+            for (const auto& [c, v] : r.cats) add(c, v);
         } else {
             for (const auto& [c, v] : *rowPeriod[i])
-                if (c != Category::preprod) grand[c] += v;
+                if (c != Category::preprod) add(c, v);
         }
         grandPhases.add(r.phases);
     }
+    grand.clear();
+    for (Category c : Categories::allCases)
+        if (seen[std::size_t(c)]) grand.emplace_hint(grand.end(), c, sums[std::size_t(c)]);
 }
 
 bool hasTimeWithoutRate(const ProjectCost& cost) {

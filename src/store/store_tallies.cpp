@@ -332,6 +332,11 @@ double Store::latestInstant() {
     if (!db_) return 0;
     checkDataVersionLocked();
     if (latest_ && latest_->first == changes_) return latest_->second;
+    if (lengthen_ && lengthen_->to == changes_ && lengthen_->othersKnown) {
+        // Only the open row grew since the other rows and extras were read.
+        latest_ = std::pair{changes_, std::max(lengthen_->row.othersLatest, lengthen_->row.end)};
+        return latest_->second;
+    }
     double latest = 0;
     for (const char* sql : {"SELECT MAX(end) FROM segments", "SELECT MAX(date) FROM extras"}) {
         SqlStatement st(db_, sql);
