@@ -464,7 +464,7 @@ void AppModel::refresh() {
         return;
     }
     if (refreshCounting(*inputs)) {
-        lastInputs_ = nullptr;
+        lastInputs_ = inputs->timeless ? inputs : nullptr;
         return;
     }
     lastInputs_ = inputs->timeless ? inputs : nullptr;
