@@ -41,6 +41,7 @@ struct Options {
     QString dataDir = QStringLiteral("bench-data");
     bool generateOnly = false;
     int countRuns = 0;  // --tv-count=N: instruction counts under callgrind instead of timings
+    double now = 0;     // --tv-now=SECONDS: the history ends then (with --tv-generate only)
 };
 
 double peakRssMiB() {
@@ -333,6 +334,8 @@ bool parseOptions(int& argc, char** argv, Options& opt) {
             opt.dataDir = QString::fromLocal8Bit(a.c_str() + 10);
         } else if (a.rfind("--tv-count=", 0) == 0) {
             opt.countRuns = std::atoi(a.c_str() + 11);
+        } else if (a.rfind("--tv-now=", 0) == 0) {
+            opt.now = std::atof(a.c_str() + 9);
         } else if (a == "--tv-generate") {
             opt.generateOnly = true;
         } else {
@@ -341,7 +344,9 @@ bool parseOptions(int& argc, char** argv, Options& opt) {
     }
     for (std::size_t i = 0; i < rest.size(); ++i) argv[i] = rest[i];
     argc = int(rest.size());
-    return opt.years >= 1 && opt.years <= 50;
+    // Another end of the history is for a database of its own (bench/app-cpu), not the cache
+    // the benchmarks read.
+    return opt.years >= 1 && opt.years <= 50 && (opt.now == 0 || opt.generateOnly);
 }
 
 }  // namespace
@@ -349,7 +354,7 @@ bool parseOptions(int& argc, char** argv, Options& opt) {
 int main(int argc, char** argv) {
     Options opt;
     if (!parseOptions(argc, argv, opt)) {
-        std::fprintf(stderr, "usage: %s --tv-years=N [--tv-data=DIR] [--tv-generate] [benchmark flags]\n",
+        std::fprintf(stderr, "usage: %s --tv-years=N [--tv-data=DIR] [--tv-generate [--tv-now=SECONDS]] [benchmark flags]\n",
                      argv[0]);
         return 2;
     }
@@ -365,6 +370,7 @@ int main(int argc, char** argv) {
 
     Bench b;
     b.shape.years = opt.years;
+    if (opt.now > 0) b.shape.now = opt.now;
     const QString cached = cachedDatabase(opt, b.shape);
     if (cached.isEmpty()) return 1;
     if (opt.generateOnly) {

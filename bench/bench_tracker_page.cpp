@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ Store* store = nullptr;
 AppModel* model = nullptr;
 TrackerPage* page = nullptr;
 QString live;
+std::optional<qint64> openRow;  // the live project's row the tracker counts on
 
 TrackerStatus liveStatus() {
     TrackerStatus s;
@@ -59,9 +61,13 @@ void pageUpdateBench(benchmark::State& state, Period period) {
     model->refresh();
     page->sync();
     QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the last tab's cards
     const auto before = double(page->findChildren<QWidget*>().size());
+    int second = 0;
     for (auto _ : state) {
         benchNow += 1;
+        // The tracker lengthens the open row every two seconds.
+        if (openRow && ++second % 2 == 0) store->updateEnd(*openRow, benchNow);
         model->setDisplaySeconds(static_cast<qint64>(model->liveSecondsNow()));
         model->refresh();
         page->sync();
@@ -106,6 +112,7 @@ int main(int argc, char** argv) {
     double latest = -1;
     for (const auto& [name, end] : s.lastEdited())
         if (end <= benchNow + 1 && end > latest) latest = end, live = name;
+    openRow = s.insertSegment(live, Category::editing, benchNow, benchNow + 1);
     AppModel m(&s, [] { return benchNow; });
     model = &m;
     m.setScheduler([](double, std::function<void()>) {});

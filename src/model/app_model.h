@@ -384,7 +384,7 @@ private:
     std::optional<BudgetSummary> budget(const Run& run, const QString& project) const;
     void latchOverBudget(ProjectInfos& infos, const std::map<QString, CatSeconds>& allTime);
     void warnBudget(Run& run);
-    double earned(const Run& run, Period period);
+    double earned(Run& run, Period period);
     double retainerEarnedOnWorkedDays(const Retainers& retainers, const ProjectInfos& infos,
                                       double from, double to);
     std::optional<QString> clientOf(const Run& run, const QString& project) const;
@@ -396,6 +396,11 @@ private:
     RefreshInputs refreshInputs(double now);
     std::shared_ptr<RefreshInputs> lastInputs_;
     void republish();
+    // The last full refresh's run, kept for the refreshes while the tracker only lengthens the
+    // live project's open row: they work out the live project's figures again and publish the
+    // rest as they were (refreshCounting; false when a full refresh is needed).
+    std::shared_ptr<Run> lastRun_;
+    bool refreshCounting(const RefreshInputs& inputs);
 
     void schedule(double seconds, std::function<void()> work);
     // Reads one project's revision stats and hand-added entries (and extras) into the open lists.

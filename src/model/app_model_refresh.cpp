@@ -10,6 +10,7 @@
 #include <QCollator>
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 
 struct AppModel::Run {
@@ -45,6 +46,45 @@ struct AppModel::Run {
     };
     std::vector<Entry> entries;
     void indexPeriod(std::map<QString, bool>& defaultNames);
+    // The entry's money in the period and whether it has time without a rate (counted entries).
+    void entryMoneyAt(std::size_t i);
+    double periodMoney() const {
+        double money = 0;
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].counted) money += entryMoney[i];
+        for (double x : periodAddends) money += x;
+        return money;
+    }
+    int withoutRate() const {
+        int n = 0;
+        for (std::size_t i = 0; i < entries.size(); ++i) n += entries[i].counted && entryNoRate[i];
+        return n;
+    }
+    // The entry's row on the tracker page; none when the row is not listed.
+    std::optional<ProjectRow> row(const Entry& e, Period period, bool hideCompleted) const;
+
+    // What the refreshes while the tracker counts start from (refreshCounting).
+    std::shared_ptr<RefreshInputs> inputs;  // none when the run is not kept
+    double at = 0;                          // the clock of the run
+    std::vector<const CatSeconds*> rowPeriod;  // per published row, its whole period seconds
+    std::vector<double> entryMoney;            // per entry: its money in the period (counted ones)
+    std::vector<char> entryNoRate;             // per entry: time without a rate
+    std::vector<double> periodAddends;         // added to the period's money after the entries
+    // The parts of earned() of one period: one money term per project with time, in name order.
+    struct Earned {
+        std::vector<QString> names;
+        std::vector<double> terms;
+        double entries = 0, extras = 0, retainers = 0;
+        std::map<QString, ByDayFilming> byDay;
+        std::map<QString, PricedEntryTime> priced;
+        double total() const {
+            double a = 0;
+            for (double t : terms) a += t;
+            return a + entries + extras + retainers;
+        }
+    };
+    Earned today, week;
+    std::vector<std::pair<QString, double>> todaySeconds;  // today's projects, in name order
 
     const ProjectInfo* info(const QString& project) const {
         auto it = infos.find(project);
@@ -211,6 +251,54 @@ QCollator caseInsensitiveCollator() {
     return collator;
 }
 
+double longestOf(const std::vector<ProjectRow>& rows) {
+    double longest = 1;
+    for (const ProjectRow& r : rows) longest = std::max(longest, r.total);
+    return longest;
+}
+
+CatSeconds groupCats(const std::vector<ProjectRow>& rows) {
+    CatSeconds cats;
+    for (const ProjectRow& r : rows)
+        for (const auto& [c, v] : r.cats) cats[c] += v;
+    return cats;
+}
+
+// The grand totals over the rows in their order: the rows' own (post-production) seconds in
+// the session, else each row's whole period seconds without pre-production.
+void grandOf(const std::vector<ProjectRow>& rows, const std::vector<const CatSeconds*>& rowPeriod,
+             bool session, CatSeconds& grand, PhaseTotals& grandPhases) {
+    // Summed per task in an array (the same additions in the same order as into the map).
+    constexpr std::size_t n = Categories::allCases.size();
+    std::array<double, n> sums{};
+    std::array<bool, n> seen{};
+    const auto add = [&](Category c, double v) {
+        const auto i = std::size_t(c);
+        sums[i] += v;
+        seen[i] = true;
+    };
+    grandPhases = PhaseTotals();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const ProjectRow& r = rows[i];
+        if (session) {
+            for (const auto& [c, v] : r.cats) add(c, v);
+        } else {
+            for (const auto& [c, v] : *rowPeriod[i])
+                if (c != Category::preprod) add(c, v);
+        }
+        grandPhases.add(r.phases);
+    }
+    grand.clear();
+    for (Category c : Categories::allCases)
+        if (seen[std::size_t(c)]) grand.emplace_hint(grand.end(), c, sums[std::size_t(c)]);
+}
+
+bool hasTimeWithoutRate(const ProjectCost& cost) {
+    for (const PhaseLine& line : cost.lines)
+        if (line.used > 0.01 && line.rate == 0) return true;
+    return false;
+}
+
 }  // namespace
 
 void AppModel::Run::indexPeriod(std::map<QString, bool>& defaultNames) {
@@ -236,6 +324,15 @@ void AppModel::Run::indexPeriod(std::map<QString, bool>& defaultNames) {
         e.counted = !(e.info && e.info->ignored) && !isDefaultName(defaultNames, knownAt, name);
         entries.push_back(e);
     }
+}
+
+void AppModel::Run::entryMoneyAt(std::size_t i) {
+    const Entry& e = entries[i];
+    if (!e.counted) return;
+    const ProjectCost cost(copyOf(e.info), *e.cats, e.periodFilmDays);
+    entryMoney[i] = cost.usedMoney();
+    const bool retainerClient = e.info && e.info->clientID && retainers.count(*e.info->clientID);
+    entryNoRate[i] = !retainerClient && hasTimeWithoutRate(cost);
 }
 
 std::optional<QString> AppModel::clientOf(const Run& run, const QString& project) const {
@@ -366,8 +463,15 @@ void AppModel::refresh() {
         republish();
         return;
     }
+    if (refreshCounting(*inputs)) {
+        lastInputs_ = inputs->timeless ? inputs : nullptr;
+        return;
+    }
     lastInputs_ = inputs->timeless ? inputs : nullptr;
-    Run run;
+    lastRun_ = nullptr;
+    const auto kept = std::make_shared<Run>();
+    Run& run = *kept;
+    run.at = now();
 
     // 1. search text and live project
     run.search = trimBlanksAndTabs(search_).toLower();
@@ -449,51 +553,184 @@ void AppModel::refresh() {
     // 17.
     refreshInsights(false);
     if (showCalendar()) refreshCalendar(run.infos, run.clientNames);
+
+    run.inputs = std::move(inputs);
+    lastRun_ = kept;
+}
+
+// While the tracker only lengthens the live project's open row, every other row, extra and
+// record is as the last full refresh read it, and so is every figure that does not depend on the
+// live project's time. The live project's figures are read again (from the store's tallies, no
+// pass over its rows) and put where the full refresh put them; the sums that include them are
+// added up again in the full refresh's order, so every published value is the one a full refresh
+// would publish now.
+bool AppModel::refreshCounting(const RefreshInputs& in) {
+    if (!lastRun_ || !lastRun_->inputs || !in.live || demo_) return false;
+    Run& run = *lastRun_;
+    const RefreshInputs& last = *run.inputs;
+    RefreshInputs same = in;
+    same.stamp = last.stamp;
+    same.timeless = last.timeless;
+    same.today_ = last.today_;
+    if (!(same == last)) return false;
+
+    Store& st = *store_;
+    const QString live = *in.live;
+    const double t = now();
+    const auto grown = st.lengtheningSince(last.stamp);
+    if (!grown || grown->project != live || !isPost(grown->category)) return false;
+    // Everything else lies before the last full refresh's clock, so the windows that end at the
+    // clock hold the same of it; and the row stays within today.
+    if (!(grown->othersLatest < run.at) || t < run.at || !(grown->firstEnd > in.today) ||
+        LocalCalendar::startOfDay(t + 1) != in.today || LocalCalendar::startOfDay(grown->end) != in.today)
+        return false;
+    for (const auto& [name, info] : run.infos)
+        if (info.completedAt && run.at + 1 <= *info.completedAt && *info.completedAt < t + 1) return false;
+
+    const auto entryAt = std::lower_bound(run.entries.begin(), run.entries.end(), live,
+                                          [](const Run::Entry& e, const QString& name) { return *e.name < name; });
+    if (entryAt == run.entries.end() || *entryAt->name != live) return false;
+    Run::Entry& e = *entryAt;
+    const auto allTimeAt = run.allTime.find(live);
+    if (allTimeAt == run.allTime.end()) return false;
+    const bool hadRow = !rows_.empty() && rows_.front().isLive && rows_.front().name == live;
+    if (hadRow != e.counted) return false;  // a row that may appear now
+    const auto todayWindow = range(Period::today, t);
+    const auto weekWindow = range(Period::week, t);
+    const auto termOf = [&live](const Run::Earned& parts) -> std::optional<std::size_t> {
+        const auto it = std::lower_bound(parts.names.begin(), parts.names.end(), live);
+        if (it == parts.names.end() || *it != live) return std::nullopt;
+        return std::size_t(it - parts.names.begin());
+    };
+    const auto todayTerm = termOf(run.today), weekTerm = termOf(run.week);
+    if (!todayTerm || !weekTerm) return false;
+
+    // The live project's all-time seconds, billing factors and the over-budget latch.
+    allTimeAt->second = st.projectTotals(live, 0, t + 1);
+    if (auto infoAt = run.infos.find(live); infoAt != run.infos.end()) {
+        std::optional<ProjectInfo> one = std::move(infoAt->second);
+        st.rebill(one, allTimeAt->second);
+        ProjectInfos single{{live, std::move(*one)}};
+        latchOverBudget(single, {{live, allTimeAt->second}});
+        infoAt->second = std::move(single.begin()->second);
+        projectInfos_[live] = infoAt->second;
+    }
+    if (auto edit = run.lastEdits.find(live); edit != run.lastEdits.end()) {
+        edit->second = std::max(edit->second, grown->end);
+        e.lastEdit = edit->second;
+    }
+
+    // Its seconds in the period (on the All tab they are the all-time seconds just read).
+    if (period_ == Period::session) {
+        const auto first = status_.session.find(live);
+        if (first == status_.session.end()) return false;
+        run.periodTotals[live] = st.projectTotals(live, first->second, t + 1);
+    } else {
+        run.window = range(period_, t);
+        if (!run.periodIsAllTime) run.periodTotals[live] = st.projectTotals(live, run.window.first, run.window.second);
+    }
+
+    // Its row, its client group, and the figures over every row.
+    if (e.counted) {
+        std::optional<ProjectRow> row = run.row(e, period_, hideCompleted_);
+        if (!row) return false;
+        for (ClientGroup& g : groups_) {
+            if (!g.rows.empty() && g.rows.front().name == live) {
+                g.rows.front() = *row;
+                g.cats = groupCats(g.rows);
+                break;
+            }
+        }
+        rows_.front() = std::move(*row);
+    }
+    longest_ = longestOf(rows_);
+    grandOf(rows_, run.rowPeriod, period_ == Period::session, grand_, grandPhases_);
+
+    // Money of today and the week, today's projects, and the period's money.
+    const CatSeconds today = st.projectTotals(live, todayWindow.first, todayWindow.second);
+    const auto retermed = [&](Run::Earned& parts, std::size_t i, const CatSeconds& cats) {
+        std::optional<ByDayFilming> film;
+        if (auto it = parts.byDay.find(live); it != parts.byDay.end()) film = it->second;
+        const auto priced = parts.priced.find(live);
+        parts.terms[i] = projectMoney(run.infoValue(live), cats, film,
+                                      priced == parts.priced.end() ? nullptr : &priced->second);
+        return parts.total();
+    };
+    earnedToday_ = retermed(run.today, *todayTerm, today);
+    earnedWeek_ = retermed(run.week, *weekTerm, st.projectTotals(live, weekWindow.first, weekWindow.second));
+    for (auto& [name, seconds] : run.todaySeconds) {
+        if (name != live) continue;
+        seconds = sumPost(today);
+        for (ProjectStat& stat : todayProjects_) {
+            if (stat.name != live) continue;
+            stat.seconds = seconds;
+            stat.money = ProjectCost(run.infoValue(live), today, std::nullopt).usedMoney();
+            stat.cats = postOnly(today);
+        }
+    }
+    double todayTotal = 0;
+    for (const auto& [name, seconds] : run.todaySeconds) todayTotal += seconds;
+    todayTotal_ = todayTotal;
+    run.entryMoneyAt(std::size_t(entryAt - run.entries.begin()));
+    earnedPeriod_ = run.periodMoney();
+    withoutRate_ = run.withoutRate();
+
+    // The live figures, the live project where it is open on screen, then everything published.
+    publishLive(run);
+    if (revisionStats_.count(live)) revisionStats_[live] = st.revisionStats(live);
+    if (statsProjectName_ && *statsProjectName_ == live) publishStatsProject(run);
+    republish();
+    return true;
 }
 
 // ---- rows, sorting and client groups ----
 
-void AppModel::publishRows(Run& run) {
+std::optional<ProjectRow> AppModel::Run::row(const Entry& e, Period period, bool hideCompleted) const {
     static const CatSeconds noTime;
+    if (!e.counted) return std::nullopt;
+    const QString& name = *e.name;
+    const CatSeconds& cats = *e.cats;
+    const ProjectInfo* info = e.info;
+    const bool isLive = live && *live == name;
+    if (hideCompleted && info && info->completedAt && !isLive) return std::nullopt;
+
+    ProjectRow row;
+    row.name = name;
+    row.cats = postOnly(cats);
+    row.total = sumAll(row.cats);
+    row.phases = PhaseTotals(cats, info ? info->phases.filmByDay : true, e.periodFilmDays);
+    row.isNew = isNewProject(info, e.allTime);
+
+    if (period != Period::session) {
+        const bool completedInWindow = info && info->completedAt && window.first <= *info->completedAt &&
+                                       *info->completedAt < window.second;
+        if (!(row.total >= 1) && row.phases.isEmpty() && !row.isNew && !completedInWindow)
+            return std::nullopt;
+    }
+
+    row.client = clientNameOf(clientNames, info);
+    if (!search.isEmpty()) {
+        const bool byName = name.toLower().contains(search);
+        const bool byClient = row.client && row.client->toLower().contains(search);
+        if (!byName && !byClient) return std::nullopt;
+    }
+
+    row.isLive = isLive;
+    row.lastEdited = e.lastEdit.value_or(0);
+    row.budget = budgetOf(info, e.allTime);
+    row.completedAt = info ? info->completedAt : std::nullopt;
+    row.cost = ProjectCost(copyOf(info), e.allTime ? *e.allTime : noTime, e.allFilmDays);
+    return row;
+}
+
+void AppModel::publishRows(Run& run) {
     std::vector<ProjectRow> rows;
     std::vector<const CatSeconds*> rowPeriod;  // each row's whole period seconds
     for (const Run::Entry& e : run.entries) {
-        if (!e.counted) continue;
-        const QString& name = *e.name;
-        const CatSeconds& cats = *e.cats;
-        const ProjectInfo* info = e.info;
-        const bool isLive = run.live && *run.live == name;
-        if (hideCompleted_ && info && info->completedAt && !isLive) continue;
-
-        ProjectRow row;
-        row.name = name;
-        row.cats = postOnly(cats);
-        row.total = sumAll(row.cats);
-        row.phases = PhaseTotals(cats, info ? info->phases.filmByDay : true, e.periodFilmDays);
-        row.isNew = isNewProject(info, e.allTime);
-
-        if (period_ != Period::session) {
-            const bool completedInWindow = info && info->completedAt &&
-                                           run.window.first <= *info->completedAt &&
-                                           *info->completedAt < run.window.second;
-            if (!(row.total >= 1) && row.phases.isEmpty() && !row.isNew && !completedInWindow)
-                continue;
-        }
-
-        row.client = clientNameOf(run.clientNames, info);
-        if (!run.search.isEmpty()) {
-            const bool byName = name.toLower().contains(run.search);
-            const bool byClient = row.client && row.client->toLower().contains(run.search);
-            if (!byName && !byClient) continue;
-        }
-
-        row.isLive = isLive;
-        row.lastEdited = e.lastEdit.value_or(0);
-        row.budget = budgetOf(info, e.allTime);
-        row.completedAt = info ? info->completedAt : std::nullopt;
-        row.cost = ProjectCost(copyOf(info), e.allTime ? *e.allTime : noTime, e.allFilmDays);
-        rows.push_back(std::move(row));
-        rowPeriod.push_back(&cats);
+        std::optional<ProjectRow> row = run.row(e, period_, hideCompleted_);
+        if (!row) continue;
+        rows.push_back(std::move(*row));
+        rowPeriod.push_back(e.cats);
     }
 
     const QCollator collator = caseInsensitiveCollator();
@@ -529,8 +766,7 @@ void AppModel::publishRows(Run& run) {
         rows = std::move(sorted);
         rowPeriod = std::move(sortedPeriod);
     }
-    double longest = 1;
-    for (const ProjectRow& r : rows) longest = std::max(longest, r.total);
+    const double longest = longestOf(rows);
 
     // Groups: one bucket per client name, the rows without a client last as "No client".
     std::vector<QString> bucketOrder;
@@ -550,23 +786,14 @@ void AppModel::publishRows(Run& run) {
         ClientGroup g;
         g.name = bucket.isEmpty() ? QStringLiteral("No client") : bucket;
         g.rows = std::move(buckets[bucket]);
-        for (const ProjectRow& r : g.rows)
-            for (const auto& [c, v] : r.cats) g.cats[c] += v;
+        g.cats = groupCats(g.rows);
         groups.push_back(std::move(g));
     }
 
     CatSeconds grand;
     PhaseTotals grandPhases;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const ProjectRow& r = rows[i];
-        if (period_ == Period::session) {
-            for (const auto& [c, v] : r.cats) grand[c] += v;
-        } else {
-            for (const auto& [c, v] : *rowPeriod[i])
-                if (c != Category::preprod) grand[c] += v;
-        }
-        grandPhases.add(r.phases);
-    }
+    grandOf(rows, rowPeriod, period_ == Period::session, grand, grandPhases);
+    run.rowPeriod = std::move(rowPeriod);
     // Published in the order the page has always seen them.
     setRows(std::move(rows));
     setLongest(longest);
@@ -577,27 +804,26 @@ void AppModel::publishRows(Run& run) {
 
 // ---- earnings and today's projects ----
 
-double AppModel::earned(const Run& run, Period period) {
+double AppModel::earned(Run& run, Period period) {
     Store& st = *store_;
+    Run::Earned& parts = period == Period::today ? run.today : run.week;
+    parts = Run::Earned();
     const auto [from, to] = range(period, now());
-    const auto byDay = st.byDayFilming(from, to);
-    const auto priced = st.pricedEntryTime(from, to);
-    const auto totals = st.totals(from, to);
+    parts.byDay = st.byDayFilming(from, to);
+    parts.priced = st.pricedEntryTime(from, to);
     // Time that has a rate of its own is priced by entryEarnings below, not a second time here.
-    double a = 0;
-    for (const auto& [name, cats] : totals) {
+    for (const auto& [name, cats] : st.totals(from, to)) {
         std::optional<ByDayFilming> film;
-        if (auto it = byDay.find(name); it != byDay.end()) film = it->second;
-        const auto it = priced.find(name);
-        a += projectMoney(run.infoValue(name), cats, film, it == priced.end() ? nullptr : &it->second);
+        if (auto it = parts.byDay.find(name); it != parts.byDay.end()) film = it->second;
+        const auto it = parts.priced.find(name);
+        parts.names.push_back(name);
+        parts.terms.push_back(
+            projectMoney(run.infoValue(name), cats, film, it == parts.priced.end() ? nullptr : &it->second));
     }
-    double b = 0;
-    for (const auto& [name, money] : st.entryEarnings(from, to)) b += money;
-    double c = 0;
-    for (const auto& [name, money] : st.extraTotals(from, to)) c += money;
-    double d = 0;
-    for (const auto& [id, retainer] : run.retainers) d += retainerIncome(retainer, from, to);
-    return a + b + c + d;
+    for (const auto& [name, money] : st.entryEarnings(from, to)) parts.entries += money;
+    for (const auto& [name, money] : st.extraTotals(from, to)) parts.extras += money;
+    for (const auto& [id, retainer] : run.retainers) parts.retainers += retainerIncome(retainer, from, to);
+    return parts.total();
 }
 
 double AppModel::retainerEarnedOnWorkedDays(const Retainers& retainers, const ProjectInfos& infos,
@@ -642,6 +868,7 @@ void AppModel::publishEarnings(Run& run) {
         s.completedAt = info ? info->completedAt : std::nullopt;
         s.isLive = run.live && *run.live == name;
         todayTotal += s.seconds;
+        run.todaySeconds.emplace_back(name, s.seconds);
         stats.push_back(std::move(s));
     }
     setTodayTotal(todayTotal);
@@ -652,30 +879,18 @@ void AppModel::publishEarnings(Run& run) {
     setTodayProjects(stats);
 
     // 11. the period's money and the projects without a rate
-    double money = 0;
-    int withoutRate = 0;
-    for (const Run::Entry& e : run.entries) {
-        if (!e.counted) continue;
-        const ProjectInfo* info = e.info;
-        const ProjectCost cost(copyOf(info), *e.cats, e.periodFilmDays);
-        money += cost.usedMoney();
-        const bool retainerClient = info && info->clientID && run.retainers.count(*info->clientID);
-        if (retainerClient) continue;
-        for (const PhaseLine& line : cost.lines) {
-            if (line.used > 0.01 && line.rate == 0) {
-                ++withoutRate;
-                break;
-            }
-        }
-    }
+    run.entryMoney.assign(run.entries.size(), 0.0);
+    run.entryNoRate.assign(run.entries.size(), 0);
+    for (std::size_t i = 0; i < run.entries.size(); ++i) run.entryMoneyAt(i);
+    run.periodAddends.clear();
     if (period_ != Period::session) {
-        money += retainerEarnedOnWorkedDays(run.retainers, run.infos, run.window.first,
-                                            run.window.second);
+        run.periodAddends.push_back(retainerEarnedOnWorkedDays(run.retainers, run.infos, run.window.first,
+                                                               run.window.second));
         for (const auto& [name, amount] : st.extraTotals(run.window.first, run.window.second))
-            if (!run.ignored(name) && !isDefaultName(defaultNames_, name)) money += amount;
+            if (!run.ignored(name) && !isDefaultName(defaultNames_, name)) run.periodAddends.push_back(amount);
     }
-    setEarnedPeriod(money);
-    setWithoutRate(withoutRate);
+    setEarnedPeriod(run.periodMoney());
+    setWithoutRate(run.withoutRate());
 
     // 12.
     setEarnedWeek(earned(run, Period::week));

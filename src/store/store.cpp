@@ -92,6 +92,8 @@ const char* const kAfterFill[] = {
     // Rows longer than a day, so that a window anywhere in the history reads only its own
     // rows (see Store::segments).
     "CREATE INDEX IF NOT EXISTS seg_len ON segments(end - start)",
+    // One project's revisions in start order, read every second for the live project.
+    "CREATE INDEX IF NOT EXISTS rev_project ON revisions(project, started)",
 };
 
 // Every column the store's statements name, per table: a database that cannot answer these

@@ -260,6 +260,20 @@ public:
     // The latest segment end and extra date; windows that end at the clock's present read the
     // same as it moves on only once it has passed this instant.
     double latestInstant();
+
+    // The tracker's open row growing: one tracked row whose end moved later, through this
+    // connection, with no other change in between.
+    struct Lengthening {
+        qint64 id = 0;
+        QString project;
+        Category category = Category::editing;
+        double start = 0;
+        double firstEnd = 0;      // its end before the first of these moves
+        double end = 0;           // its end now
+        double othersLatest = 0;  // latestInstant() of every other row and extra
+    };
+    // When every change since the change stamp `stamp` was such a move of one row: that row.
+    std::optional<Lengthening> lengtheningSince(quint64 stamp);
     // ---- end ----
 
 private:
@@ -408,6 +422,14 @@ private:
     qint64 dataVersion_ = -1;
     quint64 changes_ = 0;
     std::optional<std::pair<quint64, double>> latest_;  // latestInstant() at a change stamp
+    // The moves of one row's end in a row of changes, from change stamp `from` to `to`.
+    struct LengthenRun {
+        quint64 from = 0, to = 0;
+        Lengthening row;
+        bool othersKnown = false;
+    };
+    std::optional<LengthenRun> lengthen_;
+    bool lengthenPending_ = false;  // the pre-update hook saw a move; the update hook ends it
     sqlite3_stmt* dataVersionStmt_ = nullptr;  // finalized before the connection closes
 
     mutable std::mutex mutex_;

@@ -1,6 +1,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "foundation/local_calendar.h"
 #include "store/sql_statement.h"
@@ -100,20 +102,50 @@ ProjectSeconds Store::totals(double from, double to) {
     }
 
     // Any other window reads only the rows ending after its start: the index on the end keeps
-    // today, this week and this month from walking years of history.
+    // today, this week and this month from walking years of history. Each project's sums are
+    // then added up in the order of seg_project (task, start, end, id), the order every other
+    // read of the same sums walks: a project's share is the same number, to the last bit, as
+    // projectTotals gives for the window, and as the grouped read over all segments gives.
+    struct Part {
+        std::string project, category;
+        double start, end;
+        qint64 id;
+        double seconds;
+    };
+    std::vector<Part> parts;
+    const auto read = [&parts](sqlite3_stmt* st) {
+        const auto text = [st](int col) {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+            return p ? std::string(p, std::size_t(sqlite3_column_bytes(st, col))) : std::string();
+        };
+        parts.push_back(Part{text(0), text(1), sqlite3_column_double(st, 2), sqlite3_column_double(st, 3),
+                             sqlite3_column_int64(st, 4), sqlite3_column_double(st, 5)});
+    };
     const char* const byEnd =
-        "SELECT project, category, SUM(MIN(end, ?) - MAX(start, ?)) FROM segments INDEXED BY seg_end\n"
-        "WHERE end > ? AND start < ? GROUP BY project, category";
+        "SELECT project, category, start, end, id, MIN(end, ?) - MAX(start, ?) FROM segments INDEXED BY seg_end\n"
+        "WHERE end > ? AND start < ?";
     const char* const plain =
-        "SELECT project, category, SUM(MIN(end, ?) - MAX(start, ?)) FROM segments\n"
-        "WHERE end > ? AND start < ? GROUP BY project, category";
+        "SELECT project, category, start, end, id, MIN(end, ?) - MAX(start, ?) FROM segments\n"
+        "WHERE end > ? AND start < ?";
     SqlStatement indexed(db_, byEnd, {to, from, from, to});
     SqlStatement fallback(db_, indexed.ok() ? nullptr : plain, {to, from, from, to});
     SqlStatement& st = indexed.ok() ? indexed : fallback;
-    while (st.next()) {
-        const auto category = fromRaw<Category>(st.text(1));
-        if (!category) continue;
-        result[st.text(0)][*category] += std::max(0.0, st.real(2));
+    while (st.next()) read(st.handle());
+    std::sort(parts.begin(), parts.end(), [](const Part& a, const Part& b) {
+        if (int c = a.project.compare(b.project)) return c < 0;
+        if (int c = a.category.compare(b.category)) return c < 0;
+        if (a.start != b.start) return a.start < b.start;
+        if (a.end != b.end) return a.end < b.end;
+        return a.id < b.id;
+    });
+    for (std::size_t i = 0; i < parts.size();) {
+        std::size_t j = i;
+        double sum = 0;
+        for (; j < parts.size() && parts[j].project == parts[i].project && parts[j].category == parts[i].category; ++j)
+            sum += parts[j].seconds;
+        if (const auto category = fromRaw<Category>(QString::fromStdString(parts[i].category)))
+            result[QString::fromStdString(parts[i].project)][*category] += std::max(0.0, sum);
+        i = j;
     }
     return result;
 }

@@ -60,6 +60,7 @@ struct HookRow {
     double start = 0;
     double end = 0;
     bool filmByDay = false;
+    bool tracked = false;  // manual = 0
 };
 
 std::string_view valueText(sqlite3_value* v) {
@@ -81,6 +82,8 @@ bool readHookRow(sqlite3* db, bool newValues, HookRow& row) {
     sqlite3_value* start = get(3);
     sqlite3_value* end = get(4);
     sqlite3_value* byDay = get(9);
+    sqlite3_value* manual = get(5);
+    row.tracked = manual && sqlite3_value_int64(manual) == 0;
     row.start = start ? sqlite3_value_double(start) : 0;
     row.end = end ? sqlite3_value_double(end) : 0;
     row.filmByDay = row.category == "Filming" && byDay && sqlite3_value_int64(byDay) == 1;
@@ -95,6 +98,8 @@ void Store::onSegmentChanged(void* store, int /*op*/, const char* /*database*/, 
     ++self.changes_;
     if (!table) return;
     const std::string_view name(table);
+    if (self.lengthenPending_ && name == "segments") self.lengthen_->to = self.changes_;
+    self.lengthenPending_ = false;
     if (name == "projects" || name == "extras") {
         self.projectRows_.reset();
         self.extraAmounts_.reset();
@@ -120,6 +125,16 @@ void Store::beforeSegmentChange(void* store, sqlite3* db, int op, const char* /*
         before.category == after.category && before.start == after.start) {
         // Only the end moved (or a column the tallies do not read).
         self.movingRow_[after.project] = newRowid;
+        const auto category = fromRaw<Category>(QString::fromUtf8(after.category.data(), qsizetype(after.category.size())));
+        if (category && after.tracked && before.tracked && after.end >= before.end) {
+            const quint64 prior = self.changes_ - 1;
+            if (!(self.lengthen_ && self.lengthen_->row.id == newRowid && self.lengthen_->to == prior)) {
+                self.lengthen_ = LengthenRun{prior, prior, {}, false};
+                self.lengthen_->row = Lengthening{newRowid, after.project, *category, after.start, before.end, after.end, 0};
+            }
+            self.lengthen_->row.end = after.end;
+            self.lengthenPending_ = true;
+        }
         if (!self.talliesValid_ || self.changedProjects_.count(after.project)) return;
         const auto it = self.tallies_.find(after.project);
         if (it != self.tallies_.end() && it->second.tail && it->second.tail->id == newRowid) {
@@ -317,6 +332,11 @@ double Store::latestInstant() {
     if (!db_) return 0;
     checkDataVersionLocked();
     if (latest_ && latest_->first == changes_) return latest_->second;
+    if (lengthen_ && lengthen_->to == changes_ && lengthen_->othersKnown) {
+        // Only the open row grew since the other rows and extras were read.
+        latest_ = std::pair{changes_, std::max(lengthen_->row.othersLatest, lengthen_->row.end)};
+        return latest_->second;
+    }
     double latest = 0;
     for (const char* sql : {"SELECT MAX(end) FROM segments", "SELECT MAX(date) FROM extras"}) {
         SqlStatement st(db_, sql);
@@ -324,4 +344,26 @@ double Store::latestInstant() {
     }
     latest_ = std::pair{changes_, latest};
     return latest;
+}
+
+std::optional<Store::Lengthening> Store::lengtheningSince(quint64 stamp) {
+    std::lock_guard lock(mutex_);
+    if (!db_) return std::nullopt;
+    checkDataVersionLocked();
+    if (!lengthen_ || lengthen_->to != changes_ || stamp < lengthen_->from || stamp > lengthen_->to)
+        return std::nullopt;
+    if (!lengthen_->othersKnown) {
+        // The other rows and the extras stay as they were while the run lasts: read them once.
+        double latest = 0;
+        SqlStatement rows(db_, "SELECT end FROM segments INDEXED BY seg_end WHERE id<>? ORDER BY end DESC LIMIT 1",
+                          {Val(lengthen_->row.id)});
+        if (!rows.ok()) return std::nullopt;
+        if (rows.next()) latest = rows.real(0);
+        SqlStatement extras(db_, "SELECT MAX(date) FROM extras");
+        if (!extras.ok()) return std::nullopt;
+        if (extras.next()) latest = std::max(latest, extras.real(0));
+        lengthen_->row.othersLatest = latest;
+        lengthen_->othersKnown = true;
+    }
+    return lengthen_->row;
 }

@@ -3,6 +3,8 @@
 // on a new store over the same file publishes on its first refresh.
 #include "model_fixture.h"
 
+#include <QFileInfo>
+
 #include <sqlite3.h>
 
 namespace {
@@ -11,6 +13,13 @@ class IncrementalRefresh : public ModelTest {
 protected:
     void SetUp() override {
         ModelTest::SetUp();
+        if (billed) {
+            // Billing rounding applies to the application's own file name only.
+            Settings::shared().setRoundMinutes(15);
+            store = std::make_unique<Store>(QFileInfo(store->path()).path() + QStringLiteral("/tracker.db"));
+            store->setClock([this] { return clock; });
+            makeModel();
+        }
         path = store->path();
         const auto acme = store->addClient(QStringLiteral("ACME Films"), 90);
         ASSERT_TRUE(acme);
@@ -83,6 +92,7 @@ protected:
             full.setStatus(m.status());
             full.setExpanded(m.expanded());
             full.setStatsProjectName(m.statsProjectName());
+            full.setSearch(m.search());
             full.setPeriod(m.period());
 #define SAME(name) EXPECT_TRUE(m.name() == full.name()) << #name
             SAME(projectInfos); SAME(clients); SAME(rows); SAME(longest); SAME(groups); SAME(grand);
@@ -97,6 +107,15 @@ protected:
         }
     }
 
+    // One kept model per tab that refreshes after every write, as the app does each second.
+    void refreshKept() {
+        for (auto& m : kept) {
+            m->setStatus(model->status());
+            m->refresh();
+        }
+    }
+
+    bool billed = false;
     std::vector<std::unique_ptr<AppModel>> kept;
     QString path;
     std::optional<qint64> open;
@@ -151,6 +170,63 @@ TEST_F(IncrementalRefresh, PublishesWhatAFullRefreshDoesAfterEveryKindOfWrite) {
         sqlite3_close_v2(raw);
     }
     expectSameAsFromScratch("another connection");
+}
+
+// Many ticks of the tracker with a refresh after each (and seconds without a write between
+// them), with billing rounding on, the live project open on screen and on its project page, and
+// a search: the refreshes that only follow the open row's growth publish what a full refresh does.
+class CountingRefresh : public IncrementalRefresh {
+protected:
+    void SetUp() override {
+        billed = true;
+        IncrementalRefresh::SetUp();
+        store->setBudget(QStringLiteral("Other"), 400, 55, 0);
+        store->saveExtra(Extra{0, QStringLiteral("Live cut"), ExtraKind::parking, clock - 4000, QString(), 7.25});
+        model->setExpanded({QStringLiteral("Live cut"), QStringLiteral("Other")});
+    }
+};
+
+TEST_F(CountingRefresh, EveryTickPublishesWhatAFullRefreshDoes) {
+    expectSameAsFromScratch("start");
+    for (const bool onPage : {false, true}) {
+        if (onPage) model->openStatsProject(QStringLiteral("Live cut"));
+        for (int i = 1; i <= 60; ++i) {
+            tick(1.7 + 0.013 * i);
+            refreshKept();
+            if (i % 3 == 0) {
+                clock += 1.0000003;  // a second without a write
+                refreshKept();
+            }
+            if (i % 20 == 0) expectSameAsFromScratch(onPage ? "on its page" : "counting");
+        }
+    }
+    for (auto& m : kept) m->setSearch(QStringLiteral("cut"));
+    for (int i = 0; i < 10; ++i) {
+        tick(2.0001);
+        refreshKept();
+    }
+    expectSameAsFromScratch("searched");
+}
+
+TEST_F(CountingRefresh, AWriteOrAMidnightBetweenTicksIsTakenIn) {
+    expectSameAsFromScratch("start");
+    tick();
+    refreshKept();
+    // A hand-added row of another project, then ticks again.
+    store->addManual(QStringLiteral("Other"), Category::audio, clock - 500, clock - 400, QString(), 0, false,
+                     std::nullopt);
+    tick();
+    refreshKept();
+    tick();
+    expectSameAsFromScratch("hand-added between ticks");
+    // The open row counting across midnight.
+    clock = at(2026, 3, 18, 23, 59, 57);
+    tick(0);
+    refreshKept();
+    tick(2.5);
+    expectSameAsFromScratch("past midnight");
+    tick();
+    expectSameAsFromScratch("after midnight");
 }
 
 TEST_F(IncrementalRefresh, PublishesWhatAFullRefreshDoesAtEachPeriodBoundary) {
