@@ -19,6 +19,8 @@
 #include "ui/main/billing_trail.h"
 #include "ui/main/main_widgets.h"
 #include "ui/main/revision_list.h"
+#include "ui/project/cost_list.h"
+#include "ui/project/phase_chips.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -98,13 +100,7 @@ ProjectCard::ProjectCard(AppModel* model, const ProjectRow& row, QWidget* parent
     ot->addWidget(bar_);
     legend_ = new CategoryLegend({}, std::nullopt, 10);
     ot->addWidget(legend_);
-    phases_ = new QWidget;
-    auto* pr = hbox(phases_, 6);
-    preChip_ = new TaskChip(QStringLiteral("doc.text.fill"), Category::preprod);
-    pr->addWidget(preChip_);
-    filmChip_ = new TaskChip(QStringLiteral("video.fill"), Category::filming);
-    pr->addWidget(filmChip_);
-    pr->addStretch(1);
+    phases_ = new PhaseChips(row.phases);
     ot->addWidget(phases_);
 
     details_ = new QWidget;
@@ -267,12 +263,8 @@ void ProjectCard::sync() {
         }
         showIf(legend_, !items.empty());
         if (!items.empty()) legend_->setItems(items);
-        const auto pre = row_.phases.preText();
-        showIf(phases_, !row_.phases.isEmpty() && (pre || film));
-        showIf(preChip_, pre.has_value());
-        if (pre) preChip_->setText(*pre);
-        showIf(filmChip_, film.has_value());
-        if (film) filmChip_->setText(*film);
+        showIf(phases_, !row_.phases.isEmpty());
+        phases_->setTotals(row_.phases);
 
         const bool showDetails = hovering_ || expanded();
         showIf(detailsInner_, showDetails);
@@ -341,22 +333,17 @@ void ProjectCard::syncExpanded() {
             expandedBox_ = nullptr;
             revisions_ = nullptr;
             admin_ = nullptr;
-            costLine_ = nullptr;
+            costList_ = nullptr;
         }
         return;
     }
     if (!expandedBox_) {
         expandedBox_ = new QWidget;
-        auto* col = vbox(expandedBox_, 8, {0, 2, 0, 0});
-        costLine_ = label({}, 11, QFont::Medium, Theme::text);
-        costLine_->setContentsMargins(10, 6, 10, 6);
-        col->addWidget(costLine_);
+        vbox(expandedBox_, 8, {0, 2, 0, 0});
         layout_->addWidget(expandedBox_);
     }
     auto* col = static_cast<QVBoxLayout*>(expandedBox_->layout());
-    const bool showsCost = row_.cost.shows() || !model_->demo();
-    costLine_->setText(row_.cost.line());
-    showIf(costLine_, showsCost && !row_.cost.line().isEmpty());
+    syncCostList(col);
     const bool post = hasPost(row_.cost.type);
     if (post && !revisions_) {
         revisions_ = new RevisionList(model_, row_.name);
@@ -371,6 +358,42 @@ void ProjectCard::syncExpanded() {
         col->addWidget(admin_);
     }
     admin_->sync();
+}
+
+void ProjectCard::syncCostList(QVBoxLayout* col) {
+    const bool demo = model_->demo();
+    // The guided tour's demo cards offer no extras' actions and hide a cost with nothing to show.
+    const bool actions = !demo;
+    if (costList_ && costActions_ != actions) {
+        retire(costList_);
+        costList_ = nullptr;
+    }
+    const auto it = model_->extras().find(row_.name);
+    const std::vector<Extra> extras = it == model_->extras().end() ? std::vector<Extra>{} : it->second;
+    if (!costList_) {
+        QPointer<AppModel> m(model_);
+        const QString project = row_.name;
+        if (actions) {
+            costList_ = new CostList(
+                row_.cost, extras,
+                [m, project] {
+                    if (m) m->addExtra(project);
+                },
+                [m](const Extra& e) {
+                    if (m) m->editExtra(e);
+                },
+                [m](const Extra& e) {
+                    if (m) m->removeExtra(e);
+                });
+        } else {
+            costList_ = new CostList(row_.cost, extras);
+        }
+        costActions_ = actions;
+        col->insertWidget(0, costList_);
+    } else {
+        costList_->setData(row_.cost, extras);
+    }
+    showIf(costList_, !demo || row_.cost.shows());
 }
 
 void ProjectCard::setHovering(bool on) {

@@ -19,13 +19,14 @@ class BillingPill;
 class BillingTrail;
 class CategoryBar;
 class CategoryLegend;
+class CostList;
 class IconButton;
 class KitLabel;
+class PhaseChips;
 class PulseDot;
 class RevisionList;
 class SymbolView;
 class Tag;
-class TaskChip;
 class QVBoxLayout;
 
 // The card's own right-click menu.
@@ -58,6 +59,8 @@ public:
     IconButton* notesButton() const { return notes_; }
     RevisionList* revisionList() const { return revisions_; }
     AdminList* adminList() const { return admin_; }
+    CostList* costList() const { return costList_; }
+    PhaseChips* phaseChips() const { return phases_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -82,6 +85,7 @@ private:
     Inputs inputs() const;
 
     void syncExpanded();
+    void syncCostList(QVBoxLayout* col);
     std::optional<QString> computeEarned() const;
 
     AppModel* model_;
@@ -101,9 +105,7 @@ private:
     KitLabel* total_ = nullptr;
     CategoryBar* bar_ = nullptr;
     CategoryLegend* legend_ = nullptr;
-    QWidget* phases_ = nullptr;
-    TaskChip* preChip_ = nullptr;
-    TaskChip* filmChip_ = nullptr;
+    PhaseChips* phases_ = nullptr;
     QWidget* details_ = nullptr;
     QWidget* detailsInner_ = nullptr;
     Tag* client_ = nullptr;
@@ -122,7 +124,8 @@ private:
     KitLabel* earned_ = nullptr;
 
     QWidget* expandedBox_ = nullptr;
-    KitLabel* costLine_ = nullptr;
+    CostList* costList_ = nullptr;
+    bool costActions_ = false;  // whether costList_ was made with the extras' actions
     RevisionList* revisions_ = nullptr;
     AdminList* admin_ = nullptr;
 };
