@@ -9,10 +9,12 @@
 #include "ui/kit/category_bar.h"
 #include "ui/kit/category_legend.h"
 #include "ui/kit/icon_button.h"
+#include "ui/kit/kit_anim.h"
 #include "ui/kit/kit_label.h"
 #include "ui/kit/kit_paint.h"
 #include "ui/kit/native_menu.h"
 #include "ui/kit/pulse_dot.h"
+#include "ui/kit/soft_reveal.h"
 #include "ui/kit/tag.h"
 #include "ui/main/admin_list.h"
 #include "ui/main/billing_pill.h"
@@ -29,6 +31,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -67,6 +70,12 @@ std::vector<MenuEntry> projectCardMenu(AppModel& model, const QString& project, 
     return menu;
 }
 
+namespace {
+constexpr int kLift = 2;          // points an open card rises while hovered
+constexpr int kHoverMs = 180;     // ease-out
+constexpr int kRevealMs = 200;    // the expanded section's soft reveal
+}  // namespace
+
 bool isDoubleClick(double seconds) {
     return seconds <= QApplication::doubleClickInterval() / 1000.0;
 }
@@ -74,7 +83,10 @@ bool isDoubleClick(double seconds) {
 ProjectCard::ProjectCard(AppModel* model, const ProjectRow& row, QWidget* parent)
     : QWidget(parent), model_(model), row_(row) {
     setAttribute(Qt::WA_Hover);
-    layout_ = vbox(this, 9, {14, 12, 14, 12});
+    // Two points above the card's look stay free for its hover lift.
+    layout_ = vbox(this, 9, {14, 12 + kLift, 14, 12});
+    hover_ = new AnimatedValue(this, 0.0);
+    hover_->onChange = [this] { applyHover(); };
     QPointer<AppModel> m(model);
 
     // Open card: header, bar, legend, phases.
@@ -328,8 +340,16 @@ void ProjectCard::sync() {
 void ProjectCard::syncExpanded() {
     const bool open = expanded();
     if (!open) {
-        if (expandedBox_) {
-            retire(expandedBox_);
+        if (reveal_ && reveal_->shown()) {
+            reveal_->setShown(false, kRevealMs);
+            if (!reveal_->isHidden()) {
+                // Let go of the section once its way out has played.
+                QTimer::singleShot(kRevealMs + 20, this, [this] { syncExpanded(); });
+            }
+        }
+        if (reveal_ && reveal_->isHidden()) {
+            retire(reveal_);
+            reveal_ = nullptr;
             expandedBox_ = nullptr;
             revisions_ = nullptr;
             admin_ = nullptr;
@@ -340,7 +360,8 @@ void ProjectCard::syncExpanded() {
     if (!expandedBox_) {
         expandedBox_ = new QWidget;
         vbox(expandedBox_, 8, {0, 2, 0, 0});
-        layout_->addWidget(expandedBox_);
+        reveal_ = new SoftReveal(expandedBox_, false);
+        layout_->addWidget(reveal_);
     }
     auto* col = static_cast<QVBoxLayout*>(expandedBox_->layout());
     syncCostList(col);
@@ -358,6 +379,7 @@ void ProjectCard::syncExpanded() {
         col->addWidget(admin_);
     }
     admin_->sync();
+    if (!reveal_->shown()) reveal_->setShown(true, isVisible() ? kRevealMs : 0);
 }
 
 void ProjectCard::syncCostList(QVBoxLayout* col) {
@@ -399,7 +421,22 @@ void ProjectCard::syncCostList(QVBoxLayout* col) {
 void ProjectCard::setHovering(bool on) {
     if (hovering_ == on) return;
     hovering_ = on;
+    hover_->animateTo(on ? 1.0 : 0.0, kHoverMs, KitEasing::easeOut());
     sync();
+}
+
+double ProjectCard::hoverProgress() const { return hover_->value(); }
+
+double ProjectCard::liftOffset() const { return row_.completedAt ? 0.0 : kLift * hover_->value(); }
+
+void ProjectCard::applyHover() {
+    // The content rises with the card's look; the card keeps its place and size in the list.
+    const int lift = static_cast<int>(std::lround(liftOffset()));
+    if (lift != liftShown_) {
+        liftShown_ = lift;
+        layout_->setContentsMargins(14, 12 + kLift - lift, 14, 12 + lift);
+    }
+    update();
 }
 
 void ProjectCard::clicked() {
@@ -427,11 +464,12 @@ bool ProjectCard::isDoneLook() const { return !doneTop_->isHidden(); }
 void ProjectCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const double t = hover_->value();
+    const QRectF r = QRectF(rect()).adjusted(1, 1 + kLift, -1, -1).translated(0, -liftOffset());
     if (!row_.completedAt) {
         std::optional<QColor> accent;
         if (row_.isLive && !hovering_) accent = KitPaint::faded(Theme::pause(), 0.5);
-        CardBackground::paint(p, r, 14, false, hovering_ ? 1 : 0, accent);
+        CardBackground::paint(p, r, 14, false, t, accent);
         return;
     }
     QLinearGradient g(r.topLeft(), r.bottomLeft());
@@ -439,7 +477,7 @@ void ProjectCard::paintEvent(QPaintEvent*) {
     g.setColorAt(1, Theme::doneBottom());
     const QPainterPath path = KitPaint::continuousRect(r, 14);
     p.fillPath(path, g);
-    p.setPen(QPen(hovering_ ? Theme::doneBorder() : KitPaint::faded(Theme::doneBorder(), 0.8), hovering_ ? 1.5 : 1));
+    p.setPen(QPen(KitPaint::faded(Theme::doneBorder(), 0.8 + 0.2 * t), 1 + 0.5 * t));
     p.drawPath(path);
 }
 
@@ -449,7 +487,7 @@ void ProjectCard::leaveEvent(QEvent*) { setHovering(false); }
 void ProjectCard::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
     const QPoint pos = event->position().toPoint();
-    const bool inClickArea = !(expandedBox_ && expandedBox_->geometry().contains(pos));
+    const bool inClickArea = !(reveal_ && reveal_->geometry().contains(pos));
     pressed_ = inClickArea;
     pressAt_ = event->position();
     event->accept();

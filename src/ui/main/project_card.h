@@ -14,6 +14,7 @@
 #include <QWidget>
 
 class AdminList;
+class AnimatedValue;
 class AppModel;
 class BillingPill;
 class BillingTrail;
@@ -25,6 +26,7 @@ class KitLabel;
 class PhaseChips;
 class PulseDot;
 class RevisionList;
+class SoftReveal;
 class SymbolView;
 class Tag;
 class QVBoxLayout;
@@ -55,6 +57,12 @@ public:
     QString earnedText() const;
     bool detailsShown() const;
     bool isDoneLook() const;
+    // The hover progress now (0 resting … 1 hovered, eased over 0.18 s) and how far the card
+    // is lifted by it, in points (open cards only).
+    double hoverProgress() const;
+    double liftOffset() const;
+    // The expanded section's transition holder, while there is one.
+    SoftReveal* expandedReveal() const { return reveal_; }
     IconButton* removeButton() const { return removeSession_; }
     IconButton* notesButton() const { return notes_; }
     RevisionList* revisionList() const { return revisions_; }
@@ -85,12 +93,15 @@ private:
     Inputs inputs() const;
 
     void syncExpanded();
+    void applyHover();
     void syncCostList(QVBoxLayout* col);
     std::optional<QString> computeEarned() const;
 
     AppModel* model_;
     ProjectRow row_;
     bool hovering_ = false;
+    AnimatedValue* hover_ = nullptr;
+    int liftShown_ = 0;
     double lastClick_ = -1e18;
     QPointF pressAt_;
     bool pressed_ = false;
@@ -123,6 +134,7 @@ private:
     KitLabel* doneTotal_ = nullptr;
     KitLabel* earned_ = nullptr;
 
+    SoftReveal* reveal_ = nullptr;
     QWidget* expandedBox_ = nullptr;
     CostList* costList_ = nullptr;
     bool costActions_ = false;  // whether costList_ was made with the extras' actions

@@ -28,6 +28,9 @@ QString emptyListText(const QString& search, Period period, bool resolveHasProje
 
 class TrackerPage : public QWidget {
 public:
+    // How long a card takes to join or leave the list (ms, ease-in-out).
+    static constexpr int listMotionMs = 300;
+
     explicit TrackerPage(AppModel* model, QWidget* parent = nullptr);
 
     void sync();
@@ -46,6 +49,8 @@ public:
     ProjectCard* card(const QString& project) const;
 
 private:
+    void moveList(const std::vector<QWidget*>& joined, const std::vector<QWidget*>& left);
+
     AppModel* model_;
     SyncQueue* queue_ = nullptr;
     PageScroll* scroll_ = nullptr;

@@ -1,0 +1,145 @@
+#include "ui/main/slide_fade.h"
+
+#include "ui/kit/animations.h"
+#include "ui/kit/kit_paint.h"
+#include "ui/main/main_widgets.h"
+
+#include <QPainter>
+#include <QVariantAnimation>
+
+#include <algorithm>
+
+SlideFadeEffect::SlideFadeEffect(QObject* parent) : QGraphicsEffect(parent) {}
+
+void SlideFadeEffect::setProgress(double progress) {
+    if (progress == progress_) return;
+    progress_ = progress;
+    update();
+}
+
+QRectF SlideFadeEffect::boundingRectFor(const QRectF& rect) const {
+    return rect.united(rect.translated(0, -rect.height()));
+}
+
+void SlideFadeEffect::draw(QPainter* painter) {
+    const double t = std::clamp(progress_, 0.0, 1.0);
+    if (t <= 0) return;
+    QPoint offset;
+    const QPixmap pm = sourcePixmap(Qt::LogicalCoordinates, &offset);
+    const double dy = (1.0 - t) * sourceBoundingRect(Qt::LogicalCoordinates).height();
+    painter->save();
+    painter->setOpacity(painter->opacity() * t);
+    painter->drawPixmap(QPointF(offset) - QPointF(0, dy), pm);
+    painter->restore();
+}
+
+SlideFadeGhost::SlideFadeGhost(const QPixmap& snapshot, const QRect& place, QWidget* parent)
+    : QWidget(parent), snapshot_(snapshot) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Room above the place for the way up.
+    setGeometry(place.adjusted(0, -place.height(), 0, 0));
+}
+
+void SlideFadeGhost::setProgress(double progress) {
+    if (progress == progress_) return;
+    progress_ = progress;
+    update();
+}
+
+void SlideFadeGhost::paintEvent(QPaintEvent*) {
+    const double t = std::clamp(progress_, 0.0, 1.0);
+    if (t <= 0 || snapshot_.isNull()) return;
+    QPainter p(this);
+    p.setOpacity(t);
+    const double h = height() / 2.0;
+    p.drawPixmap(QPointF(0, h - (1.0 - t) * h), snapshot_);
+}
+
+namespace SlideFade {
+
+QVariantAnimation* enter(QWidget* widget, int ms, const QEasingCurve& curve, std::function<void(double)> onStep) {
+    if (!widget) return nullptr;
+    QWidget* parent = widget->parentWidget();
+    if (!Animations::enabled() || ms <= 0 || widget->isHidden() || !parent || !parent->isVisible()) {
+        if (onStep) onStep(1.0);
+        return nullptr;
+    }
+    auto* effect = new SlideFadeEffect;
+    widget->setGraphicsEffect(effect);  // replaces (and deletes) a transition still running
+    QPointer<QWidget> w(widget);
+    QPointer<SlideFadeEffect> e(effect);
+    auto* anim = new QVariantAnimation(widget);
+    anim->setStartValue(0.0);
+    anim->setEndValue(1.0);
+    anim->setDuration(ms);
+    anim->setEasingCurve(curve);
+    QObject::connect(anim, &QVariantAnimation::valueChanged, effect, [e, onStep](const QVariant& v) {
+        if (!e) return;
+        e->setProgress(v.toDouble());
+        if (onStep) onStep(v.toDouble());
+    });
+    QObject::connect(anim, &QAbstractAnimation::finished, widget, [w, e, onStep] {
+        if (w && e && w->graphicsEffect() == e) w->setGraphicsEffect(nullptr);
+        if (onStep) onStep(1.0);
+    });
+    if (onStep) onStep(0.0);
+    anim->start(QAbstractAnimation::DeleteWhenStopped);
+    return anim;
+}
+
+SlideFadeGhost* leave(QWidget* widget, int ms, const QEasingCurve& curve) {
+    if (!widget) return nullptr;
+    QWidget* parent = widget->parentWidget();
+    if (!Animations::enabled() || ms <= 0 || !widget->isVisible() || !parent) {
+        retire(widget);
+        return nullptr;
+    }
+    const double start = progress(widget);
+    widget->setGraphicsEffect(nullptr);
+    const QPixmap snapshot = widget->grab();
+    const QRect place = widget->geometry();
+    retire(widget);
+    auto* ghost = new SlideFadeGhost(snapshot, place, parent);
+    ghost->setProgress(start);
+    ghost->show();
+    ghost->raise();
+    auto* anim = new QVariantAnimation(ghost);
+    anim->setStartValue(start);
+    anim->setEndValue(0.0);
+    anim->setDuration(ms);
+    anim->setEasingCurve(curve);
+    QObject::connect(anim, &QVariantAnimation::valueChanged, ghost,
+                     [ghost](const QVariant& v) { ghost->setProgress(v.toDouble()); });
+    QObject::connect(anim, &QAbstractAnimation::finished, ghost, [ghost] {
+        ghost->hide();
+        ghost->deleteLater();
+    });
+    anim->start();
+    return ghost;
+}
+
+double progress(const QWidget* widget) {
+    if (!widget) return 1.0;
+    if (const auto* e = dynamic_cast<const SlideFadeEffect*>(widget->graphicsEffect())) return e->progress();
+    return 1.0;
+}
+
+}  // namespace SlideFade
+
+ColorTween::ColorTween(QWidget* owner, QColor initial, std::function<void(const QColor&)> apply)
+    : from_(initial), to_(initial), mix_(new AnimatedValue(owner, 1.0)), apply_(std::move(apply)) {
+    mix_->onChange = [this] {
+        if (apply_) apply_(value());
+    };
+}
+
+QColor ColorTween::value() const { return KitPaint::mix(from_, to_, mix_->value()); }
+
+void ColorTween::moveTo(const QColor& color, int ms) {
+    if (color == to_) return;
+    from_ = value();
+    to_ = color;
+    mix_->setValue(0.0);
+    mix_->animateTo(1.0, ms, KitEasing::easeInOut());
+    if (apply_) apply_(value());
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+// The main window's insertion and removal transition: a view that joins comes down from the
+// top edge by its own height while fading in; one that leaves goes back up while fading out.
+// The joining view stays the live widget (clicks, hover and the per-second sync reach it);
+// the leaving one is retired at once and a snapshot of it plays the way out. With animations
+// switched off both happen at once.
+
+#include "ui/kit/kit_anim.h"
+
+#include <QColor>
+#include <QGraphicsEffect>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QVariantAnimation;
+
+// Draws its widget moved up by (1 − progress) × its height at progress opacity.
+class SlideFadeEffect : public QGraphicsEffect {
+    Q_OBJECT
+public:
+    explicit SlideFadeEffect(QObject* parent = nullptr);
+    double progress() const { return progress_; }
+    void setProgress(double progress);
+    QRectF boundingRectFor(const QRectF& rect) const override;
+
+protected:
+    void draw(QPainter* painter) override;
+
+private:
+    double progress_ = 0.0;
+};
+
+// The snapshot of a view that left, fading and moving up at the place the view had.
+class SlideFadeGhost : public QWidget {
+    Q_OBJECT
+public:
+    SlideFadeGhost(const QPixmap& snapshot, const QRect& place, QWidget* parent);
+    double progress() const { return progress_; }
+    void setProgress(double progress);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPixmap snapshot_;
+    double progress_ = 1.0;
+};
+
+namespace SlideFade {
+
+// Brings a widget that was just put into its layout in. onStep gets the progress (0 … 1) on
+// every frame and 1 at the end. Returns the running animation, or none when it jumped.
+QVariantAnimation* enter(QWidget* widget, int ms, const QEasingCurve& curve = KitEasing::easeInOut(),
+                         std::function<void(double)> onStep = {});
+// Takes a widget out of its layout and deletes it later (like retire()), leaving its snapshot
+// to play the way out. Returns the ghost, or none when animations are off or the widget was
+// not on screen.
+SlideFadeGhost* leave(QWidget* widget, int ms, const QEasingCurve& curve = KitEasing::easeInOut());
+// How far a widget is through its way in (1 when it has no transition running).
+double progress(const QWidget* widget);
+
+}  // namespace SlideFade
+
+// A colour that moves to a new value over a given time (ease-in-out) instead of jumping.
+class ColorTween {
+public:
+    ColorTween(QWidget* owner, QColor initial, std::function<void(const QColor&)> apply);
+    // Moves to color over ms milliseconds (at once when ms is 0 or animations are off).
+    void moveTo(const QColor& color, int ms);
+    QColor target() const { return to_; }
+    QColor value() const;
+
+private:
+    QColor from_, to_;
+    AnimatedValue* mix_ = nullptr;
+    std::function<void(const QColor&)> apply_;
+};

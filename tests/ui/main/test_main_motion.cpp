@@ -1,0 +1,155 @@
+// The main window's motion: cards joining and leaving the list, the cards' hover lift, the
+// expanded section's reveal, the banner and the side panel. Each animation is run to its end
+// through its own animation object, and the views must end in the state they show without
+// animations.
+
+#include "main_fixture.h"
+
+#include "ui/kit/animations.h"
+#include "ui/kit/kit_label.h"
+#include "ui/kit/soft_reveal.h"
+#include "ui/main/admin_list.h"
+#include "ui/main/banner_view.h"
+#include "ui/main/main_view.h"
+#include "ui/main/project_card.h"
+#include "ui/main/sidebar.h"
+#include "ui/main/slide_fade.h"
+#include "ui/main/tracker_page.h"
+
+#include <QVariantAnimation>
+
+namespace {
+
+// Runs every animation under root to its end, until none is left running.
+void runToEnd(QObject* root) {
+    for (int round = 0; round < 5; ++round) {
+        bool any = false;
+        for (QVariantAnimation* a : root->findChildren<QVariantAnimation*>()) {
+            if (a->state() != QAbstractAnimation::Running) continue;
+            any = true;
+            a->setCurrentTime(a->duration());
+        }
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!any) return;
+    }
+}
+
+QStringList cardNames(const TrackerPage& page) {
+    QStringList out;
+    for (const ProjectCard* c : page.cards()) out << c->row().name;
+    return out;
+}
+
+}  // namespace
+
+class MainMotion : public MainViewsTest {
+protected:
+    void SetUp() override {
+        MainViewsTest::SetUp();
+        Animations::setEnabled(true);
+    }
+    void TearDown() override {
+        Animations::setEnabled(false);
+        MainViewsTest::TearDown();
+    }
+};
+
+TEST_F(MainMotion, CardsJoinAndLeaveTheListThenSettleInPlace) {
+    seg(QStringLiteral("Alpha"), Category::editing, at(2026, 3, 18, 9), 3600);
+    TrackerPage page(model.get());
+    refresh();
+    page.resize(900, 1200);
+    page.show();
+    ProjectCard* alpha = page.card(QStringLiteral("Alpha"));
+    ASSERT_TRUE(alpha);
+    EXPECT_FALSE(alpha->graphicsEffect());  // a list filled out of sight shows at once
+
+    seg(QStringLiteral("Beta"), Category::color, at(2026, 3, 18, 11), 600);
+    refresh();
+    ProjectCard* beta = page.card(QStringLiteral("Beta"));
+    ASSERT_TRUE(beta);
+    EXPECT_TRUE(dynamic_cast<SlideFadeEffect*>(beta->graphicsEffect()));
+    EXPECT_LT(SlideFade::progress(beta), 1.0);
+    refresh();  // the per-second refresh keeps the joining card
+    EXPECT_EQ(page.card(QStringLiteral("Beta")), beta);
+    runToEnd(&page);
+    EXPECT_FALSE(beta->graphicsEffect());
+    EXPECT_TRUE(beta->isVisible());
+    EXPECT_EQ(cardNames(page), QStringList({"Beta", "Alpha"}));
+
+    model->setSearch(QStringLiteral("Beta"));
+    settle();
+    EXPECT_EQ(cardNames(page), QStringList({"Beta"}));
+    const auto ghosts = page.findChildren<SlideFadeGhost*>();
+    ASSERT_EQ(ghosts.size(), 1);  // Alpha's way out plays over the list
+    EXPECT_FALSE(page.card(QStringLiteral("Alpha")));
+    runToEnd(&page);
+    EXPECT_TRUE(page.findChildren<SlideFadeGhost*>().isEmpty());
+    int cards = 0;
+    for (QWidget* w : page.findChildren<QWidget*>()) cards += dynamic_cast<ProjectCard*>(w) ? 1 : 0;
+    EXPECT_EQ(cards, 1);
+}
+
+TEST_F(MainMotion, OpenCardsLiftTwoPointsWhileHovered) {
+    seg(QStringLiteral("Open"), Category::editing, at(2026, 3, 18, 9), 3600);
+    seg(QStringLiteral("Done"), Category::editing, at(2026, 3, 18, 7), 3600);
+    store->setCompleted(QStringLiteral("Done"), at(2026, 3, 18, 8));
+    TrackerPage page(model.get());
+    page.resize(900, 1200);
+    page.show();
+    refresh();
+    ProjectCard* open = page.card(QStringLiteral("Open"));
+    ProjectCard* done = page.card(QStringLiteral("Done"));
+    ASSERT_TRUE(open && done);
+    KitLabel* name = open->findChildren<KitLabel*>().front();
+    const int restY = name->mapTo(open, QPoint()).y();
+    const QRect place = open->geometry();
+
+    open->setHovering(true);
+    EXPECT_DOUBLE_EQ(open->liftOffset(), 0.0);  // eases in
+    runToEnd(open);
+    EXPECT_DOUBLE_EQ(open->hoverProgress(), 1.0);
+    EXPECT_DOUBLE_EQ(open->liftOffset(), 2.0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(name->mapTo(open, QPoint()).y(), restY - 2);
+    EXPECT_EQ(open->geometry(), place);  // the list does not move
+
+    open->setHovering(false);
+    runToEnd(open);
+    EXPECT_DOUBLE_EQ(open->liftOffset(), 0.0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(name->mapTo(open, QPoint()).y(), restY);
+
+    done->setHovering(true);
+    runToEnd(done);
+    EXPECT_DOUBLE_EQ(done->hoverProgress(), 1.0);
+    EXPECT_DOUBLE_EQ(done->liftOffset(), 0.0);  // completed cards do not lift
+}
+
+TEST_F(MainMotion, ExpandedSectionRevealsAndGoesAway) {
+    seg(QStringLiteral("Promo"), Category::editing, at(2026, 3, 18, 9), 3600);
+    TrackerPage page(model.get());
+    page.resize(900, 1200);
+    page.show();
+    refresh();
+    ProjectCard* card = page.card(QStringLiteral("Promo"));
+    card->clicked();
+    settle();
+    SoftReveal* reveal = card->expandedReveal();
+    ASSERT_TRUE(reveal);
+    EXPECT_TRUE(reveal->shown());
+    runToEnd(card);
+    EXPECT_DOUBLE_EQ(reveal->progress(), 1.0);
+    EXPECT_TRUE(card->adminList()->isVisible());
+
+    clock += 10;
+    card->clicked();
+    settle();
+    ASSERT_EQ(card->expandedReveal(), reveal);  // plays its way out first
+    EXPECT_FALSE(reveal->shown());
+    runToEnd(card);
+    refresh();
+    EXPECT_FALSE(card->expandedReveal());
+    EXPECT_FALSE(card->adminList());
+}
