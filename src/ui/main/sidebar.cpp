@@ -9,6 +9,7 @@
 #include "ui/kit/kit_fonts.h"
 #include "ui/kit/kit_label.h"
 #include "ui/kit/kit_paint.h"
+#include "ui/kit/shadow_layer.h"
 #include "ui/kit/native_menu.h"
 #include "ui/kit/pulse_dot.h"
 #include "ui/kit/symbols.h"
@@ -202,9 +203,8 @@ void Sidebar::choose(AppSection section) {
 void Sidebar::sync() {
     if (!model_) return;
     AppModel& m = *model_;
-    const bool icons = m.sidebar() == SidebarMode::icons;
-    const int panelWidth = icons ? 56 : 184;
-    setFixedWidth(panelWidth + 12);
+    if (m.sidebar() != SidebarMode::hidden) drawn_ = m.sidebar();
+    const bool icons = drawn_ == SidebarMode::icons;
     column_->setContentsMargins(icons ? 8 : 10, 14, icons ? 8 : 10, 14);
     showIf(openHeader_, !icons);
     showIf(labelsToggle_, icons);
@@ -272,6 +272,7 @@ void Sidebar::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF panel = QRectF(12, 18, width() - 12, height() - 36);
     const QPainterPath path = KitPaint::continuousRect(panel, 18);
+    Shadow::paint(p, panel, 18, 14, QPointF(0, 10), Theme::shadow());
     QLinearGradient fill(panel.topLeft(), panel.bottomLeft());
     fill.setColorAt(0, Theme::sideTop());
     fill.setColorAt(1, Theme::sideBottom());

@@ -65,6 +65,8 @@ private:
 
     AppModel* model_;
     SyncQueue* queue_ = nullptr;
+    // The mode drawn: a hidden panel keeps the look it had while it slides out.
+    SidebarMode drawn_ = SidebarMode::open;
     QWidget* openHeader_ = nullptr;
     IconButton* iconsToggle_ = nullptr;
     IconButton* labelsToggle_ = nullptr;

@@ -60,10 +60,12 @@ namespace SlideFade {
 QVariantAnimation* enter(QWidget* widget, int ms, const QEasingCurve& curve, std::function<void(double)> onStep) {
     if (!widget) return nullptr;
     QWidget* parent = widget->parentWidget();
-    if (!Animations::enabled() || ms <= 0 || widget->isHidden() || !parent || !parent->isVisible()) {
+    const bool explicitlyHidden = widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide);
+    if (!Animations::enabled() || ms <= 0 || explicitlyHidden || !parent || !parent->isVisible()) {
         if (onStep) onStep(1.0);
         return nullptr;
     }
+    widget->show();
     auto* effect = new SlideFadeEffect;
     widget->setGraphicsEffect(effect);  // replaces (and deletes) a transition still running
     QPointer<QWidget> w(widget);

@@ -153,3 +153,65 @@ TEST_F(MainMotion, ExpandedSectionRevealsAndGoesAway) {
     EXPECT_FALSE(card->expandedReveal());
     EXPECT_FALSE(card->adminList());
 }
+
+TEST_F(MainMotion, BannerSlidesInAndOut) {
+    MainView view(model.get());
+    view.resize(1100, 720);
+    view.show();
+    settle();
+    model->showBanner(QStringLiteral("Budget reached"), QStringLiteral("Promo used all its hours."), true);
+    settle();
+    BannerView* banner = view.banner();
+    ASSERT_TRUE(banner);
+    EXPECT_LT(SlideFade::progress(banner), 1.0);
+    runToEnd(&view);
+    EXPECT_FALSE(banner->graphicsEffect());
+    EXPECT_TRUE(banner->isVisible());
+
+    banner->close();
+    settle();
+    EXPECT_FALSE(view.banner());
+    EXPECT_EQ(view.findChildren<SlideFadeGhost*>().size(), 1);
+    runToEnd(&view);
+    EXPECT_TRUE(view.findChildren<SlideFadeGhost*>().isEmpty());
+    int banners = 0;
+    for (QWidget* w : view.findChildren<QWidget*>()) banners += dynamic_cast<BannerView*>(w) ? 1 : 0;
+    EXPECT_EQ(banners, 0);
+}
+
+TEST_F(MainMotion, SidePanelSlidesOutKeepingItsWidthAndNarrowsToIcons) {
+    MainView view(model.get());
+    view.resize(1100, 720);
+    view.show();
+    settle();
+    auto* slide = view.findChild<QVariantAnimation*>();
+    ASSERT_TRUE(slide);
+
+    model->setSidebar(SidebarMode::hidden);
+    settle();
+    slide->setCurrentTime(slide->duration() / 2);
+    const int half = view.sidebarWidth();
+    EXPECT_GT(half, 0);
+    EXPECT_LT(half, 196);
+    EXPECT_EQ(view.sidebar()->width(), 196);  // slides out whole
+    EXPECT_EQ(view.sidebar()->x(), half - 196);
+    runToEnd(&view);
+    EXPECT_EQ(view.sidebarWidth(), 0);
+    EXPECT_TRUE(view.sidebar()->isHidden());
+
+    model->setSidebar(SidebarMode::icons);
+    settle();
+    EXPECT_FALSE(view.sidebar()->isHidden());
+    EXPECT_EQ(view.sidebar()->width(), 68);
+    runToEnd(&view);
+    EXPECT_EQ(view.sidebarWidth(), 68);
+    EXPECT_EQ(view.sidebar()->x(), 0);
+
+    model->setSidebar(SidebarMode::open);
+    settle();
+    slide->setCurrentTime(slide->duration() / 2);
+    EXPECT_EQ(view.sidebar()->width(), view.sidebarWidth());  // between modes it widens in place
+    runToEnd(&view);
+    EXPECT_EQ(view.sidebarWidth(), 196);
+    EXPECT_EQ(view.sidebar()->geometry(), QRect(0, 0, 196, view.sidebar()->parentWidget()->height()));
+}
