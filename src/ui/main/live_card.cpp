@@ -21,6 +21,7 @@
 #include "ui/main/billing_trail.h"
 #include "ui/main/live_texts.h"
 #include "ui/main/main_widgets.h"
+#include "ui/main/slide_fade.h"
 #include "ui/main/view_sync.h"
 
 #include <QBoxLayout>
@@ -181,8 +182,40 @@ LiveCard::LiveCard(AppModel* model, QWidget* parent)
     }));
     col->addWidget(addRow_);
 
+    pillTween_ = std::make_unique<ColorTween>(this, Theme::off(), [this](const QColor& c) {
+        pillDot_->setColor(c);
+        pillText_->setFixedColor(c);
+        static_cast<FillBox*>(pill_)->setFill(fixed(KitPaint::faded(c, 0.15)));
+    });
+    secondTween_ = std::make_unique<ColorTween>(this, Theme::muted(), [this](const QColor& c) { second_->setFixedColor(c); });
+    tileTween_ = std::make_unique<ColorTween>(this, Theme::positive(), [this](const QColor& c) {
+        moneyTile_->setColor(c);
+        if (tileValueColoured_) moneyTile_->valueLabel()->setFixedColor(c);
+    });
+
     queue_ = new SyncQueue(model, this, [this] { sync(); });
     sync();
+}
+
+LiveCard::~LiveCard() = default;
+
+QColor LiveCard::pillColor() const { return pillTween_->target(); }
+QColor LiveCard::secondLineColor() const { return secondTween_->target(); }
+QColor LiveCard::moneyTileColor() const { return tileTween_->target(); }
+
+void LiveCard::syncMotion(const QColor& live, const QColor& second, bool budgetOver, const QColor& tile,
+                          bool tileOver, bool tileValueColoured) {
+    // The pill eases to a new state over 0.25 s; the budget line and the money tile ease over
+    // 0.3 s when they pass into or out of "over", and follow other changes at once.
+    pillTween_->moveTo(live, synced_ ? 250 : 0);
+    secondTween_->moveTo(second, budgetOver_ && *budgetOver_ != budgetOver ? 300 : 0);
+    budgetOver_ = budgetOver;
+    tileValueColoured_ = tileValueColoured;
+    tileTween_->moveTo(tile, tileOver_ && *tileOver_ != tileOver ? 300 : 0);
+    tileOver_ = tileOver;
+    if (tileValueColoured) moneyTile_->valueLabel()->setFixedColor(tileTween_->value());
+    else moneyTile_->valueLabel()->setColor(Theme::text);
+    synced_ = true;
 }
 
 void LiveCard::sync() {
@@ -196,11 +229,12 @@ void LiveCard::sync() {
     const QColor live = m.liveColor();
 
     // Pill.
-    pillDot_->setColor(live);
     pillDot_->setActive(m.isCounting());
     pillText_->setText(capitalizedWords(m.stateLabel()));
-    pillText_->setFixedColor(live);
-    static_cast<FillBox*>(pill_)->setFill(fixed(KitPaint::faded(live, 0.15)));
+    QColor secondColor = Theme::muted();
+    bool budgetOver = false;
+    QColor tileColor = Theme::positive();
+    bool tileOver = false, tileValueColoured = false;
 
     std::optional<ProjectInfo> info;
     if (hasProject) {
@@ -234,12 +268,15 @@ void LiveCard::sync() {
         if (completed) {
             ring_->setFraction(1);
             ring_->setColor(Theme::positive());
+            ring_->setGlow(KitPaint::faded(Theme::positive(), 0.35));
         } else if (budget && budget->hasBudget()) {
             ring_->setFraction(budget->fraction());
             ring_->setColor(budget->color());
+            ring_->setGlow(budget->fraction() > 0 ? KitPaint::faded(budget->color(), 0.35) : QColor(Qt::transparent));
         } else {
             ring_->setFraction(0);
             ring_->setColor(Theme::dim());
+            ring_->setGlow(Qt::transparent);
         }
         showIf(done_, completed);
         showIf(pause_, !completed);
@@ -248,7 +285,6 @@ void LiveCard::sync() {
         clock_->setText(completed ? fmtHM(m.liveAllTimeTotal()) : m.timerText());
 
         QString second;
-        QColor secondColor = Theme::muted();
         if (completed) {
             second = QStringLiteral("Completed on ") + m.liveCompletedText();
             secondColor = Theme::positive();
@@ -256,6 +292,7 @@ void LiveCard::sync() {
             if (budget && !budget->line().isEmpty()) {
                 second = budget->line();
                 if (budget->hasBudget()) secondColor = budget->color();
+                budgetOver = budget->isOver();
             }
         } else {
             second = m.liveFilmText().isEmpty() ? QStringLiteral("Nothing filmed yet")
@@ -263,7 +300,6 @@ void LiveCard::sync() {
         }
         showIf(second_, !second.isEmpty());
         second_->setText(second);
-        second_->setFixedColor(secondColor);
         const auto& cost = m.liveCost();
         const bool costShown = cost && !cost->line().isEmpty();
         showIf(cost_, costShown);
@@ -315,9 +351,9 @@ void LiveCard::sync() {
                 note = QStringLiteral("no quote");
             }
             moneyTile_->setNote(note);
-            moneyTile_->setColor(colour);
-            if (sum > 0) moneyTile_->valueLabel()->setFixedColor(colour);
-            else moneyTile_->valueLabel()->setColor(Theme::text);
+            tileColor = colour;
+            tileOver = over;
+            tileValueColoured = sum > 0;
             const bool billedStep = step && (*step == BillingStep::invoiced || *step == BillingStep::paid);
             moneyTile_->setFraction(quoted > 0 && !billedStep ? std::optional<double>(earned / quoted)
                                                               : std::nullopt);
@@ -329,6 +365,8 @@ void LiveCard::sync() {
                                           : QString());
         }
     }
+
+    syncMotion(live, secondColor, budgetOver, tileColor, tileOver, tileValueColoured);
 
     // Message line.
     const bool message = !m.isCounting() && !completed;

@@ -7,9 +7,12 @@
 
 #include "ui/kit/animations.h"
 #include "ui/kit/kit_label.h"
+#include "ui/kit/kit_paint.h"
+#include "ui/kit/progress_ring.h"
 #include "ui/kit/soft_reveal.h"
 #include "ui/main/admin_list.h"
 #include "ui/main/banner_view.h"
+#include "ui/main/live_card.h"
 #include "ui/main/main_view.h"
 #include "ui/main/project_card.h"
 #include "ui/main/sidebar.h"
@@ -214,4 +217,41 @@ TEST_F(MainMotion, SidePanelSlidesOutKeepingItsWidthAndNarrowsToIcons) {
     runToEnd(&view);
     EXPECT_EQ(view.sidebarWidth(), 196);
     EXPECT_EQ(view.sidebar()->geometry(), QRect(0, 0, 196, view.sidebar()->parentWidget()->height()));
+}
+
+TEST_F(MainMotion, LiveCardEasesIntoOverBudgetAndGlowsWithTheRing) {
+    seg("Promo", Category::editing, at(2026, 3, 18, 8), 3000);
+    store->setBudget("Promo", 1, 100, 0);  // 50 min of 1 h
+    goLive("Promo");
+    TrackerPage page(model.get());
+    refresh();
+    page.resize(1000, 1400);
+    page.show();
+    LiveCard& card = *page.liveCard();
+    const BudgetSummary under = *model->liveBudget();
+    ASSERT_FALSE(under.isOver());
+    EXPECT_EQ(card.secondLineColor(), under.color());
+    EXPECT_EQ(card.ring()->glow(), KitPaint::faded(under.color(), 0.35));
+
+    seg("Promo", Category::editing, at(2026, 3, 18, 9), 1800);  // now 80 min of 60
+    refresh();
+    const BudgetSummary over = *model->liveBudget();
+    ASSERT_TRUE(over.isOver());
+    ASSERT_NE(over.color(), under.color());
+    EXPECT_EQ(card.secondLineColor(), over.color());
+    const auto line = card.findChildren<KitLabel*>();
+    KitLabel* second = nullptr;
+    for (KitLabel* l : line)
+        if (l->text() == over.line()) second = l;
+    ASSERT_TRUE(second);
+    EXPECT_NE(second->color(), over.color());  // on its way over 0.3 s
+    runToEnd(&card);
+    EXPECT_EQ(second->color(), over.color());
+    EXPECT_EQ(card.ring()->glow(), KitPaint::faded(over.color(), 0.35));
+
+    goLive("Promo", std::nullopt, TrackState::paused);
+    settle();
+    EXPECT_EQ(card.pillColor(), model->liveColor());
+    runToEnd(&card);
+    EXPECT_EQ(card.findChildren<KitLabel*>().front()->color(), model->liveColor());
 }
