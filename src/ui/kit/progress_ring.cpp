@@ -93,13 +93,10 @@ void ProgressRing::draw(QPainter& p) {
     p.setBrush(Qt::NoBrush);
     const QColor glow = KitPaint::mix(glowFrom_, glow_, glowMix_->value());
     if (glow.alpha() > 0 && glowRadius_ > 0) {
-        // A soft halo: widening strokes whose faint alphas add up towards the ring.
-        const int steps = 6;
-        for (int i = steps; i >= 1; --i) {
-            const double w = lineWidth_ + 2.0 * glowRadius_ * i / steps;
-            p.setPen(QPen(KitPaint::faded(glow, 1.0 / steps), w, Qt::SolidLine, Qt::FlatCap));
-            p.drawEllipse(sq);
-        }
+        // The ring's shadow: its outer disc, blurred, under the strokes.
+        const double h = lineWidth_ / 2.0;
+        const QRectF disc = sq.adjusted(-h, -h, h, h);
+        Shadow::paint(p, disc, disc.width() / 2.0, glowRadius_, QPointF(0, 0), glow);
     }
     p.setPen(QPen(Theme::raised(), lineWidth_, Qt::SolidLine, Qt::FlatCap));
     p.drawEllipse(sq);

@@ -25,6 +25,7 @@
 #include "ui/main/view_sync.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QPainter>
 #include <QPointer>
 
@@ -110,8 +111,14 @@ LiveCard::LiveCard(AppModel* model, QWidget* parent)
     done_ = new DoneButton(48, [this, m] {
         if (m && !project_.isEmpty()) m->setCompleted(project_, false);
     }, centre);
-    ring_ = new ProgressRing(0, Theme::dim(), 76, 6, centre);
-    tr->addWidget(ring_);
+    // The ring lies on the card itself over its place in the row, so that its glow may reach
+    // into the card's padding instead of being cut at the row's edge.
+    ringSpot_ = new QWidget;
+    ringSpot_->setFixedSize(76, 76);
+    tr->addWidget(ringSpot_);
+    ring_ = new ProgressRing(0, Theme::dim(), 76, 6, centre, this);
+    ringSpot_->installEventFilter(this);
+    timerRow_->installEventFilter(this);
     auto* clockCol = new QWidget;
     auto* cc = vbox(clockCol, 3);
     clock_ = label({}, 48, QFont::Bold, Theme::text, true);
@@ -198,6 +205,28 @@ LiveCard::LiveCard(AppModel* model, QWidget* parent)
 }
 
 LiveCard::~LiveCard() = default;
+
+bool LiveCard::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ringSpot_ || watched == timerRow_) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            placeRing();
+            break;
+        default: break;
+        }
+    }
+    return CardBackground::eventFilter(watched, event);
+}
+
+void LiveCard::placeRing() {
+    if (!ring_ || !ringSpot_) return;
+    ring_->setGeometry(QRect(ringSpot_->mapTo(this, QPoint(0, 0)), ringSpot_->size()));
+    showIf(ring_, !timerRow_->isHidden());
+    ring_->raise();
+}
 
 QColor LiveCard::pillColor() const { return pillTween_->target(); }
 QColor LiveCard::secondLineColor() const { return secondTween_->target(); }

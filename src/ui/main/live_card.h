@@ -68,7 +68,11 @@ public:
     QColor secondLineColor() const;
     QColor moneyTileColor() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void placeRing();
     void syncMotion(const QColor& live, const QColor& second, bool budgetOver, const QColor& tile, bool tileOver,
                     bool tileValueColoured);
 
@@ -95,6 +99,7 @@ private:
     KitLabel* revision_ = nullptr;
 
     QWidget* timerRow_ = nullptr;
+    QWidget* ringSpot_ = nullptr;
     ProgressRing* ring_ = nullptr;
     PauseButton* pause_ = nullptr;
     DoneButton* done_ = nullptr;
