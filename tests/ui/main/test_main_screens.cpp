@@ -24,6 +24,15 @@ void save(QWidget& w, const QString& name, bool dark) {
     EXPECT_TRUE(w.grab().save(file)) << file.toStdString();
 }
 
+// For a view without a window background of its own: drawn on the window's colour.
+void saveOnBackground(QWidget& w, const QString& name, bool dark) {
+    const QString file = outDir() + '/' + name + (dark ? "-dark.png" : "-light.png");
+    QPixmap shot(w.size());
+    shot.fill(Theme::bg());
+    w.render(&shot);
+    EXPECT_TRUE(shot.save(file)) << file.toStdString();
+}
+
 }  // namespace
 
 using MainScreens = MainViewsTest;
@@ -93,7 +102,7 @@ TEST_F(MainScreens, MainWindowAndMiniTimer) {
                 whole.resize(880, 2600);
                 whole.show();
                 refresh();
-                save(whole, QStringLiteral("tracker-page-full"), dark);
+                saveOnBackground(whole, QStringLiteral("tracker-page-full"), dark);
             }
         }
     }
