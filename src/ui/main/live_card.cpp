@@ -9,6 +9,7 @@
 #include "ui/kit/category_legend.h"
 #include "ui/kit/eyebrow.h"
 #include "ui/kit/icon_button.h"
+#include "ui/kit/kit_fonts.h"
 #include "ui/kit/kit_label.h"
 #include "ui/kit/kit_paint.h"
 #include "ui/kit/native_menu.h"
@@ -23,6 +24,7 @@
 #include "ui/main/main_widgets.h"
 #include "ui/main/slide_fade.h"
 #include "ui/main/view_sync.h"
+#include "ui/sheets/sheet_parts.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -150,7 +152,8 @@ LiveCard::LiveCard(AppModel* model, QWidget* parent)
     tr->addWidget(tiles);
     col->addWidget(timerRow_);
 
-    message_ = label({}, 12, QFont::Normal, Theme::muted);
+    // The tracker's explanation wraps onto as many lines as it needs.
+    message_ = new WrapText(QString(), KitFont::font(12), Theme::muted, 600);
     col->addWidget(message_);
 
     // Bottom area.
@@ -400,7 +403,7 @@ void LiveCard::sync() {
     // Message line.
     const bool message = !m.isCounting() && !completed;
     showIf(message_, message);
-    message_->setText(status.message);
+    if (message_->text() != status.message) message_->setText(status.message);
 
     // Bottom area.
     const bool ignored = status.state == TrackState::ignored;

@@ -28,6 +28,7 @@ class PulseDot;
 class StatCard;
 class SyncQueue;
 class Tag;
+class WrapText;
 
 class LiveCard : public CardBackground {
 public:
@@ -110,7 +111,7 @@ private:
     StatCard* moneyTile_ = nullptr;
     StatCard* retainerTile_ = nullptr;
 
-    KitLabel* message_ = nullptr;
+    WrapText* message_ = nullptr;
     KitLabel* completedNote_ = nullptr;
     PillButton* trackAgain_ = nullptr;
     QWidget* todayBox_ = nullptr;
