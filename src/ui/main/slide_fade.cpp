@@ -89,18 +89,24 @@ QVariantAnimation* enter(QWidget* widget, int ms, const QEasingCurve& curve, std
     return anim;
 }
 
-SlideFadeGhost* leave(QWidget* widget, int ms, const QEasingCurve& curve) {
+namespace {
+
+SlideFadeGhost* playOut(QWidget* widget, int ms, const QEasingCurve& curve, bool keep) {
     if (!widget) return nullptr;
     QWidget* parent = widget->parentWidget();
+    auto takeOut = [keep](QWidget* w) {
+        if (keep) w->hide();
+        else retire(w);
+    };
     if (!Animations::enabled() || ms <= 0 || !widget->isVisible() || !parent) {
-        retire(widget);
+        takeOut(widget);
         return nullptr;
     }
     const double start = progress(widget);
     widget->setGraphicsEffect(nullptr);
     const QPixmap snapshot = widget->grab();
     const QRect place = widget->geometry();
-    retire(widget);
+    takeOut(widget);
     auto* ghost = new SlideFadeGhost(snapshot, place, parent);
     ghost->setProgress(start);
     ghost->show();
@@ -119,6 +125,12 @@ SlideFadeGhost* leave(QWidget* widget, int ms, const QEasingCurve& curve) {
     anim->start();
     return ghost;
 }
+
+}  // namespace
+
+SlideFadeGhost* leave(QWidget* widget, int ms, const QEasingCurve& curve) { return playOut(widget, ms, curve, false); }
+
+SlideFadeGhost* hide(QWidget* widget, int ms, const QEasingCurve& curve) { return playOut(widget, ms, curve, true); }
 
 double progress(const QWidget* widget) {
     if (!widget) return 1.0;

@@ -60,6 +60,8 @@ QVariantAnimation* enter(QWidget* widget, int ms, const QEasingCurve& curve = Ki
 // to play the way out. Returns the ghost, or none when animations are off or the widget was
 // not on screen.
 SlideFadeGhost* leave(QWidget* widget, int ms, const QEasingCurve& curve = KitEasing::easeInOut());
+// The same way out for a widget that stays in its layout, only hidden.
+SlideFadeGhost* hide(QWidget* widget, int ms, const QEasingCurve& curve = KitEasing::easeInOut());
 // How far a widget is through its way in (1 when it has no transition running).
 double progress(const QWidget* widget);
 

@@ -125,8 +125,7 @@ void TrackerPage::sync() {
     if (!model_) return;
     AppModel& m = *model_;
     scroll_->setScrollTo(m.tourScroll());
-    const bool showSearch = m.showSearch() || !m.search().isEmpty();
-    showIf(search_, showSearch);
+    syncSearchField(m.showSearch() || !m.search().isEmpty());
     if (searchEdit_->text() != m.search()) searchEdit_->setText(m.search());
 
     const auto& rows = m.rows();
@@ -191,6 +190,17 @@ void TrackerPage::sync() {
         order_ = wanted;
     }
     moveList(joined, left);
+}
+
+void TrackerPage::syncSearchField(bool shown) {
+    // The field slides in from the top edge while fading, and back out (ease-in-out, 0.2 s).
+    if (shown == !search_->isHidden()) return;
+    if (shown) {
+        search_->show();
+        if (isVisible()) SlideFade::enter(search_, searchMotionMs);
+    } else {
+        SlideFade::hide(search_, isVisible() ? searchMotionMs : 0);
+    }
 }
 
 void TrackerPage::moveList(const std::vector<QWidget*>& joined, const std::vector<QWidget*>& left) {

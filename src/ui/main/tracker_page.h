@@ -30,6 +30,8 @@ class TrackerPage : public QWidget {
 public:
     // How long a card takes to join or leave the list (ms, ease-in-out).
     static constexpr int listMotionMs = 300;
+    // How long the search field takes to come and go (ms, ease-in-out).
+    static constexpr int searchMotionMs = 200;
 
     explicit TrackerPage(AppModel* model, QWidget* parent = nullptr);
 
@@ -50,6 +52,7 @@ public:
 
 private:
     void moveList(const std::vector<QWidget*>& joined, const std::vector<QWidget*>& left);
+    void syncSearchField(bool shown);
 
     AppModel* model_;
     SyncQueue* queue_ = nullptr;

@@ -19,6 +19,7 @@
 #include "ui/main/slide_fade.h"
 #include "ui/main/tracker_page.h"
 
+#include <QLineEdit>
 #include <QVariantAnimation>
 
 namespace {
@@ -254,4 +255,27 @@ TEST_F(MainMotion, LiveCardEasesIntoOverBudgetAndGlowsWithTheRing) {
     EXPECT_EQ(card.pillColor(), model->liveColor());
     runToEnd(&card);
     EXPECT_EQ(card.findChildren<KitLabel*>().front()->color(), model->liveColor());
+}
+
+TEST_F(MainMotion, SearchFieldSlidesInAndOut) {
+    TrackerPage page(model.get());
+    page.resize(900, 1200);
+    page.show();
+    refresh();
+    QWidget* field = page.searchField()->parentWidget();
+    model->setShowSearch(true);
+    settle();
+    EXPECT_TRUE(page.searchShown());
+    EXPECT_TRUE(dynamic_cast<SlideFadeEffect*>(field->graphicsEffect()));
+    runToEnd(&page);
+    EXPECT_FALSE(field->graphicsEffect());
+    EXPECT_TRUE(field->isVisible());
+
+    model->setShowSearch(false);
+    settle();
+    EXPECT_FALSE(page.searchShown());
+    EXPECT_EQ(page.findChildren<SlideFadeGhost*>().size(), 1);
+    runToEnd(&page);
+    EXPECT_TRUE(page.findChildren<SlideFadeGhost*>().isEmpty());
+    EXPECT_EQ(page.searchField()->parentWidget(), field);  // the field is kept for the next time
 }
