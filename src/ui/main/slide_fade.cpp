@@ -33,6 +33,24 @@ void SlideFadeEffect::draw(QPainter* painter) {
     painter->restore();
 }
 
+ShiftEffect::ShiftEffect(double offset, QObject* parent) : QGraphicsEffect(parent), offset_(offset) {}
+
+void ShiftEffect::setProgress(double progress) {
+    if (progress == progress_) return;
+    progress_ = progress;
+    update();
+}
+
+QRectF ShiftEffect::boundingRectFor(const QRectF& rect) const {
+    return rect.united(rect.translated(0, offset_));
+}
+
+void ShiftEffect::draw(QPainter* painter) {
+    QPoint at;
+    const QPixmap pm = sourcePixmap(Qt::LogicalCoordinates, &at);
+    painter->drawPixmap(QPointF(at) + QPointF(0, offset_ * (1.0 - std::clamp(progress_, 0.0, 1.0))), pm);
+}
+
 SlideFadeGhost::SlideFadeGhost(const QPixmap& snapshot, const QRect& place, QWidget* parent)
     : QWidget(parent), snapshot_(snapshot) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -131,6 +149,31 @@ SlideFadeGhost* playOut(QWidget* widget, int ms, const QEasingCurve& curve, bool
 SlideFadeGhost* leave(QWidget* widget, int ms, const QEasingCurve& curve) { return playOut(widget, ms, curve, false); }
 
 SlideFadeGhost* hide(QWidget* widget, int ms, const QEasingCurve& curve) { return playOut(widget, ms, curve, true); }
+
+QVariantAnimation* shift(QWidget* widget, double from, int ms, const QEasingCurve& curve) {
+    if (!widget || from == 0 || !Animations::enabled() || ms <= 0 || !widget->isVisible()) return nullptr;
+    if (dynamic_cast<SlideFadeEffect*>(widget->graphicsEffect())) return nullptr;
+    // A move that interrupts another starts from where the widget is drawn now.
+    if (auto* running = dynamic_cast<ShiftEffect*>(widget->graphicsEffect()))
+        from += running->offset() * (1.0 - running->progress());
+    auto* effect = new ShiftEffect(from);
+    widget->setGraphicsEffect(effect);
+    QPointer<QWidget> w(widget);
+    QPointer<ShiftEffect> e(effect);
+    auto* anim = new QVariantAnimation(widget);
+    anim->setStartValue(0.0);
+    anim->setEndValue(1.0);
+    anim->setDuration(ms);
+    anim->setEasingCurve(curve);
+    QObject::connect(anim, &QVariantAnimation::valueChanged, effect, [e](const QVariant& v) {
+        if (e) e->setProgress(v.toDouble());
+    });
+    QObject::connect(anim, &QAbstractAnimation::finished, widget, [w, e] {
+        if (w && e && w->graphicsEffect() == e) w->setGraphicsEffect(nullptr);
+    });
+    anim->start(QAbstractAnimation::DeleteWhenStopped);
+    return anim;
+}
 
 double progress(const QWidget* widget) {
     if (!widget) return 1.0;

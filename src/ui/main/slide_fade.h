@@ -34,6 +34,25 @@ private:
     double progress_ = 0.0;
 };
 
+// Draws its widget moved down by offset × (1 − progress): a view that moved in its list
+// travels from where it was to its new place.
+class ShiftEffect : public QGraphicsEffect {
+    Q_OBJECT
+public:
+    ShiftEffect(double offset, QObject* parent = nullptr);
+    double offset() const { return offset_; }
+    double progress() const { return progress_; }
+    void setProgress(double progress);
+    QRectF boundingRectFor(const QRectF& rect) const override;
+
+protected:
+    void draw(QPainter* painter) override;
+
+private:
+    double offset_;
+    double progress_ = 0.0;
+};
+
 // The snapshot of a view that left, fading and moving up at the place the view had.
 class SlideFadeGhost : public QWidget {
     Q_OBJECT
@@ -62,6 +81,9 @@ QVariantAnimation* enter(QWidget* widget, int ms, const QEasingCurve& curve = Ki
 SlideFadeGhost* leave(QWidget* widget, int ms, const QEasingCurve& curve = KitEasing::easeInOut());
 // The same way out for a widget that stays in its layout, only hidden.
 SlideFadeGhost* hide(QWidget* widget, int ms, const QEasingCurve& curve = KitEasing::easeInOut());
+// Lets a widget that moved from `from` points below its place (negative: above) travel to
+// its place. Nothing happens while the widget is on its way in.
+QVariantAnimation* shift(QWidget* widget, double from, int ms, const QEasingCurve& curve = KitEasing::easeInOut());
 // How far a widget is through its way in (1 when it has no transition running).
 double progress(const QWidget* widget);
 

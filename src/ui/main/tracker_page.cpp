@@ -183,13 +183,21 @@ void TrackerPage::sync() {
     for (auto& [name, header] : headers_) left.push_back(header);
     cards_ = std::move(cards);
     headers_ = std::move(headers);
+    const std::map<QWidget*, int> before = listPlaces();
     if (wanted != order_) {
         for (size_t i = 0; i < wanted.size(); ++i) {
             if (list_->indexOf(wanted[i]) != static_cast<int>(i)) list_->insertWidget(static_cast<int>(i), wanted[i]);
         }
         order_ = wanted;
     }
-    moveList(joined, left);
+    moveList(joined, left, before);
+}
+
+std::map<QWidget*, int> TrackerPage::listPlaces() const {
+    std::map<QWidget*, int> out;
+    if (!isVisible()) return out;
+    for (QWidget* w : order_) out[w] = w->y();
+    return out;
 }
 
 void TrackerPage::syncSearchField(bool shown) {
@@ -203,19 +211,29 @@ void TrackerPage::syncSearchField(bool shown) {
     }
 }
 
-void TrackerPage::moveList(const std::vector<QWidget*>& joined, const std::vector<QWidget*>& left) {
+void TrackerPage::moveList(const std::vector<QWidget*>& joined, const std::vector<QWidget*>& left,
+                           const std::map<QWidget*, int>& before) {
     // While the page is on screen, arrivals and departures slide from and to the top edge
     // while fading; a page filled out of sight shows its list at once.
     const bool animate = isVisible();
+    if (!animate) movedOrder_ = order_;
     for (QWidget* w : left) {
         if (animate) SlideFade::leave(w, listMotionMs);
         else retire(w);
     }
     if (!animate) return;
-    for (QWidget* w : joined) {
-        w->show();
-        SlideFade::enter(w, listMotionMs);
+    for (QWidget* w : joined) w->show();
+    // Cards that stay travel from their old place to their new one.
+    const bool changed = !joined.empty() || !left.empty() || order_ != movedOrder_;
+    movedOrder_ = order_;
+    if (!before.empty() && changed) {
+        list_->activate();
+        for (QWidget* w : order_) {
+            const auto it = before.find(w);
+            if (it != before.end() && it->second != w->y()) SlideFade::shift(w, it->second - w->y(), listMotionMs);
+        }
     }
+    for (QWidget* w : joined) SlideFade::enter(w, listMotionMs);
 }
 
 bool TrackerPage::searchShown() const { return !search_->isHidden(); }

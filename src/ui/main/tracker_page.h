@@ -51,7 +51,9 @@ public:
     ProjectCard* card(const QString& project) const;
 
 private:
-    void moveList(const std::vector<QWidget*>& joined, const std::vector<QWidget*>& left);
+    std::map<QWidget*, int> listPlaces() const;
+    void moveList(const std::vector<QWidget*>& joined, const std::vector<QWidget*>& left,
+                  const std::map<QWidget*, int>& before);
     void syncSearchField(bool shown);
 
     AppModel* model_;
@@ -68,4 +70,5 @@ private:
     std::map<QString, ProjectCard*> cards_;
     std::map<QString, ClientHeader*> headers_;
     std::vector<QWidget*> order_;
+    std::vector<QWidget*> movedOrder_;  // the order the last list motion started from
 };

@@ -82,6 +82,19 @@ TEST_F(MainMotion, CardsJoinAndLeaveTheListThenSettleInPlace) {
     EXPECT_TRUE(beta->isVisible());
     EXPECT_EQ(cardNames(page), QStringList({"Beta", "Alpha"}));
 
+    // Alpha edited last moves to the top: both cards travel to their new places.
+    const int top = beta->y();
+    seg(QStringLiteral("Alpha"), Category::editing, at(2026, 3, 18, 12), 300);
+    refresh();
+    EXPECT_EQ(cardNames(page), QStringList({"Alpha", "Beta"}));
+    EXPECT_EQ(alpha->y(), top);
+    auto* moving = dynamic_cast<ShiftEffect*>(alpha->graphicsEffect());
+    ASSERT_TRUE(moving);
+    EXPECT_GT(moving->offset(), 0);  // drawn from its old place below
+    EXPECT_TRUE(dynamic_cast<ShiftEffect*>(beta->graphicsEffect()));
+    runToEnd(&page);
+    EXPECT_FALSE(alpha->graphicsEffect());
+    EXPECT_FALSE(beta->graphicsEffect());
     model->setSearch(QStringLiteral("Beta"));
     settle();
     EXPECT_EQ(cardNames(page), QStringList({"Beta"}));
