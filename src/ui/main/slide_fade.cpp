@@ -116,7 +116,8 @@ SlideFadeGhost* playOut(QWidget* widget, int ms, const QEasingCurve& curve, bool
         if (keep) w->hide();
         else retire(w);
     };
-    if (!Animations::enabled() || ms <= 0 || !widget->isVisible() || !parent) {
+    // Only what can be seen needs a snapshot (a long list scrolled away has many cards).
+    if (!Animations::enabled() || ms <= 0 || !widget->isVisible() || !parent || widget->visibleRegion().isEmpty()) {
         takeOut(widget);
         return nullptr;
     }
