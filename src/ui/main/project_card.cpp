@@ -5,6 +5,7 @@
 #include "foundation/theme.h"
 #include "model/app_model.h"
 #include "model/billing_step.h"
+#include "ui/kit/animations.h"
 #include "ui/kit/card_background.h"
 #include "ui/kit/category_bar.h"
 #include "ui/kit/category_legend.h"
@@ -27,6 +28,8 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QContextMenuEvent>
+#include <QGraphicsOpacityEffect>
+#include <QVariantAnimation>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -279,7 +282,7 @@ void ProjectCard::sync() {
         phases_->setTotals(row_.phases);
 
         const bool showDetails = hovering_ || expanded();
-        showIf(detailsInner_, showDetails);
+        fadeDetails(showDetails);
         const bool grouped = m.groupByClient() && m.period() != Period::session;
         showIf(client_, row_.client.has_value() && !grouped);
         if (row_.client) client_->setText(*row_.client);
@@ -428,6 +431,41 @@ void ProjectCard::setHovering(bool on) {
 double ProjectCard::hoverProgress() const { return hover_->value(); }
 
 double ProjectCard::liftOffset() const { return row_.completedAt ? 0.0 : kLift * hover_->value(); }
+
+void ProjectCard::fadeDetails(bool on) {
+    // The details row fades in and out with the hover (ease-out, 0.18 s); its room stays.
+    if (detailsOn_ == on) return;
+    detailsOn_ = on;
+    if (detailsFade_) detailsFade_->stop();
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(detailsInner_->graphicsEffect());
+    if (!Animations::enabled() || !isVisible()) {
+        if (effect) detailsInner_->setGraphicsEffect(nullptr);
+        showIf(detailsInner_, on);
+        return;
+    }
+    const double from = effect ? effect->opacity() : (detailsInner_->isHidden() ? 0.0 : 1.0);
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect;
+        detailsInner_->setGraphicsEffect(effect);
+    }
+    effect->setOpacity(from);
+    detailsInner_->show();
+    if (!detailsFade_) {
+        detailsFade_ = new QVariantAnimation(this);
+        detailsFade_->setDuration(kHoverMs);
+        detailsFade_->setEasingCurve(KitEasing::easeOut());
+        connect(detailsFade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            if (auto* e = qobject_cast<QGraphicsOpacityEffect*>(detailsInner_->graphicsEffect())) e->setOpacity(v.toDouble());
+        });
+        connect(detailsFade_, &QAbstractAnimation::finished, this, [this] {
+            detailsInner_->setGraphicsEffect(nullptr);
+            showIf(detailsInner_, detailsOn_.value_or(false));
+        });
+    }
+    detailsFade_->setStartValue(from);
+    detailsFade_->setEndValue(on ? 1.0 : 0.0);
+    detailsFade_->start();
+}
 
 void ProjectCard::applyHover() {
     // The content rises with the card's look; the card keeps its place and size in the list.

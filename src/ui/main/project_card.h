@@ -30,6 +30,7 @@ class SoftReveal;
 class SymbolView;
 class Tag;
 class QVBoxLayout;
+class QVariantAnimation;
 
 // The card's own right-click menu.
 std::vector<MenuEntry> projectCardMenu(AppModel& model, const QString& project, bool completed);
@@ -94,6 +95,7 @@ private:
 
     void syncExpanded();
     void applyHover();
+    void fadeDetails(bool on);
     void syncCostList(QVBoxLayout* col);
     std::optional<QString> computeEarned() const;
 
@@ -119,6 +121,8 @@ private:
     PhaseChips* phases_ = nullptr;
     QWidget* details_ = nullptr;
     QWidget* detailsInner_ = nullptr;
+    std::optional<bool> detailsOn_;
+    QVariantAnimation* detailsFade_ = nullptr;
     Tag* client_ = nullptr;
     KitLabel* badge_ = nullptr;
     KitLabel* edited_ = nullptr;

@@ -131,12 +131,15 @@ TEST_F(MainMotion, OpenCardsLiftTwoPointsWhileHovered) {
     QCoreApplication::processEvents();
     EXPECT_EQ(name->mapTo(open, QPoint()).y(), restY - 2);
     EXPECT_EQ(open->geometry(), place);  // the list does not move
+    EXPECT_TRUE(open->detailsShown());     // faded in with the hover
+    for (QWidget* w : open->findChildren<QWidget*>()) EXPECT_FALSE(w->graphicsEffect());
 
     open->setHovering(false);
     runToEnd(open);
     EXPECT_DOUBLE_EQ(open->liftOffset(), 0.0);
     QCoreApplication::processEvents();
     EXPECT_EQ(name->mapTo(open, QPoint()).y(), restY);
+    EXPECT_FALSE(open->detailsShown());
 
     done->setHovering(true);
     runToEnd(done);
