@@ -9,46 +9,33 @@
 
 #include <algorithm>
 
-SlideFadeEffect::SlideFadeEffect(QObject* parent) : QGraphicsEffect(parent) {}
+MotionEffect::MotionEffect(Kind kind, double offset, QObject* parent)
+    : QGraphicsEffect(parent), kind_(kind), offset_(offset) {}
 
-void SlideFadeEffect::setProgress(double progress) {
+double MotionEffect::offset() const {
+    return kind_ == Kind::slideFade ? -sourceBoundingRect(Qt::LogicalCoordinates).height() : offset_;
+}
+
+void MotionEffect::setProgress(double progress) {
     if (progress == progress_) return;
     progress_ = progress;
     update();
 }
 
-QRectF SlideFadeEffect::boundingRectFor(const QRectF& rect) const {
-    return rect.united(rect.translated(0, -rect.height()));
+QRectF MotionEffect::boundingRectFor(const QRectF& rect) const {
+    return rect.united(rect.translated(0, kind_ == Kind::slideFade ? -rect.height() : offset_));
 }
 
-void SlideFadeEffect::draw(QPainter* painter) {
+void MotionEffect::draw(QPainter* painter) {
     const double t = std::clamp(progress_, 0.0, 1.0);
-    if (t <= 0) return;
-    QPoint offset;
-    const QPixmap pm = sourcePixmap(Qt::LogicalCoordinates, &offset);
-    const double dy = (1.0 - t) * sourceBoundingRect(Qt::LogicalCoordinates).height();
-    painter->save();
-    painter->setOpacity(painter->opacity() * t);
-    painter->drawPixmap(QPointF(offset) - QPointF(0, dy), pm);
-    painter->restore();
-}
-
-ShiftEffect::ShiftEffect(double offset, QObject* parent) : QGraphicsEffect(parent), offset_(offset) {}
-
-void ShiftEffect::setProgress(double progress) {
-    if (progress == progress_) return;
-    progress_ = progress;
-    update();
-}
-
-QRectF ShiftEffect::boundingRectFor(const QRectF& rect) const {
-    return rect.united(rect.translated(0, offset_));
-}
-
-void ShiftEffect::draw(QPainter* painter) {
+    const bool fades = kind_ == Kind::slideFade;
+    if (fades && t <= 0) return;
     QPoint at;
     const QPixmap pm = sourcePixmap(Qt::LogicalCoordinates, &at);
-    painter->drawPixmap(QPointF(at) + QPointF(0, offset_ * (1.0 - std::clamp(progress_, 0.0, 1.0))), pm);
+    painter->save();
+    if (fades) painter->setOpacity(painter->opacity() * t);
+    painter->drawPixmap(QPointF(at) + QPointF(0, offset() * (1.0 - t)), pm);
+    painter->restore();
 }
 
 SlideFadeGhost::SlideFadeGhost(const QPixmap& snapshot, const QRect& place, QWidget* parent)
@@ -73,26 +60,24 @@ void SlideFadeGhost::paintEvent(QPaintEvent*) {
     p.drawPixmap(QPointF(0, h - (1.0 - t) * h), snapshot_);
 }
 
-namespace SlideFade {
+namespace {
 
-QVariantAnimation* enter(QWidget* widget, int ms, const QEasingCurve& curve, std::function<void(double)> onStep) {
-    if (!widget) return nullptr;
-    QWidget* parent = widget->parentWidget();
-    const bool explicitlyHidden = widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide);
-    if (!Animations::enabled() || ms <= 0 || explicitlyHidden || !parent || !parent->isVisible()) {
-        if (onStep) onStep(1.0);
-        return nullptr;
-    }
-    widget->show();
-    auto* effect = new SlideFadeEffect;
-    widget->setGraphicsEffect(effect);  // replaces (and deletes) a transition still running
-    QPointer<QWidget> w(widget);
-    QPointer<SlideFadeEffect> e(effect);
-    auto* anim = new QVariantAnimation(widget);
-    anim->setStartValue(0.0);
-    anim->setEndValue(1.0);
+QVariantAnimation* animation(QObject* owner, double from, double to, int ms, const QEasingCurve& curve) {
+    auto* anim = new QVariantAnimation(owner);
+    anim->setStartValue(from);
+    anim->setEndValue(to);
     anim->setDuration(ms);
     anim->setEasingCurve(curve);
+    return anim;
+}
+
+// Runs a motion effect on a widget from 0 to 1 and takes it off at the end.
+QVariantAnimation* play(QWidget* widget, MotionEffect* effect, int ms, const QEasingCurve& curve,
+                        std::function<void(double)> onStep) {
+    widget->setGraphicsEffect(effect);  // replaces (and deletes) a motion still running
+    QPointer<QWidget> w(widget);
+    QPointer<MotionEffect> e(effect);
+    auto* anim = animation(widget, 0.0, 1.0, ms, curve);
     QObject::connect(anim, &QVariantAnimation::valueChanged, effect, [e, onStep](const QVariant& v) {
         if (!e) return;
         e->setProgress(v.toDouble());
@@ -105,6 +90,27 @@ QVariantAnimation* enter(QWidget* widget, int ms, const QEasingCurve& curve, std
     if (onStep) onStep(0.0);
     anim->start(QAbstractAnimation::DeleteWhenStopped);
     return anim;
+}
+
+MotionEffect* motionOf(const QWidget* widget, MotionEffect::Kind kind) {
+    auto* e = widget ? dynamic_cast<MotionEffect*>(widget->graphicsEffect()) : nullptr;
+    return e && e->kind() == kind ? e : nullptr;
+}
+
+}  // namespace
+
+namespace SlideFade {
+
+QVariantAnimation* enter(QWidget* widget, int ms, const QEasingCurve& curve, std::function<void(double)> onStep) {
+    if (!widget) return nullptr;
+    QWidget* parent = widget->parentWidget();
+    const bool explicitlyHidden = widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide);
+    if (!Animations::enabled() || ms <= 0 || explicitlyHidden || !parent || !parent->isVisible()) {
+        if (onStep) onStep(1.0);
+        return nullptr;
+    }
+    widget->show();
+    return play(widget, new MotionEffect(MotionEffect::Kind::slideFade), ms, curve, std::move(onStep));
 }
 
 namespace {
@@ -130,11 +136,7 @@ SlideFadeGhost* playOut(QWidget* widget, int ms, const QEasingCurve& curve, bool
     ghost->setProgress(start);
     ghost->show();
     ghost->raise();
-    auto* anim = new QVariantAnimation(ghost);
-    anim->setStartValue(start);
-    anim->setEndValue(0.0);
-    anim->setDuration(ms);
-    anim->setEasingCurve(curve);
+    auto* anim = animation(ghost, start, 0.0, ms, curve);
     QObject::connect(anim, &QVariantAnimation::valueChanged, ghost,
                      [ghost](const QVariant& v) { ghost->setProgress(v.toDouble()); });
     QObject::connect(anim, &QAbstractAnimation::finished, ghost, [ghost] {
@@ -153,32 +155,16 @@ SlideFadeGhost* hide(QWidget* widget, int ms, const QEasingCurve& curve) { retur
 
 QVariantAnimation* shift(QWidget* widget, double from, int ms, const QEasingCurve& curve) {
     if (!widget || from == 0 || !Animations::enabled() || ms <= 0 || !widget->isVisible()) return nullptr;
-    if (dynamic_cast<SlideFadeEffect*>(widget->graphicsEffect())) return nullptr;
+    if (motionOf(widget, MotionEffect::Kind::slideFade)) return nullptr;
     // A move that interrupts another starts from where the widget is drawn now.
-    if (auto* running = dynamic_cast<ShiftEffect*>(widget->graphicsEffect()))
+    if (const MotionEffect* running = motionOf(widget, MotionEffect::Kind::shift))
         from += running->offset() * (1.0 - running->progress());
-    auto* effect = new ShiftEffect(from);
-    widget->setGraphicsEffect(effect);
-    QPointer<QWidget> w(widget);
-    QPointer<ShiftEffect> e(effect);
-    auto* anim = new QVariantAnimation(widget);
-    anim->setStartValue(0.0);
-    anim->setEndValue(1.0);
-    anim->setDuration(ms);
-    anim->setEasingCurve(curve);
-    QObject::connect(anim, &QVariantAnimation::valueChanged, effect, [e](const QVariant& v) {
-        if (e) e->setProgress(v.toDouble());
-    });
-    QObject::connect(anim, &QAbstractAnimation::finished, widget, [w, e] {
-        if (w && e && w->graphicsEffect() == e) w->setGraphicsEffect(nullptr);
-    });
-    anim->start(QAbstractAnimation::DeleteWhenStopped);
-    return anim;
+    return play(widget, new MotionEffect(MotionEffect::Kind::shift, from), ms, curve, {});
 }
 
 double progress(const QWidget* widget) {
     if (!widget) return 1.0;
-    if (const auto* e = dynamic_cast<const SlideFadeEffect*>(widget->graphicsEffect())) return e->progress();
+    if (const MotionEffect* e = motionOf(widget, MotionEffect::Kind::slideFade)) return e->progress();
     return 1.0;
 }
 

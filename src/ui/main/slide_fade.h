@@ -18,11 +18,17 @@
 
 class QVariantAnimation;
 
-// Draws its widget moved up by (1 − progress) × its height at progress opacity.
-class SlideFadeEffect : public QGraphicsEffect {
+// Draws its widget part of the way from somewhere else: a joining view comes down from the
+// top edge by its own height at progress opacity; a view that moved in its list travels from
+// `offset` points below its place (negative: above). At progress 1 it is drawn in place.
+class MotionEffect : public QGraphicsEffect {
     Q_OBJECT
 public:
-    explicit SlideFadeEffect(QObject* parent = nullptr);
+    enum class Kind { slideFade, shift };
+    MotionEffect(Kind kind, double offset = 0, QObject* parent = nullptr);
+    Kind kind() const { return kind_; }
+    // The offset at progress 0 (for a slide: minus the height).
+    double offset() const;
     double progress() const { return progress_; }
     void setProgress(double progress);
     QRectF boundingRectFor(const QRectF& rect) const override;
@@ -31,24 +37,7 @@ protected:
     void draw(QPainter* painter) override;
 
 private:
-    double progress_ = 0.0;
-};
-
-// Draws its widget moved down by offset × (1 − progress): a view that moved in its list
-// travels from where it was to its new place.
-class ShiftEffect : public QGraphicsEffect {
-    Q_OBJECT
-public:
-    ShiftEffect(double offset, QObject* parent = nullptr);
-    double offset() const { return offset_; }
-    double progress() const { return progress_; }
-    void setProgress(double progress);
-    QRectF boundingRectFor(const QRectF& rect) const override;
-
-protected:
-    void draw(QPainter* painter) override;
-
-private:
+    Kind kind_;
     double offset_;
     double progress_ = 0.0;
 };

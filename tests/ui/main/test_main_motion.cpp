@@ -39,6 +39,11 @@ void runToEnd(QObject* root) {
     }
 }
 
+bool isMotion(const QWidget* w, MotionEffect::Kind kind) {
+    const auto* e = dynamic_cast<const MotionEffect*>(w->graphicsEffect());
+    return e && e->kind() == kind;
+}
+
 QStringList cardNames(const TrackerPage& page) {
     QStringList out;
     for (const ProjectCard* c : page.cards()) out << c->row().name;
@@ -73,7 +78,7 @@ TEST_F(MainMotion, CardsJoinAndLeaveTheListThenSettleInPlace) {
     refresh();
     ProjectCard* beta = page.card(QStringLiteral("Beta"));
     ASSERT_TRUE(beta);
-    EXPECT_TRUE(dynamic_cast<SlideFadeEffect*>(beta->graphicsEffect()));
+    EXPECT_TRUE(isMotion(beta, MotionEffect::Kind::slideFade));
     EXPECT_LT(SlideFade::progress(beta), 1.0);
     refresh();  // the per-second refresh keeps the joining card
     EXPECT_EQ(page.card(QStringLiteral("Beta")), beta);
@@ -88,10 +93,10 @@ TEST_F(MainMotion, CardsJoinAndLeaveTheListThenSettleInPlace) {
     refresh();
     EXPECT_EQ(cardNames(page), QStringList({"Alpha", "Beta"}));
     EXPECT_EQ(alpha->y(), top);
-    auto* moving = dynamic_cast<ShiftEffect*>(alpha->graphicsEffect());
-    ASSERT_TRUE(moving);
+    auto* moving = dynamic_cast<MotionEffect*>(alpha->graphicsEffect());
+    ASSERT_TRUE(isMotion(alpha, MotionEffect::Kind::shift));
     EXPECT_GT(moving->offset(), 0);  // drawn from its old place below
-    EXPECT_TRUE(dynamic_cast<ShiftEffect*>(beta->graphicsEffect()));
+    EXPECT_TRUE(isMotion(beta, MotionEffect::Kind::shift));
     runToEnd(&page);
     EXPECT_FALSE(alpha->graphicsEffect());
     EXPECT_FALSE(beta->graphicsEffect());
@@ -282,7 +287,7 @@ TEST_F(MainMotion, SearchFieldSlidesInAndOut) {
     model->setShowSearch(true);
     settle();
     EXPECT_TRUE(page.searchShown());
-    EXPECT_TRUE(dynamic_cast<SlideFadeEffect*>(field->graphicsEffect()));
+    EXPECT_TRUE(isMotion(field, MotionEffect::Kind::slideFade));
     runToEnd(&page);
     EXPECT_FALSE(field->graphicsEffect());
     EXPECT_TRUE(field->isVisible());
