@@ -329,6 +329,11 @@ TEST_F(TrackerPageTest, RevisionRowsShareAndMenus) {
     ASSERT_TRUE(list);
     EXPECT_EQ(list->rowCount(), 2);
     EXPECT_EQ(list->summaryText(), "Revisions took 25% of this project.");
+    const std::vector<QWidget*> views = list->rowViews();
+    seg("Promo", Category::color, at(2026, 3, 18, 9), 2400);  // more time in the current revision
+    refresh();
+    EXPECT_EQ(list->rowViews(), views);  // rows kept by identity, updated in place
+    EXPECT_EQ(list->summaryText(), "Revisions took 50% of this project.");
     const auto stats = model->revisionStats().at("Promo");
     EXPECT_TRUE(revisionMenu(*model, "Promo", stats[0]).empty());
     const auto menu = revisionMenu(*model, "Promo", stats[1]);
