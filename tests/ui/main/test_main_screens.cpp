@@ -7,6 +7,7 @@
 #include "foundation/theme.h"
 #include "ui/main/main_view.h"
 #include "ui/main/mini_view.h"
+#include "ui/main/project_card.h"
 #include "ui/main/tracker_page.h"
 
 #include <QDir>
@@ -29,7 +30,7 @@ void saveOnBackground(QWidget& w, const QString& name, bool dark) {
     const QString file = outDir() + '/' + name + (dark ? "-dark.png" : "-light.png");
     QPixmap shot(w.size());
     shot.fill(Theme::bg());
-    w.render(&shot);
+    w.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
     EXPECT_TRUE(shot.save(file)) << file.toStdString();
 }
 
@@ -102,6 +103,10 @@ TEST_F(MainScreens, MainWindowAndMiniTimer) {
                 whole.resize(880, 2600);
                 whole.show();
                 refresh();
+                // One card hovered: lifted, with its details row.
+                ASSERT_TRUE(whole.card(QStringLiteral("Podcast S2")));
+                whole.card(QStringLiteral("Podcast S2"))->setHovering(true);
+                settle();
                 saveOnBackground(whole, QStringLiteral("tracker-page-full"), dark);
             }
         }
