@@ -169,13 +169,15 @@ Sidebar::Sidebar(AppModel* model, QWidget* parent) : QWidget(parent), model_(mod
     openTimer_->setAttribute(Qt::WA_TransparentForMouseEvents);
     ol->addWidget(openTimer_);
     col->addWidget(openLive_);
-    col->addSpacing(6);
     iconLive_ = new ClickBox(0, {}, back);
     iconLive_->setFixedSize(36, 30);
     iconDot_ = new PulseDot(Theme::off(), false, 8, iconLive_);
     iconDot_->setAttribute(Qt::WA_TransparentForMouseEvents);
     iconDot_->move((36 - iconDot_->sizeHint().width()) / 2, (30 - iconDot_->sizeHint().height()) / 2);
     col->addWidget(iconLive_, 0, Qt::AlignHCenter);
+    // The room below the live box: 6 under the open box, 4 under the dot, none without a box.
+    liveGap_ = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    col->addSpacerItem(liveGap_);
 
     settings_ = new SideItem(QStringLiteral("gearshape"), QStringLiteral("Settings"), [m] {
         if (m) m->setSection(AppSection::settings);
@@ -223,6 +225,11 @@ void Sidebar::sync() {
     const std::optional<QString>& project = m.status().project;
     showIf(openLive_, !icons && project.has_value());
     showIf(iconLive_, icons);
+    const int gap = icons ? 4 : project ? 6 : 0;
+    if (liveGap_->sizeHint().height() != gap) {
+        liveGap_->changeSize(0, gap, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        column_->invalidate();
+    }
     if (!icons && project) {
         openDot_->setColor(live);
         openDot_->setActive(counting);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+class QSpacerItem;
 class AppModel;
 class IconButton;
 class KitLabel;
@@ -81,4 +82,5 @@ private:
     QWidget* iconLive_ = nullptr;
     PulseDot* iconDot_ = nullptr;
     QLayout* column_ = nullptr;
+    QSpacerItem* liveGap_ = nullptr;
 };
