@@ -259,8 +259,8 @@ void ProjectCard::sync() {
         if (pulsing) dot_->setColor(m.liveColor());
         name_->setText(row_.name);
         showIf(noteMark_, noted);
-        noteMark_->setColor(hovering_ ? std::function<QColor()>([] { return QColor(Qt::transparent); })
-                                      : std::function<QColor()>(Theme::dim));
+        // The notes mark gives way to the details while hovered, fading with the hover.
+        noteMark_->setColor([this] { return KitPaint::faded(Theme::dim(), 1.0 - hover_->value()); });
         showIf(newTag_, row_.isNew);
         const auto film = row_.phases.filmText();
         total_->setText(!post && film ? *film : fmtHM(row_.total));
@@ -332,7 +332,8 @@ void ProjectCard::sync() {
         doneTotal_->setText(fmtHM(row_.total));
         const std::optional<QString> earned = computeEarned();
         earned_->setText(earned.value_or(QStringLiteral(" ")));
-        earned_->setFixedColor(hovering_ && earned ? Theme::doneText() : QColor(Qt::transparent));
+        earnedShown_ = earned.has_value();
+        earned_->setColor([this] { return earnedShown_ ? KitPaint::faded(Theme::doneText(), hover_->value()) : QColor(Qt::transparent); });
         setTip(earned_, earned == QStringLiteral("Retainer") ? QStringLiteral("Covered by the client's retainer")
                                                               : QStringLiteral("What this project earned"));
     }
@@ -474,6 +475,8 @@ void ProjectCard::applyHover() {
         liftShown_ = lift;
         layout_->setContentsMargins(14, 12 + kLift - lift, 14, 12 + lift);
     }
+    noteMark_->update();
+    earned_->update();
     update();
 }
 

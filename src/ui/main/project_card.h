@@ -137,6 +137,7 @@ private:
     BillingTrail* billingTrail_ = nullptr;
     KitLabel* doneTotal_ = nullptr;
     KitLabel* earned_ = nullptr;
+    bool earnedShown_ = false;
 
     SoftReveal* reveal_ = nullptr;
     QWidget* expandedBox_ = nullptr;

@@ -5,6 +5,8 @@
 
 #include "main_fixture.h"
 
+#include "foundation/money.h"
+#include "foundation/theme.h"
 #include "ui/kit/animations.h"
 #include "ui/kit/kit_label.h"
 #include "ui/kit/kit_paint.h"
@@ -117,6 +119,7 @@ TEST_F(MainMotion, OpenCardsLiftTwoPointsWhileHovered) {
     seg(QStringLiteral("Open"), Category::editing, at(2026, 3, 18, 9), 3600);
     seg(QStringLiteral("Done"), Category::editing, at(2026, 3, 18, 7), 3600);
     store->setCompleted(QStringLiteral("Done"), at(2026, 3, 18, 8));
+    store->setBudget(QStringLiteral("Done"), 0, 80, 0);
     TrackerPage page(model.get());
     page.resize(900, 1200);
     page.show();
@@ -146,10 +149,16 @@ TEST_F(MainMotion, OpenCardsLiftTwoPointsWhileHovered) {
     EXPECT_EQ(name->mapTo(open, QPoint()).y(), restY);
     EXPECT_FALSE(open->detailsShown());
 
+    KitLabel* earned = nullptr;
+    for (KitLabel* l : done->findChildren<KitLabel*>())
+        if (l->text() == money(80)) earned = l;
+    ASSERT_TRUE(earned);
+    EXPECT_EQ(earned->color().alpha(), 0);  // its room is kept, its text shows with the hover
     done->setHovering(true);
     runToEnd(done);
     EXPECT_DOUBLE_EQ(done->hoverProgress(), 1.0);
     EXPECT_DOUBLE_EQ(done->liftOffset(), 0.0);  // completed cards do not lift
+    EXPECT_EQ(earned->color(), Theme::doneText());
 }
 
 TEST_F(MainMotion, ExpandedSectionRevealsAndGoesAway) {
