@@ -41,6 +41,14 @@ void runToEnd(QObject* root) {
     }
 }
 
+// Views of a type without its own meta-object, counted by their C++ type.
+template <typename T>
+int countOf(const QWidget& root) {
+    int n = 0;
+    for (QWidget* w : root.findChildren<QWidget*>()) n += dynamic_cast<T*>(w) ? 1 : 0;
+    return n;
+}
+
 bool isMotion(const QWidget* w, MotionEffect::Kind kind) {
     const auto* e = dynamic_cast<const MotionEffect*>(w->graphicsEffect());
     return e && e->kind() == kind;
@@ -110,9 +118,7 @@ TEST_F(MainMotion, CardsJoinAndLeaveTheListThenSettleInPlace) {
     EXPECT_FALSE(page.card(QStringLiteral("Alpha")));
     runToEnd(&page);
     EXPECT_TRUE(page.findChildren<SlideFadeGhost*>().isEmpty());
-    int cards = 0;
-    for (QWidget* w : page.findChildren<QWidget*>()) cards += dynamic_cast<ProjectCard*>(w) ? 1 : 0;
-    EXPECT_EQ(cards, 1);
+    EXPECT_EQ(countOf<ProjectCard>(page), 1);
 }
 
 TEST_F(MainMotion, OpenCardsLiftTwoPointsWhileHovered) {
@@ -208,9 +214,7 @@ TEST_F(MainMotion, BannerSlidesInAndOut) {
     EXPECT_EQ(view.findChildren<SlideFadeGhost*>().size(), 1);
     runToEnd(&view);
     EXPECT_TRUE(view.findChildren<SlideFadeGhost*>().isEmpty());
-    int banners = 0;
-    for (QWidget* w : view.findChildren<QWidget*>()) banners += dynamic_cast<BannerView*>(w) ? 1 : 0;
-    EXPECT_EQ(banners, 0);
+    EXPECT_EQ(countOf<BannerView>(view), 0);
 }
 
 TEST_F(MainMotion, SidePanelSlidesOutKeepingItsWidthAndNarrowsToIcons) {
