@@ -177,10 +177,15 @@ ColorTween::ColorTween(QWidget* owner, QColor initial, std::function<void(const 
     };
 }
 
-QColor ColorTween::value() const { return KitPaint::mix(from_, to_, mix_->value()); }
+ColorTween::~ColorTween() {
+    // The value lives on with its owner a little longer; it must not call back into us.
+    if (mix_) mix_->onChange = nullptr;
+}
+
+QColor ColorTween::value() const { return KitPaint::mix(from_, to_, mix_ ? mix_->value() : 1.0); }
 
 void ColorTween::moveTo(const QColor& color, int ms) {
-    if (color == to_) return;
+    if (color == to_ || !mix_) return;
     from_ = value();
     to_ = color;
     mix_->setValue(0.0);

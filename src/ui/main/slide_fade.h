@@ -82,6 +82,9 @@ double progress(const QWidget* widget);
 class ColorTween {
 public:
     ColorTween(QWidget* owner, QColor initial, std::function<void(const QColor&)> apply);
+    ~ColorTween();
+    ColorTween(const ColorTween&) = delete;
+    ColorTween& operator=(const ColorTween&) = delete;
     // Moves to color over ms milliseconds (at once when ms is 0 or animations are off).
     void moveTo(const QColor& color, int ms);
     QColor target() const { return to_; }
@@ -89,6 +92,6 @@ public:
 
 private:
     QColor from_, to_;
-    AnimatedValue* mix_ = nullptr;
+    QPointer<AnimatedValue> mix_;  // owned by the owner widget
     std::function<void(const QColor&)> apply_;
 };
