@@ -262,7 +262,10 @@ void LiveCard::sync() {
 
     // Pill.
     pillDot_->setActive(m.isCounting());
-    pillText_->setText(capitalizedWords(m.stateLabel()));
+    const QString state = capitalizedWords(m.stateLabel());
+    // A new state cross-fades the pill over 0.25 s (its colour eases with it).
+    if (synced_ && state != pillText_->text()) SlideFade::fadeOver(pill_, 250);
+    pillText_->setText(state);
     QColor secondColor = Theme::muted();
     bool budgetOver = false;
     QColor tileColor = Theme::positive();

@@ -38,11 +38,11 @@ void MotionEffect::draw(QPainter* painter) {
     painter->restore();
 }
 
-SlideFadeGhost::SlideFadeGhost(const QPixmap& snapshot, const QRect& place, QWidget* parent)
-    : QWidget(parent), snapshot_(snapshot) {
+SlideFadeGhost::SlideFadeGhost(const QPixmap& snapshot, const QRect& place, QWidget* parent, bool moves)
+    : QWidget(parent), snapshot_(snapshot), moves_(moves) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     // Room above the place for the way up.
-    setGeometry(place.adjusted(0, -place.height(), 0, 0));
+    setGeometry(moves ? place.adjusted(0, -place.height(), 0, 0) : place);
 }
 
 void SlideFadeGhost::setProgress(double progress) {
@@ -56,6 +56,10 @@ void SlideFadeGhost::paintEvent(QPaintEvent*) {
     if (t <= 0 || snapshot_.isNull()) return;
     QPainter p(this);
     p.setOpacity(t);
+    if (!moves_) {
+        p.drawPixmap(QPointF(0, 0), snapshot_);
+        return;
+    }
     const double h = height() / 2.0;
     p.drawPixmap(QPointF(0, h - (1.0 - t) * h), snapshot_);
 }
@@ -115,12 +119,14 @@ QVariantAnimation* enter(QWidget* widget, int ms, const QEasingCurve& curve, std
 
 namespace {
 
-SlideFadeGhost* playOut(QWidget* widget, int ms, const QEasingCurve& curve, bool keep) {
+enum class Out { retire, hide, stay };
+
+SlideFadeGhost* playOut(QWidget* widget, int ms, const QEasingCurve& curve, Out out) {
     if (!widget) return nullptr;
     QWidget* parent = widget->parentWidget();
-    auto takeOut = [keep](QWidget* w) {
-        if (keep) w->hide();
-        else retire(w);
+    auto takeOut = [out](QWidget* w) {
+        if (out == Out::hide) w->hide();
+        else if (out == Out::retire) retire(w);
     };
     // Only what can be seen needs a snapshot (a long list scrolled away has many cards).
     if (!Animations::enabled() || ms <= 0 || !widget->isVisible() || !parent || widget->visibleRegion().isEmpty()) {
@@ -132,7 +138,7 @@ SlideFadeGhost* playOut(QWidget* widget, int ms, const QEasingCurve& curve, bool
     const QPixmap snapshot = widget->grab();
     const QRect place = widget->geometry();
     takeOut(widget);
-    auto* ghost = new SlideFadeGhost(snapshot, place, parent);
+    auto* ghost = new SlideFadeGhost(snapshot, place, parent, out != Out::stay);
     ghost->setProgress(start);
     ghost->show();
     ghost->raise();
@@ -149,9 +155,15 @@ SlideFadeGhost* playOut(QWidget* widget, int ms, const QEasingCurve& curve, bool
 
 }  // namespace
 
-SlideFadeGhost* leave(QWidget* widget, int ms, const QEasingCurve& curve) { return playOut(widget, ms, curve, false); }
+SlideFadeGhost* leave(QWidget* widget, int ms, const QEasingCurve& curve) {
+    return playOut(widget, ms, curve, Out::retire);
+}
 
-SlideFadeGhost* hide(QWidget* widget, int ms, const QEasingCurve& curve) { return playOut(widget, ms, curve, true); }
+SlideFadeGhost* hide(QWidget* widget, int ms, const QEasingCurve& curve) { return playOut(widget, ms, curve, Out::hide); }
+
+SlideFadeGhost* fadeOver(QWidget* widget, int ms, const QEasingCurve& curve) {
+    return playOut(widget, ms, curve, Out::stay);
+}
 
 QVariantAnimation* shift(QWidget* widget, double from, int ms, const QEasingCurve& curve) {
     if (!widget || from == 0 || !Animations::enabled() || ms <= 0 || !widget->isVisible()) return nullptr;

@@ -46,7 +46,8 @@ private:
 class SlideFadeGhost : public QWidget {
     Q_OBJECT
 public:
-    SlideFadeGhost(const QPixmap& snapshot, const QRect& place, QWidget* parent);
+    // moves: the snapshot goes up by its height as it fades; else it fades in place.
+    SlideFadeGhost(const QPixmap& snapshot, const QRect& place, QWidget* parent, bool moves = true);
     double progress() const { return progress_; }
     void setProgress(double progress);
 
@@ -55,6 +56,7 @@ protected:
 
 private:
     QPixmap snapshot_;
+    bool moves_;
     double progress_ = 1.0;
 };
 
@@ -70,6 +72,9 @@ QVariantAnimation* enter(QWidget* widget, int ms, const QEasingCurve& curve = Ki
 SlideFadeGhost* leave(QWidget* widget, int ms, const QEasingCurve& curve = KitEasing::easeInOut());
 // The same way out for a widget that stays in its layout, only hidden.
 SlideFadeGhost* hide(QWidget* widget, int ms, const QEasingCurve& curve = KitEasing::easeInOut());
+// A cross-fade for a widget about to change its look: its present look is laid over it and
+// fades out in place while the widget shows the new one. Call it before the change.
+SlideFadeGhost* fadeOver(QWidget* widget, int ms, const QEasingCurve& curve = KitEasing::easeInOut());
 // Lets a widget that moved from `from` points below its place (negative: above) travel to
 // its place. Nothing happens while the widget is on its way in.
 QVariantAnimation* shift(QWidget* widget, double from, int ms, const QEasingCurve& curve = KitEasing::easeInOut());

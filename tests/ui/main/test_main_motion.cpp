@@ -287,7 +287,10 @@ TEST_F(MainMotion, LiveCardEasesIntoOverBudgetAndGlowsWithTheRing) {
     goLive("Promo", std::nullopt, TrackState::paused);
     settle();
     EXPECT_EQ(card.pillColor(), model->liveColor());
+    EXPECT_EQ(card.stateText(), "Paused");
+    EXPECT_EQ(card.findChildren<SlideFadeGhost*>().size(), 1);  // the old state fades over the new
     runToEnd(&card);
+    EXPECT_TRUE(card.findChildren<SlideFadeGhost*>().isEmpty());
     EXPECT_EQ(card.findChildren<KitLabel*>().front()->color(), model->liveColor());
 }
 
