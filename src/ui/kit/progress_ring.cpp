@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 ProgressRing::ProgressRing(double fraction, QColor color, double size, double lineWidth,
@@ -17,7 +18,10 @@ ProgressRing::ProgressRing(double fraction, QColor color, double size, double li
     setFixedSize(int(std::lround(size)), int(std::lround(size)));
     end_ = new AnimatedValue(this, arcEnd(fraction));
     colorMix_ = new AnimatedValue(this, 1.0);
-    layer_ = new ShadowLayer(this, lineWidth + 1, [this](QPainter& p) { draw(p); });
+    glowMix_ = new AnimatedValue(this, 1.0);
+    // Room around the square for the half of the stroke outside it and for a glow.
+    layer_ = new ShadowLayer(this, lineWidth + 1 + Shadow::reach(6), [this](QPainter& p) { draw(p); });
+    glowMix_->onChange = [this] { layer_->refresh(); };
     end_->onChange = [this] { layer_->refresh(); };
     colorMix_->onChange = [this] { layer_->refresh(); };
     setContent(content);
@@ -40,6 +44,15 @@ void ProgressRing::setColor(QColor color) {
     color_ = color;
     colorMix_->setValue(0.0);
     colorMix_->animateTo(1.0, 400, KitEasing::easeInOut());
+}
+
+void ProgressRing::setGlow(QColor glow, double radius) {
+    if (glow == glow_ && radius == glowRadius_) return;
+    glowFrom_ = KitPaint::mix(glowFrom_, glow_, glowMix_->value());
+    glow_ = glow;
+    glowRadius_ = std::clamp(radius, 0.0, 6.0);
+    glowMix_->setValue(0.0);
+    glowMix_->animateTo(1.0, 400, KitEasing::easeInOut());
 }
 
 void ProgressRing::setContent(QWidget* content) {
@@ -78,6 +91,13 @@ void ProgressRing::draw(QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF sq(0, 0, size_, size_);
     p.setBrush(Qt::NoBrush);
+    const QColor glow = KitPaint::mix(glowFrom_, glow_, glowMix_->value());
+    if (glow.alpha() > 0 && glowRadius_ > 0) {
+        // The ring's shadow: its outer disc, blurred, under the strokes.
+        const double h = lineWidth_ / 2.0;
+        const QRectF disc = sq.adjusted(-h, -h, h, h);
+        Shadow::paint(p, disc, disc.width() / 2.0, glowRadius_, QPointF(0, 0), glow);
+    }
     p.setPen(QPen(Theme::raised(), lineWidth_, Qt::SolidLine, Qt::FlatCap));
     p.drawEllipse(sq);
     const double e = shownEnd();

@@ -28,6 +28,11 @@ public:
     double shownEnd() const;
     QColor shownColor() const;
 
+    // A glow around the ring, drawn like a shadow of the given radius without offset;
+    // transparent for none. Changes ease in and out over 0.4 s like the colour.
+    void setGlow(QColor glow, double radius = 6);
+    QColor glow() const { return glow_; }
+
     QSize sizeHint() const override;
 
 protected:
@@ -48,4 +53,8 @@ private:
     AnimatedValue* end_ = nullptr;
     AnimatedValue* colorMix_ = nullptr;
     ShadowLayer* layer_ = nullptr;
+    QColor glow_ = Qt::transparent;
+    QColor glowFrom_ = Qt::transparent;
+    double glowRadius_ = 6;
+    AnimatedValue* glowMix_ = nullptr;
 };

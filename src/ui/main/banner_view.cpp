@@ -5,6 +5,7 @@
 #include "ui/kit/kit_fonts.h"
 #include "ui/kit/kit_label.h"
 #include "ui/kit/kit_paint.h"
+#include "ui/kit/shadow_layer.h"
 #include "ui/main/main_widgets.h"
 
 #include <QBoxLayout>
@@ -36,7 +37,18 @@ BannerView::BannerView(const Banner& banner, std::function<void()> onClose, QWid
     close->setFixedSize(x->sizeHint());
     connect(close, &QToolButton::clicked, this, [this] { this->close(); });
     row->addWidget(close, 0, Qt::AlignTop);
+    shadow_ = new ShadowLayer(this, Shadow::reach(10) + 6, [this](QPainter& p) {
+        if (reveal_ <= 0) return;
+        const QRectF shape = QRectF(rect()).translated(0, -(1.0 - reveal_) * height());
+        Shadow::paint(p, shape, 12, 10, QPointF(0, 6), KitPaint::faded(Theme::shadow(), reveal_));
+    });
     setBanner(banner);
+}
+
+void BannerView::setRevealProgress(double progress) {
+    if (progress == reveal_) return;
+    reveal_ = progress;
+    shadow_->refresh();
 }
 
 void BannerView::setBanner(const Banner& banner) {
@@ -58,6 +70,7 @@ void BannerView::close() {
 void BannerView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    if (!shadow_->active()) shadow_->drawInto(p);
     p.fillPath(KitPaint::continuousRect(QRectF(rect()), 12),
                banner_.over ? Theme::negative() : colorFromHex(0xD98A1E));
 }

@@ -11,6 +11,7 @@
 
 class KitLabel;
 class QLabel;
+class ShadowLayer;
 class SymbolView;
 
 class BannerView : public QWidget {
@@ -22,6 +23,8 @@ public:
     QString bodyText() const;
     // Runs the close button's action.
     void close();
+    // How far the banner is through its way in (0 … 1); its shadow follows it.
+    void setRevealProgress(double progress);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -32,4 +35,6 @@ private:
     SymbolView* symbol_ = nullptr;
     KitLabel* title_ = nullptr;
     QLabel* body_ = nullptr;
+    ShadowLayer* shadow_ = nullptr;
+    double reveal_ = 1.0;
 };

@@ -9,6 +9,7 @@
 #include "ui/kit/category_legend.h"
 #include "ui/kit/eyebrow.h"
 #include "ui/kit/icon_button.h"
+#include "ui/kit/kit_fonts.h"
 #include "ui/kit/kit_label.h"
 #include "ui/kit/kit_paint.h"
 #include "ui/kit/native_menu.h"
@@ -22,9 +23,12 @@
 #include "ui/main/billing_trail.h"
 #include "ui/main/live_texts.h"
 #include "ui/main/main_widgets.h"
+#include "ui/main/slide_fade.h"
 #include "ui/main/view_sync.h"
+#include "ui/sheets/sheet_parts.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QPainter>
 #include <QPointer>
 
@@ -113,8 +117,14 @@ LiveCard::LiveCard(AppModel* model, QWidget* parent)
     done_ = new DoneButton(48, [this, m] {
         if (m && !project_.isEmpty()) m->setCompleted(project_, false);
     }, centre);
-    ring_ = new ProgressRing(0, Theme::dim(), 76, 6, centre);
-    tr->addWidget(ring_);
+    // The ring lies on the card itself over its place in the row, so that its glow may reach
+    // into the card's padding instead of being cut at the row's edge.
+    ringSpot_ = new QWidget;
+    ringSpot_->setFixedSize(76, 76);
+    tr->addWidget(ringSpot_);
+    ring_ = new ProgressRing(0, Theme::dim(), 76, 6, centre, this);
+    ringSpot_->installEventFilter(this);
+    timerRow_->installEventFilter(this);
     auto* clockCol = new QWidget;
     auto* cc = vbox(clockCol, 3);
     clock_ = label({}, 48, QFont::Bold, Theme::text, true);
@@ -147,7 +157,8 @@ LiveCard::LiveCard(AppModel* model, QWidget* parent)
     tr->addWidget(tiles);
     col->addWidget(timerRow_);
 
-    message_ = label({}, 12, QFont::Normal, Theme::muted);
+    // The tracker's explanation wraps onto as many lines as it needs.
+    message_ = new WrapText(QString(), KitFont::font(12), Theme::muted, 600);
     col->addWidget(message_);
 
     // Bottom area.
@@ -187,8 +198,62 @@ LiveCard::LiveCard(AppModel* model, QWidget* parent)
     }));
     col->addWidget(addRow_);
 
+    pillTween_ = std::make_unique<ColorTween>(this, Theme::off(), [this](const QColor& c) {
+        pillDot_->setColor(c);
+        pillText_->setFixedColor(c);
+        static_cast<FillBox*>(pill_)->setFill(fixed(KitPaint::faded(c, 0.15)));
+    });
+    secondTween_ = std::make_unique<ColorTween>(this, Theme::muted(), [this](const QColor& c) { second_->setFixedColor(c); });
+    tileTween_ = std::make_unique<ColorTween>(this, Theme::positive(), [this](const QColor& c) {
+        moneyTile_->setColor(c);
+        if (tileValueColoured_) moneyTile_->valueLabel()->setFixedColor(c);
+    });
+
     queue_ = new SyncQueue(model, this, [this] { sync(); });
     sync();
+}
+
+LiveCard::~LiveCard() = default;
+
+bool LiveCard::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ringSpot_ || watched == timerRow_) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            placeRing();
+            break;
+        default: break;
+        }
+    }
+    return CardBackground::eventFilter(watched, event);
+}
+
+void LiveCard::placeRing() {
+    if (!ring_ || !ringSpot_) return;
+    ring_->setGeometry(QRect(ringSpot_->mapTo(this, QPoint(0, 0)), ringSpot_->size()));
+    showIf(ring_, !timerRow_->isHidden());
+    ring_->raise();
+}
+
+QColor LiveCard::pillColor() const { return pillTween_->target(); }
+QColor LiveCard::secondLineColor() const { return secondTween_->target(); }
+QColor LiveCard::moneyTileColor() const { return tileTween_->target(); }
+
+void LiveCard::syncMotion(const QColor& live, const QColor& second, bool budgetOver, const QColor& tile,
+                          bool tileOver, bool tileValueColoured) {
+    // The pill eases to a new state over 0.25 s; the budget line and the money tile ease over
+    // 0.3 s when they pass into or out of "over", and follow other changes at once.
+    pillTween_->moveTo(live, synced_ ? 250 : 0);
+    secondTween_->moveTo(second, budgetOver_ && *budgetOver_ != budgetOver ? 300 : 0);
+    budgetOver_ = budgetOver;
+    tileValueColoured_ = tileValueColoured;
+    tileTween_->moveTo(tile, tileOver_ && *tileOver_ != tileOver ? 300 : 0);
+    tileOver_ = tileOver;
+    if (tileValueColoured) moneyTile_->valueLabel()->setFixedColor(tileTween_->value());
+    else moneyTile_->valueLabel()->setColor(Theme::text);
+    synced_ = true;
 }
 
 void LiveCard::sync() {
@@ -202,11 +267,15 @@ void LiveCard::sync() {
     const QColor live = m.liveColor();
 
     // Pill.
-    pillDot_->setColor(live);
     pillDot_->setActive(m.isCounting());
-    pillText_->setText(capitalizedWords(m.stateLabel()));
-    pillText_->setFixedColor(live);
-    static_cast<FillBox*>(pill_)->setFill(fixed(KitPaint::faded(live, 0.15)));
+    const QString state = capitalizedWords(m.stateLabel());
+    // A new state cross-fades the pill over 0.25 s (its colour eases with it).
+    if (synced_ && state != pillText_->text()) SlideFade::fadeOver(pill_, 250);
+    pillText_->setText(state);
+    QColor secondColor = Theme::muted();
+    bool budgetOver = false;
+    QColor tileColor = Theme::positive();
+    bool tileOver = false, tileValueColoured = false;
 
     std::optional<ProjectInfo> info;
     if (hasProject) {
@@ -240,12 +309,15 @@ void LiveCard::sync() {
         if (completed) {
             ring_->setFraction(1);
             ring_->setColor(Theme::positive());
+            ring_->setGlow(KitPaint::faded(Theme::positive(), 0.35));
         } else if (budget && budget->hasBudget()) {
             ring_->setFraction(budget->fraction());
             ring_->setColor(budget->color());
+            ring_->setGlow(budget->fraction() > 0 ? KitPaint::faded(budget->color(), 0.35) : QColor(Qt::transparent));
         } else {
             ring_->setFraction(0);
             ring_->setColor(Theme::dim());
+            ring_->setGlow(Qt::transparent);
         }
         showIf(done_, completed);
         showIf(pause_, !completed);
@@ -254,7 +326,6 @@ void LiveCard::sync() {
         clock_->setText(completed ? fmtHM(m.liveAllTimeTotal()) : m.timerText());
 
         QString second;
-        QColor secondColor = Theme::muted();
         if (completed) {
             second = QStringLiteral("Completed on ") + m.liveCompletedText();
             secondColor = Theme::positive();
@@ -262,6 +333,7 @@ void LiveCard::sync() {
             if (budget && !budget->line().isEmpty()) {
                 second = budget->line();
                 if (budget->hasBudget()) secondColor = budget->color();
+                budgetOver = budget->isOver();
             }
         } else {
             second = m.liveFilmText().isEmpty() ? QStringLiteral("Nothing filmed yet")
@@ -269,7 +341,6 @@ void LiveCard::sync() {
         }
         showIf(second_, !second.isEmpty());
         second_->setText(second);
-        second_->setFixedColor(secondColor);
         const auto& cost = m.liveCost();
         const bool costShown = cost && !cost->line().isEmpty();
         showIf(cost_, costShown);
@@ -321,9 +392,9 @@ void LiveCard::sync() {
                 note = QStringLiteral("no quote");
             }
             moneyTile_->setNote(note);
-            moneyTile_->setColor(colour);
-            if (sum > 0) moneyTile_->valueLabel()->setFixedColor(colour);
-            else moneyTile_->valueLabel()->setColor(Theme::text);
+            tileColor = colour;
+            tileOver = over;
+            tileValueColoured = sum > 0;
             const bool billedStep = step && (*step == BillingStep::invoiced || *step == BillingStep::paid);
             moneyTile_->setFraction(quoted > 0 && !billedStep ? std::optional<double>(earned / quoted)
                                                               : std::nullopt);
@@ -336,10 +407,12 @@ void LiveCard::sync() {
         }
     }
 
+    syncMotion(live, secondColor, budgetOver, tileColor, tileOver, tileValueColoured);
+
     // Message line.
     const bool message = !m.isCounting() && !completed;
     showIf(message_, message);
-    message_->setText(status.message);
+    if (message_->text() != status.message) message_->setText(status.message);
 
     // Bottom area.
     const bool ignored = status.state == TrackState::ignored;

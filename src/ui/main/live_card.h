@@ -9,10 +9,14 @@
 
 #include <QString>
 
+#include <memory>
+#include <optional>
+
 class AppModel;
 class BillingTrail;
 class CategoryBar;
 class CategoryLegend;
+class ColorTween;
 class DoneButton;
 class Eyebrow;
 class IconButton;
@@ -24,12 +28,14 @@ class PulseDot;
 class StatCard;
 class SyncQueue;
 class Tag;
+class WrapText;
 
 class LiveCard : public CardBackground {
 public:
     static constexpr double statCardWidth = 160;
 
     explicit LiveCard(AppModel* model, QWidget* parent = nullptr);
+    ~LiveCard() override;
 
     void sync();
 
@@ -57,9 +63,25 @@ public:
     IconButton* miniButton() const { return miniBtn_; }
     IconButton* menubarButton() const { return menubar_; }
     BillingTrail* trail() const { return trail_; }
+    ProgressRing* ring() const { return ring_; }
+    // The colours the pill, the budget line and the money tile move to (each eases there).
+    QColor pillColor() const;
+    QColor secondLineColor() const;
+    QColor moneyTileColor() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void placeRing();
+    void syncMotion(const QColor& live, const QColor& second, bool budgetOver, const QColor& tile, bool tileOver,
+                    bool tileValueColoured);
+
     AppModel* model_;
+    bool synced_ = false;
+    std::unique_ptr<ColorTween> pillTween_, secondTween_, tileTween_;
+    std::optional<bool> budgetOver_, tileOver_;
+    bool tileValueColoured_ = false;
     SyncQueue* queue_ = nullptr;
     QString project_;  // the live project as of the last sync
 
@@ -78,6 +100,7 @@ private:
     KitLabel* revision_ = nullptr;
 
     QWidget* timerRow_ = nullptr;
+    QWidget* ringSpot_ = nullptr;
     ProgressRing* ring_ = nullptr;
     PauseButton* pause_ = nullptr;
     DoneButton* done_ = nullptr;
@@ -88,7 +111,7 @@ private:
     StatCard* moneyTile_ = nullptr;
     StatCard* retainerTile_ = nullptr;
 
-    KitLabel* message_ = nullptr;
+    WrapText* message_ = nullptr;
     KitLabel* completedNote_ = nullptr;
     PillButton* trackAgain_ = nullptr;
     QWidget* todayBox_ = nullptr;

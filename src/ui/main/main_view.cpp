@@ -8,6 +8,7 @@
 #include "ui/main/banner_view.h"
 #include "ui/main/main_widgets.h"
 #include "ui/main/section_pages.h"
+#include "ui/main/slide_fade.h"
 #include "ui/main/sidebar.h"
 #include "ui/main/view_sync.h"
 
@@ -16,11 +17,30 @@
 #include <QPointer>
 #include <QVariantAnimation>
 
+namespace {
+
+// Holds the side panel outside any layout, so that the panel can slide within it.
+class SidebarSlot : public QWidget {
+public:
+    std::function<void()> onResize;
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        if (onResize) onResize();
+    }
+};
+
+}  // namespace
+
 MainView::MainView(AppModel* model, QWidget* parent) : QWidget(parent), model_(model) {
     setMinimumHeight(560);
     auto* row = hbox(this, 0);
-    sidebar_ = new Sidebar(model);
-    row->addWidget(sidebar_);
+    auto* slot = new SidebarSlot;
+    slot->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    slot_ = slot;
+    sidebar_ = new Sidebar(model, slot_);
+    slot->onResize = [this] { placeSidebar(); };
+    row->addWidget(slot_);
     column_ = new QWidget;
     column_->setMinimumWidth(400);
     markTourSpot(column_, TourSpot::page);
@@ -28,17 +48,22 @@ MainView::MainView(AppModel* model, QWidget* parent) : QWidget(parent), model_(m
     row->addWidget(column_, 1);
 
     sidebarTarget_ = model ? static_cast<int>(::width(model->sidebar())) : 0;
-    sidebar_->setFixedWidth(sidebarTarget_);
+    slot_->setFixedWidth(sidebarTarget_);
+    showIf(slot_, sidebarTarget_ > 0);
     showIf(sidebar_, sidebarTarget_ > 0);
     slide_ = new QVariantAnimation(this);
     slide_->setDuration(200);
     slide_->setEasingCurve(KitEasing::easeInOut());
     connect(slide_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        sidebar_->setFixedWidth(v.toInt());
+        slot_->setFixedWidth(v.toInt());
+        placeSidebar();
     });
     connect(slide_, &QVariantAnimation::finished, this, [this] {
-        sidebar_->setFixedWidth(sidebarTarget_);
+        slideKeep_ = 0;
+        slot_->setFixedWidth(sidebarTarget_);
+        showIf(slot_, sidebarTarget_ > 0);
         showIf(sidebar_, sidebarTarget_ > 0);
+        placeSidebar();
     });
 
     queue_ = new SyncQueue(model, this, [this] { sync(); });
@@ -60,22 +85,7 @@ void MainView::sync() {
     if (!model_) return;
     AppModel& m = *model_;
 
-    // Side panel: slides between the modes' widths.
-    const int target = static_cast<int>(::width(m.sidebar()));
-    if (target != sidebarTarget_) {
-        const int from = sidebar_->isHidden() ? 0 : sidebar_->width();
-        sidebarTarget_ = target;
-        slide_->stop();
-        if (target > 0) sidebar_->show();
-        if (Animations::enabled() && isVisible()) {
-            slide_->setStartValue(from);
-            slide_->setEndValue(target);
-            slide_->start();
-        } else {
-            sidebar_->setFixedWidth(target);
-            showIf(sidebar_, target > 0);
-        }
-    }
+    syncSidebar();
 
     // Banner.
     if (const std::optional<Banner>& b = m.banner()) {
@@ -85,11 +95,16 @@ void MainView::sync() {
                 if (mm) mm->setBanner(std::nullopt);
             });
             columnLayout_->insertWidget(0, banner_);
+            // The model brings a banner in on a spring of 0.4 s.
+            QPointer<BannerView> bv(banner_);
+            SlideFade::enter(banner_, 400, KitEasing::spring(), [bv](double t) {
+                if (bv) bv->setRevealProgress(t);
+            });
         } else if (!(banner_->banner() == *b)) {
             banner_->setBanner(*b);
         }
     } else if (banner_) {
-        retire(banner_);
+        SlideFade::leave(banner_, 300);
         banner_ = nullptr;
     }
 
@@ -131,6 +146,39 @@ MainView::TourOverlayFactory& MainView::tourOverlayFactory() {
 
 void MainView::setTourOverlayFactory(TourOverlayFactory factory) { tourOverlayFactory() = std::move(factory); }
 
+void MainView::syncSidebar() {
+    // The panel slides in from and out to the leading edge keeping its width; between labels
+    // and icons it narrows or widens in place.
+    const int target = static_cast<int>(::width(model_->sidebar()));
+    if (target == sidebarTarget_) return;
+    const int from = slot_->isHidden() ? 0 : slot_->width();
+    sidebarTarget_ = target;
+    slide_->stop();
+    slideKeep_ = (from == 0 || target == 0) ? std::max(from, target) : 0;
+    if (target > 0) {
+        slot_->show();
+        sidebar_->show();
+    }
+    if (Animations::enabled() && isVisible() && from != target) {
+        slide_->setStartValue(from);
+        slide_->setEndValue(target);
+        slide_->start();
+    } else {
+        slideKeep_ = 0;
+        slot_->setFixedWidth(target);
+        showIf(slot_, target > 0);
+        showIf(sidebar_, target > 0);
+    }
+    placeSidebar();
+}
+
+void MainView::placeSidebar() {
+    const int w = slot_->width();
+    const int panel = slideKeep_ > 0 ? slideKeep_ : w;
+    sidebar_->setFixedWidth(std::max(panel, 1));
+    sidebar_->setGeometry(w - panel, 0, panel, slot_->height());
+}
+
 QWidget* MainView::currentPage() const { return shown_ ? page(*shown_) : nullptr; }
 
 QWidget* MainView::page(AppSection section) const {
@@ -138,7 +186,7 @@ QWidget* MainView::page(AppSection section) const {
     return it == pages_.end() ? nullptr : it->second;
 }
 
-int MainView::sidebarWidth() const { return sidebar_->isHidden() ? 0 : sidebar_->width(); }
+int MainView::sidebarWidth() const { return slot_->isHidden() ? 0 : slot_->width(); }
 
 void MainView::paintEvent(QPaintEvent*) {
     QPainter p(this);

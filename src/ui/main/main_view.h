@@ -44,12 +44,16 @@ protected:
 private:
     QWidget* makePage(AppSection section);
     static TourOverlayFactory& tourOverlayFactory();
+    void syncSidebar();
+    void placeSidebar();
 
     AppModel* model_;
     SyncQueue* queue_ = nullptr;
     Sidebar* sidebar_ = nullptr;
+    QWidget* slot_ = nullptr;  // the room the side panel takes in the row
     QVariantAnimation* slide_ = nullptr;
     int sidebarTarget_ = 0;
+    int slideKeep_ = 0;  // the width a panel coming or going keeps while it slides
     QWidget* column_ = nullptr;
     QVBoxLayout* columnLayout_ = nullptr;
     BannerView* banner_ = nullptr;

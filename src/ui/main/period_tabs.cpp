@@ -23,7 +23,10 @@ TabSegment::TabSegment(const QString& title, std::function<void()> action, QWidg
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setMinimumWidth(20);
     setCursor(Qt::PointingHandCursor);
+    hover_ = new AnimatedValue(this, 0.0);
 }
+
+double TabSegment::hoverProgress() const { return hover_->value(); }
 
 void TabSegment::setOn(bool on) {
     if (on_ == on) return;
@@ -38,26 +41,26 @@ void TabSegment::click() {
 void TabSegment::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (!on_ && hovering_)
-        p.fillPath(KitPaint::continuousRect(QRectF(rect()), 8), Theme::chipHover());
+    const double h = on_ ? 0.0 : hover_->value();
+    if (h > 0) p.fillPath(KitPaint::continuousRect(QRectF(rect()), 8), KitPaint::faded(Theme::chipHover(), h));
     QFont f = KitFont::font(13, on_ ? QFont::DemiBold : QFont::Medium);
     const double avail = width() - 8;
     const double natural = QFontMetricsF(f).horizontalAdvance(title_);
     if (natural > avail && natural > 0) KitFont::setSize(f, 13 * std::max(0.75, avail / natural));
     p.setFont(f);
-    p.setPen(on_ || hovering_ ? Theme::text() : Theme::muted());
+    p.setPen(on_ ? Theme::text() : KitPaint::mix(Theme::muted(), Theme::text(), hover_->value()));
     const QString shown = QFontMetricsF(f).elidedText(title_, Qt::ElideRight, avail);
     p.drawText(QRectF(rect()).adjusted(4, 0, -4, 0), Qt::AlignCenter, shown);
 }
 
 void TabSegment::enterEvent(QEnterEvent*) {
     hovering_ = true;
-    update();
+    hover_->animateTo(1.0, 120, KitEasing::easeOut());
 }
 
 void TabSegment::leaveEvent(QEvent*) {
     hovering_ = false;
-    update();
+    hover_->animateTo(0.0, 120, KitEasing::easeOut());
 }
 
 void TabSegment::mouseReleaseEvent(QMouseEvent* event) {

@@ -42,6 +42,8 @@ public:
     void setOn(bool on);
     bool on() const { return on_; }
     bool hovering() const { return hovering_; }
+    // The hover look's progress (eased over 0.12 s).
+    double hoverProgress() const;
     QString title() const { return title_; }
     void click();
 
@@ -56,4 +58,5 @@ private:
     std::function<void()> action_;
     bool on_ = false;
     bool hovering_ = false;
+    AnimatedValue* hover_ = nullptr;
 };

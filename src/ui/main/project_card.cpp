@@ -6,14 +6,17 @@
 #include "model/app_model.h"
 #include "model/billing_step.h"
 #include "model/demo_data.h"
+#include "ui/kit/animations.h"
 #include "ui/kit/card_background.h"
 #include "ui/kit/category_bar.h"
 #include "ui/kit/category_legend.h"
 #include "ui/kit/icon_button.h"
+#include "ui/kit/kit_anim.h"
 #include "ui/kit/kit_label.h"
 #include "ui/kit/kit_paint.h"
 #include "ui/kit/native_menu.h"
 #include "ui/kit/pulse_dot.h"
+#include "ui/kit/soft_reveal.h"
 #include "ui/kit/tag.h"
 #include "ui/kit/tour_spot.h"
 #include "ui/main/admin_list.h"
@@ -21,14 +24,19 @@
 #include "ui/main/billing_trail.h"
 #include "ui/main/main_widgets.h"
 #include "ui/main/revision_list.h"
+#include "ui/project/cost_list.h"
+#include "ui/project/phase_chips.h"
 
 #include <QApplication>
 #include <QBoxLayout>
 #include <QContextMenuEvent>
+#include <QGraphicsOpacityEffect>
+#include <QVariantAnimation>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -67,6 +75,12 @@ std::vector<MenuEntry> projectCardMenu(AppModel& model, const QString& project, 
     return menu;
 }
 
+namespace {
+constexpr int kLift = 2;          // points an open card rises while hovered
+constexpr int kHoverMs = 180;     // ease-out
+constexpr int kRevealMs = 200;    // the expanded section's soft reveal
+}  // namespace
+
 bool isDoubleClick(double seconds) {
     return seconds <= QApplication::doubleClickInterval() / 1000.0;
 }
@@ -74,7 +88,10 @@ bool isDoubleClick(double seconds) {
 ProjectCard::ProjectCard(AppModel* model, const ProjectRow& row, QWidget* parent)
     : QWidget(parent), model_(model), row_(row) {
     setAttribute(Qt::WA_Hover);
-    layout_ = vbox(this, 9, {14, 12, 14, 12});
+    // Two points above the card's look stay free for its hover lift.
+    layout_ = vbox(this, 9, {14, 12 + kLift, 14, 12});
+    hover_ = new AnimatedValue(this, 0.0);
+    hover_->onChange = [this] { applyHover(); };
     QPointer<AppModel> m(model);
 
     // Open card: header, bar, legend, phases.
@@ -100,13 +117,7 @@ ProjectCard::ProjectCard(AppModel* model, const ProjectRow& row, QWidget* parent
     ot->addWidget(bar_);
     legend_ = new CategoryLegend({}, std::nullopt, 10);
     ot->addWidget(legend_);
-    phases_ = new QWidget;
-    auto* pr = hbox(phases_, 6);
-    preChip_ = new TaskChip(QStringLiteral("doc.text.fill"), Category::preprod);
-    pr->addWidget(preChip_);
-    filmChip_ = new TaskChip(QStringLiteral("video.fill"), Category::filming);
-    pr->addWidget(filmChip_);
-    pr->addStretch(1);
+    phases_ = new PhaseChips(row.phases);
     ot->addWidget(phases_);
 
     details_ = new QWidget;
@@ -256,8 +267,8 @@ void ProjectCard::sync() {
         if (pulsing) dot_->setColor(m.liveColor());
         name_->setText(row_.name);
         showIf(noteMark_, noted);
-        noteMark_->setColor(hovering_ ? std::function<QColor()>([] { return QColor(Qt::transparent); })
-                                      : std::function<QColor()>(Theme::dim));
+        // The notes mark gives way to the details while hovered, fading with the hover.
+        noteMark_->setColor([this] { return KitPaint::faded(Theme::dim(), 1.0 - hover_->value()); });
         showIf(newTag_, row_.isNew);
         const auto film = row_.phases.filmText();
         total_->setText(!post && film ? *film : fmtHM(row_.total));
@@ -275,15 +286,11 @@ void ProjectCard::sync() {
         }
         showIf(legend_, !items.empty());
         if (!items.empty()) legend_->setItems(items);
-        const auto pre = row_.phases.preText();
-        showIf(phases_, !row_.phases.isEmpty() && (pre || film));
-        showIf(preChip_, pre.has_value());
-        if (pre) preChip_->setText(*pre);
-        showIf(filmChip_, film.has_value());
-        if (film) filmChip_->setText(*film);
+        showIf(phases_, !row_.phases.isEmpty());
+        phases_->setTotals(row_.phases);
 
         const bool showDetails = hovering_ || expanded();
-        showIf(detailsInner_, showDetails);
+        fadeDetails(showDetails);
         const bool grouped = m.groupByClient() && m.period() != Period::session;
         showIf(client_, row_.client.has_value() && !grouped);
         if (row_.client) client_->setText(*row_.client);
@@ -333,7 +340,8 @@ void ProjectCard::sync() {
         doneTotal_->setText(fmtHM(row_.total));
         const std::optional<QString> earned = computeEarned();
         earned_->setText(earned.value_or(QStringLiteral(" ")));
-        earned_->setFixedColor(hovering_ && earned ? Theme::doneText() : QColor(Qt::transparent));
+        earnedShown_ = earned.has_value();
+        earned_->setColor([this] { return earnedShown_ ? KitPaint::faded(Theme::doneText(), hover_->value()) : QColor(Qt::transparent); });
         setTip(earned_, earned == QStringLiteral("Retainer") ? QStringLiteral("Covered by the client's retainer")
                                                               : QStringLiteral("What this project earned"));
     }
@@ -344,27 +352,31 @@ void ProjectCard::sync() {
 void ProjectCard::syncExpanded() {
     const bool open = expanded();
     if (!open) {
-        if (expandedBox_) {
-            retire(expandedBox_);
+        if (reveal_ && reveal_->shown()) {
+            reveal_->setShown(false, kRevealMs);
+            if (!reveal_->isHidden()) {
+                // Let go of the section once its way out has played.
+                QTimer::singleShot(kRevealMs + 20, this, [this] { syncExpanded(); });
+            }
+        }
+        if (reveal_ && reveal_->isHidden()) {
+            retire(reveal_);
+            reveal_ = nullptr;
             expandedBox_ = nullptr;
             revisions_ = nullptr;
             admin_ = nullptr;
-            costLine_ = nullptr;
+            costList_ = nullptr;
         }
         return;
     }
     if (!expandedBox_) {
         expandedBox_ = new QWidget;
-        auto* col = vbox(expandedBox_, 8, {0, 2, 0, 0});
-        costLine_ = label({}, 11, QFont::Medium, Theme::text);
-        costLine_->setContentsMargins(10, 6, 10, 6);
-        col->addWidget(costLine_);
-        layout_->addWidget(expandedBox_);
+        vbox(expandedBox_, 8, {0, 2, 0, 0});
+        reveal_ = new SoftReveal(expandedBox_, false);
+        layout_->addWidget(reveal_);
     }
     auto* col = static_cast<QVBoxLayout*>(expandedBox_->layout());
-    const bool showsCost = row_.cost.shows() || !model_->demo();
-    costLine_->setText(row_.cost.line());
-    showIf(costLine_, showsCost && !row_.cost.line().isEmpty());
+    syncCostList(col);
     const bool post = hasPost(row_.cost.type);
     if (post && !revisions_) {
         revisions_ = new RevisionList(model_, row_.name);
@@ -379,12 +391,101 @@ void ProjectCard::syncExpanded() {
         col->addWidget(admin_);
     }
     admin_->sync();
+    if (!reveal_->shown()) reveal_->setShown(true, isVisible() ? kRevealMs : 0);
+}
+
+void ProjectCard::syncCostList(QVBoxLayout* col) {
+    const bool demo = model_->demo();
+    // The guided tour's demo cards offer no extras' actions and hide a cost with nothing to show.
+    const bool actions = !demo;
+    if (costList_ && costActions_ != actions) {
+        retire(costList_);
+        costList_ = nullptr;
+    }
+    const auto it = model_->extras().find(row_.name);
+    const std::vector<Extra> extras = it == model_->extras().end() ? std::vector<Extra>{} : it->second;
+    if (!costList_) {
+        QPointer<AppModel> m(model_);
+        const QString project = row_.name;
+        if (actions) {
+            costList_ = new CostList(
+                row_.cost, extras,
+                [m, project] {
+                    if (m) m->addExtra(project);
+                },
+                [m](const Extra& e) {
+                    if (m) m->editExtra(e);
+                },
+                [m](const Extra& e) {
+                    if (m) m->removeExtra(e);
+                });
+        } else {
+            costList_ = new CostList(row_.cost, extras);
+        }
+        costActions_ = actions;
+        col->insertWidget(0, costList_);
+    } else {
+        costList_->setData(row_.cost, extras);
+    }
+    showIf(costList_, !demo || row_.cost.shows());
 }
 
 void ProjectCard::setHovering(bool on) {
     if (hovering_ == on) return;
     hovering_ = on;
+    hover_->animateTo(on ? 1.0 : 0.0, kHoverMs, KitEasing::easeOut());
     sync();
+}
+
+double ProjectCard::hoverProgress() const { return hover_->value(); }
+
+double ProjectCard::liftOffset() const { return row_.completedAt ? 0.0 : kLift * hover_->value(); }
+
+void ProjectCard::fadeDetails(bool on) {
+    // The details row fades in and out with the hover (ease-out, 0.18 s); its room stays.
+    if (detailsOn_ == on) return;
+    detailsOn_ = on;
+    if (detailsFade_) detailsFade_->stop();
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(detailsInner_->graphicsEffect());
+    if (!Animations::enabled() || !isVisible()) {
+        if (effect) detailsInner_->setGraphicsEffect(nullptr);
+        showIf(detailsInner_, on);
+        return;
+    }
+    const double from = effect ? effect->opacity() : (detailsInner_->isHidden() ? 0.0 : 1.0);
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect;
+        detailsInner_->setGraphicsEffect(effect);
+    }
+    effect->setOpacity(from);
+    detailsInner_->show();
+    if (!detailsFade_) {
+        detailsFade_ = new QVariantAnimation(this);
+        detailsFade_->setDuration(kHoverMs);
+        detailsFade_->setEasingCurve(KitEasing::easeOut());
+        connect(detailsFade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            if (auto* e = qobject_cast<QGraphicsOpacityEffect*>(detailsInner_->graphicsEffect())) e->setOpacity(v.toDouble());
+        });
+        connect(detailsFade_, &QAbstractAnimation::finished, this, [this] {
+            detailsInner_->setGraphicsEffect(nullptr);
+            showIf(detailsInner_, detailsOn_.value_or(false));
+        });
+    }
+    detailsFade_->setStartValue(from);
+    detailsFade_->setEndValue(on ? 1.0 : 0.0);
+    detailsFade_->start();
+}
+
+void ProjectCard::applyHover() {
+    // The content rises with the card's look; the card keeps its place and size in the list.
+    const int lift = static_cast<int>(std::lround(liftOffset()));
+    if (lift != liftShown_) {
+        liftShown_ = lift;
+        layout_->setContentsMargins(14, 12 + kLift - lift, 14, 12 + lift);
+    }
+    noteMark_->update();
+    earned_->update();
+    update();
 }
 
 void ProjectCard::clicked() {
@@ -412,11 +513,12 @@ bool ProjectCard::isDoneLook() const { return !doneTop_->isHidden(); }
 void ProjectCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const double t = hover_->value();
+    const QRectF r = QRectF(rect()).adjusted(1, 1 + kLift, -1, -1).translated(0, -liftOffset());
     if (!row_.completedAt) {
         std::optional<QColor> accent;
         if (row_.isLive && !hovering_) accent = KitPaint::faded(Theme::pause(), 0.5);
-        CardBackground::paint(p, r, 14, false, hovering_ ? 1 : 0, accent);
+        CardBackground::paint(p, r, 14, false, t, accent);
         return;
     }
     QLinearGradient g(r.topLeft(), r.bottomLeft());
@@ -424,7 +526,7 @@ void ProjectCard::paintEvent(QPaintEvent*) {
     g.setColorAt(1, Theme::doneBottom());
     const QPainterPath path = KitPaint::continuousRect(r, 14);
     p.fillPath(path, g);
-    p.setPen(QPen(hovering_ ? Theme::doneBorder() : KitPaint::faded(Theme::doneBorder(), 0.8), hovering_ ? 1.5 : 1));
+    p.setPen(QPen(KitPaint::faded(Theme::doneBorder(), 0.8 + 0.2 * t), 1 + 0.5 * t));
     p.drawPath(path);
 }
 
@@ -434,7 +536,7 @@ void ProjectCard::leaveEvent(QEvent*) { setHovering(false); }
 void ProjectCard::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
     const QPoint pos = event->position().toPoint();
-    const bool inClickArea = !(expandedBox_ && expandedBox_->geometry().contains(pos));
+    const bool inClickArea = !(reveal_ && reveal_->geometry().contains(pos));
     pressed_ = inClickArea;
     pressAt_ = event->position();
     event->accept();

@@ -14,19 +14,23 @@
 #include <QWidget>
 
 class AdminList;
+class AnimatedValue;
 class AppModel;
 class BillingPill;
 class BillingTrail;
 class CategoryBar;
 class CategoryLegend;
+class CostList;
 class IconButton;
 class KitLabel;
+class PhaseChips;
 class PulseDot;
 class RevisionList;
+class SoftReveal;
 class SymbolView;
 class Tag;
-class TaskChip;
 class QVBoxLayout;
+class QVariantAnimation;
 
 // The card's own right-click menu.
 std::vector<MenuEntry> projectCardMenu(AppModel& model, const QString& project, bool completed);
@@ -54,10 +58,18 @@ public:
     QString earnedText() const;
     bool detailsShown() const;
     bool isDoneLook() const;
+    // The hover progress now (0 resting … 1 hovered, eased over 0.18 s) and how far the card
+    // is lifted by it, in points (open cards only).
+    double hoverProgress() const;
+    double liftOffset() const;
+    // The expanded section's transition holder, while there is one.
+    SoftReveal* expandedReveal() const { return reveal_; }
     IconButton* removeButton() const { return removeSession_; }
     IconButton* notesButton() const { return notes_; }
     RevisionList* revisionList() const { return revisions_; }
     AdminList* adminList() const { return admin_; }
+    CostList* costList() const { return costList_; }
+    PhaseChips* phaseChips() const { return phases_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -82,11 +94,16 @@ private:
     Inputs inputs() const;
 
     void syncExpanded();
+    void applyHover();
+    void fadeDetails(bool on);
+    void syncCostList(QVBoxLayout* col);
     std::optional<QString> computeEarned() const;
 
     AppModel* model_;
     ProjectRow row_;
     bool hovering_ = false;
+    AnimatedValue* hover_ = nullptr;
+    int liftShown_ = 0;
     double lastClick_ = -1e18;
     QPointF pressAt_;
     bool pressed_ = false;
@@ -101,11 +118,11 @@ private:
     KitLabel* total_ = nullptr;
     CategoryBar* bar_ = nullptr;
     CategoryLegend* legend_ = nullptr;
-    QWidget* phases_ = nullptr;
-    TaskChip* preChip_ = nullptr;
-    TaskChip* filmChip_ = nullptr;
+    PhaseChips* phases_ = nullptr;
     QWidget* details_ = nullptr;
     QWidget* detailsInner_ = nullptr;
+    std::optional<bool> detailsOn_;
+    QVariantAnimation* detailsFade_ = nullptr;
     Tag* client_ = nullptr;
     KitLabel* badge_ = nullptr;
     KitLabel* edited_ = nullptr;
@@ -120,9 +137,12 @@ private:
     BillingTrail* billingTrail_ = nullptr;
     KitLabel* doneTotal_ = nullptr;
     KitLabel* earned_ = nullptr;
+    bool earnedShown_ = false;
 
+    SoftReveal* reveal_ = nullptr;
     QWidget* expandedBox_ = nullptr;
-    KitLabel* costLine_ = nullptr;
+    CostList* costList_ = nullptr;
+    bool costActions_ = false;  // whether costList_ was made with the extras' actions
     RevisionList* revisions_ = nullptr;
     AdminList* admin_ = nullptr;
 };

@@ -19,6 +19,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <map>
 #include <cmath>
 
 std::optional<int> revisionShare(const std::vector<RevisionStat>& rows) {
@@ -53,45 +54,62 @@ namespace {
 
 class RevisionRow : public QWidget {
 public:
-    RevisionRow(AppModel* model, const QString& project, const RevisionStat& row, double scale)
-        : model_(model), project_(project), row_(row) {
-        auto* col = vbox(this, 3, {0, 3, 0, 8});
+    RevisionRow(AppModel* model, const QString& project) : model_(model), project_(project) {
+        col_ = vbox(this, 3, {0, 3, 0, 8});
         auto* line = new QWidget;
         auto* lr = hbox(line, 6);
-        lr->addWidget(label(row.title, 11, row.isCurrent ? QFont::DemiBold : QFont::Normal,
-                            row.isCurrent ? Theme::text : Theme::muted));
-        if (row.isCurrent) lr->addWidget(label(QStringLiteral("CURRENT"), 8, QFont::Bold, Theme::dim));
+        title_ = label({}, 11, QFont::Normal, Theme::muted);
+        lr->addWidget(title_);
+        current_ = label(QStringLiteral("CURRENT"), 8, QFont::Bold, Theme::dim);
+        lr->addWidget(current_);
         lr->addStretch(1);
-        auto* total = label(fmtHM(row.total()), 11, QFont::Normal, Theme::text, true);
-        total->setMinimumWidth(56);
-        total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        lr->addWidget(total);
-        col->addWidget(line);
-        col->addWidget(new CategoryBar(row.cats, row.total(), row.total() / scale, Theme::raised(), 4));
+        total_ = label({}, 11, QFont::Normal, Theme::text, true);
+        total_->setMinimumWidth(56);
+        total_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        lr->addWidget(total_);
+        col_->addWidget(line);
+        bar_ = new CategoryBar({}, 0, 0, Theme::raised(), 4);
+        col_->addWidget(bar_);
+    }
+
+    // Updates the row in place; the chips are made again only when they change.
+    void setRow(const RevisionStat& row, double scale) {
+        row_ = row;
+        title_->setText(row.title);
+        title_->setTextFont(KitFont::font(11, row.isCurrent ? QFont::DemiBold : QFont::Normal));
+        title_->setColor(row.isCurrent ? std::function<QColor()>(Theme::text) : std::function<QColor()>(Theme::muted));
+        showIf(current_, row.isCurrent);
+        total_->setText(fmtHM(row.total()));
+        bar_->setValues(row.cats, row.total(), row.total() / scale);
         std::vector<std::pair<Category, double>> chips;
         for (Category c : Categories::allCases) {
             const auto it = row.cats.find(c);
             if (it != row.cats.end() && it->second >= 60) chips.emplace_back(c, it->second);
         }
         std::stable_sort(chips.begin(), chips.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
-        if (!chips.empty()) {
-            auto* flowBox = new QWidget;
-            auto* flow = new FlowRow(16, 4, flowBox);
-            flow->setContentsMargins(0, 2, 0, 0);
-            for (const auto& [c, secs] : chips) {
-                auto* chip = new QWidget;
-                auto* cr = hbox(chip, 5);
-                const QColor colour = color(c);
-                auto* dot = new FillBox(0, [colour] { return colour; });
-                dot->setCapsule(true);
-                dot->setFixedSize(5, 5);
-                cr->addWidget(dot);
-                cr->addWidget(label(rawValue(c), 10, QFont::Normal, Theme::dim));
-                cr->addWidget(label(fmtHM(secs), 10, QFont::Normal, Theme::muted, true));
-                flow->addWidget(chip);
-            }
-            col->addWidget(flowBox);
+        QStringList shown;
+        for (const auto& [c, secs] : chips) shown << rawValue(c) + ' ' + fmtHM(secs);
+        if (shown == chipTexts_) return;
+        chipTexts_ = shown;
+        retire(flowBox_);
+        flowBox_ = nullptr;
+        if (chips.empty()) return;
+        flowBox_ = new QWidget;
+        auto* flow = new FlowRow(16, 4, flowBox_);
+        flow->setContentsMargins(0, 2, 0, 0);
+        for (const auto& [c, secs] : chips) {
+            auto* chip = new QWidget;
+            auto* cr = hbox(chip, 5);
+            const QColor colour = color(c);
+            auto* dot = new FillBox(0, [colour] { return colour; });
+            dot->setCapsule(true);
+            dot->setFixedSize(5, 5);
+            cr->addWidget(dot);
+            cr->addWidget(label(rawValue(c), 10, QFont::Normal, Theme::dim));
+            cr->addWidget(label(fmtHM(secs), 10, QFont::Normal, Theme::muted, true));
+            flow->addWidget(chip);
         }
+        col_->addWidget(flowBox_);
     }
 
 protected:
@@ -108,6 +126,13 @@ private:
     AppModel* model_;
     QString project_;
     RevisionStat row_;
+    QVBoxLayout* col_ = nullptr;
+    KitLabel* title_ = nullptr;
+    KitLabel* current_ = nullptr;
+    KitLabel* total_ = nullptr;
+    CategoryBar* bar_ = nullptr;
+    QWidget* flowBox_ = nullptr;
+    QStringList chipTexts_;
 };
 
 }  // namespace
@@ -159,14 +184,36 @@ void RevisionList::sync() {
     }
     if (rows == shown_) return;
     shown_ = rows;
-    while (QLayoutItem* item = rowsLayout_->takeAt(0)) {
-        retire(item->widget());
-        delete item;
-    }
-    if (!list) return;
+    // Rows are kept by their id, so hover and an open menu survive the per-second refresh.
     double scale = 1;
     for (const RevisionStat& r : rows) scale = std::max(scale, r.total());
-    for (const RevisionStat& r : rows) rowsLayout_->addWidget(new RevisionRow(model_, project_, r, scale));
+    std::map<QString, QWidget*> kept;
+    std::vector<QWidget*> order;
+    if (list) {
+        for (const RevisionStat& r : rows) {
+            RevisionRow* view = nullptr;
+            if (auto it = rowViews_.find(r.id); it != rowViews_.end()) {
+                view = static_cast<RevisionRow*>(it->second);
+                rowViews_.erase(it);
+            } else {
+                view = new RevisionRow(model_, project_);
+            }
+            view->setRow(r, scale);
+            kept[r.id] = view;
+            order.push_back(view);
+        }
+    }
+    for (auto& [id, view] : rowViews_) retire(view);
+    rowViews_ = std::move(kept);
+    for (size_t i = 0; i < order.size(); ++i)
+        if (rowsLayout_->indexOf(order[i]) != static_cast<int>(i)) rowsLayout_->insertWidget(static_cast<int>(i), order[i]);
+}
+
+std::vector<QWidget*> RevisionList::rowViews() const {
+    std::vector<QWidget*> out;
+    for (int i = 0; i < rowsLayout_->count(); ++i)
+        if (QWidget* w = rowsLayout_->itemAt(i)->widget()) out.push_back(w);
+    return out;
 }
 
 int RevisionList::rowCount() const { return rowsBox_->isHidden() ? 0 : rowsLayout_->count(); }

@@ -8,6 +8,7 @@
 
 #include <QWidget>
 
+#include <map>
 #include <optional>
 
 class AppModel;
@@ -28,6 +29,8 @@ public:
     int rowCount() const;
     QString summaryText() const;  // empty when hidden
     bool showsEmptyText() const;
+    // The row views in order (tests).
+    std::vector<QWidget*> rowViews() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -36,6 +39,7 @@ private:
     AppModel* model_;
     QString project_;
     std::vector<RevisionStat> shown_;
+    std::map<QString, QWidget*> rowViews_;  // by the row's id
     QWidget* rowsBox_ = nullptr;
     QVBoxLayout* rowsLayout_ = nullptr;
     KitLabel* empty_ = nullptr;

@@ -9,6 +9,7 @@
 #include "ui/kit/kit_fonts.h"
 #include "ui/kit/kit_label.h"
 #include "ui/kit/kit_paint.h"
+#include "ui/kit/shadow_layer.h"
 #include "ui/kit/native_menu.h"
 #include "ui/kit/pulse_dot.h"
 #include "ui/kit/symbols.h"
@@ -174,13 +175,15 @@ Sidebar::Sidebar(AppModel* model, QWidget* parent) : QWidget(parent), model_(mod
     openTimer_->setAttribute(Qt::WA_TransparentForMouseEvents);
     ol->addWidget(openTimer_);
     col->addWidget(openLive_);
-    col->addSpacing(6);
     iconLive_ = new ClickBox(0, {}, back);
     iconLive_->setFixedSize(36, 30);
     iconDot_ = new PulseDot(Theme::off(), false, 8, iconLive_);
     iconDot_->setAttribute(Qt::WA_TransparentForMouseEvents);
     iconDot_->move((36 - iconDot_->sizeHint().width()) / 2, (30 - iconDot_->sizeHint().height()) / 2);
     col->addWidget(iconLive_, 0, Qt::AlignHCenter);
+    // The room below the live box: 6 under the open box, 4 under the dot, none without a box.
+    liveGap_ = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    col->addSpacerItem(liveGap_);
 
     settings_ = new SideItem(QStringLiteral("gearshape"), QStringLiteral("Settings"), [m] {
         if (m) m->setSection(AppSection::settings);
@@ -208,9 +211,8 @@ void Sidebar::choose(AppSection section) {
 void Sidebar::sync() {
     if (!model_) return;
     AppModel& m = *model_;
-    const bool icons = m.sidebar() == SidebarMode::icons;
-    const int panelWidth = icons ? 56 : 184;
-    setFixedWidth(panelWidth + 12);
+    if (m.sidebar() != SidebarMode::hidden) drawn_ = m.sidebar();
+    const bool icons = drawn_ == SidebarMode::icons;
     column_->setContentsMargins(icons ? 8 : 10, 14, icons ? 8 : 10, 14);
     showIf(openHeader_, !icons);
     showIf(labelsToggle_, icons);
@@ -229,6 +231,11 @@ void Sidebar::sync() {
     const std::optional<QString>& project = m.status().project;
     showIf(openLive_, !icons && project.has_value());
     showIf(iconLive_, icons);
+    const int gap = icons ? 4 : project ? 6 : 0;
+    if (liveGap_->sizeHint().height() != gap) {
+        liveGap_->changeSize(0, gap, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        column_->invalidate();
+    }
     if (!icons && project) {
         openDot_->setColor(live);
         openDot_->setActive(counting);
@@ -278,6 +285,7 @@ void Sidebar::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF panel = QRectF(12, 18, width() - 12, height() - 36);
     const QPainterPath path = KitPaint::continuousRect(panel, 18);
+    Shadow::paint(p, panel, 18, 14, QPointF(0, 10), Theme::shadow());
     QLinearGradient fill(panel.topLeft(), panel.bottomLeft());
     fill.setColorAt(0, Theme::sideTop());
     fill.setColorAt(1, Theme::sideBottom());

@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+class QSpacerItem;
 class AppModel;
 class IconButton;
 class KitLabel;
@@ -65,6 +66,8 @@ private:
 
     AppModel* model_;
     SyncQueue* queue_ = nullptr;
+    // The mode drawn: a hidden panel keeps the look it had while it slides out.
+    SidebarMode drawn_ = SidebarMode::open;
     QWidget* openHeader_ = nullptr;
     IconButton* iconsToggle_ = nullptr;
     IconButton* labelsToggle_ = nullptr;
@@ -79,4 +82,5 @@ private:
     QWidget* iconLive_ = nullptr;
     PulseDot* iconDot_ = nullptr;
     QLayout* column_ = nullptr;
+    QSpacerItem* liveGap_ = nullptr;
 };

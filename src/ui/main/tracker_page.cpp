@@ -5,6 +5,7 @@
 #include "ui/kit/eyebrow.h"
 #include "ui/kit/kit_fonts.h"
 #include "ui/kit/kit_label.h"
+#include "ui/kit/brand_mark.h"
 #include "ui/kit/page_scroll.h"
 #include "ui/kit/well_background.h"
 #include "ui/main/admin_list.h"
@@ -12,6 +13,7 @@
 #include "ui/main/main_widgets.h"
 #include "ui/main/period_tabs.h"
 #include "ui/main/project_card.h"
+#include "ui/main/slide_fade.h"
 #include "ui/main/summary_card.h"
 #include "ui/main/view_sync.h"
 
@@ -114,7 +116,7 @@ TrackerPage::TrackerPage(AppModel* model, QWidget* parent) : QWidget(parent), mo
     col->addStretch(1);
 
     scroll_ = new PageScroll(content);
-    outer->addWidget(scroll_);
+    outer->addWidget(launchRise(scroll_));
     queue_ = new SyncQueue(model, this, [this] { sync(); });
     sync();
 }
@@ -123,8 +125,7 @@ void TrackerPage::sync() {
     if (!model_) return;
     AppModel& m = *model_;
     scroll_->setScrollTo(m.tourScroll());
-    const bool showSearch = m.showSearch() || !m.search().isEmpty();
-    showIf(search_, showSearch);
+    syncSearchField(m.showSearch() || !m.search().isEmpty());
     if (searchEdit_->text() != m.search()) searchEdit_->setText(m.search());
 
     const auto& rows = m.rows();
@@ -141,6 +142,7 @@ void TrackerPage::sync() {
 
     // Wanted sequence of widgets, by identity.
     std::vector<QWidget*> wanted;
+    std::vector<QWidget*> joined;
     std::map<QString, ProjectCard*> cards;
     std::map<QString, ClientHeader*> headers;
     auto takeCard = [&](const ProjectRow& row) {
@@ -152,6 +154,7 @@ void TrackerPage::sync() {
         } else {
             card = new ProjectCard(model_, row);
             PageScroll::tag(card, row.name);
+            joined.push_back(card);
         }
         cards[row.name] = card;
         wanted.push_back(card);
@@ -166,6 +169,7 @@ void TrackerPage::sync() {
             } else {
                 header = new ClientHeader(g);
                 header->setContentsMargins(0, 8, 0, 0);
+                joined.push_back(header);
             }
             headers[g.name] = header;
             wanted.push_back(header);
@@ -174,16 +178,62 @@ void TrackerPage::sync() {
     } else {
         for (const ProjectRow& row : rows) takeCard(row);
     }
-    for (auto& [name, card] : cards_) retire(card);
-    for (auto& [name, header] : headers_) retire(header);
+    std::vector<QWidget*> left;
+    for (auto& [name, card] : cards_) left.push_back(card);
+    for (auto& [name, header] : headers_) left.push_back(header);
     cards_ = std::move(cards);
     headers_ = std::move(headers);
+    const std::map<QWidget*, int> before = listPlaces();
     if (wanted != order_) {
         for (size_t i = 0; i < wanted.size(); ++i) {
             if (list_->indexOf(wanted[i]) != static_cast<int>(i)) list_->insertWidget(static_cast<int>(i), wanted[i]);
         }
         order_ = wanted;
     }
+    moveList(joined, left, before);
+}
+
+std::map<QWidget*, int> TrackerPage::listPlaces() const {
+    std::map<QWidget*, int> out;
+    if (!isVisible()) return out;
+    for (QWidget* w : order_) out[w] = w->y();
+    return out;
+}
+
+void TrackerPage::syncSearchField(bool shown) {
+    // The field slides in from the top edge while fading, and back out (ease-in-out, 0.2 s).
+    if (shown == !search_->isHidden()) return;
+    if (shown) {
+        search_->show();
+        if (isVisible()) SlideFade::enter(search_, searchMotionMs);
+    } else {
+        SlideFade::hide(search_, isVisible() ? searchMotionMs : 0);
+    }
+}
+
+void TrackerPage::moveList(const std::vector<QWidget*>& joined, const std::vector<QWidget*>& left,
+                           const std::map<QWidget*, int>& before) {
+    // While the page is on screen, arrivals and departures slide from and to the top edge
+    // while fading; a page filled out of sight shows its list at once.
+    const bool animate = isVisible();
+    if (!animate) movedOrder_ = order_;
+    for (QWidget* w : left) {
+        if (animate) SlideFade::leave(w, listMotionMs);
+        else retire(w);
+    }
+    if (!animate) return;
+    for (QWidget* w : joined) w->show();
+    // Cards that stay travel from their old place to their new one.
+    const bool changed = !joined.empty() || !left.empty() || order_ != movedOrder_;
+    movedOrder_ = order_;
+    if (!before.empty() && changed) {
+        list_->activate();
+        for (QWidget* w : order_) {
+            const auto it = before.find(w);
+            if (it != before.end() && it->second != w->y()) SlideFade::shift(w, it->second - w->y(), listMotionMs);
+        }
+    }
+    for (QWidget* w : joined) SlideFade::enter(w, listMotionMs);
 }
 
 bool TrackerPage::searchShown() const { return !search_->isHidden(); }

@@ -28,6 +28,11 @@ QString emptyListText(const QString& search, Period period, bool resolveHasProje
 
 class TrackerPage : public QWidget {
 public:
+    // How long a card takes to join or leave the list (ms, ease-in-out).
+    static constexpr int listMotionMs = 300;
+    // How long the search field takes to come and go (ms, ease-in-out).
+    static constexpr int searchMotionMs = 200;
+
     explicit TrackerPage(AppModel* model, QWidget* parent = nullptr);
 
     void sync();
@@ -46,6 +51,11 @@ public:
     ProjectCard* card(const QString& project) const;
 
 private:
+    std::map<QWidget*, int> listPlaces() const;
+    void moveList(const std::vector<QWidget*>& joined, const std::vector<QWidget*>& left,
+                  const std::map<QWidget*, int>& before);
+    void syncSearchField(bool shown);
+
     AppModel* model_;
     SyncQueue* queue_ = nullptr;
     PageScroll* scroll_ = nullptr;
@@ -60,4 +70,5 @@ private:
     std::map<QString, ProjectCard*> cards_;
     std::map<QString, ClientHeader*> headers_;
     std::vector<QWidget*> order_;
+    std::vector<QWidget*> movedOrder_;  // the order the last list motion started from
 };

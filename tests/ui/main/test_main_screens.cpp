@@ -7,6 +7,7 @@
 #include "foundation/theme.h"
 #include "ui/main/main_view.h"
 #include "ui/main/mini_view.h"
+#include "ui/main/project_card.h"
 #include "ui/main/tracker_page.h"
 
 #include <QDir>
@@ -22,6 +23,15 @@ QString outDir() {
 void save(QWidget& w, const QString& name, bool dark) {
     const QString file = outDir() + '/' + name + (dark ? "-dark.png" : "-light.png");
     EXPECT_TRUE(w.grab().save(file)) << file.toStdString();
+}
+
+// For a view without a window background of its own: drawn on the window's colour.
+void saveOnBackground(QWidget& w, const QString& name, bool dark) {
+    const QString file = outDir() + '/' + name + (dark ? "-dark.png" : "-light.png");
+    QPixmap shot(w.size());
+    shot.fill(Theme::bg());
+    w.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_TRUE(shot.save(file)) << file.toStdString();
 }
 
 }  // namespace
@@ -93,7 +103,11 @@ TEST_F(MainScreens, MainWindowAndMiniTimer) {
                 whole.resize(880, 2600);
                 whole.show();
                 refresh();
-                save(whole, QStringLiteral("tracker-page-full"), dark);
+                // One card hovered: lifted, with its details row.
+                ASSERT_TRUE(whole.card(QStringLiteral("Podcast S2")));
+                whole.card(QStringLiteral("Podcast S2"))->setHovering(true);
+                settle();
+                saveOnBackground(whole, QStringLiteral("tracker-page-full"), dark);
             }
         }
     }

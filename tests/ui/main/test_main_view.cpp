@@ -14,6 +14,7 @@
 
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QLayout>
 #include <QTest>
 
 namespace {
@@ -91,12 +92,23 @@ TEST_F(MainViewTest, SideItemsNavigateAndResetStatsAndClients) {
 
 TEST_F(MainViewTest, LiveBoxFollowsTheTrackedProject) {
     MainView view(model.get());
+    view.resize(1100, 720);
+    view.show();
     settle();
     Sidebar& side = *view.sidebar();
+    SideItem* newProject = side.newProjectItem();
+    SideItem* settings = side.item(AppSection::settings);
+    auto gapBelowNewProject = [&] {
+        side.layout()->activate();
+        QCoreApplication::processEvents();
+        return settings->mapTo(&side, QPoint()).y() - newProject->mapTo(&side, QPoint()).y() - newProject->height();
+    };
     EXPECT_EQ(side.liveBoxText(), QString());  // no project: no live box in open mode
+    EXPECT_EQ(gapBelowNewProject(), 4);        // Settings follows "New project" directly
     goLive(QStringLiteral("A very long project name that will not fit"));
     settle();
     EXPECT_EQ(side.liveBoxText(), "Editing|A very long project name that will not fit|" + model->timerText());
+    EXPECT_EQ(gapBelowNewProject(), 4 + side.liveBox()->height() + 6 + 4);
     model->setSection(AppSection::stats);
     settle();
     QTest::mouseClick(side.liveBox(), Qt::LeftButton);

@@ -5,6 +5,7 @@
 
 #include "foundation/durations.h"
 #include "foundation/money.h"
+#include "ui/kit/header_button.h"
 #include "ui/kit/icon_button.h"
 #include "ui/kit/pause_button.h"
 #include "ui/kit/pill_button.h"
@@ -18,6 +19,8 @@
 #include "ui/main/revision_list.h"
 #include "ui/main/summary_card.h"
 #include "ui/main/tracker_page.h"
+#include "ui/project/cost_list.h"
+#include "ui/project/phase_chips.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -326,6 +329,11 @@ TEST_F(TrackerPageTest, RevisionRowsShareAndMenus) {
     ASSERT_TRUE(list);
     EXPECT_EQ(list->rowCount(), 2);
     EXPECT_EQ(list->summaryText(), "Revisions took 25% of this project.");
+    const std::vector<QWidget*> views = list->rowViews();
+    seg("Promo", Category::color, at(2026, 3, 18, 9), 2400);  // more time in the current revision
+    refresh();
+    EXPECT_EQ(list->rowViews(), views);  // rows kept by identity, updated in place
+    EXPECT_EQ(list->summaryText(), "Revisions took 50% of this project.");
     const auto stats = model->revisionStats().at("Promo");
     EXPECT_TRUE(revisionMenu(*model, "Promo", stats[0]).empty());
     const auto menu = revisionMenu(*model, "Promo", stats[1]);
@@ -466,4 +474,43 @@ TEST_F(TrackerPageTest, LiveCardRetainerAndShootOnly) {
     ASSERT_FALSE(model->liveFilmText().isEmpty());
     EXPECT_EQ(card.secondLine(), model->liveFilmText() + " filmed");
     EXPECT_EQ(card.timeTile()->noteLabel()->text(), card.secondLine());
+}
+
+TEST_F(TrackerPageTest, ExpandedCardShowsTheProjectCostAndPhaseChips) {
+    seg(QStringLiteral("Promo"), Category::editing, at(2026, 3, 18, 9), 3600);
+    store->setBudget(QStringLiteral("Promo"), 0, 100, 0);
+    store->addManual(QStringLiteral("Promo"), Category::preprod, at(2026, 3, 18, 6), at(2026, 3, 18, 8), {}, 0, false,
+                     std::nullopt);
+    Extra parking;
+    parking.project = QStringLiteral("Promo");
+    parking.kind = ExtraKind::parking;
+    parking.date = at(2026, 3, 17, 12);
+    parking.amount = 12;
+    store->saveExtra(parking);
+    TrackerPage page(model.get());
+    refresh();
+    ProjectCard* card = page.card(QStringLiteral("Promo"));
+    ASSERT_TRUE(card);
+    EXPECT_FALSE(card->phaseChips()->isHidden());
+    EXPECT_EQ(card->phaseChips()->texts(), QStringList{QStringLiteral("Pre-production 2h 00m")});
+    EXPECT_FALSE(card->costList());
+
+    card->clicked();
+    refresh();  // the extras arrive with the refresh after the expansion
+    CostList* cost = card->costList();
+    ASSERT_TRUE(cost);
+    EXPECT_FALSE(cost->isHidden());
+    EXPECT_TRUE(cost->showsTotal());
+    EXPECT_EQ(cost, card->costList());  // kept across refreshes
+    auto buttons = cost->findChildren<HeaderButton*>();
+    ASSERT_EQ(buttons.size(), 1);
+    EXPECT_EQ(buttons[0]->title(), QStringLiteral("+ Add extra…"));
+    QTest::mouseClick(buttons[0], Qt::LeftButton);
+    EXPECT_TRUE(fake.calls.contains("showExtraPrompt(Promo,none)"));
+
+    // The guided tour's demo cards offer no extras' actions.
+    model->setDemo(true);
+    settle();
+    ASSERT_TRUE(card->costList());
+    EXPECT_TRUE(card->costList()->findChildren<HeaderButton*>().isEmpty());
 }

@@ -1,0 +1,206 @@
+#include "ui/main/slide_fade.h"
+
+#include "ui/kit/animations.h"
+#include "ui/kit/kit_paint.h"
+#include "ui/main/main_widgets.h"
+
+#include <QPainter>
+#include <QVariantAnimation>
+
+#include <algorithm>
+
+MotionEffect::MotionEffect(Kind kind, double offset, QObject* parent)
+    : QGraphicsEffect(parent), kind_(kind), offset_(offset) {}
+
+double MotionEffect::offset() const {
+    return kind_ == Kind::slideFade ? -sourceBoundingRect(Qt::LogicalCoordinates).height() : offset_;
+}
+
+void MotionEffect::setProgress(double progress) {
+    if (progress == progress_) return;
+    progress_ = progress;
+    update();
+}
+
+QRectF MotionEffect::boundingRectFor(const QRectF& rect) const {
+    return rect.united(rect.translated(0, kind_ == Kind::slideFade ? -rect.height() : offset_));
+}
+
+void MotionEffect::draw(QPainter* painter) {
+    const double t = std::clamp(progress_, 0.0, 1.0);
+    const bool fades = kind_ == Kind::slideFade;
+    if (fades && t <= 0) return;
+    QPoint at;
+    const QPixmap pm = sourcePixmap(Qt::LogicalCoordinates, &at);
+    painter->save();
+    if (fades) painter->setOpacity(painter->opacity() * t);
+    painter->drawPixmap(QPointF(at) + QPointF(0, offset() * (1.0 - t)), pm);
+    painter->restore();
+}
+
+SlideFadeGhost::SlideFadeGhost(const QPixmap& snapshot, const QRect& place, QWidget* parent, bool moves)
+    : QWidget(parent), snapshot_(snapshot), moves_(moves) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Room above the place for the way up.
+    setGeometry(moves ? place.adjusted(0, -place.height(), 0, 0) : place);
+}
+
+void SlideFadeGhost::setProgress(double progress) {
+    if (progress == progress_) return;
+    progress_ = progress;
+    update();
+}
+
+void SlideFadeGhost::paintEvent(QPaintEvent*) {
+    const double t = std::clamp(progress_, 0.0, 1.0);
+    if (t <= 0 || snapshot_.isNull()) return;
+    QPainter p(this);
+    p.setOpacity(t);
+    if (!moves_) {
+        p.drawPixmap(QPointF(0, 0), snapshot_);
+        return;
+    }
+    const double h = height() / 2.0;
+    p.drawPixmap(QPointF(0, h - (1.0 - t) * h), snapshot_);
+}
+
+namespace {
+
+QVariantAnimation* animation(QObject* owner, double from, double to, int ms, const QEasingCurve& curve) {
+    auto* anim = new QVariantAnimation(owner);
+    anim->setStartValue(from);
+    anim->setEndValue(to);
+    anim->setDuration(ms);
+    anim->setEasingCurve(curve);
+    return anim;
+}
+
+// Runs a motion effect on a widget from 0 to 1 and takes it off at the end.
+QVariantAnimation* play(QWidget* widget, MotionEffect* effect, int ms, const QEasingCurve& curve,
+                        std::function<void(double)> onStep) {
+    widget->setGraphicsEffect(effect);  // replaces (and deletes) a motion still running
+    QPointer<QWidget> w(widget);
+    QPointer<MotionEffect> e(effect);
+    auto* anim = animation(widget, 0.0, 1.0, ms, curve);
+    QObject::connect(anim, &QVariantAnimation::valueChanged, effect, [e, onStep](const QVariant& v) {
+        if (!e) return;
+        e->setProgress(v.toDouble());
+        if (onStep) onStep(v.toDouble());
+    });
+    QObject::connect(anim, &QAbstractAnimation::finished, widget, [w, e, onStep] {
+        if (w && e && w->graphicsEffect() == e) w->setGraphicsEffect(nullptr);
+        if (onStep) onStep(1.0);
+    });
+    if (onStep) onStep(0.0);
+    anim->start(QAbstractAnimation::DeleteWhenStopped);
+    return anim;
+}
+
+MotionEffect* motionOf(const QWidget* widget, MotionEffect::Kind kind) {
+    auto* e = widget ? dynamic_cast<MotionEffect*>(widget->graphicsEffect()) : nullptr;
+    return e && e->kind() == kind ? e : nullptr;
+}
+
+}  // namespace
+
+namespace SlideFade {
+
+QVariantAnimation* enter(QWidget* widget, int ms, const QEasingCurve& curve, std::function<void(double)> onStep) {
+    if (!widget) return nullptr;
+    QWidget* parent = widget->parentWidget();
+    const bool explicitlyHidden = widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide);
+    if (!Animations::enabled() || ms <= 0 || explicitlyHidden || !parent || !parent->isVisible()) {
+        if (onStep) onStep(1.0);
+        return nullptr;
+    }
+    widget->show();
+    return play(widget, new MotionEffect(MotionEffect::Kind::slideFade), ms, curve, std::move(onStep));
+}
+
+namespace {
+
+enum class Out { retire, hide, stay };
+
+SlideFadeGhost* playOut(QWidget* widget, int ms, const QEasingCurve& curve, Out out) {
+    if (!widget) return nullptr;
+    QWidget* parent = widget->parentWidget();
+    auto takeOut = [out](QWidget* w) {
+        if (out == Out::hide) w->hide();
+        else if (out == Out::retire) retire(w);
+    };
+    // Only what can be seen needs a snapshot (a long list scrolled away has many cards).
+    if (!Animations::enabled() || ms <= 0 || !widget->isVisible() || !parent || widget->visibleRegion().isEmpty()) {
+        takeOut(widget);
+        return nullptr;
+    }
+    const double start = progress(widget);
+    widget->setGraphicsEffect(nullptr);
+    const QPixmap snapshot = widget->grab();
+    const QRect place = widget->geometry();
+    takeOut(widget);
+    auto* ghost = new SlideFadeGhost(snapshot, place, parent, out != Out::stay);
+    ghost->setProgress(start);
+    ghost->show();
+    ghost->raise();
+    auto* anim = animation(ghost, start, 0.0, ms, curve);
+    QObject::connect(anim, &QVariantAnimation::valueChanged, ghost,
+                     [ghost](const QVariant& v) { ghost->setProgress(v.toDouble()); });
+    QObject::connect(anim, &QAbstractAnimation::finished, ghost, [ghost] {
+        ghost->hide();
+        ghost->deleteLater();
+    });
+    anim->start();
+    return ghost;
+}
+
+}  // namespace
+
+SlideFadeGhost* leave(QWidget* widget, int ms, const QEasingCurve& curve) {
+    return playOut(widget, ms, curve, Out::retire);
+}
+
+SlideFadeGhost* hide(QWidget* widget, int ms, const QEasingCurve& curve) { return playOut(widget, ms, curve, Out::hide); }
+
+SlideFadeGhost* fadeOver(QWidget* widget, int ms, const QEasingCurve& curve) {
+    return playOut(widget, ms, curve, Out::stay);
+}
+
+QVariantAnimation* shift(QWidget* widget, double from, int ms, const QEasingCurve& curve) {
+    if (!widget || from == 0 || !Animations::enabled() || ms <= 0 || !widget->isVisible()) return nullptr;
+    if (motionOf(widget, MotionEffect::Kind::slideFade)) return nullptr;
+    // A move that interrupts another starts from where the widget is drawn now.
+    if (const MotionEffect* running = motionOf(widget, MotionEffect::Kind::shift))
+        from += running->offset() * (1.0 - running->progress());
+    return play(widget, new MotionEffect(MotionEffect::Kind::shift, from), ms, curve, {});
+}
+
+double progress(const QWidget* widget) {
+    if (!widget) return 1.0;
+    if (const MotionEffect* e = motionOf(widget, MotionEffect::Kind::slideFade)) return e->progress();
+    return 1.0;
+}
+
+}  // namespace SlideFade
+
+ColorTween::ColorTween(QWidget* owner, QColor initial, std::function<void(const QColor&)> apply)
+    : from_(initial), to_(initial), mix_(new AnimatedValue(owner, 1.0)), apply_(std::move(apply)) {
+    mix_->onChange = [this] {
+        if (apply_) apply_(value());
+    };
+}
+
+ColorTween::~ColorTween() {
+    // The value lives on with its owner a little longer; it must not call back into us.
+    if (mix_) mix_->onChange = nullptr;
+}
+
+QColor ColorTween::value() const { return KitPaint::mix(from_, to_, mix_ ? mix_->value() : 1.0); }
+
+void ColorTween::moveTo(const QColor& color, int ms) {
+    if (color == to_ || !mix_) return;
+    from_ = value();
+    to_ = color;
+    mix_->setValue(0.0);
+    mix_->animateTo(1.0, ms, KitEasing::easeInOut());
+    if (apply_) apply_(value());
+}
