@@ -285,7 +285,7 @@ QWidget* MenuPanelView::buildProjects() {
         namesRow->addWidget(v.client, 0, Qt::AlignBottom);
         namesRow->addStretch(1);
         middleCol->addWidget(names);
-        v.bar = new CategoryBar({}, 0, 0, Theme::raised(), 3, middle);
+        v.bar = new CategoryBar({}, 0, 0, Theme::ThemeColor::raised, 3, middle);
         middleCol->addWidget(v.bar);
         r->addWidget(middle, 1);
         v.time = new KitLabel(QString(), uiFont(11, QFont::DemiBold, KitFont::Design::monospaced), &Theme::text,

@@ -8,7 +8,7 @@
 #include <cmath>
 
 CategoryBar::CategoryBar(std::map<Category, double> cats, double total, double fraction,
-                         QColor track, double height, QWidget* parent)
+                         Theme::ThemeColor track, double height, QWidget* parent)
     : QWidget(parent), cats_(std::move(cats)), total_(total), fraction_(fraction), track_(track),
       height_(height) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -23,7 +23,7 @@ void CategoryBar::setValues(std::map<Category, double> cats, double total, doubl
     update();
 }
 
-void CategoryBar::setTrack(QColor track) {
+void CategoryBar::setTrack(Theme::ThemeColor track) {
     if (track == track_) return;
     track_ = track;
     update();
@@ -71,5 +71,5 @@ void CategoryBar::paint(QPainter& p, const QRectF& rect, const std::map<Category
 
 void CategoryBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    paint(p, QRectF(rect()), cats_, total_, fraction_, track_);
+    paint(p, QRectF(rect()), cats_, total_, fraction_, Theme::color(track_));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/category.h"
+#include "foundation/theme.h"
 
 #include <QColor>
 #include <QWidget>
@@ -13,11 +14,13 @@
 class CategoryBar : public QWidget {
     Q_OBJECT
 public:
-    CategoryBar(std::map<Category, double> cats, double total, double fraction, QColor track,
-                double height = 6, QWidget* parent = nullptr);
+    // The track colour is read from the palette at each paint, so it follows the appearance.
+    CategoryBar(std::map<Category, double> cats, double total, double fraction,
+                Theme::ThemeColor track = Theme::ThemeColor::raised, double height = 6,
+                QWidget* parent = nullptr);
 
     void setValues(std::map<Category, double> cats, double total, double fraction);
-    void setTrack(QColor track);
+    void setTrack(Theme::ThemeColor track);
 
     // The segment widths for a bar of the given width, one per task in task order.
     static std::vector<double> segmentWidths(const std::map<Category, double>& cats, double total,
@@ -36,6 +39,6 @@ private:
     std::map<Category, double> cats_;
     double total_;
     double fraction_;
-    QColor track_;
+    Theme::ThemeColor track_;
     double height_;
 };

@@ -173,7 +173,7 @@ LiveCard::LiveCard(AppModel* model, QWidget* parent)
     col->addWidget(trackAgain_, 0, Qt::AlignLeft);
     todayBox_ = new QWidget;
     auto* tdb = vbox(todayBox_, 7);
-    todayBar_ = new CategoryBar({}, 0, 0, Theme::raised(), 6);
+    todayBar_ = new CategoryBar({}, 0, 0, Theme::ThemeColor::raised, 6);
     tdb->addWidget(todayBar_);
     legend_ = new CategoryLegend({}, QStringLiteral("Today"), 11);
     tdb->addWidget(legend_);

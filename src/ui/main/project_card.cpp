@@ -113,7 +113,7 @@ ProjectCard::ProjectCard(AppModel* model, const ProjectRow& row, QWidget* parent
     total_ = label({}, 15, QFont::Bold, Theme::text, true);
     hr->addWidget(total_);
     ot->addWidget(header);
-    bar_ = new CategoryBar({}, 0, 0, Theme::raised(), 6);
+    bar_ = new CategoryBar({}, 0, 0, Theme::ThemeColor::raised, 6);
     ot->addWidget(bar_);
     legend_ = new CategoryLegend({}, std::nullopt, 10);
     ot->addWidget(legend_);

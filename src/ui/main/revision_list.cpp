@@ -68,7 +68,7 @@ public:
         total_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         lr->addWidget(total_);
         col_->addWidget(line);
-        bar_ = new CategoryBar({}, 0, 0, Theme::raised(), 4);
+        bar_ = new CategoryBar({}, 0, 0, Theme::ThemeColor::raised, 4);
         col_->addWidget(bar_);
     }
 

@@ -63,7 +63,7 @@ ProjectStatRow::ProjectStatRow(const QString& rank, const ProjectStat& p, double
     mid->addLayout(top);
     const double full = std::max(p.seconds, p.total);
     auto* bar = new CategoryBar(p.allCats.empty() ? p.cats : p.allCats, full, longest > 0 ? full / longest : 0,
-                                Theme::raised(), 4, this);
+                                Theme::ThemeColor::raised, 4, this);
     mid->addWidget(bar);
     line->addLayout(mid, 1);
 

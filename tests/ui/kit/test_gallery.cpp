@@ -163,9 +163,9 @@ QWidget* charts() {
     r1->addWidget(new PulseDot(Theme::positive(), true, 8));
     r1->addWidget(new PulseDot(Theme::idle(), false, 8));
     r1->addStretch(1);
-    col->addWidget(new CategoryBar(kCats, 18000, 1.0, Theme::raised()));
-    col->addWidget(new CategoryBar(kCats, 18000, 0.5, Theme::raised(), 10));
-    col->addWidget(new CategoryBar({}, 0, 1, Theme::raised()));
+    col->addWidget(new CategoryBar(kCats, 18000, 1.0, Theme::ThemeColor::raised));
+    col->addWidget(new CategoryBar(kCats, 18000, 0.5, Theme::ThemeColor::raised, 10));
+    col->addWidget(new CategoryBar({}, 0, 1, Theme::ThemeColor::raised));
     auto* r2 = row(col, 30);
     auto* centre = new KitLabel(QStringLiteral("72%"), KitFont::font(13, QFont::Bold), &Theme::text);
     r2->addWidget(new ProgressRing(0.72, Theme::pause(), 64, 7, centre));

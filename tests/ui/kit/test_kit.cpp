@@ -2,6 +2,7 @@
 
 #include "foundation/theme.h"
 #include "ui/kit/card_background.h"
+#include "ui/kit/category_bar.h"
 #include "ui/kit/hover_card.h"
 #include "ui/kit/kit_fonts.h"
 #include "ui/kit/pointer_cursor.h"
@@ -186,6 +187,21 @@ TEST_F(KitTest, TourSpotsAreCollectedInRootCoordinatesLaterWins) {
     markTourSpot(later, std::nullopt);
     EXPECT_FALSE(tourSpotOf(later));
     EXPECT_EQ(collectTourSpots(&root)[TourSpot::page], QRectF(20, 30, 200, 200));
+}
+
+TEST_F(KitTest, CategoryBarTrackFollowsTheAppearance) {
+    // An empty bar shows only its track; a bar made in one appearance and drawn in the other
+    // takes the other's colour.
+    CategoryBar bar({}, 0, 1);
+    bar.resize(40, 6);
+    auto trackAt = [&](bool dark) {
+        Theme::ScopedAppearance look(dark);
+        return bar.grab().toImage().pixelColor(20, 3);
+    };
+    const QColor dark = trackAt(true);
+    const QColor light = trackAt(false);
+    EXPECT_EQ(dark.rgb(), Theme::color(Theme::ThemeColor::raised, true).rgb());
+    EXPECT_EQ(light.rgb(), Theme::color(Theme::ThemeColor::raised, false).rgb());
 }
 
 TEST_F(KitTest, CardShadowFollowsStrongFirst) {
