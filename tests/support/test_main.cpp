@@ -16,7 +16,7 @@
 
 int main(int argc, char** argv) {
     const QByteArray root = TestEnv::root().toUtf8();
-    for (const char* sub : {"config", "data", "cache", "runtime"}) {
+    for (const char* sub : {"config", "data", "cache", "runtime", "tmp"}) {
         QDir().mkpath(QString::fromUtf8(root) + QLatin1Char('/') + QLatin1String(sub));
     }
     QFile::setPermissions(QString::fromUtf8(root) + QStringLiteral("/runtime"),
@@ -26,6 +26,8 @@ int main(int argc, char** argv) {
     setenv("XDG_DATA_HOME", (root + "/data").constData(), 1);
     setenv("XDG_CACHE_HOME", (root + "/cache").constData(), 1);
     setenv("XDG_RUNTIME_DIR", (root + "/runtime").constData(), 1);
+    // Temporary files too (the guided tour's demo databases, and what the launch clears away).
+    setenv("TMPDIR", (root + "/tmp").constData(), 1);
     if (!getenv("TZ")) setenv("TZ", "Europe/Berlin", 1);
     tzset();
     // One desktop-sized screen, so windows open at their own sizes rather than the
