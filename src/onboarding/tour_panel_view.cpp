@@ -102,9 +102,15 @@ std::optional<TourPanelPlace> placeTourPanel(const TourPanelPlaceInput& in) {
         double x = b.center().x() - w / 2;
         if (x < v.left() + 6) x = v.left() + 6;
         if (x > v.right() - w - 6) x = v.right() - w - 6;
-        const double y = b.bottom() - 2;
-        out.frame = QRectF(x, y, w, h);
-        out.arrowX = b.center().x() - x;
+        const double below = b.bottom() - 2;
+        if (below + h <= v.bottom() || b.top() + 2 - h < v.top()) {
+            out.frame = QRectF(x, below, w, h);
+            out.arrowX = b.center().x() - x;
+            return out;
+        }
+        // A tray at the bottom of the screen: the panel stands on the item instead, without the
+        // arrow, which points up.
+        out.frame = QRectF(x, b.top() + 2 - h, w, h);
         return out;
     }
     // Beside the main window, right first, overlapping its edge by 6.

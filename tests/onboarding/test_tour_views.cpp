@@ -435,6 +435,8 @@ TEST(TourPanelPlacement, BesideThePopoverUnderTheTrayItemOrBesideTheWindow) {
          TourPanelPlace{QRectF(1514, 26, 400, 300), 396, false}},
         {"6 from the left edge", P::statusItem, screen, win, std::nullopt, QRectF(0, 0, 20, 28),
          TourPanelPlace{QRectF(6, 26, 400, 300), 4, false}},
+        {"tray at the bottom: standing on the item, no arrow", P::statusItem, screen, win, std::nullopt,
+         QRectF(1700, 1052, 24, 28), TourPanelPlace{QRectF(1512, 754, 400, 300), std::nullopt, false}},
         {"narrow screen: the right limit wins", P::statusItem, QRectF(0, 0, 300, 600), win, std::nullopt,
          QRectF(100, 0, 20, 28), TourPanelPlace{QRectF(-106, 26, 400, 300), 216, false}},
         {"right of the window, centred on it", P::besideWindow, screen, win, QRectF(1500, 30, 320, 400),
