@@ -168,22 +168,23 @@ TEST_F(TourScreens, CalendarAddDemoOnTheWeek) {
     model->setCalView(CalView::week);
     model->calSelect(*DemoData::featuredDay);
     show(view, 13, AppSection::calendar);
-    // The week grid marks 10:00 to 16:00 of the add day; here a band of the page stands in for it.
-    auto* band = new QWidget(view.currentPage());
-    band->setGeometry(560, 220, 118, 156);
-    markTourSpot(band, TourSpot::addSlot);
-    band->show();
     model->setTourPlacing(false);
     settle();
     auto* overlay = qobject_cast<TourOverlay*>(view.tourOverlay());
     ASSERT_TRUE(overlay);
     ASSERT_TRUE(overlay->calendarDemo());
-    EXPECT_EQ(overlay->calendarDemo()->slot(), overlay->spots().at(TourSpot::addSlot));
+    // The week grid marks 10:00 to 16:00 of the add day, the week's Saturday: right of the middle.
+    ASSERT_TRUE(overlay->spots().count(TourSpot::addSlot));
+    const QRectF slot = overlay->spots().at(TourSpot::addSlot);
+    EXPECT_GT(slot.left(), view.width() / 2);
+    EXPECT_EQ(overlay->calendarDemo()->slot(), slot);
     runPending(2.5);
     view.update();
     save(view, QStringLiteral("tour-step-calendar-add"));
     runPending(10);
+    settle();
     EXPECT_TRUE(overlay->calendarDemo()->done());
+    EXPECT_EQ(store->manualEntries(DemoData::live).size(), 1u);
     save(view, QStringLiteral("tour-step-calendar-add-done"));
 }
 
