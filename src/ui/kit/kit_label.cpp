@@ -84,7 +84,16 @@ QSize KitLabel::minimumSizeHint() const {
 double KitLabel::shownScale() const {
     const double w = naturalWidth(font_);
     if (w <= width() || minScale_ >= 1.0 || w <= 0) return 1.0;
-    return std::max(minScale_, double(width()) / w);
+    // Text does not narrow exactly in proportion to its size (glyph advances are rounded), so
+    // step down until the text fits or the smallest size is reached.
+    double scale = std::max(minScale_, double(width()) / w);
+    QFont f = font_;
+    while (scale > minScale_) {
+        f.setPointSizeF(font_.pointSizeF() * scale);
+        if (naturalWidth(f) <= width() + 0.5) break;
+        scale = std::max(minScale_, scale - 0.02);
+    }
+    return scale;
 }
 
 QString KitLabel::shownText() const {

@@ -59,6 +59,7 @@ public:
     // What is shown (tests).
     QString headingText() const;
     QString totalText() const;
+    KitLabel* totalLabel() const { return total_; }
     QString moneyText() const;       // empty when no money line shows
     QString moneyHint() const;       // "Add a rate…" or the without-rate line, else empty
     QString emptyTaskText() const;   // empty while task rows show

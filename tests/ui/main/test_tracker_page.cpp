@@ -94,6 +94,8 @@ TEST_F(TrackerPageTest, SummaryFollowsEachPeriodTab) {
     seg(QStringLiteral("Old"), Category::audio, at(2025, 12, 1, 9), 600);
     store->setBudget(QStringLiteral("Promo"), 10, 50, 0);
     TrackerPage page(model.get());
+    page.resize(400, 700);
+    page.show();
     refresh();
     SummaryCard& s = *page.summary();
 
@@ -114,6 +116,8 @@ TEST_F(TrackerPageTest, SummaryFollowsEachPeriodTab) {
         EXPECT_TRUE(page.tabs()->tab(c.period)->on());
         EXPECT_EQ(s.headingText(), c.heading) << rawValue(c.period).toStdString();
         EXPECT_EQ(s.totalText(), c.total) << rawValue(c.period).toStdString();
+        // Shrunk if need be, never cut, at the page's narrowest width.
+        EXPECT_EQ(s.totalLabel()->shownText(), c.total) << rawValue(c.period).toStdString();
         EXPECT_EQ(s.sortButton()->isHidden(), c.period == Period::session);
     }
     // Nothing in the session: no money line and the task area's text.
