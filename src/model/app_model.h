@@ -233,6 +233,8 @@ public:
 
     void moveManual(qint64 id, double start, double end, const std::optional<QString>& note);
     void removeManual(const ManualEntry& entry);
+    // Points the Delete key at the hand-added entry under the pointer; none clears it.
+    void hoverManual(const std::optional<ManualEntry>& entry);
     void removeManualSegment(const SegmentRow& row);
     void removeExtra(const Extra& extra);
     void renameRevision(qint64 id, const QString& current);

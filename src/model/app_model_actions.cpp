@@ -351,6 +351,17 @@ void AppModel::removeManual(const ManualEntry& entry) {
     refresh();
 }
 
+void AppModel::hoverManual(const std::optional<ManualEntry>& entry) {
+    if (!entry) {
+        hoverDelete = nullptr;
+        return;
+    }
+    QPointer<AppModel> self(this);
+    hoverDelete = [self, e = *entry] {
+        if (self) self->removeManual(e);
+    };
+}
+
 void AppModel::removeManualSegment(const SegmentRow& row) {
     ManualEntry entry;
     entry.id = row.id;

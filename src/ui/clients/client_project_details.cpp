@@ -570,12 +570,7 @@ QWidget* ClientProjectDetails::buildAdded() {
         area->onHover = [this, m, copy](bool inside) {
             if (!m) return;
             hoverSet_ = inside;
-            if (inside)
-                m->hoverDelete = [m, copy] {
-                    if (m) m->removeManual(copy);
-                };
-            else
-                m->hoverDelete = nullptr;
+            m->hoverManual(inside ? std::optional<ManualEntry>(copy) : std::nullopt);
         };
         col->addWidget(area);
         handRows_.push_back(area);

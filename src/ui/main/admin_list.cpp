@@ -90,16 +90,11 @@ void AdminEntryRow::paintEvent(QPaintEvent*) {
 }
 
 void AdminEntryRow::enterEvent(QEnterEvent*) {
-    if (!model_) return;
-    QPointer<AppModel> m(model_);
-    const ManualEntry entry = entry_;
-    model_->hoverDelete = [m, entry] {
-        if (m) m->removeManual(entry);
-    };
+    if (model_) model_->hoverManual(entry_);
 }
 
 void AdminEntryRow::leaveEvent(QEvent*) {
-    if (model_) model_->hoverDelete = nullptr;
+    if (model_) model_->hoverManual(std::nullopt);
 }
 
 void AdminEntryRow::contextMenuEvent(QContextMenuEvent* event) {

@@ -306,12 +306,7 @@ QWidget* ProjectNumbers::buildHand() {
             r->onHover = [this, m, copy](bool inside) {
                 if (!m) return;
                 hoverSet_ = inside;
-                if (inside)
-                    m->hoverDelete = [m, copy] {
-                        if (m) m->removeManual(copy);
-                    };
-                else
-                    m->hoverDelete = nullptr;
+                m->hoverManual(inside ? std::optional<ManualEntry>(copy) : std::nullopt);
             };
             c.list->addWidget(r);
         }
