@@ -3,6 +3,7 @@
 // on a new store over the same file publishes on its first refresh.
 #include "model_fixture.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <sqlite3.h>
@@ -240,6 +241,74 @@ TEST_F(IncrementalRefresh, PublishesWhatAFullRefreshDoesAtEachPeriodBoundary) {
         clock = when;
         expectSameAsFromScratch("just after");
     }
+}
+
+}  // namespace
+
+namespace {
+
+// After another connection's write the store's tallies are counted again away from the main
+// thread. The counts are held back here and run when the test says.
+TEST_F(IncrementalRefresh, AnotherConnectionsWriteIsCountedAwayWhileTheLastFiguresStay) {
+    expectSameAsFromScratch("start");
+    std::vector<std::function<void()>> held;
+    for (auto& m : kept) m->setFullCountExecutor([&held](std::function<void()> work) { held.push_back(std::move(work)); });
+
+    struct Shown {
+        std::vector<ProjectRow> rows;
+        CatSeconds grand;
+        AppModel::ProjectInfos infos;
+        double liveAllTimeTotal, todayTotal, earnedPeriod, earnedToday;
+        bool operator==(const Shown&) const = default;
+    };
+    const auto shown = [](const AppModel& m) {
+        return Shown{m.rows(), m.grand(), m.projectInfos(), m.liveAllTimeTotal(), m.todayTotal(), m.earnedPeriod(),
+                     m.earnedToday()};
+    };
+    std::vector<Shown> before;
+    for (auto& m : kept) before.push_back(shown(*m));
+
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+        sqlite3_busy_timeout(raw, 5000);
+        EXPECT_EQ(sqlite3_exec(raw,
+                               "INSERT INTO segments(project, category, start, end, manual) VALUES "
+                               "('Live cut', 'Editing', 1773824400.5, 1773826200.25, 1);"
+                               "DELETE FROM segments WHERE id = (SELECT MAX(id) FROM segments WHERE project='Other')",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close_v2(raw);
+    }
+    // Refreshes meanwhile, also after a tracker's write: the last figures, no count on this thread.
+    clock += 1;
+    refreshKept();
+    tick();
+    refreshKept();
+    EXPECT_EQ(held.size(), kept.size()) << "one count each, not one per refresh";
+    EXPECT_FALSE(store->talliesCounted());
+    for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_TRUE(shown(*kept[i]) == before[i]) << i;
+
+    // The counts read the file; the tracker writes before their results arrive: too late, so
+    // each model makes another.
+    for (const auto& work : held) work();
+    held.clear();
+    tick();
+    refreshKept();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(held.size(), kept.size());
+    EXPECT_FALSE(store->talliesCounted());
+    for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_TRUE(shown(*kept[i]) == before[i]) << i;
+    while (!held.empty()) {
+        const std::function<void()> work = std::move(held.front());
+        held.erase(held.begin());
+        work();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(store->talliesCounted());
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        EXPECT_NE(shown(*kept[i]).liveAllTimeTotal, before[i].liveAllTimeTotal) << "the new figures are shown";
+    compareWithFresh();
 }
 
 }  // namespace
