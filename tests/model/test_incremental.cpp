@@ -4,6 +4,7 @@
 #include "model_fixture.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 
 #include <sqlite3.h>
@@ -116,6 +117,21 @@ protected:
         }
     }
 
+    // Runs `sql` on a connection of its own, as another program would.
+    void writeFromAnotherConnection(const char* sql) {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+        sqlite3_busy_timeout(raw, 5000);
+        EXPECT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close_v2(raw);
+    }
+
+    // The kept models' full counts, held back until the test runs them.
+    std::vector<std::function<void()>> held;
+    void holdFullCounts() {
+        for (auto& m : kept) m->setFullCountExecutor([this](std::function<void()> work) { held.push_back(std::move(work)); });
+    }
+
     bool billed = false;
     std::vector<std::unique_ptr<AppModel>> kept;
     QString path;
@@ -160,16 +176,8 @@ TEST_F(IncrementalRefresh, PublishesWhatAFullRefreshDoesAfterEveryKindOfWrite) {
     expectSameAsFromScratch("projects, extras, notes, revisions");
 
     // Another connection's write.
-    {
-        sqlite3* raw = nullptr;
-        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
-        sqlite3_busy_timeout(raw, 5000);
-        EXPECT_EQ(sqlite3_exec(raw, "INSERT INTO segments(project, category, start, end) VALUES "
-                                    "('Live cut', 'Editing', 1773700000.25, 1773703000.5)",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_close_v2(raw);
-    }
+    writeFromAnotherConnection("INSERT INTO segments(project, category, start, end) VALUES "
+                               "('Live cut', 'Editing', 1773700000.25, 1773703000.5)");
     expectSameAsFromScratch("another connection");
 }
 
@@ -251,8 +259,7 @@ namespace {
 // thread. The counts are held back here and run when the test says.
 TEST_F(IncrementalRefresh, AnotherConnectionsWriteIsCountedAwayWhileTheLastFiguresStay) {
     expectSameAsFromScratch("start");
-    std::vector<std::function<void()>> held;
-    for (auto& m : kept) m->setFullCountExecutor([&held](std::function<void()> work) { held.push_back(std::move(work)); });
+    holdFullCounts();
 
     struct Shown {
         std::vector<ProjectRow> rows;
@@ -268,18 +275,10 @@ TEST_F(IncrementalRefresh, AnotherConnectionsWriteIsCountedAwayWhileTheLastFigur
     std::vector<Shown> before;
     for (auto& m : kept) before.push_back(shown(*m));
 
-    {
-        sqlite3* raw = nullptr;
-        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
-        sqlite3_busy_timeout(raw, 5000);
-        EXPECT_EQ(sqlite3_exec(raw,
-                               "INSERT INTO segments(project, category, start, end, manual) VALUES "
-                               "('Live cut', 'Editing', 1773824400.5, 1773826200.25, 1);"
-                               "DELETE FROM segments WHERE id = (SELECT MAX(id) FROM segments WHERE project='Other')",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_close_v2(raw);
-    }
+    writeFromAnotherConnection(
+        "INSERT INTO segments(project, category, start, end, manual) VALUES "
+        "('Live cut', 'Editing', 1773824400.5, 1773826200.25, 1);"
+        "DELETE FROM segments WHERE id = (SELECT MAX(id) FROM segments WHERE project='Other')");
     // Refreshes meanwhile, also after a tracker's write: the last figures, no count on this thread.
     clock += 1;
     refreshKept();
@@ -308,6 +307,24 @@ TEST_F(IncrementalRefresh, AnotherConnectionsWriteIsCountedAwayWhileTheLastFigur
     EXPECT_TRUE(store->talliesCounted());
     for (std::size_t i = 0; i < kept.size(); ++i)
         EXPECT_NE(shown(*kept[i]).liveAllTimeTotal, before[i].liveAllTimeTotal) << "the new figures are shown";
+    compareWithFresh();
+}
+
+// A count that cannot read the file is made in the refresh instead.
+TEST_F(IncrementalRefresh, ACountThatCannotReadTheFileIsMadeInPlace) {
+    expectSameAsFromScratch("start");
+    holdFullCounts();
+    writeFromAnotherConnection("INSERT INTO segments(project, category, start, end) VALUES "
+                               "('Other', 'Audio', 1773820000.5, 1773821000.75)");
+    refreshKept();
+    ASSERT_EQ(held.size(), kept.size());
+    ASSERT_TRUE(QFile::rename(path, path + QStringLiteral(".away")));
+    for (const auto& work : held) work();
+    held.clear();
+    ASSERT_TRUE(QFile::rename(path + QStringLiteral(".away"), path));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(held.empty()) << "no count made again away";
+    EXPECT_TRUE(store->talliesCounted());
     compareWithFresh();
 }
 
