@@ -4,6 +4,8 @@
 #include "model_fixture.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 
@@ -325,6 +327,23 @@ TEST_F(IncrementalRefresh, ACountThatCannotReadTheFileIsMadeInPlace) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(held.empty()) << "no count made again away";
     EXPECT_TRUE(store->talliesCounted());
+    compareWithFresh();
+}
+
+// The application's worker thread: a model that goes while its count runs waits for it, and
+// one that stays takes the result posted back to it.
+TEST_F(IncrementalRefresh, TheWorkerThreadsCountIsTakenOnTheMainThread) {
+    expectSameAsFromScratch("start");
+    for (auto& m : kept) m->useFullCountThread();
+    writeFromAnotherConnection("DELETE FROM segments WHERE id = (SELECT MIN(id) FROM segments WHERE project='Live cut')");
+    refreshKept();
+    kept.erase(kept.begin());  // its count may still run: joined, and what it posts goes with it
+    QElapsedTimer waited;
+    waited.start();
+    while (!store->talliesCounted() && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_TRUE(store->talliesCounted());
+    refreshKept();  // the models whose own count has not come back yet take the tallies now
     compareWithFresh();
 }
 
