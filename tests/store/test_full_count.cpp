@@ -40,14 +40,15 @@ void runOnAThread(TallyCount& count) {
 }
 
 class FullCount : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         path = StoreFixture::freshDb(QStringLiteral("full-count"));
         store = std::make_unique<Store>(path);
         store->setFullCountDeferred(true);
         for (int i = 0; i < 30; ++i) {
             const double day = kNow - 86400.0 * (i + 1) + 0.37 * i;
-            store->insertSegment(QStringLiteral("Cut"), i % 2 ? Category::color : Category::editing, day, day + 1800.13 * (i % 4 + 1));
+            store->insertSegment(QStringLiteral("Cut"), i % 2 ? Category::color : Category::editing, day,
+                                 day + 1800.13 * (i % 4 + 1));
             store->insertSegment(QStringLiteral("Old"), Category::audio, day + 7200, day + 9000.7);
         }
         store->setBudget(QStringLiteral("Cut"), 10, 50, 0);
@@ -58,9 +59,11 @@ protected:
     // Another connection: a hand-added row and a deleted one.
     void otherConnectionWrites() {
         RawDb raw(path);
-        ASSERT_TRUE(raw.exec("INSERT INTO segments(project, category, start, end, manual) VALUES "
-                             "('Cut', 'Editing', 1773700000.25, 1773703000.5, 1)"));
-        ASSERT_TRUE(raw.exec("DELETE FROM segments WHERE id = (SELECT MIN(id) FROM segments WHERE project='Old')"));
+        ASSERT_TRUE(
+            raw.exec("INSERT INTO segments(project, category, start, end, manual) VALUES "
+                     "('Cut', 'Editing', 1773700000.25, 1773703000.5, 1)"));
+        ASSERT_TRUE(
+            raw.exec("DELETE FROM segments WHERE id = (SELECT MIN(id) FROM segments WHERE project='Old')"));
     }
 
     QString path;
@@ -138,7 +141,8 @@ TEST_F(FullCount, OutlivesItsStoreAndFailsCleanlyWithoutTheFile) {
     // A file that cannot be read: the count fails and the next read counts in place.
     other.setFullCountDeferred(true);
     RawDb raw(path);
-    ASSERT_TRUE(raw.exec("INSERT INTO segments(project, category, start, end) VALUES ('Cut', 'Audio', 1.5, 2.5)"));
+    ASSERT_TRUE(
+        raw.exec("INSERT INTO segments(project, category, start, end) VALUES ('Cut', 'Audio', 1.5, 2.5)"));
     auto lost = other.fullCount();
     ASSERT_TRUE(lost);
     ASSERT_TRUE(QFile::rename(path, path + QStringLiteral(".away")));
