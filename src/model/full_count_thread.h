@@ -7,7 +7,7 @@
 #include <thread>
 
 class FullCountThread {
-  public:
+public:
     FullCountThread() = default;
     ~FullCountThread();
     FullCountThread(const FullCountThread&) = delete;
@@ -16,6 +16,6 @@ class FullCountThread {
     // Runs `work` on a new thread, after the one before has ended.
     void run(std::function<void()> work);
 
-  private:
+private:
     std::thread thread_;
 };

@@ -40,7 +40,7 @@ void runOnAThread(TallyCount& count) {
 }
 
 class FullCount : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         path = StoreFixture::freshDb(QStringLiteral("full-count"));
         store = std::make_unique<Store>(path);
