@@ -318,6 +318,47 @@ void countInstructions(Bench& b, int runs, const std::string& y) {
         if (shortRow) b.store->deleteSegment(*shortRow);
     };
     countCase("refreshAfterDelete/Today" + y, runs, deleteOne, refresh);
+
+    // Another program's write (seen through data_version) makes every project's tallies due
+    // for a count. The refresh right after it publishes the last figures again while the count
+    // runs elsewhere (held back here, and run outside the counted part); the main thread's
+    // other part is taking the count's result and the full refresh that follows it.
+    std::vector<std::function<void()>> held;
+    model.setFullCountExecutor([&held](std::function<void()> work) { held.push_back(std::move(work)); });
+    Store other(b.path);
+    int writes = 0;
+    const auto otherWrites = [&] {
+        benchNow += 2;
+        b.store->updateEnd(*id, benchNow);
+        model.refresh();
+        other.setNote(b.live, QStringLiteral("Call back %1").arg(++writes));
+    };
+    const auto runHeld = [&held] {
+        for (const auto& work : held) work();
+        held.clear();
+    };
+    countCase("refreshAfterOtherWrite/Today" + y, runs, [&] { otherWrites(); }, [&] {
+        refresh();
+        CALLGRIND_TOGGLE_COLLECT;
+        runHeld();
+        QCoreApplication::sendPostedEvents();
+        CALLGRIND_TOGGLE_COLLECT;
+    });
+    countCase("fullCountTaken/Today" + y, runs, [&] {
+        otherWrites();
+        refresh();
+        runHeld();
+    }, [] { QCoreApplication::sendPostedEvents(); });
+    // The count itself, on the worker.
+    std::shared_ptr<TallyCount> count;
+    countCase("fullCount/worker" + y, runs, [&] {
+        other.setNote(b.live, QStringLiteral("Call back %1").arg(++writes));
+        count = b.store->fullCount();
+    }, [&] {
+        if (count) count->run();
+    });
+    b.store->totals(0, 1);  // counted here, so the next runs start from current tallies
+    model.setFullCountExecutor({});
     b.store->deleteSegment(*id);
     benchNow = start;
     model.setStatus(liveStatus(b, b.live));

@@ -99,6 +99,7 @@ AppController::~AppController() {
 AppModel& AppController::model() {
     if (!model_) {
         model_ = std::make_unique<AppModel>(&store, options_.clock);
+        model_->useFullCountThread();  // another program's write is counted off the main thread
         model_->tourStops = Tour::stops();
     }
     return *model_;

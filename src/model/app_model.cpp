@@ -4,6 +4,7 @@
 #include "foundation/local_calendar.h"
 #include "foundation/login_item.h"
 #include "foundation/settings.h"
+#include "model/full_count_thread.h"
 #include "store/store.h"
 
 #include <QDateTime>
@@ -40,7 +41,10 @@ AppModel::AppModel(Store* store, std::function<double()> clock, QObject* parent)
     store_ = store;
 }
 
-AppModel::~AppModel() = default;
+AppModel::~AppModel() {
+    // A count still running is waited for while the model is whole; what it posted goes with it.
+    fullCountThread_.reset();
+}
 
 void AppModel::setClock(std::function<double()> clock) {
     clock_ = clock ? std::move(clock) : std::function<double()>(wallClockNow);

@@ -39,7 +39,9 @@
 #include <set>
 #include <vector>
 
+class FullCountThread;
 class Store;
+class TallyCount;
 
 // An observed property: `name()` reads it, `setter(v)` stores v and emits changed().
 #define TV_OBSERVED(Type, name, setter, init)      \
@@ -150,6 +152,16 @@ public:
 
     // ---- the refresh ----
     void refresh();
+    // After another connection's write the store counts every project's tallies again. With an
+    // executor, that count runs through it, away from the main thread, and the refresh publishes
+    // its last figures again until the count is taken; then it refreshes in full. Without one
+    // (the default), the refresh counts in place. The executor runs `work` once, on any thread,
+    // while the model lives. Also defers the store's full count for one project's reads.
+    using Executor = std::function<void(std::function<void()> work)>;
+    void setFullCountExecutor(Executor executor);
+    // The executor of the application: one worker thread of the model's own, joined when the
+    // model goes.
+    void useFullCountThread();
 
     // ---- the guided tour ----
     // Shows step `step`; a number outside the table ends the tour.
@@ -397,7 +409,9 @@ private:
     struct RefreshInputs;
     RefreshInputs refreshInputs(double now);
     std::shared_ptr<RefreshInputs> lastInputs_;
-    void republish();
+    // Without `reading`, the stats, clients and calendar figures are left as they are (they
+    // would read the store).
+    void republish(bool reading = true);
     // The last full refresh's run, kept for the refreshes while the tracker only lengthens the
     // live project's open row: they work out the live project's figures again and publish the
     // rest as they were (refreshCounting; false when a full refresh is needed).
@@ -405,6 +419,17 @@ private:
     bool refreshCounting(const RefreshInputs& inputs);
 
     void schedule(double seconds, std::function<void()> work);
+
+    // True when the refresh published its last values again because the store's tallies wait
+    // for a full count, which now runs through the executor.
+    bool awaitFullCount();
+    void fullCountDone(const std::shared_ptr<TallyCount>& count, Store* store);
+    Executor fullCountExecutor_;
+    std::unique_ptr<FullCountThread> fullCountThread_;
+    std::shared_ptr<TallyCount> fullCount_;  // the count that runs, none when none does
+    Store* fullCountStore_ = nullptr;        // the store it counts for
+    int staleCounts_ = 0;                    // counts in a row that came too late
+    bool countInRefresh_ = false;            // the next refresh counts in place
     // Reads one project's revision stats and hand-added entries (and extras) into the open lists.
     void loadProjectLists(const QString& project, bool withExtras);
 

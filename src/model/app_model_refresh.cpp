@@ -5,9 +5,11 @@
 
 #include "foundation/local_calendar.h"
 #include "foundation/settings.h"
+#include "model/full_count_thread.h"
 #include "store/store.h"
 
 #include <QCollator>
+#include <QMetaObject>
 
 #include <algorithm>
 #include <array>
@@ -405,7 +407,7 @@ AppModel::RefreshInputs AppModel::refreshInputs(double t) {
 }
 
 // The assignments of a full run, in its order, with the values it published last.
-void AppModel::republish() {
+void AppModel::republish(bool reading) {
     setProjectInfos(std::move(projectInfos_));
     setClients(std::move(clients_));
     setRows(std::move(rows_));
@@ -445,6 +447,7 @@ void AppModel::republish() {
     setExtras(std::move(extras_));
     if (statsProjectName_) setStatsProject(std::move(statsProject_));
 
+    if (!reading) return;
     refreshInsights(false);
     if (showCalendar()) {
         ClientNames names;
@@ -463,6 +466,7 @@ void AppModel::refresh() {
         republish();
         return;
     }
+    if (awaitFullCount()) return;
     if (refreshCounting(*inputs)) {
         lastInputs_ = inputs->timeless ? inputs : nullptr;
         return;
@@ -556,6 +560,63 @@ void AppModel::refresh() {
 
     run.inputs = std::move(inputs);
     lastRun_ = kept;
+}
+
+// ---- the full count off the main thread ----
+
+void AppModel::setFullCountExecutor(Executor executor) {
+    fullCountExecutor_ = std::move(executor);
+    if (store_) store_->setFullCountDeferred(bool(fullCountExecutor_));
+}
+
+void AppModel::useFullCountThread() {
+    if (!fullCountThread_) fullCountThread_ = std::make_unique<FullCountThread>();
+    setFullCountExecutor([worker = fullCountThread_.get()](std::function<void()> work) { worker->run(std::move(work)); });
+}
+
+bool AppModel::awaitFullCount() {
+    // Only figures of this store already published are worth showing meanwhile.
+    if (!fullCountExecutor_ || countInRefresh_ || demo_ || !lastRun_ || !lastRun_->inputs ||
+        lastRun_->inputs->store != store_)
+        return false;
+    if (store_->talliesCounted()) return false;
+    if (!fullCount_ || fullCountStore_ != store_) {
+        std::shared_ptr<TallyCount> count = store_->fullCount();
+        if (!count) return false;
+        fullCount_ = count;
+        fullCountStore_ = store_;
+        // The worker's end is posted to the main thread; the model outlives the work (its own
+        // thread is joined when it goes, and an executor of a test runs while it lives).
+        fullCountExecutor_([this, count, store = store_] {
+            count->run();
+            QMetaObject::invokeMethod(this, [this, count, store] { fullCountDone(count, store); },
+                                      Qt::QueuedConnection);
+        });
+    }
+    // The stats, clients and calendar pages keep theirs too: rebuilding them would count here.
+    republish(false);
+    return true;
+}
+
+void AppModel::fullCountDone(const std::shared_ptr<TallyCount>& count, Store* store) {
+    if (count != fullCount_) return;  // a count of a store swapped out since
+    fullCount_ = nullptr;
+    fullCountStore_ = nullptr;
+    if (!store_ || store != store_) return;
+    switch (store_->applyFullCount(*count)) {
+    case Store::FullCountResult::applied:
+    case Store::FullCountResult::notNeeded: staleCounts_ = 0; break;
+    case Store::FullCountResult::stale:
+        // The file keeps changing under the counts: after a few, one is made in place.
+        if (++staleCounts_ < 3) break;
+        [[fallthrough]];
+    case Store::FullCountResult::failed:
+        staleCounts_ = 0;
+        countInRefresh_ = true;
+        break;
+    }
+    refresh();
+    countInRefresh_ = false;
 }
 
 // While the tracker only lengthens the live project's open row, every other row, extra and

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -31,6 +32,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 class SqlStatement;
+class TallyCount;
 
 // Seconds per task, and per project and task.
 using CategorySeconds = std::map<Category, double>;
@@ -274,6 +276,26 @@ public:
     };
     // When every change since the change stamp `stamp` was such a move of one row: that row.
     std::optional<Lengthening> lengtheningSince(quint64 stamp);
+
+    // ---- the full count of the tallies on another thread ----
+    // After another connection's write every project's tallies are counted again, a pass over
+    // every segment. A caller that must not wait for it makes a TallyCount, runs it on a thread
+    // of its own and hands it back; the store takes its result only when nothing changed since.
+    // With the count deferred, a read of one project's figures that comes while the tallies wait
+    // reads that project's rows instead of counting every project (the tracker's tick does not
+    // take the pass upon itself); the whole-history reads still count at once.
+    void setFullCountDeferred(bool deferred);
+    // True when no full count is due before the next read.
+    bool talliesCounted();
+    // A count of the tallies as the file is now; none when none is due (or no connection).
+    std::shared_ptr<TallyCount> fullCount();
+    enum class FullCountResult {
+        applied,    // the tallies are the count's
+        notNeeded,  // they were counted meanwhile (or the count is another store's)
+        stale,      // something changed since the count began: make another
+        failed,     // the count could not read the file
+    };
+    FullCountResult applyFullCount(TallyCount& count);
     // ---- end ----
 
 private:
@@ -392,6 +414,14 @@ private:
     ProjectSeconds allTimeSecondsLocked();
 
     std::map<QString, Tally> tallies_;
+    friend class TallyCount;
+    // Every project's tallies by the grouped walk of seg_project; false when the read failed.
+    static bool countAllTallies(sqlite3* db, std::map<QString, Tally>& tallies);
+    // Whether a read of one project may take the tallies (counting every project when due).
+    bool oneProjectTalliesLocked();
+    bool fullCountDeferred_ = false;
+    const quint64 id_ = nextStoreId();
+    static quint64 nextStoreId();
     // Every projects row as readInfo gives it, with its extras; dropped on any change to the
     // projects or extras table.
     std::optional<std::map<QString, ProjectInfo>> projectRows_;
@@ -441,6 +471,27 @@ private:
     std::atomic<int> busyLimitMs_{busyWaitMs};
     std::chrono::steady_clock::time_point busySince_;
     std::function<double()> clock_;
+};
+
+// A count of every project's tallies on a read-only connection of its own, made by
+// Store::fullCount(). run() may be called on any thread, once; it never touches the store (which
+// may close meanwhile) and throws nothing. Store::applyFullCount() takes the result.
+class TallyCount {
+public:
+    // Counts; false when the file could not be read.
+    bool run() noexcept;
+    // The store it was made by (Store ids are never reused).
+    quint64 storeId() const { return storeId_; }
+
+private:
+    friend class Store;
+    TallyCount(quint64 storeId, quint64 stamp, QString path)
+        : storeId_(storeId), stamp_(stamp), path_(std::move(path)) {}
+    quint64 storeId_ = 0;
+    quint64 stamp_ = 0;  // the store's change stamp when it was made
+    QString path_;
+    std::map<QString, Store::Tally> tallies_;
+    std::atomic<bool> ok_{false};
 };
 
 // SQL text of the 23 project columns in readInfo order, for SELECTs built by the store's own files.

@@ -79,7 +79,7 @@ CategorySeconds Store::talliedSecondsLocked(const QString& project) const {
 }
 
 CategorySeconds Store::billingSecondsLocked(const QString& project) {
-    return talliesLocked() ? talliedSecondsLocked(project) : projectTotalsLocked(project, 0, 1e12);
+    return oneProjectTalliesLocked() ? talliedSecondsLocked(project) : projectTotalsLocked(project, 0, 1e12);
 }
 
 std::optional<ProjectInfo> Store::projectInfoLocked(const QString& project) {

@@ -184,7 +184,7 @@ CategorySeconds Store::projectTotalsLocked(const QString& project, double from, 
     CategorySeconds result;
     // A window that holds every row of the project (all time, and today's end for the live
     // project) takes its tally: the same sums, kept up to date as the rows change.
-    if (talliesLocked()) {
+    if (oneProjectTalliesLocked()) {
         const auto it = tallies_.find(project);
         if (it == tallies_.end()) return result;  // the project has no rows
         const Tally& t = it->second;

@@ -273,12 +273,9 @@ bool Store::talliesLocked() {
         tallies_.clear();
         changedRows_.clear();
         changedProjects_.clear();
-        SqlStatement st(db_, kAllTallies);
-        if (!st.ok()) return false;
-        while (st.next()) {
-            const QString project = st.text(0);
-            const auto [it, fresh] = tallies_.try_emplace(project);
-            addTallyGroup(it->second, fresh, st, 1);
+        if (!countAllTallies(db_, tallies_)) {
+            tallies_.clear();
+            return false;
         }
         talliesValid_ = true;
         return true;
@@ -366,4 +363,91 @@ std::optional<Store::Lengthening> Store::lengtheningSince(quint64 stamp) {
         lengthen_->othersKnown = true;
     }
     return lengthen_->row;
+}
+
+// ---- the full count on another thread ----
+
+bool Store::countAllTallies(sqlite3* db, std::map<QString, Tally>& tallies) {
+    SqlStatement st(db, kAllTallies);
+    if (!st.ok()) return false;
+    while (st.next()) {
+        const QString project = st.text(0);
+        const auto [it, fresh] = tallies.try_emplace(project);
+        addTallyGroup(it->second, fresh, st, 1);
+    }
+    return sqlite3_errcode(db) == SQLITE_DONE || sqlite3_errcode(db) == SQLITE_OK;
+}
+
+quint64 Store::nextStoreId() {
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
+
+bool Store::oneProjectTalliesLocked() {
+    if (fullCountDeferred_ && db_) {
+        checkDataVersionLocked();
+        if (!talliesValid_) return false;
+    }
+    return talliesLocked();
+}
+
+void Store::setFullCountDeferred(bool deferred) {
+    std::lock_guard lock(mutex_);
+    fullCountDeferred_ = deferred;
+}
+
+bool Store::talliesCounted() {
+    std::lock_guard lock(mutex_);
+    if (!db_) return true;
+    checkDataVersionLocked();
+    return talliesValid_;
+}
+
+std::shared_ptr<TallyCount> Store::fullCount() {
+    std::lock_guard lock(mutex_);
+    if (!db_) return nullptr;
+    checkDataVersionLocked();
+    if (talliesValid_) return nullptr;
+    return std::shared_ptr<TallyCount>(new TallyCount(id_, changes_, path_));
+}
+
+Store::FullCountResult Store::applyFullCount(TallyCount& count) {
+    std::lock_guard lock(mutex_);
+    if (count.storeId_ != id_ || !db_) return FullCountResult::notNeeded;
+    if (!count.ok_) return FullCountResult::failed;
+    checkDataVersionLocked();
+    if (talliesValid_) return FullCountResult::notNeeded;
+    // Every change through this connection and every commit of another one raises the stamp, so
+    // an unchanged stamp means the file is as it was when the count was made, and the count's
+    // read, which began after that, saw exactly that.
+    if (changes_ != count.stamp_) return FullCountResult::stale;
+    tallies_ = std::move(count.tallies_);
+    count.ok_ = false;
+    changedRows_.clear();
+    changedProjects_.clear();
+    talliesValid_ = true;
+    return FullCountResult::applied;
+}
+
+bool TallyCount::run() noexcept {
+    ok_ = false;
+    tallies_.clear();
+    sqlite3* db = nullptr;
+    try {
+        const QByteArray file = path_.toUtf8();
+        if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) ==
+            SQLITE_OK) {
+            sqlite3_busy_timeout(db, 2000);
+            // One read transaction: the count sees one state of the file, however long it takes.
+            bool ok = sqlExec(db, "BEGIN");
+            ok = ok && Store::countAllTallies(db, tallies_);
+            sqlExec(db, "COMMIT");
+            ok_ = ok;
+        }
+    } catch (...) {
+        ok_ = false;
+    }
+    if (db) sqlite3_close_v2(db);
+    if (!ok_) tallies_.clear();
+    return ok_;
 }

@@ -3,6 +3,10 @@
 // on a new store over the same file publishes on its first refresh.
 #include "model_fixture.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 
 #include <sqlite3.h>
@@ -115,6 +119,21 @@ protected:
         }
     }
 
+    // Runs `sql` on a connection of its own, as another program would.
+    void writeFromAnotherConnection(const char* sql) {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+        sqlite3_busy_timeout(raw, 5000);
+        EXPECT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close_v2(raw);
+    }
+
+    // The kept models' full counts, held back until the test runs them.
+    std::vector<std::function<void()>> held;
+    void holdFullCounts() {
+        for (auto& m : kept) m->setFullCountExecutor([this](std::function<void()> work) { held.push_back(std::move(work)); });
+    }
+
     bool billed = false;
     std::vector<std::unique_ptr<AppModel>> kept;
     QString path;
@@ -159,16 +178,8 @@ TEST_F(IncrementalRefresh, PublishesWhatAFullRefreshDoesAfterEveryKindOfWrite) {
     expectSameAsFromScratch("projects, extras, notes, revisions");
 
     // Another connection's write.
-    {
-        sqlite3* raw = nullptr;
-        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
-        sqlite3_busy_timeout(raw, 5000);
-        EXPECT_EQ(sqlite3_exec(raw, "INSERT INTO segments(project, category, start, end) VALUES "
-                                    "('Live cut', 'Editing', 1773700000.25, 1773703000.5)",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_close_v2(raw);
-    }
+    writeFromAnotherConnection("INSERT INTO segments(project, category, start, end) VALUES "
+                               "('Live cut', 'Editing', 1773700000.25, 1773703000.5)");
     expectSameAsFromScratch("another connection");
 }
 
@@ -240,6 +251,100 @@ TEST_F(IncrementalRefresh, PublishesWhatAFullRefreshDoesAtEachPeriodBoundary) {
         clock = when;
         expectSameAsFromScratch("just after");
     }
+}
+
+}  // namespace
+
+namespace {
+
+// After another connection's write the store's tallies are counted again away from the main
+// thread. The counts are held back here and run when the test says.
+TEST_F(IncrementalRefresh, AnotherConnectionsWriteIsCountedAwayWhileTheLastFiguresStay) {
+    expectSameAsFromScratch("start");
+    holdFullCounts();
+
+    struct Shown {
+        std::vector<ProjectRow> rows;
+        CatSeconds grand;
+        AppModel::ProjectInfos infos;
+        double liveAllTimeTotal, todayTotal, earnedPeriod, earnedToday;
+        bool operator==(const Shown&) const = default;
+    };
+    const auto shown = [](const AppModel& m) {
+        return Shown{m.rows(), m.grand(), m.projectInfos(), m.liveAllTimeTotal(), m.todayTotal(), m.earnedPeriod(),
+                     m.earnedToday()};
+    };
+    std::vector<Shown> before;
+    for (auto& m : kept) before.push_back(shown(*m));
+
+    writeFromAnotherConnection(
+        "INSERT INTO segments(project, category, start, end, manual) VALUES "
+        "('Live cut', 'Editing', 1773824400.5, 1773826200.25, 1);"
+        "DELETE FROM segments WHERE id = (SELECT MAX(id) FROM segments WHERE project='Other')");
+    // Refreshes meanwhile, also after a tracker's write: the last figures, no count on this thread.
+    clock += 1;
+    refreshKept();
+    tick();
+    refreshKept();
+    EXPECT_EQ(held.size(), kept.size()) << "one count each, not one per refresh";
+    EXPECT_FALSE(store->talliesCounted());
+    for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_TRUE(shown(*kept[i]) == before[i]) << i;
+
+    // The counts read the file; the tracker writes before their results arrive: too late, so
+    // each model makes another.
+    for (const auto& work : held) work();
+    held.clear();
+    tick();
+    refreshKept();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(held.size(), kept.size());
+    EXPECT_FALSE(store->talliesCounted());
+    for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_TRUE(shown(*kept[i]) == before[i]) << i;
+    while (!held.empty()) {
+        const std::function<void()> work = std::move(held.front());
+        held.erase(held.begin());
+        work();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(store->talliesCounted());
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        EXPECT_NE(shown(*kept[i]).liveAllTimeTotal, before[i].liveAllTimeTotal) << "the new figures are shown";
+    compareWithFresh();
+}
+
+// A count that cannot read the file is made in the refresh instead.
+TEST_F(IncrementalRefresh, ACountThatCannotReadTheFileIsMadeInPlace) {
+    expectSameAsFromScratch("start");
+    holdFullCounts();
+    writeFromAnotherConnection("INSERT INTO segments(project, category, start, end) VALUES "
+                               "('Other', 'Audio', 1773820000.5, 1773821000.75)");
+    refreshKept();
+    ASSERT_EQ(held.size(), kept.size());
+    ASSERT_TRUE(QFile::rename(path, path + QStringLiteral(".away")));
+    for (const auto& work : held) work();
+    held.clear();
+    ASSERT_TRUE(QFile::rename(path + QStringLiteral(".away"), path));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(held.empty()) << "no count made again away";
+    EXPECT_TRUE(store->talliesCounted());
+    compareWithFresh();
+}
+
+// The application's worker thread: a model that goes while its count runs waits for it, and
+// one that stays takes the result posted back to it.
+TEST_F(IncrementalRefresh, TheWorkerThreadsCountIsTakenOnTheMainThread) {
+    expectSameAsFromScratch("start");
+    for (auto& m : kept) m->useFullCountThread();
+    writeFromAnotherConnection("DELETE FROM segments WHERE id = (SELECT MIN(id) FROM segments WHERE project='Live cut')");
+    refreshKept();
+    kept.erase(kept.begin());  // its count may still run: joined, and what it posts goes with it
+    QElapsedTimer waited;
+    waited.start();
+    while (!store->talliesCounted() && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_TRUE(store->talliesCounted());
+    refreshKept();  // the models whose own count has not come back yet take the tallies now
+    compareWithFresh();
 }
 
 }  // namespace

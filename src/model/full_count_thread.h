@@ -1,0 +1,21 @@
+#pragma once
+
+// The model's worker for the store's full count of its tallies: one thread at a time, joined
+// before the next starts and when the worker goes. Nothing thrown by the work leaves the thread.
+
+#include <functional>
+#include <thread>
+
+class FullCountThread {
+public:
+    FullCountThread() = default;
+    ~FullCountThread();
+    FullCountThread(const FullCountThread&) = delete;
+    FullCountThread& operator=(const FullCountThread&) = delete;
+
+    // Runs `work` on a new thread, after the one before has ended.
+    void run(std::function<void()> work);
+
+private:
+    std::thread thread_;
+};
