@@ -3,6 +3,7 @@
 #include "foundation/durations.h"
 #include "foundation/money.h"
 #include "foundation/numbers.h"
+#include "foundation/settings.h"
 #include "foundation/theme.h"
 #include "model/app_model.h"
 #include "ui/kit/category_bar.h"
@@ -237,6 +238,16 @@ void LiveCard::placeRing() {
     ring_->raise();
 }
 
+QString LiveCard::moneyText(double amount) {
+    const QString code = Settings::shared().currency();
+    const QString locale = userLocaleName();
+    for (const MoneyText& m : moneyTexts_)
+        if (m.amount == amount && m.code == code && m.locale == locale) return m.text;
+    if (moneyTexts_.size() >= 8) moneyTexts_.erase(moneyTexts_.begin());
+    moneyTexts_.push_back({amount, code, locale, moneyFor(amount, code, locale)});
+    return moneyTexts_.back().text;
+}
+
 QColor LiveCard::pillColor() const { return pillTween_->target(); }
 QColor LiveCard::secondLineColor() const { return secondTween_->target(); }
 QColor LiveCard::moneyTileColor() const { return tileTween_->target(); }
@@ -369,7 +380,7 @@ void LiveCard::sync() {
         showIf(retainerTile_, retainer.has_value());
         showIf(moneyTile_, !retainer.has_value());
         if (retainer) {
-            retainerTile_->setNote(money(retainer->fee) + QStringLiteral(" / month"));
+            retainerTile_->setNote(moneyText(retainer->fee) + QStringLiteral(" / month"));
         } else {
             const double earned = m.liveEarned();
             const double extras = m.liveExtras();
@@ -377,17 +388,17 @@ void LiveCard::sync() {
             const bool over = quoted > 0 && quoted < earned;
             moneyTile_->captionLabel()->setText(billingLabel(step).toUpper());
             const double sum = earned + extras;
-            moneyTile_->setValue(sum > 0 ? money(sum) : QStringLiteral("–"));
+            moneyTile_->setValue(sum > 0 ? moneyText(sum) : QStringLiteral("–"));
             QString note;
             QColor colour = Theme::positive();
             if (const auto billed = billingNote(info, step, m.now())) {
                 note = *billed;
                 colour = color(*step);
             } else if (quoted > 0 && over) {
-                note = money(earned - quoted) + QStringLiteral(" over the quote");
+                note = moneyText(earned - quoted) + QStringLiteral(" over the quote");
                 colour = step ? color(*step) : Theme::negative();
             } else if (quoted > 0) {
-                note = QStringLiteral("of ") + money(quoted) + QStringLiteral(" quoted");
+                note = QStringLiteral("of ") + moneyText(quoted) + QStringLiteral(" quoted");
             } else {
                 note = QStringLiteral("no quote");
             }
@@ -398,11 +409,11 @@ void LiveCard::sync() {
             const bool billedStep = step && (*step == BillingStep::invoiced || *step == BillingStep::paid);
             moneyTile_->setFraction(quoted > 0 && !billedStep ? std::optional<double>(earned / quoted)
                                                               : std::nullopt);
-            moneyTile_->setChip(extras > 0 ? std::optional<QString>(QStringLiteral("+ ") + money(extras) +
+            moneyTile_->setChip(extras > 0 ? std::optional<QString>(QStringLiteral("+ ") + moneyText(extras) +
                                                                    QStringLiteral(" extras"))
                                            : std::nullopt);
-            setTip(moneyTile_, extras > 0 ? QStringLiteral("Time ") + money(earned) + QStringLiteral(" + extras ") +
-                                                money(extras) + QStringLiteral(". The quote counts time only.")
+            setTip(moneyTile_, extras > 0 ? QStringLiteral("Time ") + moneyText(earned) + QStringLiteral(" + extras ") +
+                                                moneyText(extras) + QStringLiteral(". The quote counts time only.")
                                           : QString());
         }
     }

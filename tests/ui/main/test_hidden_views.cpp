@@ -96,6 +96,9 @@ TEST_F(HiddenViewsTest, HiddenWindowsRestAndShowTheCurrentFiguresInTheirFirstFra
     EXPECT_EQ(main->sidebar()->liveBoxText(), "Color|Ad|" + model->timerText());
     EXPECT_EQ(mini->clockText(), model->timerText());
     EXPECT_EQ(mini->infoText(), miniInfoLine(*model));
+    EXPECT_EQ(card.todayLegendText(), "Today 2m");
+    // The frame as painted once the layouts have settled.
+    settle();
     const QString dir = QStringLiteral(TARNVELLE_ARTIFACTS_DIR "/main");
     QDir().mkpath(dir);
     EXPECT_TRUE(full.window.grab().save(dir + QStringLiteral("/first-frame-after-hidden.png")));
