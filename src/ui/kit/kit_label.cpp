@@ -113,6 +113,11 @@ const KitLabel::Shown& KitLabel::shown() const {
     if (s.scale < 1.0) f.setPointSizeF(font_.pointSizeF() * s.scale);
     const double w = s.scale < 1.0 ? naturalWidth(f) : natural;
     s.text = w <= width() + 0.5 || elide_ == Qt::ElideNone ? text_ : QFontMetricsF(f).elidedText(text_, elide_, width());
+    s.font = f;
+    s.laidOut.setTextFormat(Qt::PlainText);
+    s.laidOut.setPerformanceHint(QStaticText::AggressiveCaching);
+    s.laidOut.setText(s.text);
+    s.laidOut.prepare(QTransform(), f);
     shown_ = std::move(s);
     return shown_;
 }
@@ -125,17 +130,21 @@ void KitLabel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     const Shown& s = shown();
-    if (s.scale < 1.0) {
-        QFont f = font_;
-        f.setPointSizeF(font_.pointSizeF() * s.scale);
-        p.setFont(f);
-    } else {
-        p.setFont(font_);
-    }
+    p.setFont(s.font);
     p.setPen(color());
     if (tabular_) {
         KitFont::drawTabular(p, QRectF(rect()), int(align_), s.text);
-    } else {
-        p.drawText(QRectF(rect()), int(align_), s.text);
+        return;
     }
+    // Placed as drawText places one line in the rectangle.
+    const QFontMetricsF fm(s.font);
+    const double w = s.laidOut.size().width();
+    double x = 0;
+    if (align_ & Qt::AlignRight) x = width() - w;
+    else if (align_ & Qt::AlignHCenter) x = (width() - w) / 2;
+    double y = 0;
+    const double h = fm.ascent() + fm.descent();
+    if (align_ & Qt::AlignBottom) y = height() - h;
+    else if (align_ & Qt::AlignVCenter) y = (height() - h) / 2;
+    p.drawStaticText(QPointF(x, y), s.laidOut);
 }

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QStaticText>
 #include <QWidget>
 
 #include <functional>
@@ -52,6 +53,8 @@ private:
         int width = -1;
         double scale = 1.0;
         QString text;
+        QFont font;
+        QStaticText laidOut;  // the text shaped once, drawn on every paint
     };
     const Shown& shown() const;
     // The text, font or a way of drawing changed: everything measured goes.

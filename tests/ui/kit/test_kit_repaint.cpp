@@ -11,6 +11,8 @@
 
 #include <QBoxLayout>
 #include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
 
 TEST_F(KitTest, LabelsLayOutAnewWhenTheirTextOrFontChanges) {
     QWidget window;
@@ -71,4 +73,43 @@ TEST_F(KitTest, ThePulseRunsOnlyWhileItsWindowCanBeSeen) {
 
     dot->setActive(false);
     EXPECT_FALSE(dot->ringRunning());
+}
+
+TEST_F(KitTest, ALabelDrawsItsTextWhereThePlainTextDrawingWould) {
+    // The label keeps its text shaped between paints: the pixels are those of drawing the
+    // text anew into the same rectangle.
+    const struct {
+        QString text;
+        int size;
+        Qt::Alignment align;
+        int width;
+    } cases[] = {{QStringLiteral("Editing"), 10, Qt::AlignLeft | Qt::AlignVCenter, 120},
+                 {QStringLiteral("Showreel Own 25\u201340  \u00b7  R2"), 11, Qt::AlignLeft | Qt::AlignVCenter, 200},
+                 {QStringLiteral("\u20ac1,234"), 22, Qt::AlignRight | Qt::AlignVCenter, 160},
+                 {QStringLiteral("Today"), 12, Qt::AlignHCenter | Qt::AlignTop, 90}};
+    for (const auto& c : cases) {
+        KitLabel label(c.text, KitFont::font(c.size), [] { return QColor(Qt::black); });
+        label.setAlignment(c.align);
+        label.resize(c.width, label.sizeHint().height() + 6);
+        QImage drawn(label.size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::white);
+        label.render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+        QImage expected(label.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::white);
+        {
+            QPainter p(&expected);
+            p.setRenderHint(QPainter::TextAntialiasing);
+            p.setFont(KitFont::font(c.size));
+            p.setPen(Qt::black);
+            p.drawText(QRectF(label.rect()), int(c.align), c.text);
+        }
+        int differ = 0, worst = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const int d = std::abs(qGray(drawn.pixel(x, y)) - qGray(expected.pixel(x, y)));
+                if (d) ++differ;
+                worst = std::max(worst, d);
+            }
+        EXPECT_EQ(differ, 0) << c.text.toStdString() << " worst " << worst;
+    }
 }
