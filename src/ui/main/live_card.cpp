@@ -255,12 +255,14 @@ QColor LiveCard::moneyTileColor() const { return tileTween_->target(); }
 void LiveCard::syncMotion(const QColor& live, const QColor& second, bool budgetOver, const QColor& tile,
                           bool tileOver, bool tileValueColoured) {
     // The pill eases to a new state over 0.25 s; the budget line and the money tile ease over
-    // 0.3 s when they pass into or out of "over", and follow other changes at once.
-    pillTween_->moveTo(live, synced_ ? 250 : 0);
-    secondTween_->moveTo(second, budgetOver_ && *budgetOver_ != budgetOver ? 300 : 0);
+    // 0.3 s when they pass into or out of "over", and follow other changes at once. What
+    // changed while the window was hidden shows as it is.
+    const bool moves = synced_ && !(queue_ && queue_->catchingUp());
+    pillTween_->moveTo(live, moves ? 250 : 0);
+    secondTween_->moveTo(second, moves && budgetOver_ && *budgetOver_ != budgetOver ? 300 : 0);
     budgetOver_ = budgetOver;
     tileValueColoured_ = tileValueColoured;
-    tileTween_->moveTo(tile, tileOver_ && *tileOver_ != tileOver ? 300 : 0);
+    tileTween_->moveTo(tile, moves && tileOver_ && *tileOver_ != tileOver ? 300 : 0);
     tileOver_ = tileOver;
     if (tileValueColoured) moneyTile_->valueLabel()->setFixedColor(tileTween_->value());
     else moneyTile_->valueLabel()->setColor(Theme::text);
@@ -281,7 +283,7 @@ void LiveCard::sync() {
     pillDot_->setActive(m.isCounting());
     const QString state = capitalizedWords(m.stateLabel());
     // A new state cross-fades the pill over 0.25 s (its colour eases with it).
-    if (synced_ && state != pillText_->text()) SlideFade::fadeOver(pill_, 250);
+    if (synced_ && !(queue_ && queue_->catchingUp()) && state != pillText_->text()) SlideFade::fadeOver(pill_, 250);
     pillText_->setText(state);
     QColor secondColor = Theme::muted();
     bool budgetOver = false;
