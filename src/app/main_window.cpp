@@ -4,6 +4,7 @@
 
 #include "foundation/settings.h"
 #include "foundation/theme.h"
+#include "ui/main/view_sync.h"
 
 #include <QGuiApplication>
 #include <QMenuBar>
@@ -33,6 +34,8 @@ protected:
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // Hidden, as it mostly is in the menu-bar mode, the window's views rest.
+    holdSyncsWhileHidden(this);
     page_ = new PageArea(this);
     auto* layout = new QVBoxLayout(page_);
     layout->setContentsMargins(0, 0, 0, 0);

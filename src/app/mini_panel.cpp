@@ -1,6 +1,7 @@
 #include "app/mini_panel.h"
 
 #include "foundation/theme.h"
+#include "ui/main/view_sync.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -50,6 +51,8 @@ MiniPanel::MiniPanel(QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAttribute(Qt::WA_QuitOnClose, false);
     setFixedSize(panelWidth, panelHeight);
+    // While the panel is hidden the mini timer does not follow the model.
+    holdSyncsWhileHidden(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     content_ = new MiniCard(this);

@@ -20,16 +20,25 @@ KitLabel::KitLabel(const QString& text, const QFont& font, std::function<QColor(
 
 void KitLabel::setText(const QString& text) {
     if (text_ == text) return;
-    const double before = naturalWidth(font_);
+    const double before = naturalWidth();
     text_ = text;
-    if (naturalWidth(font_) != before) updateGeometry();
+    remeasure();
+    if (naturalWidth() != before) updateGeometry();
     update();
 }
 
 void KitLabel::setTextFont(const QFont& font) {
+    if (font == font_) return;
     font_ = font;
+    remeasure();
     updateGeometry();
     update();
+}
+
+void KitLabel::remeasure() {
+    natural_.reset();
+    height_.reset();
+    shown_ = Shown{};
 }
 
 void KitLabel::setColor(std::function<QColor()> color) {
@@ -45,6 +54,7 @@ QColor KitLabel::color() const { return color_ ? color_() : Theme::text(); }
 
 void KitLabel::setElide(Qt::TextElideMode mode) {
     elide_ = mode;
+    shown_ = Shown{};
     updateGeometry();
     update();
 }
@@ -56,12 +66,14 @@ void KitLabel::setAlignment(Qt::Alignment align) {
 
 void KitLabel::setMinimumScale(double scale) {
     minScale_ = std::clamp(scale, 0.1, 1.0);
+    shown_ = Shown{};
     updateGeometry();
     update();
 }
 
 void KitLabel::setTabular(bool tabular) {
     tabular_ = tabular;
+    remeasure();
     updateGeometry();
     update();
 }
@@ -71,52 +83,74 @@ double KitLabel::naturalWidth(const QFont& f) const {
     return QFontMetricsF(f).horizontalAdvance(text_);
 }
 
+double KitLabel::naturalWidth() const {
+    if (!natural_) natural_ = naturalWidth(font_);
+    return *natural_;
+}
+
+double KitLabel::lineHeight() const {
+    if (!height_) height_ = QFontMetricsF(font_).height();
+    return *height_;
+}
+
 QSize KitLabel::sizeHint() const {
-    return QSize(int(std::ceil(naturalWidth(font_))), int(std::ceil(QFontMetricsF(font_).height())));
+    return QSize(int(std::ceil(naturalWidth())), int(std::ceil(lineHeight())));
 }
 
 QSize KitLabel::minimumSizeHint() const {
-    const int h = int(std::ceil(QFontMetricsF(font_).height()));
+    const int h = int(std::ceil(lineHeight()));
     if (elide_ == Qt::ElideNone && minScale_ >= 1.0) return QSize(sizeHint().width(), h);
     return QSize(0, h);
 }
 
-double KitLabel::shownScale() const {
-    const double w = naturalWidth(font_);
-    if (w <= width() || minScale_ >= 1.0 || w <= 0) return 1.0;
+const KitLabel::Shown& KitLabel::shown() const {
+    if (shown_.width == width()) return shown_;
+    Shown s;
+    s.width = width();
+    const double natural = naturalWidth();
+    if (natural > width() && minScale_ < 1.0 && natural > 0) s.scale = std::max(minScale_, double(width()) / natural);
+    QFont f = font_;
+    if (s.scale < 1.0) f.setPointSizeF(font_.pointSizeF() * s.scale);
     // Text does not narrow exactly in proportion to its size (glyph advances are rounded), so
     // step down until the text fits or the smallest size is reached.
-    double scale = std::max(minScale_, double(width()) / w);
-    QFont f = font_;
-    while (scale > minScale_) {
-        f.setPointSizeF(font_.pointSizeF() * scale);
-        if (naturalWidth(f) <= width() + 0.5) break;
-        scale = std::max(minScale_, scale - 0.02);
+    while (s.scale < 1.0 && s.scale > minScale_ && naturalWidth(f) > width() + 0.5) {
+        s.scale = std::max(minScale_, s.scale - 0.02);
+        f.setPointSizeF(font_.pointSizeF() * s.scale);
     }
-    return scale;
+    const double w = s.scale < 1.0 ? naturalWidth(f) : natural;
+    s.text = w <= width() + 0.5 || elide_ == Qt::ElideNone ? text_ : QFontMetricsF(f).elidedText(text_, elide_, width());
+    s.font = f;
+    s.laidOut.setTextFormat(Qt::PlainText);
+    s.laidOut.setPerformanceHint(QStaticText::AggressiveCaching);
+    s.laidOut.setText(s.text);
+    s.laidOut.prepare(QTransform(), f);
+    shown_ = std::move(s);
+    return shown_;
 }
 
-QString KitLabel::shownText() const {
-    QFont f = font_;
-    const double scale = shownScale();
-    if (scale < 1.0) f.setPointSizeF(font_.pointSizeF() * scale);
-    const double w = naturalWidth(f);
-    if (w <= width() + 0.5 || elide_ == Qt::ElideNone) return text_;
-    return QFontMetricsF(f).elidedText(text_, elide_, width());
-}
+double KitLabel::shownScale() const { return shown().scale; }
+
+QString KitLabel::shownText() const { return shown().text; }
 
 void KitLabel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    QFont f = font_;
-    const double scale = shownScale();
-    if (scale < 1.0) f.setPointSizeF(font_.pointSizeF() * scale);
-    p.setFont(f);
+    const Shown& s = shown();
+    p.setFont(s.font);
     p.setPen(color());
-    const QString shown = shownText();
     if (tabular_) {
-        KitFont::drawTabular(p, QRectF(rect()), int(align_), shown);
-    } else {
-        p.drawText(QRectF(rect()), int(align_), shown);
+        KitFont::drawTabular(p, QRectF(rect()), int(align_), s.text);
+        return;
     }
+    // Placed as drawText places one line in the rectangle.
+    const QFontMetricsF fm(s.font);
+    const double w = s.laidOut.size().width();
+    double x = 0;
+    if (align_ & Qt::AlignRight) x = width() - w;
+    else if (align_ & Qt::AlignHCenter) x = (width() - w) / 2;
+    double y = 0;
+    const double h = fm.ascent() + fm.descent();
+    if (align_ & Qt::AlignBottom) y = height() - h;
+    else if (align_ & Qt::AlignVCenter) y = (height() - h) / 2;
+    p.drawStaticText(QPointF(x, y), s.laidOut);
 }

@@ -2,9 +2,11 @@
 
 #include <QColor>
 #include <QFont>
+#include <QStaticText>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 // A one-line text drawn by the kit: its colour is resolved when it paints (pass a Theme
 // accessor such as Theme::muted), it can shorten with an ellipsis, shrink down to a minimum
@@ -43,6 +45,20 @@ protected:
 
 private:
     double naturalWidth(const QFont& f) const;
+    // The text's width in its own font, measured once per text and font.
+    double naturalWidth() const;
+    double lineHeight() const;
+    // What is drawn at the current width: the text (maybe shortened) and its scale.
+    struct Shown {
+        int width = -1;
+        double scale = 1.0;
+        QString text;
+        QFont font;
+        QStaticText laidOut;  // the text shaped once, drawn on every paint
+    };
+    const Shown& shown() const;
+    // The text, font or a way of drawing changed: everything measured goes.
+    void remeasure();
 
     QString text_;
     QFont font_;
@@ -51,4 +67,6 @@ private:
     Qt::Alignment align_ = Qt::AlignLeft | Qt::AlignVCenter;
     double minScale_ = 1.0;
     bool tabular_ = false;
+    mutable std::optional<double> natural_, height_;
+    mutable Shown shown_;
 };

@@ -5,6 +5,7 @@
 #include "ui/kit/kit_paint.h"
 #include "ui/kit/shadow_layer.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -38,6 +39,7 @@ double PulseDot::ringOpacity() const { return 0.8 * (1.0 - phase()); }
 bool PulseDot::ringRunning() const { return anim_ && anim_->state() == QAbstractAnimation::Running; }
 
 void PulseDot::showEvent(QShowEvent*) {
+    watchWindow();
     if (!pulse_) {
         pulse_ = true;
         // Without animations the ring rests at its end state: grown and fully faded.
@@ -48,8 +50,23 @@ void PulseDot::showEvent(QShowEvent*) {
 
 void PulseDot::hideEvent(QHideEvent*) { updateRunning(); }
 
+// A minimised window keeps its widgets visible: the dot follows its window's state.
+void PulseDot::watchWindow() {
+    QWidget* w = window();
+    if (w == window_) return;
+    if (window_) window_->removeEventFilter(this);
+    window_ = w;
+    if (w && w != this) w->installEventFilter(this);
+}
+
+bool PulseDot::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_ && event->type() == QEvent::WindowStateChange) updateRunning();
+    return QWidget::eventFilter(watched, event);
+}
+
 void PulseDot::updateRunning() {
-    const bool run = pulse_ && active_ && isVisible() && Animations::enabled();
+    const bool minimised = window() && window()->isMinimized();
+    const bool run = pulse_ && active_ && isVisible() && !minimised && Animations::enabled();
     if (run && !anim_) {
         anim_ = new QVariantAnimation(this);
         anim_->setStartValue(0.0);
@@ -59,7 +76,14 @@ void PulseDot::updateRunning() {
         anim_->setEasingCurve(KitEasing::easeOut());
         connect(anim_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
             phase_ = v.toDouble();
-            layer_->refresh();
+            // Only where the ring was and is now: the rest of the dot's area stays as it is.
+            const QRect ring = ringArea();
+            if (layer_->active()) {
+                layer_->update(ring.united(drawnRing_));
+            } else {
+                layer_->refresh();
+            }
+            drawnRing_ = ring;
         });
     }
     if (!anim_) return;
@@ -68,6 +92,15 @@ void PulseDot::updateRunning() {
     } else if (!run && anim_->state() == QAbstractAnimation::Running) {
         anim_->stop();
     }
+}
+
+QRect PulseDot::ringArea() const {
+    const double s = ringScale();
+    // The ring's diameter, its pen's width and a pixel for the antialiased edge.
+    const double reach = (size_ * s + 1.5 * s) / 2 + 1;
+    const double m = std::ceil(layer_->margin());
+    const QPointF centre(m + size_ / 2, m + size_ / 2);
+    return QRectF(centre - QPointF(reach, reach), centre + QPointF(reach, reach)).toAlignedRect();
 }
 
 void PulseDot::draw(QPainter& p) {

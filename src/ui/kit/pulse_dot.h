@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 #include <QWidget>
 
 class QVariantAnimation;
@@ -8,6 +9,8 @@ class ShadowLayer;
 
 // The live-state dot: a filled circle, and while active a ring that grows from the dot's
 // size to 2.4 times it while fading from 0.8 to nothing, every 1.6 s (ease-out), for ever.
+// The ring runs only while it can be seen: not while the dot or its window is hidden or the
+// window is minimised.
 class PulseDot : public QWidget {
     Q_OBJECT
 public:
@@ -26,6 +29,7 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -33,6 +37,9 @@ protected:
 private:
     void draw(QPainter& p);
     void updateRunning();
+    // The ring's bounds in the layer's coordinates at the phase now.
+    QRect ringArea() const;
+    void watchWindow();
 
     QColor color_;
     bool active_;
@@ -41,4 +48,6 @@ private:
     double phase_ = 0.0;
     QVariantAnimation* anim_ = nullptr;
     ShadowLayer* layer_ = nullptr;
+    QRect drawnRing_;  // where the ring was drawn last
+    QPointer<QWidget> window_;
 };

@@ -3,6 +3,7 @@
 #include "foundation/durations.h"
 #include "foundation/money.h"
 #include "foundation/numbers.h"
+#include "foundation/settings.h"
 #include "foundation/theme.h"
 #include "model/app_model.h"
 #include "ui/kit/category_bar.h"
@@ -237,6 +238,16 @@ void LiveCard::placeRing() {
     ring_->raise();
 }
 
+QString LiveCard::moneyText(double amount) {
+    const QString code = Settings::shared().currency();
+    const QString locale = userLocaleName();
+    for (const MoneyText& m : moneyTexts_)
+        if (m.amount == amount && m.code == code && m.locale == locale) return m.text;
+    if (moneyTexts_.size() >= 8) moneyTexts_.erase(moneyTexts_.begin());
+    moneyTexts_.push_back({amount, code, locale, moneyFor(amount, code, locale)});
+    return moneyTexts_.back().text;
+}
+
 QColor LiveCard::pillColor() const { return pillTween_->target(); }
 QColor LiveCard::secondLineColor() const { return secondTween_->target(); }
 QColor LiveCard::moneyTileColor() const { return tileTween_->target(); }
@@ -244,12 +255,14 @@ QColor LiveCard::moneyTileColor() const { return tileTween_->target(); }
 void LiveCard::syncMotion(const QColor& live, const QColor& second, bool budgetOver, const QColor& tile,
                           bool tileOver, bool tileValueColoured) {
     // The pill eases to a new state over 0.25 s; the budget line and the money tile ease over
-    // 0.3 s when they pass into or out of "over", and follow other changes at once.
-    pillTween_->moveTo(live, synced_ ? 250 : 0);
-    secondTween_->moveTo(second, budgetOver_ && *budgetOver_ != budgetOver ? 300 : 0);
+    // 0.3 s when they pass into or out of "over", and follow other changes at once. What
+    // changed while the window was hidden shows as it is.
+    const bool moves = synced_ && !(queue_ && queue_->catchingUp());
+    pillTween_->moveTo(live, moves ? 250 : 0);
+    secondTween_->moveTo(second, moves && budgetOver_ && *budgetOver_ != budgetOver ? 300 : 0);
     budgetOver_ = budgetOver;
     tileValueColoured_ = tileValueColoured;
-    tileTween_->moveTo(tile, tileOver_ && *tileOver_ != tileOver ? 300 : 0);
+    tileTween_->moveTo(tile, moves && tileOver_ && *tileOver_ != tileOver ? 300 : 0);
     tileOver_ = tileOver;
     if (tileValueColoured) moneyTile_->valueLabel()->setFixedColor(tileTween_->value());
     else moneyTile_->valueLabel()->setColor(Theme::text);
@@ -270,7 +283,7 @@ void LiveCard::sync() {
     pillDot_->setActive(m.isCounting());
     const QString state = capitalizedWords(m.stateLabel());
     // A new state cross-fades the pill over 0.25 s (its colour eases with it).
-    if (synced_ && state != pillText_->text()) SlideFade::fadeOver(pill_, 250);
+    if (synced_ && !(queue_ && queue_->catchingUp()) && state != pillText_->text()) SlideFade::fadeOver(pill_, 250);
     pillText_->setText(state);
     QColor secondColor = Theme::muted();
     bool budgetOver = false;
@@ -369,7 +382,7 @@ void LiveCard::sync() {
         showIf(retainerTile_, retainer.has_value());
         showIf(moneyTile_, !retainer.has_value());
         if (retainer) {
-            retainerTile_->setNote(money(retainer->fee) + QStringLiteral(" / month"));
+            retainerTile_->setNote(moneyText(retainer->fee) + QStringLiteral(" / month"));
         } else {
             const double earned = m.liveEarned();
             const double extras = m.liveExtras();
@@ -377,17 +390,17 @@ void LiveCard::sync() {
             const bool over = quoted > 0 && quoted < earned;
             moneyTile_->captionLabel()->setText(billingLabel(step).toUpper());
             const double sum = earned + extras;
-            moneyTile_->setValue(sum > 0 ? money(sum) : QStringLiteral("–"));
+            moneyTile_->setValue(sum > 0 ? moneyText(sum) : QStringLiteral("–"));
             QString note;
             QColor colour = Theme::positive();
             if (const auto billed = billingNote(info, step, m.now())) {
                 note = *billed;
                 colour = color(*step);
             } else if (quoted > 0 && over) {
-                note = money(earned - quoted) + QStringLiteral(" over the quote");
+                note = moneyText(earned - quoted) + QStringLiteral(" over the quote");
                 colour = step ? color(*step) : Theme::negative();
             } else if (quoted > 0) {
-                note = QStringLiteral("of ") + money(quoted) + QStringLiteral(" quoted");
+                note = QStringLiteral("of ") + moneyText(quoted) + QStringLiteral(" quoted");
             } else {
                 note = QStringLiteral("no quote");
             }
@@ -398,11 +411,11 @@ void LiveCard::sync() {
             const bool billedStep = step && (*step == BillingStep::invoiced || *step == BillingStep::paid);
             moneyTile_->setFraction(quoted > 0 && !billedStep ? std::optional<double>(earned / quoted)
                                                               : std::nullopt);
-            moneyTile_->setChip(extras > 0 ? std::optional<QString>(QStringLiteral("+ ") + money(extras) +
+            moneyTile_->setChip(extras > 0 ? std::optional<QString>(QStringLiteral("+ ") + moneyText(extras) +
                                                                    QStringLiteral(" extras"))
                                            : std::nullopt);
-            setTip(moneyTile_, extras > 0 ? QStringLiteral("Time ") + money(earned) + QStringLiteral(" + extras ") +
-                                                money(extras) + QStringLiteral(". The quote counts time only.")
+            setTip(moneyTile_, extras > 0 ? QStringLiteral("Time ") + moneyText(earned) + QStringLiteral(" + extras ") +
+                                                moneyText(extras) + QStringLiteral(". The quote counts time only.")
                                           : QString());
         }
     }

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class AppModel;
 class BillingTrail;
@@ -74,6 +75,9 @@ protected:
 
 private:
     void placeRing();
+    // money(amount), formatted again only for an amount, currency or locale it has not
+    // formatted lately (the card shows a handful of amounts, most of them unchanged).
+    QString moneyText(double amount);
     void syncMotion(const QColor& live, const QColor& second, bool budgetOver, const QColor& tile, bool tileOver,
                     bool tileValueColoured);
 
@@ -84,6 +88,11 @@ private:
     bool tileValueColoured_ = false;
     SyncQueue* queue_ = nullptr;
     QString project_;  // the live project as of the last sync
+    struct MoneyText {
+        double amount;
+        QString code, locale, text;
+    };
+    std::vector<MoneyText> moneyTexts_;  // newest last
 
     QWidget* pill_ = nullptr;
     PulseDot* pillDot_ = nullptr;

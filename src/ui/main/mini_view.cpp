@@ -18,6 +18,7 @@
 #include <QContextMenuEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QToolButton>
@@ -131,17 +132,31 @@ QString MiniView::pillText() const { return pill_->isHidden() ? QString() : pill
 bool MiniView::pauseShown() const { return !pause_->isHidden(); }
 bool MiniView::doneShown() const { return !done_->isHidden(); }
 
-void MiniView::paintEvent(QPaintEvent*) {
+void MiniView::paintEvent(QPaintEvent* event) {
+    // The card is drawn once per size, pixel ratio and colours, and copied from then on: the
+    // live dot's pulse repaints a small part of it many times a second.
+    const qreal dpr = devicePixelRatioF();
+    const QColor fill = Theme::panel(), high = Theme::highlight(), edge = Theme::border();
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    if (card_.size() != pixels || card_.devicePixelRatio() != dpr || cardColors_ != std::array{fill, high, edge}) {
+        card_ = QPixmap(pixels);
+        card_.setDevicePixelRatio(dpr);
+        card_.fill(Qt::transparent);
+        cardColors_ = {fill, high, edge};
+        QPainter p(&card_);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r(rect());
+        const QPainterPath path = KitPaint::continuousRect(r, 12);
+        p.fillPath(path, fill);
+        QLinearGradient hi(r.topLeft(), r.bottomLeft());
+        hi.setColorAt(0, high);
+        hi.setColorAt(0.5, Qt::transparent);
+        KitPaint::strokeInside(p, r, 12, hi, 1);
+        KitPaint::strokeInside(p, r, 12, edge, 1);
+    }
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r(rect());
-    const QPainterPath path = KitPaint::continuousRect(r, 12);
-    p.fillPath(path, Theme::panel());
-    QLinearGradient hi(r.topLeft(), r.bottomLeft());
-    hi.setColorAt(0, Theme::highlight());
-    hi.setColorAt(0.5, Qt::transparent);
-    KitPaint::strokeInside(p, r, 12, hi, 1);
-    KitPaint::strokeInside(p, r, 12, Theme::border(), 1);
+    p.setClipRegion(event->region());
+    p.drawPixmap(0, 0, card_);
 }
 
 void MiniView::mousePressEvent(QMouseEvent* event) {

@@ -6,7 +6,10 @@
 
 #include "model/menu_entry.h"
 
+#include <QPixmap>
 #include <QWidget>
+
+#include <array>
 
 class AppModel;
 class DoneButton;
@@ -54,6 +57,8 @@ private:
     KitLabel* clock_ = nullptr;
     KitLabel* info_ = nullptr;
     KitLabel* pill_ = nullptr;
+    QPixmap card_;  // the card's background as last drawn
+    std::array<QColor, 3> cardColors_;
     QPointF pressAt_;
     bool pressed_ = false;
     bool dragging_ = false;

@@ -518,3 +518,21 @@ TEST_F(TrackerPageTest, ExpandedCardShowsTheProjectCostAndPhaseChips) {
     ASSERT_TRUE(card->costList());
     EXPECT_TRUE(card->costList()->findChildren<HeaderButton*>().isEmpty());
 }
+
+TEST_F(TrackerPageTest, TheLiveCardsAmountsFollowTheCurrency) {
+    TrackerPage page(model.get());
+    seg("Promo", Category::editing, at(2026, 3, 18, 9), 3600);
+    store->setBudget("Promo", 10, 80, 0);
+    goLive("Promo");
+    refresh();
+    LiveCard& card = *page.liveCard();
+    ASSERT_GT(model->liveEarned(), 0);
+    EXPECT_EQ(card.moneyTile()->valueLabel()->text(), money(model->liveEarned()));
+    const QString before = card.moneyTile()->valueLabel()->text();
+
+    // The same amount in another currency is written anew.
+    Settings::shared().setCurrency(QStringLiteral("USD"));
+    refresh();
+    EXPECT_EQ(card.moneyTile()->valueLabel()->text(), money(model->liveEarned()));
+    EXPECT_NE(card.moneyTile()->valueLabel()->text(), before);
+}
