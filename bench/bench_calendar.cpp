@@ -27,7 +27,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -95,10 +94,7 @@ double busiestWeek(double now, int years) {
 int main(int argc, char** argv) {
     int years = 1;
     QString dataDir = QStringLiteral("bench-data");
-    if (!BenchEnv::takeYearsAndData(argc, argv, years, dataDir)) {
-        std::fprintf(stderr, "usage: %s --tv-years=N [--tv-data=DIR] [benchmark flags]\n", argv[0]);
-        return 2;
-    }
+    if (!BenchEnv::takeYearsAndData(argc, argv, years, dataDir)) return 2;
     const std::unique_ptr<QTemporaryDir> privateHome = BenchEnv::privateHome();
     if (!privateHome) return 1;
     QTemporaryDir& home = *privateHome;
@@ -107,12 +103,8 @@ int main(int argc, char** argv) {
 
     HistoryShape shape;
     shape.years = years;
-    const QString cached = cachedHistory(dataDir, shape);
     const QString scratch = home.path() + QStringLiteral("/tracker.db");
-    if (cached.isEmpty() || !QFile::copy(cached, scratch)) {
-        std::fprintf(stderr, "no database for %d years in %s\n", years, qPrintable(dataDir));
-        return 1;
-    }
+    if (!copyCachedHistory(dataDir, shape, scratch)) return 1;
     benchNow = shape.now;
     auto ownStore = std::make_unique<Store>(scratch);
     ownStore->setClock([] { return benchNow; });

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -18,7 +19,7 @@
 namespace BenchEnv {
 
 // Takes --tv-years=N and --tv-data=DIR out of argv; what is left is for Google Benchmark.
-// False when the number of years is out of range.
+// False, after printing the usage, when the number of years is out of range.
 inline bool takeYearsAndData(int& argc, char** argv, int& years, QString& dataDir) {
     std::vector<char*> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
@@ -32,7 +33,9 @@ inline bool takeYearsAndData(int& argc, char** argv, int& years, QString& dataDi
     }
     argc = int(rest.size());
     for (int i = 0; i < argc; ++i) argv[i] = rest[size_t(i)];
-    return years >= 1 && years <= 50;
+    if (years >= 1 && years <= 50) return true;
+    std::fprintf(stderr, "usage: %s --tv-years=N [--tv-data=DIR] [benchmark flags]\n", argv[0]);
+    return false;
 }
 
 // A private home with config, data, cache and scratch folders, set in the environment with

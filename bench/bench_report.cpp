@@ -11,11 +11,9 @@
 #include "store/store.h"
 
 #include <QApplication>
-#include <QFile>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <sqlite3.h>
 
 namespace {
@@ -56,10 +54,7 @@ void exportBench(benchmark::State& state, Store* store, QString project, double 
 int main(int argc, char** argv) {
     int years = 1;
     QString dataDir = QStringLiteral("bench-data");
-    if (!BenchEnv::takeYearsAndData(argc, argv, years, dataDir)) {
-        std::fprintf(stderr, "usage: %s --tv-years=N [--tv-data=DIR] [benchmark flags]\n", argv[0]);
-        return 2;
-    }
+    if (!BenchEnv::takeYearsAndData(argc, argv, years, dataDir)) return 2;
     const std::unique_ptr<QTemporaryDir> home = BenchEnv::privateHome();
     if (!home) return 1;
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -67,12 +62,8 @@ int main(int argc, char** argv) {
 
     HistoryShape shape;
     shape.years = years;
-    const QString cached = cachedHistory(dataDir, shape);
     const QString scratch = home->path() + QStringLiteral("/scratch/tracker.db");
-    if (cached.isEmpty() || !QFile::copy(cached, scratch)) {
-        std::fprintf(stderr, "no database for %d years in %s\n", years, qPrintable(dataDir));
-        return 1;
-    }
+    if (!copyCachedHistory(dataDir, shape, scratch)) return 1;
     const QString project = largestProject(scratch);
     Store store(scratch);
     if (project.isEmpty() || !store.isUsable()) return 1;

@@ -10,11 +10,9 @@
 #include "store/store.h"
 
 #include <QCoreApplication>
-#include <QFile>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 
 namespace {
 
@@ -33,22 +31,15 @@ void statsBench(benchmark::State& state, AppModel* model, StatsMode mode) {
 int main(int argc, char** argv) {
     int years = 1;
     QString dataDir = QStringLiteral("bench-data");
-    if (!BenchEnv::takeYearsAndData(argc, argv, years, dataDir)) {
-        std::fprintf(stderr, "usage: %s --tv-years=N [--tv-data=DIR] [benchmark flags]\n", argv[0]);
-        return 2;
-    }
+    if (!BenchEnv::takeYearsAndData(argc, argv, years, dataDir)) return 2;
     const std::unique_ptr<QTemporaryDir> home = BenchEnv::privateHome();
     if (!home) return 1;
     QCoreApplication app(argc, argv);
 
     HistoryShape shape;
     shape.years = years;
-    const QString cached = cachedHistory(dataDir, shape);
     const QString scratch = home->path() + QStringLiteral("/scratch/tracker.db");
-    if (cached.isEmpty() || !QFile::copy(cached, scratch)) {
-        std::fprintf(stderr, "no database for %d years in %s\n", years, qPrintable(dataDir));
-        return 1;
-    }
+    if (!copyCachedHistory(dataDir, shape, scratch)) return 1;
     benchNow = shape.now;
     Store store(scratch);
     if (!store.isUsable()) return 1;

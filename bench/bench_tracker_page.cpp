@@ -25,7 +25,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -86,10 +85,7 @@ void pageUpdateBench(benchmark::State& state, Period period) {
 int main(int argc, char** argv) {
     int years = 1;
     QString dataDir = QStringLiteral("bench-data");
-    if (!BenchEnv::takeYearsAndData(argc, argv, years, dataDir)) {
-        std::fprintf(stderr, "usage: %s --tv-years=N [--tv-data=DIR] [benchmark flags]\n", argv[0]);
-        return 2;
-    }
+    if (!BenchEnv::takeYearsAndData(argc, argv, years, dataDir)) return 2;
     const std::unique_ptr<QTemporaryDir> privateHome = BenchEnv::privateHome();
     if (!privateHome) return 1;
     QTemporaryDir& home = *privateHome;
@@ -101,10 +97,8 @@ int main(int argc, char** argv) {
 
     HistoryShape shape;
     shape.years = years;
-    const QString cached = cachedHistory(dataDir, shape);
-    if (cached.isEmpty()) return 1;
     const QString path = home.path() + QStringLiteral("/scratch/tracker.db");
-    if (!QFile::copy(cached, path)) return 1;
+    if (!copyCachedHistory(dataDir, shape, path)) return 1;
     Store s(path);
     store = &s;
     benchNow = HistoryShape{}.now;

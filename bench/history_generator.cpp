@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <vector>
 
@@ -431,4 +432,11 @@ QString cachedHistory(const QString& dataDir, const HistoryShape& shape) {
         generateHistory(fresh, shape);
     }
     return QFile::rename(partial, file) ? file : QString();
+}
+
+bool copyCachedHistory(const QString& dataDir, const HistoryShape& shape, const QString& path) {
+    const QString cached = cachedHistory(dataDir, shape);
+    if (!cached.isEmpty() && QFile::copy(cached, path)) return true;
+    std::fprintf(stderr, "no database for %d years in %s\n", shape.years, qPrintable(dataDir));
+    return false;
 }

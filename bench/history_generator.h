@@ -38,3 +38,7 @@ HistoryFacts generateHistory(Store& store, const HistoryShape& shape);
 // The database of `shape` cached in dataDir/<years>y/tracker.db, generated there first when
 // missing (under a temporary name, renamed when complete). Empty when it cannot be made.
 QString cachedHistory(const QString& dataDir, const HistoryShape& shape);
+
+// Copies the cached database of `shape` to `path`, a scratch copy a benchmark may write to.
+// False, with a message, when there is none.
+bool copyCachedHistory(const QString& dataDir, const HistoryShape& shape, const QString& path);
