@@ -7,16 +7,6 @@
 
 #include <cmath>
 
-QString postNote(double all, double post) {
-    if (all - post >= 60) return fmtHM(post) + QStringLiteral(" in post");
-    return QStringLiteral("all sessions");
-}
-
-QString billingLabel(std::optional<BillingStep> step) {
-    if (!step || *step == BillingStep::completed) return QStringLiteral("Earned");
-    return QStringLiteral("Earned · ") + label(*step).toLower();
-}
-
 namespace {
 
 QString days(qint64 n) {

@@ -5,16 +5,15 @@
 
 #include "model/billing_step.h"
 #include "store/records.h"
+#include "ui/project/head_figures.h"
 
 #include <QString>
 
 #include <optional>
 
-// "<post> in post" when the total exceeds the post-production part by a minute or more,
-// else "all sessions".
-QString postNote(double all, double post);
-// "Earned" without a step and when completed, else "Earned · invoiced" / "Earned · paid".
-QString billingLabel(std::optional<BillingStep> step);
+// The note under the total time and the money tile's caption read as on the head card.
+using HeadTexts::billingLabel;
+using HeadTexts::postNote;
 // The invoice or payment note of the money tile; none without a record, a step or when
 // the step is completed.
 std::optional<QString> billingNote(const std::optional<ProjectInfo>& info,

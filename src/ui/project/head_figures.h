@@ -14,7 +14,8 @@
 
 class AppModel;
 
-// The head card's own texts (the live card keeps its own of the same names).
+// The head card's texts; the live card shows the note and the caption the same way and keeps
+// a billing note of its own.
 namespace HeadTexts {
 // fmtHM of the post-production seconds and " in post" when all seconds exceed them by
 // 60 or more, else "all sessions".
