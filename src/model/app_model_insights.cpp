@@ -151,11 +151,12 @@ RetainerUsage AppModel::retainerUsage(Store* store, double t, qint64 id, const R
     std::set<QString> projects;
     for (const auto& [name, info] : infos)
         if (info.clientID == id) projects.insert(name);
+    // The client's own projects, one at a time: far fewer rows than every project's over a
+    // year, and each project's share is the same sum the windowed totals give.
     auto worked = [&](double from, double to) {
         if (!(from < to) || !store) return 0.0;
         double s = 0;
-        for (const auto& [name, cats] : store->totals(from, to))
-            if (projects.count(name)) s += allOf(cats);
+        for (const QString& name : projects) s += allOf(store->projectTotals(name, from, to));
         return s;
     };
     RetainerUsage out;

@@ -188,6 +188,7 @@ CategorySeconds Store::projectTotalsLocked(const QString& project, double from, 
         const auto it = tallies_.find(project);
         if (it == tallies_.end()) return result;  // the project has no rows
         const Tally& t = it->second;
+        if (!(t.lastEnd > from) || !(t.firstStart < to)) return result;  // no row reaches into the window
         if (from <= t.firstStart && t.firstEnd > from && t.lastStart < to && t.lastEnd <= to) {
             for (const auto& [category, sum] : t.sums) result.emplace_hint(result.end(), category, std::max(0.0, sum));
             return result;

@@ -163,6 +163,15 @@ protected:
             EXPECT_EQ(store->filmDays(from, to), plain.filmDays(from, to)) << from << ".." << to;
         }
 
+        // One project's windows, also ones that end before its first row or begin after its last.
+        for (const auto& [from, to] : {std::pair{0.0, kNow + 1}, std::pair{kNow - 3 * 86400.0, kNow - 86400.0},
+                                       std::pair{kNow - 400 * 86400.0, kNow - 30 * 86400.0},
+                                       std::pair{kNow + 1, kNow + 86400.0}}) {
+            ProjectSeconds windowed = plain.totals(from, to);
+            for (const QString& name : names)
+                EXPECT_EQ(store->projectTotals(name, from, to), windowed[name]) << name.toStdString() << " " << from;
+        }
+
         const std::set<QString> some{project(0), project(2), QStringLiteral("nowhere")};
         for (const auto& [from, to] : {std::pair{0.0, kNow + 1}, std::pair{kNow - 5 * 86400.0, kNow + 1},
                                        std::pair{0.0, kNow + 90 * 86400.0}}) {

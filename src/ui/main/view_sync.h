@@ -32,7 +32,8 @@ public:
     void request() {
         if (queued_) return;
         // A view moved to another window meanwhile follows that one.
-        if (held_ && restingWindow() == watched_) return;
+        // (Cheaper than asking restingWindow(): every assignment of the model comes here.)
+        if (held_ && watched_ && !watched_->isVisible() && ownerWindow() == watched_) return;
         held_ = false;
         queued_ = true;
         QTimer::singleShot(0, this, [this] {
@@ -61,9 +62,13 @@ protected:
 
 private:
     // The owner's window when it is one that holds its views' syncs and is hidden now.
-    QWidget* restingWindow() const {
+    QWidget* ownerWindow() const {
         auto* owner = qobject_cast<QWidget*>(parent());
-        QWidget* window = owner ? owner->window() : nullptr;
+        return owner ? owner->window() : nullptr;
+    }
+
+    QWidget* restingWindow() const {
+        QWidget* window = ownerWindow();
         if (!window || window->isVisible() || !window->property("holdSyncsWhileHidden").toBool()) return nullptr;
         return window;
     }
