@@ -316,6 +316,9 @@ private:
     CategorySeconds projectTotalsLocked(const QString& project, double from, double to);
     // The same read straight from the rows.
     CategorySeconds projectWindowLocked(const QString& project, double from, double to);
+    // Reads, in one pass over the project's rows, the kept window sums that the next
+    // projectTotalsLocked calls for these windows would each read on their own.
+    void readWindowPartsLocked(const QString& project, const std::vector<std::pair<double, double>>& windows);
     std::optional<ProjectInfo> projectInfoLocked(const QString& project);
     // Fills a ProjectInfo from the 23 project columns of the current row, starting at `first`
     // (0 when only they are selected, 1 when the name comes first). Billing factors read 1.0,
@@ -388,6 +391,8 @@ private:
         std::map<QByteArray, double> otherSums;  // per task text, as the grouped read gives it
     };
     std::map<std::pair<QString, double>, WindowPart> windowParts_;
+    // Whether the kept sums `part` must be read again for a window ending at `to`.
+    static bool windowPartDue(const Tally& t, const WindowPart& part, double to);
     quint64 tallyGenerations_ = 0;
     static void addTallyGroup(Tally& tally, bool fresh, const SqlStatement& st, int first);
     // The tally's figures from its tail and the other rows.

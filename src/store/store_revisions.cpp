@@ -79,6 +79,12 @@ std::vector<RevisionStat> Store::revisionStats(const QString& project) {
         return cats;
     };
 
+    std::vector<std::pair<double, double>> windows;
+    windows.emplace_back(0, list.empty() ? kEndOfTime : list.front().started);
+    for (size_t i = 0; i < list.size(); ++i)
+        windows.emplace_back(list[i].started, i + 1 == list.size() ? kEndOfTime : list[i + 1].started);
+    readWindowPartsLocked(project, windows);
+
     std::vector<RevisionStat> out;
     RevisionStat original;
     original.id = QStringLiteral("orig");

@@ -1,6 +1,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -199,8 +200,7 @@ CategorySeconds Store::projectTotalsLocked(const QString& project, double from, 
         if (t.tail) {
             const TallyTail& tail = *t.tail;
             WindowPart& part = windowParts_[{project, from}];
-            const bool othersSettled = tail.othersEmpty || (tail.otherLastEnd < to && tail.otherLastEnd < part.to);
-            if (part.generation != t.generation || !(part.to == to || othersSettled)) {
+            if (windowPartDue(t, part, to)) {
                 part = WindowPart{t.generation, to, {}};
                 SqlStatement st(db_,
                                 "SELECT category, SUM(MIN(end, ?) - MAX(start, ?)) FROM segments INDEXED BY seg_project\n"
@@ -226,6 +226,53 @@ CategorySeconds Store::projectTotalsLocked(const QString& project, double from, 
         }
     }
     return projectWindowLocked(project, from, to);
+}
+
+bool Store::windowPartDue(const Tally& t, const WindowPart& part, double to) {
+    const TallyTail& tail = *t.tail;
+    const bool othersSettled = tail.othersEmpty || (tail.otherLastEnd < to && tail.otherLastEnd < part.to);
+    return part.generation != t.generation || !(part.to == to || othersSettled);
+}
+
+void Store::readWindowPartsLocked(const QString& project, const std::vector<std::pair<double, double>>& windows) {
+    if (!oneProjectTalliesLocked()) return;
+    const auto it = tallies_.find(project);
+    if (it == tallies_.end() || !it->second.tail) return;
+    const Tally& t = it->second;
+    // The windows projectTotalsLocked would read from SQL: neither empty nor holding every row.
+    std::vector<std::pair<double, double>> due;
+    for (const auto& [from, to] : windows) {
+        if (!(t.lastEnd > from) || !(t.firstStart < to)) continue;
+        if (from <= t.firstStart && t.firstEnd > from && t.lastStart < to && t.lastEnd <= to) continue;
+        const auto part = windowParts_.find({project, from});
+        if (part == windowParts_.end() || windowPartDue(t, part->second, to)) due.emplace_back(from, to);
+    }
+    if (due.size() < 2) return;  // one window is read as well on its own
+    // The rows in the order of seg_project, as each window's grouped read walks them; every
+    // window's sum per task adds its rows' parts in that order, from 0, as SQLite's SUM does.
+    SqlStatement st(db_,
+                    "SELECT category, start, end FROM segments INDEXED BY seg_project\n"
+                    "WHERE project=? AND id<>? ORDER BY category, start, end, id",
+                    {project, Val(t.tail->id)});
+    if (!st.ok()) return;
+    std::vector<std::map<QByteArray, double>> sums(due.size());
+    QByteArray category;
+    while (st.next()) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.handle(), 0));
+        const int bytes = sqlite3_column_bytes(st.handle(), 0);
+        if (category.size() != bytes || std::memcmp(category.constData(), text ? text : "", std::size_t(bytes)) != 0)
+            category = QByteArray(text ? text : "", bytes);
+        const double start = st.real(1), end = st.real(2);
+        for (std::size_t i = 0; i < due.size(); ++i) {
+            const auto& [from, to] = due[i];
+            if (!(end > from && start < to)) continue;
+            const auto [sum, added] = sums[i].try_emplace(category, 0.0);
+            sum->second += std::min(end, to) - std::max(start, from);
+        }
+    }
+    if (sqlite3_errcode(db_) != SQLITE_DONE && sqlite3_errcode(db_) != SQLITE_OK) return;
+    for (std::size_t i = 0; i < due.size(); ++i)
+        windowParts_[{project, due[i].first}] = WindowPart{t.generation, due[i].second, std::move(sums[i])};
 }
 
 CategorySeconds Store::projectWindowLocked(const QString& project, double from, double to) {

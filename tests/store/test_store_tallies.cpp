@@ -341,4 +341,44 @@ TEST_F(Tallies, TheRowBeingLengthenedKeepsEveryReadExactAlsoWhenItIsNotTheNewest
     EXPECT_EQ(store->projectTotals(project(1), 0, kNow + 86400.0), plainProject(project(1), 0, kNow + 86400.0));
 }
 
+TEST_F(Tallies, RevisionWindowsReadInOnePassMatchThePlainReads) {
+    for (const QString& n : names) store->registerProject(n);
+    const std::vector<qint64> rows = track(300);
+    for (const double days : {15.0, 9.5, 4.25, 1.0})
+        store->addRevision(project(1), QString(), kNow - days * 86400.0);
+    const auto expectRevisionsAsPlain = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const auto stats = store->revisionStats(project(1));
+        ASSERT_EQ(stats.size(), 5u);
+        std::vector<double> starts{0};
+        for (std::size_t i = 1; i < stats.size(); ++i) starts.push_back(store->revisions(project(1))[i - 1].started);
+        for (std::size_t i = 0; i < stats.size(); ++i) {
+            const double to = i + 1 < starts.size() ? starts[i + 1] : 1e12;
+            CategorySeconds expected;
+            ProjectSeconds plain = PlainReads(path).totals(starts[i], to);
+            for (const auto& [c, sec] : plain[project(1)])
+                if (isPost(c) && sec > 0) expected[c] = sec;
+            EXPECT_EQ(stats[i].cats, expected) << "window " << i;
+        }
+    };
+    // The tracker lengthens a row of the project; then rows of it are deleted and added, each
+    // making its tally new, so every window is read again.
+    double end = kNow - 500.7;
+    const auto open = store->insertSegment(project(1), Category::editing, end - 2, end);
+    ASSERT_TRUE(open);
+    for (int i = 0; i < 12; ++i) {
+        end += 2.000000123 + within(0, 0.01);
+        store->updateEnd(*open, end);
+        if (i % 4 == 0) expectRevisionsAsPlain("lengthened");
+    }
+    ASSERT_EQ(rows.size(), 300u);
+    store->deleteSegment(rows[4]);  // track() gives every fifth row from the fifth on to project(1)
+    store->updateEnd(*open, end + 2.5);
+    expectRevisionsAsPlain("a row deleted");
+    ASSERT_TRUE(store->addManual(project(1), Category::color, kNow - 6 * 86400.0, kNow - 6 * 86400.0 + 977.3,
+                                 QStringLiteral("Mix"), 0, false, std::nullopt));
+    store->updateEnd(*open, end + 4.75);
+    expectRevisionsAsPlain("a row added");
+}
+
 }  // namespace
