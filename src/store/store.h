@@ -391,6 +391,9 @@ private:
         std::map<QByteArray, double> otherSums;  // per task text, as the grouped read gives it
     };
     std::map<std::pair<QString, double>, WindowPart> windowParts_;
+    // Whether any of the project's rows lies in the window; whether all of them do.
+    static bool reachesInto(const Tally& t, double from, double to);
+    static bool holdsEveryRow(const Tally& t, double from, double to);
     // Whether the kept sums `part` must be read again for a window ending at `to`.
     static bool windowPartDue(const Tally& t, const WindowPart& part, double to);
     quint64 tallyGenerations_ = 0;

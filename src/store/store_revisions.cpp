@@ -79,6 +79,7 @@ std::vector<RevisionStat> Store::revisionStats(const QString& project) {
         return cats;
     };
 
+    // The original cut, then each revision up to the next one.
     std::vector<std::pair<double, double>> windows;
     windows.emplace_back(0, list.empty() ? kEndOfTime : list.front().started);
     for (size_t i = 0; i < list.size(); ++i)
@@ -89,8 +90,7 @@ std::vector<RevisionStat> Store::revisionStats(const QString& project) {
     RevisionStat original;
     original.id = QStringLiteral("orig");
     original.title = QStringLiteral("Original");
-    original.cats = postOnly(
-        projectTotalsLocked(project, 0, list.empty() ? kEndOfTime : list.front().started));
+    original.cats = postOnly(projectTotalsLocked(project, windows[0].first, windows[0].second));
     original.isCurrent = list.empty();
     out.push_back(original);
 
@@ -102,7 +102,7 @@ std::vector<RevisionStat> Store::revisionStats(const QString& project) {
         stat.revisionID = r.id;
         stat.title = r.title();
         stat.name = r.name;
-        stat.cats = postOnly(projectTotalsLocked(project, r.started, last ? kEndOfTime : list[i + 1].started));
+        stat.cats = postOnly(projectTotalsLocked(project, windows[i + 1].first, windows[i + 1].second));
         stat.isCurrent = last;
         out.push_back(stat);
     }

@@ -80,9 +80,7 @@ ProjectSeconds Store::totals(double from, double to) {
     if (tallied) {
         double earliest = tallies_.begin()->second.firstStart;
         for (const auto& [project, tally] : tallies_) earliest = std::min(earliest, tally.firstStart);
-        const auto inside = [&](const Tally& t) {
-            return from <= t.firstStart && t.firstEnd > from && t.lastStart < to && t.lastEnd <= to;
-        };
+        const auto inside = [&](const Tally& t) { return holdsEveryRow(t, from, to); };
         const auto outside = std::count_if(tallies_.begin(), tallies_.end(),
                                            [&](const auto& entry) { return !inside(entry.second); });
         if (from <= earliest && outside <= 16) {
@@ -189,8 +187,8 @@ CategorySeconds Store::projectTotalsLocked(const QString& project, double from, 
         const auto it = tallies_.find(project);
         if (it == tallies_.end()) return result;  // the project has no rows
         const Tally& t = it->second;
-        if (!(t.lastEnd > from) || !(t.firstStart < to)) return result;  // no row reaches into the window
-        if (from <= t.firstStart && t.firstEnd > from && t.lastStart < to && t.lastEnd <= to) {
+        if (!reachesInto(t, from, to)) return result;
+        if (holdsEveryRow(t, from, to)) {
             for (const auto& [category, sum] : t.sums) result.emplace_hint(result.end(), category, std::max(0.0, sum));
             return result;
         }
@@ -228,6 +226,12 @@ CategorySeconds Store::projectTotalsLocked(const QString& project, double from, 
     return projectWindowLocked(project, from, to);
 }
 
+bool Store::reachesInto(const Tally& t, double from, double to) { return t.lastEnd > from && t.firstStart < to; }
+
+bool Store::holdsEveryRow(const Tally& t, double from, double to) {
+    return from <= t.firstStart && t.firstEnd > from && t.lastStart < to && t.lastEnd <= to;
+}
+
 bool Store::windowPartDue(const Tally& t, const WindowPart& part, double to) {
     const TallyTail& tail = *t.tail;
     const bool othersSettled = tail.othersEmpty || (tail.otherLastEnd < to && tail.otherLastEnd < part.to);
@@ -242,8 +246,7 @@ void Store::readWindowPartsLocked(const QString& project, const std::vector<std:
     // The windows projectTotalsLocked would read from SQL: neither empty nor holding every row.
     std::vector<std::pair<double, double>> due;
     for (const auto& [from, to] : windows) {
-        if (!(t.lastEnd > from) || !(t.firstStart < to)) continue;
-        if (from <= t.firstStart && t.firstEnd > from && t.lastStart < to && t.lastEnd <= to) continue;
+        if (!reachesInto(t, from, to) || holdsEveryRow(t, from, to)) continue;
         const auto part = windowParts_.find({project, from});
         if (part == windowParts_.end() || windowPartDue(t, part->second, to)) due.emplace_back(from, to);
     }
@@ -390,7 +393,7 @@ std::set<double> Store::workedDays(const std::set<QString>& projects, double fro
                 const auto it = tallies_.find(project);
                 if (it == tallies_.end()) continue;  // no rows at all
                 Tally& t = it->second;
-                if (!(from <= t.firstStart && t.firstEnd > from && t.lastStart < to && t.lastEnd <= to)) {
+                if (!holdsEveryRow(t, from, to)) {
                     partial.insert(project);
                     continue;
                 }

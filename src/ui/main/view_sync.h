@@ -61,12 +61,12 @@ protected:
     }
 
 private:
-    // The owner's window when it is one that holds its views' syncs and is hidden now.
     QWidget* ownerWindow() const {
         auto* owner = qobject_cast<QWidget*>(parent());
         return owner ? owner->window() : nullptr;
     }
 
+    // The owner's window when it is one that holds its views' syncs and is hidden now.
     QWidget* restingWindow() const {
         QWidget* window = ownerWindow();
         if (!window || window->isVisible() || !window->property("holdSyncsWhileHidden").toBool()) return nullptr;
