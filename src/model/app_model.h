@@ -399,6 +399,9 @@ private:
     void latchOverBudget(ProjectInfos& infos, const std::map<QString, CatSeconds>& allTime);
     void warnBudget(Run& run);
     double earned(Run& run, Period period);
+    // Whether the live project's client, when it has a retainer, has time today within the
+    // period's window; none without such a client or when the live project's time is ignored.
+    std::optional<bool> liveRetainerWorkedToday(const Run& run);
     double retainerEarnedOnWorkedDays(const Retainers& retainers, const ProjectInfos& infos,
                                       double from, double to);
     std::optional<QString> clientOf(const Run& run, const QString& project) const;

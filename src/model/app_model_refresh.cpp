@@ -72,6 +72,9 @@ struct AppModel::Run {
     std::vector<double> entryMoney;            // per entry: its money in the period (counted ones)
     std::vector<char> entryNoRate;             // per entry: time without a rate
     std::vector<double> periodAddends;         // added to the period's money after the entries
+    // Whether the live project's retainer client has time today in the period (none: no such
+    // client); its share of the period follows the days worked.
+    std::optional<bool> liveRetainerWorkedToday;
     // The parts of earned() of one period: one money term per project with time, in name order.
     struct Earned {
         std::vector<QString> names;
@@ -619,9 +622,9 @@ void AppModel::fullCountDone(const std::shared_ptr<TallyCount>& count, Store* st
     countInRefresh_ = false;
 }
 
-// While the tracker only lengthens the live project's open row, every other row, extra and
-// record is as the last full refresh read it, and so is every figure that does not depend on the
-// live project's time. The live project's figures are read again (from the store's tallies, no
+// While the tracker only changes the live project's own rows today (its open row growing, a
+// short row added and removed), every other row, extra and record is as the last full refresh
+// read it, and so is every figure that does not depend on the live project's time. The live project's figures are read again (from the store's tallies, no
 // pass over its rows) and put where the full refresh put them; the sums that include them are
 // added up again in the full refresh's order, so every published value is the one a full refresh
 // would publish now.
@@ -638,12 +641,12 @@ bool AppModel::refreshCounting(const RefreshInputs& in) {
     Store& st = *store_;
     const QString live = *in.live;
     const double t = now();
-    const auto grown = st.lengtheningSince(last.stamp);
-    if (!grown || grown->project != live || !isPost(grown->category)) return false;
+    const auto changed = st.rowChangesSince(last.stamp);
+    if (!changed || changed->project != live || !changed->post) return false;
     // Everything else lies before the last full refresh's clock, so the windows that end at the
-    // clock hold the same of it; and the row stays within today.
-    if (!(grown->othersLatest < run.at) || t < run.at || !(grown->firstEnd > in.today) ||
-        LocalCalendar::startOfDay(t + 1) != in.today || LocalCalendar::startOfDay(grown->end) != in.today)
+    // clock hold the same of it; and the time that changed lies within today.
+    if (!(changed->othersLatest < run.at) || t < run.at || !(changed->earliest > in.today) ||
+        LocalCalendar::startOfDay(t + 1) != in.today || LocalCalendar::startOfDay(changed->latest) != in.today)
         return false;
     for (const auto& [name, info] : run.infos)
         if (info.completedAt && run.at + 1 <= *info.completedAt && *info.completedAt < t + 1) return false;
@@ -677,7 +680,9 @@ bool AppModel::refreshCounting(const RefreshInputs& in) {
         projectInfos_[live] = infoAt->second;
     }
     if (auto edit = run.lastEdits.find(live); edit != run.lastEdits.end()) {
-        edit->second = std::max(edit->second, grown->end);
+        const std::optional<double> lastEdit = st.lastEdit(live);
+        if (!lastEdit) return false;
+        edit->second = *lastEdit;
         e.lastEdit = edit->second;
     }
 
@@ -709,6 +714,7 @@ bool AppModel::refreshCounting(const RefreshInputs& in) {
 
     // Money of today and the week, today's projects, and the period's money.
     const CatSeconds today = st.projectTotals(live, todayWindow.first, todayWindow.second);
+    if (today.empty()) return false;  // its only time today was removed: it leaves today's lists
     const auto retermed = [&](Run::Earned& parts, std::size_t i, const CatSeconds& cats) {
         std::optional<ByDayFilming> film;
         if (auto it = parts.byDay.find(live); it != parts.byDay.end()) film = it->second;
@@ -733,6 +739,17 @@ bool AppModel::refreshCounting(const RefreshInputs& in) {
     for (const auto& [name, seconds] : run.todaySeconds) todayTotal += seconds;
     todayTotal_ = todayTotal;
     run.entryMoneyAt(std::size_t(entryAt - run.entries.begin()));
+    // A retainer's share of the period follows the days its client's projects were worked on;
+    // only today's can have changed.
+    const bool timeToday = std::any_of(today.begin(), today.end(), [](const auto& c) { return c.second > 0; });
+    if (period_ != Period::session && !run.periodAddends.empty() && !(run.liveRetainerWorkedToday == true && timeToday)) {
+        const std::optional<bool> worked = liveRetainerWorkedToday(run);
+        if (worked != run.liveRetainerWorkedToday) {
+            run.periodAddends.front() =
+                retainerEarnedOnWorkedDays(run.retainers, run.infos, run.window.first, run.window.second);
+            run.liveRetainerWorkedToday = worked;
+        }
+    }
     earnedPeriod_ = run.periodMoney();
     withoutRate_ = run.withoutRate();
 
@@ -907,6 +924,19 @@ double AppModel::retainerEarnedOnWorkedDays(const Retainers& retainers, const Pr
     return total;
 }
 
+std::optional<bool> AppModel::liveRetainerWorkedToday(const Run& run) {
+    const ProjectInfo* live = run.live ? run.info(*run.live) : nullptr;
+    if (!live || !live->clientID || live->ignored) return std::nullopt;  // its time is not counted
+    const auto retainer = run.retainers.find(*live->clientID);
+    if (retainer == run.retainers.end() || !(retainer->second.fee > 0)) return std::nullopt;
+    // The projects retainerEarnedOnWorkedDays counts for this client.
+    std::set<QString> names;
+    for (const auto& [name, info] : run.infos)
+        if (info.clientID && *info.clientID == *live->clientID && !info.ignored) names.insert(name);
+    const double from = std::max(run.window.first, LocalCalendar::startOfDay(now()));
+    return !store_->workedDays(names, from, run.window.second).empty();
+}
+
 void AppModel::publishEarnings(Run& run) {
     Store& st = *store_;
 
@@ -947,6 +977,7 @@ void AppModel::publishEarnings(Run& run) {
     if (period_ != Period::session) {
         run.periodAddends.push_back(retainerEarnedOnWorkedDays(run.retainers, run.infos, run.window.first,
                                                                run.window.second));
+        run.liveRetainerWorkedToday = liveRetainerWorkedToday(run);
         for (const auto& [name, amount] : st.extraTotals(run.window.first, run.window.second))
             if (!run.ignored(name) && !isDefaultName(defaultNames_, name)) run.periodAddends.push_back(amount);
     }

@@ -23,6 +23,8 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/category.h"
@@ -108,6 +110,8 @@ public:
     ProjectSeconds totals(double from, double to);
     // Per project, the latest end of its rows.
     std::map<QString, double> lastEdited();
+    // One project's entry of lastEdited(); none when it has no rows.
+    std::optional<double> lastEdit(const QString& project);
     CategorySeconds projectTotals(const QString& project, double from, double to);
     // Starts of the local days on which any of `projects` has time inside the window.
     std::set<double> workedDays(const std::set<QString>& projects, double from, double to);
@@ -263,19 +267,20 @@ public:
     // same as it moves on only once it has passed this instant.
     double latestInstant();
 
-    // The tracker's open row growing: one tracked row whose end moved later, through this
-    // connection, with no other change in between.
-    struct Lengthening {
-        qint64 id = 0;
+    // The tracker's changes to one project's rows: tracked rows of that project added, removed,
+    // lengthened or shortened through this connection, with no other change in between.
+    struct RowChanges {
         QString project;
-        Category category = Category::editing;
-        double start = 0;
-        double firstEnd = 0;      // its end before the first of these moves
-        double end = 0;           // its end now
-        double othersLatest = 0;  // latestInstant() of every other row and extra
+        // The span of time whose figures changed: for a row whose end moved, from its earlier
+        // to its later end; for a row added or removed, the row itself.
+        double earliest = 0;
+        double latest = 0;
+        bool post = true;         // every row changed is of a post-production task
+        double othersLatest = 0;  // the latest end of the other projects' rows, and extra date
     };
-    // When every change since the change stamp `stamp` was such a move of one row: that row.
-    std::optional<Lengthening> lengtheningSince(quint64 stamp);
+    // When every change since the change stamp `stamp` was such a change of one project's rows:
+    // what the run of them changed (a run that began before `stamp` is told whole).
+    std::optional<RowChanges> rowChangesSince(quint64 stamp);
 
     // ---- the full count of the tallies on another thread ----
     // After another connection's write every project's tallies are counted again, a pass over
@@ -355,10 +360,10 @@ private:
     // ---- all-time tallies (store_tallies.cpp) ----
     // Per project, the all-time figures of its rows, kept so the per-second reads need no pass
     // over every segment. Every change to segments through this connection reaches
-    // onSegmentChanged (SQLite's update hook): an inserted or updated row marks its project for
-    // a recount, a deleted row (and a change by another connection, seen in data_version) drops
-    // the tallies for a full recount on the next read. The sums are taken by the same index walk
-    // as the plain grouped reads, so they are the same numbers to the last bit.
+    // beforeSegmentChange (SQLite's pre-update hook): a row inserted, updated or deleted marks
+    // its project for a recount; a change by another connection, seen in data_version, drops
+    // the tallies for a full recount. The sums are taken by the same index walk as the plain
+    // grouped reads, so they are the same numbers to the last bit.
     // The row whose end is being moved (the tracker's open row), kept apart from the project's
     // other rows while it is the last of its task in the grouped read's order: each move of its
     // end then updates the tally in place, adding its new length to the other rows' sum exactly
@@ -422,6 +427,47 @@ private:
     ProjectSeconds allTimeSecondsLocked();
 
     std::map<QString, Tally> tallies_;
+
+    // ---- the tracked project's rows in memory (store_kept_rows.cpp) ----
+    // The rows of the project whose row the tracker lengthens, in the order of seg_project
+    // (task text, start, end, id), kept as the pre-update hook sees them change. Its tally and
+    // its windowed sums are then added up from memory in the grouped reads' order, each from 0,
+    // as SQLite's SUM adds (to the last bit), with no read of its rows after a row is added,
+    // removed or moved. Dropped with the tallies.
+    struct KeptRow {
+        std::string category;  // the stored text
+        double start = 0;
+        double end = 0;
+        qint64 id = 0;
+    };
+    struct KeptRows {
+        QString project;
+        std::vector<KeptRow> rows;
+        std::size_t hint = 0;  // where the row changed last was
+        bool usable = true;    // false: they could not be kept (not tried again until dropped)
+    };
+    std::optional<KeptRows> kept_;
+    // The kept rows of `project`, read from the file when another project's (or none) are kept;
+    // null when they cannot be read or summed here as SQLite sums them.
+    const KeptRows* keptRowsLocked(const QString& project);
+    // Follows one change of a segments row in the kept rows (from the pre-update hook); the
+    // values are the row's before and after, absent for an insert or a delete.
+    struct KeptChange {
+        qint64 id = 0;
+        QString project;
+        std::string_view category;
+        double start = 0, end = 0;
+        bool plain = false;  // a text task and numeric instants, as the index orders them
+    };
+    void keepChangeLocked(const std::optional<KeptChange>& before, const std::optional<KeptChange>& after);
+    // The tally of the kept rows, the row `moving` kept apart as its tail when it is the last of
+    // its task; false when the project has no rows.
+    bool tallyFromKept(const KeptRows& kept, std::optional<qint64> moving, Tally& tally);
+    // Per window, the sums per task text of the kept rows inside it (the row `without` left out),
+    // as the grouped windowed read gives them.
+    static std::vector<std::map<QByteArray, double>> keptWindowSums(
+        const KeptRows& kept, qint64 without, const std::vector<std::pair<double, double>>& windows);
+    // ---- end ----
     friend class TallyCount;
     // Every project's tallies by the grouped walk of seg_project; false when the read failed.
     static bool countAllTallies(sqlite3* db, std::map<QString, Tally>& tallies);
@@ -460,14 +506,15 @@ private:
     qint64 dataVersion_ = -1;
     quint64 changes_ = 0;
     std::optional<std::pair<quint64, double>> latest_;  // latestInstant() at a change stamp
-    // The moves of one row's end in a row of changes, from change stamp `from` to `to`.
-    struct LengthenRun {
+    // The changes of one project's tracked rows in a row of changes, from change stamp `from`
+    // to `to`.
+    struct RowChangeRun {
         quint64 from = 0, to = 0;
-        Lengthening row;
+        RowChanges changes;
         bool othersKnown = false;
     };
-    std::optional<LengthenRun> lengthen_;
-    bool lengthenPending_ = false;  // the pre-update hook saw a move; the update hook ends it
+    std::optional<RowChangeRun> rowRun_;
+    bool rowRunPending_ = false;  // the pre-update hook saw a change; the update hook ends it
     sqlite3_stmt* dataVersionStmt_ = nullptr;  // finalized before the connection closes
 
     mutable std::mutex mutex_;

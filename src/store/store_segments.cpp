@@ -1,7 +1,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -162,6 +161,18 @@ std::map<QString, double> Store::lastEdited() {
     return result;
 }
 
+std::optional<double> Store::lastEdit(const QString& project) {
+    std::lock_guard lock(mutex_);
+    if (oneProjectTalliesLocked()) {
+        const auto it = tallies_.find(project);
+        if (it == tallies_.end()) return std::nullopt;
+        return it->second.lastEnd;
+    }
+    SqlStatement st(db_, "SELECT MAX(end) FROM segments WHERE project=?", {project});
+    if (!st.next() || st.isNull(0)) return std::nullopt;
+    return st.real(0);
+}
+
 std::map<QString, double> Store::firstSeen() {
     std::lock_guard lock(mutex_);
     std::map<QString, double> result;
@@ -197,9 +208,23 @@ CategorySeconds Store::projectTotalsLocked(const QString& project, double from, 
         // last, as the grouped read adds it.
         if (t.tail) {
             const TallyTail& tail = *t.tail;
+            const auto withTail = [&](const WindowPart& part) {
+                std::map<QByteArray, double> sums = part.otherSums;
+                if (tail.end > from && tail.start < to) {
+                    const double length = std::min(tail.end, to) - std::max(tail.start, from);
+                    const auto [it, added] = sums.try_emplace(rawValue(tail.category).toUtf8(), length);
+                    if (!added) it->second = it->second + length;
+                }
+                for (const auto& [text, sum] : sums) addSeconds(result, QString::fromUtf8(text), sum);
+                return result;
+            };
             WindowPart& part = windowParts_[{project, from}];
             if (windowPartDue(t, part, to)) {
                 part = WindowPart{t.generation, to, {}};
+                if (const KeptRows* kept = keptRowsLocked(project)) {
+                    part.otherSums = std::move(keptWindowSums(*kept, tail.id, {{from, to}}).front());
+                    return withTail(part);
+                }
                 SqlStatement st(db_,
                                 "SELECT category, SUM(MIN(end, ?) - MAX(start, ?)) FROM segments INDEXED BY seg_project\n"
                                 "WHERE project=? AND end > ? AND start < ? AND id<>? GROUP BY category",
@@ -213,14 +238,7 @@ CategorySeconds Store::projectTotalsLocked(const QString& project, double from, 
                     part.otherSums[QByteArray(text ? text : "")] = st.real(1);
                 }
             }
-            std::map<QByteArray, double> sums = part.otherSums;
-            if (tail.end > from && tail.start < to) {
-                const double length = std::min(tail.end, to) - std::max(tail.start, from);
-                const auto [it, added] = sums.try_emplace(rawValue(tail.category).toUtf8(), length);
-                if (!added) it->second = it->second + length;
-            }
-            for (const auto& [text, sum] : sums) addSeconds(result, QString::fromUtf8(text), sum);
-            return result;
+            return withTail(part);
         }
     }
     return projectWindowLocked(project, from, to);
@@ -250,30 +268,27 @@ void Store::readWindowPartsLocked(const QString& project, const std::vector<std:
         const auto part = windowParts_.find({project, from});
         if (part == windowParts_.end() || windowPartDue(t, part->second, to)) due.emplace_back(from, to);
     }
-    if (due.size() < 2) return;  // one window is read as well on its own
-    // The rows in the order of seg_project, as each window's grouped read walks them; every
-    // window's sum per task adds its rows' parts in that order, from 0, as SQLite's SUM does.
-    SqlStatement st(db_,
-                    "SELECT category, start, end FROM segments INDEXED BY seg_project\n"
-                    "WHERE project=? AND id<>? ORDER BY category, start, end, id",
-                    {project, Val(t.tail->id)});
-    if (!st.ok()) return;
-    std::vector<std::map<QByteArray, double>> sums(due.size());
-    QByteArray category;
-    while (st.next()) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.handle(), 0));
-        const int bytes = sqlite3_column_bytes(st.handle(), 0);
-        if (category.size() != bytes || std::memcmp(category.constData(), text ? text : "", std::size_t(bytes)) != 0)
-            category = QByteArray(text ? text : "", bytes);
-        const double start = st.real(1), end = st.real(2);
-        for (std::size_t i = 0; i < due.size(); ++i) {
-            const auto& [from, to] = due[i];
-            if (!(end > from && start < to)) continue;
-            const auto [sum, added] = sums[i].try_emplace(category, 0.0);
-            sum->second += std::min(end, to) - std::max(start, from);
+    if (due.empty()) return;
+    std::vector<std::map<QByteArray, double>> sums;
+    if (const KeptRows* kept = keptRowsLocked(project)) {
+        sums = keptWindowSums(*kept, t.tail->id, due);
+    } else {
+        if (due.size() < 2) return;  // one window is read as well on its own
+        // The rows in the order of seg_project, as each window's grouped read walks them.
+        SqlStatement st(db_,
+                        "SELECT id, category, start, end FROM segments INDEXED BY seg_project\n"
+                        "WHERE project=? AND id<>? ORDER BY category, start, end, id",
+                        {project, Val(t.tail->id)});
+        if (!st.ok()) return;
+        KeptRows read;
+        while (st.next()) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.handle(), 1));
+            read.rows.push_back(KeptRow{std::string(text ? text : "", std::size_t(sqlite3_column_bytes(st.handle(), 1))),
+                                        st.real(2), st.real(3), st.int64(0)});
         }
+        if (sqlite3_errcode(db_) != SQLITE_DONE && sqlite3_errcode(db_) != SQLITE_OK) return;
+        sums = keptWindowSums(read, t.tail->id, due);
     }
-    if (sqlite3_errcode(db_) != SQLITE_DONE && sqlite3_errcode(db_) != SQLITE_OK) return;
     for (std::size_t i = 0; i < due.size(); ++i)
         windowParts_[{project, due[i].first}] = WindowPart{t.generation, due[i].second, std::move(sums[i])};
 }

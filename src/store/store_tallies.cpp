@@ -61,6 +61,7 @@ struct HookRow {
     double end = 0;
     bool filmByDay = false;
     bool tracked = false;  // manual = 0
+    bool plain = false;    // a text task and numeric instants
 };
 
 std::string_view valueText(sqlite3_value* v) {
@@ -87,6 +88,12 @@ bool readHookRow(sqlite3* db, bool newValues, HookRow& row) {
     row.start = start ? sqlite3_value_double(start) : 0;
     row.end = end ? sqlite3_value_double(end) : 0;
     row.filmByDay = row.category == "Filming" && byDay && sqlite3_value_int64(byDay) == 1;
+    const auto numeric = [](sqlite3_value* v) {
+        const int type = v ? sqlite3_value_type(v) : SQLITE_NULL;
+        return type == SQLITE_FLOAT || type == SQLITE_INTEGER;
+    };
+    sqlite3_value* category = get(2);
+    row.plain = category && sqlite3_value_type(category) == SQLITE_TEXT && numeric(start) && numeric(end);
     return true;
 }
 
@@ -98,8 +105,8 @@ void Store::onSegmentChanged(void* store, int /*op*/, const char* /*database*/, 
     ++self.changes_;
     if (!table) return;
     const std::string_view name(table);
-    if (self.lengthenPending_ && name == "segments") self.lengthen_->to = self.changes_;
-    self.lengthenPending_ = false;
+    if (self.rowRunPending_ && name == "segments") self.rowRun_->to = self.changes_;
+    self.rowRunPending_ = false;
     if (name == "projects" || name == "extras") {
         self.projectRows_.reset();
         self.extraAmounts_.reset();
@@ -121,20 +128,52 @@ void Store::beforeSegmentChange(void* store, sqlite3* db, int op, const char* /*
     }
     if ((hasBefore && before.filmByDay) || (hasAfter && after.filmByDay)) self.filmRows_.reset();
 
-    if (op == SQLITE_UPDATE && oldRowid == newRowid && before.project == after.project &&
-        before.category == after.category && before.start == after.start) {
+    const auto change = [](const HookRow& row, long long id) {
+        return KeptChange{id, row.project, row.category, row.start, row.end, row.plain};
+    };
+    self.keepChangeLocked(hasBefore ? std::optional(change(before, oldRowid)) : std::nullopt,
+                          hasAfter ? std::optional(change(after, newRowid)) : std::nullopt);
+    const bool endMoved = op == SQLITE_UPDATE && oldRowid == newRowid && before.project == after.project &&
+                          before.category == after.category && before.start == after.start;
+
+    // A run of changes to one project's tracked rows, for rowChangesSince.
+    const bool tracked = (!hasBefore || (before.tracked && before.plain)) && (!hasAfter || (after.tracked && after.plain));
+    if (tracked && (!hasBefore || !hasAfter || before.project == after.project)) {
+        double earliest = 0, latest = 0;
+        bool post = true, first = true;
+        const auto span = [&](double a, double b) {
+            earliest = first ? std::min(a, b) : std::min({earliest, a, b});
+            latest = first ? std::max(a, b) : std::max({latest, a, b});
+            first = false;
+        };
+        const auto isPostText = [](std::string_view text) {
+            const auto category = fromRaw<Category>(QString::fromUtf8(text.data(), qsizetype(text.size())));
+            return category && isPost(*category);
+        };
+        if (endMoved) {
+            span(before.end, after.end);
+        } else {
+            if (hasBefore) span(before.start, before.end);
+            if (hasAfter) span(after.start, after.end);
+        }
+        if (hasBefore) post = post && isPostText(before.category);
+        if (hasAfter) post = post && isPostText(after.category);
+        const QString& project = hasBefore ? before.project : after.project;
+        const quint64 prior = self.changes_ - 1;
+        std::optional<RowChangeRun>& run = self.rowRun_;
+        if (run && run->to == prior && run->changes.project == project) {
+            run->changes.earliest = std::min(run->changes.earliest, earliest);
+            run->changes.latest = std::max(run->changes.latest, latest);
+            run->changes.post = run->changes.post && post;
+        } else {
+            run = RowChangeRun{prior, prior, RowChanges{project, earliest, latest, post, 0}, false};
+        }
+        self.rowRunPending_ = true;
+    }
+
+    if (endMoved) {
         // Only the end moved (or a column the tallies do not read).
         self.movingRow_[after.project] = newRowid;
-        const auto category = fromRaw<Category>(QString::fromUtf8(after.category.data(), qsizetype(after.category.size())));
-        if (category && after.tracked && before.tracked && after.end >= before.end) {
-            const quint64 prior = self.changes_ - 1;
-            if (!(self.lengthen_ && self.lengthen_->row.id == newRowid && self.lengthen_->to == prior)) {
-                self.lengthen_ = LengthenRun{prior, prior, {}, false};
-                self.lengthen_->row = Lengthening{newRowid, after.project, *category, after.start, before.end, after.end, 0};
-            }
-            self.lengthen_->row.end = after.end;
-            self.lengthenPending_ = true;
-        }
         if (!self.talliesValid_ || self.changedProjects_.count(after.project)) return;
         const auto it = self.tallies_.find(after.project);
         if (it != self.tallies_.end() && it->second.tail && it->second.tail->id == newRowid) {
@@ -186,6 +225,15 @@ void Store::applyTail(Tally& tally) {
 bool Store::recountProjectLocked(const QString& project) {
     // The row whose end moves is kept apart when it is the last of its task in the walk's order.
     if (const auto moving = movingRow_.find(project); moving != movingRow_.end()) {
+        // The tracker's project: its rows are kept, and counted again from memory.
+        if (const KeptRows* kept = keptRowsLocked(project)) {
+            Tally tally;
+            if (tallyFromKept(*kept, moving->second, tally))
+                tallies_[project] = std::move(tally);
+            else
+                tallies_.erase(project);
+            return true;
+        }
         std::optional<TallyTail> tail;
         {
             SqlStatement row(db_, "SELECT category, start, end FROM segments WHERE id=? AND project=?",
@@ -247,6 +295,7 @@ void Store::dropTalliesLocked() {
     changedProjects_.clear();
     windowParts_.clear();
     filmRows_.reset();
+    kept_.reset();
 }
 
 void Store::checkDataVersionLocked() {
@@ -329,10 +378,13 @@ double Store::latestInstant() {
     if (!db_) return 0;
     checkDataVersionLocked();
     if (latest_ && latest_->first == changes_) return latest_->second;
-    if (lengthen_ && lengthen_->to == changes_ && lengthen_->othersKnown) {
-        // Only the open row grew since the other rows and extras were read.
-        latest_ = std::pair{changes_, std::max(lengthen_->row.othersLatest, lengthen_->row.end)};
-        return latest_->second;
+    if (rowRun_ && rowRun_->to == changes_ && rowRun_->othersKnown && kept_ && kept_->usable &&
+        kept_->project == rowRun_->changes.project) {
+        // Only the kept project's rows changed since the others and the extras were read.
+        double latest = rowRun_->changes.othersLatest;
+        for (const KeptRow& row : kept_->rows) latest = std::max(latest, row.end);
+        latest_ = std::pair{changes_, latest};
+        return latest;
     }
     double latest = 0;
     for (const char* sql : {"SELECT MAX(end) FROM segments", "SELECT MAX(date) FROM extras"}) {
@@ -343,26 +395,26 @@ double Store::latestInstant() {
     return latest;
 }
 
-std::optional<Store::Lengthening> Store::lengtheningSince(quint64 stamp) {
+std::optional<Store::RowChanges> Store::rowChangesSince(quint64 stamp) {
     std::lock_guard lock(mutex_);
     if (!db_) return std::nullopt;
     checkDataVersionLocked();
-    if (!lengthen_ || lengthen_->to != changes_ || stamp < lengthen_->from || stamp > lengthen_->to)
-        return std::nullopt;
-    if (!lengthen_->othersKnown) {
-        // The other rows and the extras stay as they were while the run lasts: read them once.
+    if (!rowRun_ || rowRun_->to != changes_ || stamp < rowRun_->from || stamp > rowRun_->to) return std::nullopt;
+    if (!rowRun_->othersKnown) {
+        // The other projects' rows and the extras stay as they were while the run lasts: read once.
         double latest = 0;
-        SqlStatement rows(db_, "SELECT end FROM segments INDEXED BY seg_end WHERE id<>? ORDER BY end DESC LIMIT 1",
-                          {Val(lengthen_->row.id)});
+        SqlStatement rows(db_,
+                          "SELECT end FROM segments INDEXED BY seg_end WHERE project<>? ORDER BY end DESC LIMIT 1",
+                          {Val(rowRun_->changes.project)});
         if (!rows.ok()) return std::nullopt;
         if (rows.next()) latest = rows.real(0);
         SqlStatement extras(db_, "SELECT MAX(date) FROM extras");
         if (!extras.ok()) return std::nullopt;
         if (extras.next()) latest = std::max(latest, extras.real(0));
-        lengthen_->row.othersLatest = latest;
-        lengthen_->othersKnown = true;
+        rowRun_->changes.othersLatest = latest;
+        rowRun_->othersKnown = true;
     }
-    return lengthen_->row;
+    return rowRun_->changes;
 }
 
 // ---- the full count on another thread ----

@@ -55,7 +55,8 @@ protected:
         TrackerStatus s = model->status();
         s.at = clock;
         s.today.clear();
-        for (const auto& [c, secs] : store->projectTotals(QStringLiteral("Live cut"), LocalCalendar::startOfDay(clock), clock + 1))
+        const QString live = s.project.value_or(QStringLiteral("Live cut"));
+        for (const auto& [c, secs] : store->projectTotals(live, LocalCalendar::startOfDay(clock), clock + 1))
             if (isPost(c)) s.today[c] = secs;
         model->setStatus(s);
     }
@@ -238,6 +239,51 @@ TEST_F(CountingRefresh, AWriteOrAMidnightBetweenTicksIsTakenIn) {
     expectSameAsFromScratch("past midnight");
     tick();
     expectSameAsFromScratch("after midnight");
+}
+
+// The tracker's changes to the live project's own rows today, each refreshed on its own: short
+// rows added and removed, a row closed early and a new task, also on a project whose client has
+// a retainer (its first row today empty at first), and the project's last time today going.
+TEST_F(IncrementalRefresh, TheTrackersChangesToTheLiveRowsPublishWhatAFullRefreshDoes) {
+    expectSameAsFromScratch("start");
+    for (const QString& live : {QStringLiteral("Live cut"), QStringLiteral("Retained")}) {
+        SCOPED_TRACE(live.toStdString());
+        store->closeSegment(*open, clock, QStringLiteral("switch"));
+        clock += 1;
+        open = store->insertSegment(live, Category::editing, clock, clock);
+        ASSERT_TRUE(open);
+        goLive(live, clock - 1800);
+        refreshKept();
+        tick();
+        refreshKept();
+        expectSameAsFromScratch("gone live");
+        for (int i = 0; i < 3; ++i) {
+            tick(1.75);
+            refreshKept();
+            const auto shortRow = store->insertSegment(live, Category::color, clock, clock + 0.3);
+            ASSERT_TRUE(shortRow);
+            refreshKept();
+            store->deleteSegment(*shortRow);
+            refreshKept();
+        }
+        expectSameAsFromScratch("short rows added and removed");
+        store->closeSegment(*open, clock - 0.7, QStringLiteral("switch"));
+        refreshKept();
+        open = store->insertSegment(live, Category::audio, clock - 0.7, clock + 0.2);
+        ASSERT_TRUE(open);
+        refreshKept();
+        tick();
+        refreshKept();
+        expectSameAsFromScratch("closed early, task switched");
+    }
+    // Every row of the retainer project's today removed, one at a time.
+    const double today = LocalCalendar::startOfDay(clock);
+    for (const SegmentRow& row : store->segments(today, clock + 1)) {
+        if (row.project != QStringLiteral("Retained")) continue;
+        store->deleteSegment(row.id);
+        refreshKept();
+    }
+    expectSameAsFromScratch("its time today removed");
 }
 
 TEST_F(IncrementalRefresh, PublishesWhatAFullRefreshDoesAtEachPeriodBoundary) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <functional>
 #include <random>
 
 namespace {
@@ -179,6 +180,23 @@ protected:
         }
     }
 
+    // The revision windows of project(1) (four revisions), against the plain reads.
+    void expectRevisionsAsPlain(const char* step) {
+        SCOPED_TRACE(step);
+        const auto stats = store->revisionStats(project(1));
+        ASSERT_EQ(stats.size(), 5u);
+        std::vector<double> starts{0};
+        for (std::size_t i = 1; i < stats.size(); ++i) starts.push_back(store->revisions(project(1))[i - 1].started);
+        for (std::size_t i = 0; i < stats.size(); ++i) {
+            const double to = i + 1 < starts.size() ? starts[i + 1] : 1e12;
+            CategorySeconds expected;
+            ProjectSeconds plain = PlainReads(path).totals(starts[i], to);
+            for (const auto& [c, sec] : plain[project(1)])
+                if (isPost(c) && sec > 0) expected[c] = sec;
+            EXPECT_EQ(stats[i].cats, expected) << "window " << i;
+        }
+    }
+
     std::mt19937_64 rng{20260318};
     std::vector<QString> names{QStringLiteral("Alpha"), QStringLiteral("Beta spot"), QStringLiteral("Gamma doc"),
                                QStringLiteral("Delta"), QStringLiteral("Epsilon reel")};
@@ -346,21 +364,6 @@ TEST_F(Tallies, RevisionWindowsReadInOnePassMatchThePlainReads) {
     const std::vector<qint64> rows = track(300);
     for (const double days : {15.0, 9.5, 4.25, 1.0})
         store->addRevision(project(1), QString(), kNow - days * 86400.0);
-    const auto expectRevisionsAsPlain = [&](const char* step) {
-        SCOPED_TRACE(step);
-        const auto stats = store->revisionStats(project(1));
-        ASSERT_EQ(stats.size(), 5u);
-        std::vector<double> starts{0};
-        for (std::size_t i = 1; i < stats.size(); ++i) starts.push_back(store->revisions(project(1))[i - 1].started);
-        for (std::size_t i = 0; i < stats.size(); ++i) {
-            const double to = i + 1 < starts.size() ? starts[i + 1] : 1e12;
-            CategorySeconds expected;
-            ProjectSeconds plain = PlainReads(path).totals(starts[i], to);
-            for (const auto& [c, sec] : plain[project(1)])
-                if (isPost(c) && sec > 0) expected[c] = sec;
-            EXPECT_EQ(stats[i].cats, expected) << "window " << i;
-        }
-    };
     // The tracker lengthens a row of the project; then rows of it are deleted and added, each
     // making its tally new, so every window is read again.
     double end = kNow - 500.7;
@@ -379,6 +382,87 @@ TEST_F(Tallies, RevisionWindowsReadInOnePassMatchThePlainReads) {
                                  QStringLiteral("Mix"), 0, false, std::nullopt));
     store->updateEnd(*open, end + 4.75);
     expectRevisionsAsPlain("a row added");
+}
+
+// The rows of the project the tracker counts are kept in memory and follow every change made to
+// them; its tally, windows and revision sums come from there. Each step changes that project's
+// rows while its open row grows, and every read must still be the plain read's figure.
+TEST_F(Tallies, TheTrackedProjectsRowsKeptInMemoryFollowEveryChange) {
+    for (const QString& n : names) store->registerProject(n);
+    const std::vector<qint64> rows = track(300);
+    for (const double days : {15.0, 9.5, 4.25, 1.0})
+        store->addRevision(project(1), QString(), kNow - days * 86400.0);
+    double end = kNow - 900.3;
+    auto open = store->insertSegment(project(1), Category::editing, end - 2, end);
+    ASSERT_TRUE(open);
+    const auto grow = [&](int ticks) {
+        for (int i = 0; i < ticks; ++i) {
+            end += 2.000000123 + within(0, 0.01);
+            store->updateEnd(*open, end);
+            store->projectTotals(project(1), kNow - 86400.0, end + 1);  // read between ticks
+        }
+    };
+    const auto step = [&](const char* what, const std::function<void()>& change) {
+        change();
+        grow(3);
+        expectSameAsPlainReads(what);
+        expectRevisionsAsPlain(what);
+    };
+    grow(5);
+    store->lastEdited();
+
+    step("rows deleted from the middle of their task", [&] {
+        store->deleteSegment(rows[4]);  // track() gives every fifth row from the fifth on to project(1)
+        store->deleteSegment(rows[99]);
+    });
+    std::optional<qint64> manual;
+    step("hand-added rows, two starting together", [&] {
+        manual = store->addManual(project(1), Category::color, kNow - 6 * 86400.0, kNow - 6 * 86400.0 + 977.3,
+                                  QStringLiteral("Mix"), 0, false, std::nullopt);
+        store->addManual(project(1), Category::color, kNow - 6 * 86400.0, kNow - 6 * 86400.0 + 12.9, QString(), 0,
+                         false, std::nullopt);
+        store->addManual(project(1), Category::color, kNow - 6 * 86400.0, kNow - 6 * 86400.0 + 12.9, QString(), 0,
+                         false, std::nullopt);
+    });
+    ASSERT_TRUE(manual);
+    step("a hand-added row moved across others", [&] {
+        store->updateManual(*manual, kNow - 13 * 86400.0 + 0.77, kNow - 13 * 86400.0 + 3100.1, std::nullopt);
+    });
+    step("a row lengthened past another that starts with it", [&] {
+        const double start = kNow - 2 * 86400.0 + 0.1;
+        ASSERT_TRUE(store->insertSegment(project(1), Category::color, start, start + 50.000000000123));
+        const auto other = store->insertSegment(project(1), Category::color, start, start + 20.3);
+        ASSERT_TRUE(other);
+        store->lastEdited();
+        store->updateEnd(*other, start + 80.700000000777);
+    });
+    step("a short row of the open row's task after it, deleted", [&] {
+        const auto shortRow = store->insertSegment(project(1), Category::editing, end + 0.5, end + 0.8);
+        ASSERT_TRUE(shortRow);
+        expectSameAsPlainReads("the open row is not the last of its task");
+        store->deleteSegment(*shortRow);
+    });
+    step("the open row closed early, a new one opened", [&] {
+        store->closeSegment(*open, end - 1.3, QStringLiteral("switch"));
+        open = store->insertSegment(project(1), Category::audio, end - 1.3, end);
+        ASSERT_TRUE(open);
+    });
+    step("another project merged into it", [&] { ASSERT_TRUE(store->mergeProject(project(3), project(1))); });
+    step("a row written by another connection", [&] {
+        RawDb raw(path);
+        ASSERT_TRUE(raw.exec("INSERT INTO segments(project, category, start, end) VALUES "
+                             "('Beta spot', 'Color', 1773800000.125, 1773801234.5)"));
+    });
+    // A task that is not text (written by another program) sorts apart in the index: the rows
+    // are then read from the file again, not kept.
+    step("a row whose task is not text", [&] {
+        RawDb raw(path);
+        ASSERT_TRUE(raw.exec("INSERT INTO segments(project, category, start, end) VALUES "
+                             "('Beta spot', X'00FF', 1773790000.5, 1773790100.25)"));
+    });
+    ASSERT_TRUE(store->mergeProject(project(1), project(4)));
+    grow(3);
+    expectSameAsPlainReads("merged away into another project");
 }
 
 }  // namespace
