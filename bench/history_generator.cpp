@@ -366,15 +366,18 @@ HistoryFacts generateHistory(Store& store, const HistoryShape& shape) {
             }
         }
 
-        // Calls and e-mails, added by hand afterwards.
+        // Calls and e-mails, added by hand afterwards. The history ends at its "now": a call
+        // of today that would end later is not in it.
         if (dice.chance(0.35)) {
             const double s = std::min(at(day, dice.real(16.0, 18.0)), dayEnd + 60);
             const double e = s + 60.0 * dice.between(10, 60);
-            clockNow = e;
             const double rate = dice.chance(0.1) ? 40.0 : 0.0;
-            if (store.addManual(todays.front()->name, Category::admin, s, e,
-                                QString::fromUtf8(dice.pick(kAdminNotes)), rate, false, std::nullopt))
-                ++facts.manualEntries;
+            if (!(isToday && e > shape.now)) {
+                clockNow = e;
+                if (store.addManual(todays.front()->name, Category::admin, s, e,
+                                    QString::fromUtf8(dice.pick(kAdminNotes)), rate, false, std::nullopt))
+                    ++facts.manualEntries;
+            }
         }
 
         // Projects that ran out of work are delivered, invoiced and paid.
