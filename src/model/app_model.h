@@ -415,8 +415,8 @@ private:
     // Without `reading`, the stats, clients and calendar figures are left as they are (they
     // would read the store).
     void republish(bool reading = true);
-    // The last full refresh's run, kept for the refreshes while the tracker only lengthens the
-    // live project's open row: they work out the live project's figures again and publish the
+    // The last full refresh's run, kept for the refreshes while the tracker only changes the
+    // live project's rows today: they work out the live project's figures again and publish the
     // rest as they were (refreshCounting; false when a full refresh is needed).
     std::shared_ptr<Run> lastRun_;
     bool refreshCounting(const RefreshInputs& inputs);

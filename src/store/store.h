@@ -403,6 +403,9 @@ private:
     static bool windowPartDue(const Tally& t, const WindowPart& part, double to);
     quint64 tallyGenerations_ = 0;
     static void addTallyGroup(Tally& tally, bool fresh, const SqlStatement& st, int first);
+    // Sets the tally's first and last start and end (`fresh`), or widens them to these.
+    static void widenSpan(Tally& tally, bool fresh, double firstStart, double lastStart, double firstEnd,
+                          double lastEnd);
     // The tally's figures from its tail and the other rows.
     static void applyTail(Tally& tally);
     static void onSegmentChanged(void* store, int op, const char* database, const char* table,

@@ -124,15 +124,7 @@ bool Store::tallyFromKept(const KeptRows& kept, std::optional<qint64> moving, Ta
                 const KeptRow& r = rows[j];
                 if (&r == without) continue;
                 sum += r.end - r.start;
-                if (empty) {
-                    out.firstStart = out.lastStart = r.start;
-                    out.firstEnd = out.lastEnd = r.end;
-                } else {
-                    out.firstStart = std::min(out.firstStart, r.start);
-                    out.lastStart = std::max(out.lastStart, r.start);
-                    out.firstEnd = std::min(out.firstEnd, r.end);
-                    out.lastEnd = std::max(out.lastEnd, r.end);
-                }
+                widenSpan(out, empty, r.start, r.start, r.end, r.end);
                 empty = false;
                 any = true;
                 // Another row of the tail's task starting as late or later: the tail is not last.

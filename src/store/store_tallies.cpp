@@ -18,11 +18,7 @@ namespace {
 // task, SUM(end - start), MIN(start), MAX(start), MIN(end), MAX(end).
 }  // namespace
 
-void Store::addTallyGroup(Tally& tally, bool fresh, const SqlStatement& st, int first) {
-    const double firstStart = st.real(first + 2);
-    const double lastStart = st.real(first + 3);
-    const double firstEnd = st.real(first + 4);
-    const double lastEnd = st.real(first + 5);
+void Store::widenSpan(Tally& tally, bool fresh, double firstStart, double lastStart, double firstEnd, double lastEnd) {
     if (fresh) {
         tally.firstStart = firstStart;
         tally.lastStart = lastStart;
@@ -34,6 +30,10 @@ void Store::addTallyGroup(Tally& tally, bool fresh, const SqlStatement& st, int 
         tally.firstEnd = std::min(tally.firstEnd, firstEnd);
         tally.lastEnd = std::max(tally.lastEnd, lastEnd);
     }
+}
+
+void Store::addTallyGroup(Tally& tally, bool fresh, const SqlStatement& st, int first) {
+    widenSpan(tally, fresh, st.real(first + 2), st.real(first + 3), st.real(first + 4), st.real(first + 5));
     if (const auto category = fromRaw<Category>(st.text(first))) tally.sums[*category] = st.real(first + 1);
 }
 
@@ -211,15 +211,8 @@ void Store::applyTail(Tally& tally) {
     const double length = t.end - t.start;
     const auto [it, added] = tally.sums.try_emplace(t.category, length);
     if (!added) it->second = it->second + length;
-    if (t.othersEmpty) {
-        tally.firstStart = tally.lastStart = t.start;
-        tally.firstEnd = tally.lastEnd = t.end;
-    } else {
-        tally.firstStart = std::min(t.otherFirstStart, t.start);
-        tally.lastStart = std::max(t.otherLastStart, t.start);
-        tally.firstEnd = std::min(t.otherFirstEnd, t.end);
-        tally.lastEnd = std::max(t.otherLastEnd, t.end);
-    }
+    if (!t.othersEmpty) widenSpan(tally, true, t.otherFirstStart, t.otherLastStart, t.otherFirstEnd, t.otherLastEnd);
+    widenSpan(tally, t.othersEmpty, t.start, t.start, t.end, t.end);
 }
 
 bool Store::recountProjectLocked(const QString& project) {

@@ -180,6 +180,15 @@ protected:
         }
     }
 
+    // 300 tracked rows over the projects, and four revisions of project(1).
+    std::vector<qint64> trackWithRevisions() {
+        for (const QString& n : names) store->registerProject(n);
+        std::vector<qint64> rows = track(300);
+        for (const double days : {15.0, 9.5, 4.25, 1.0})
+            store->addRevision(project(1), QString(), kNow - days * 86400.0);
+        return rows;
+    }
+
     // The revision windows of project(1) (four revisions), against the plain reads.
     void expectRevisionsAsPlain(const char* step) {
         SCOPED_TRACE(step);
@@ -360,10 +369,7 @@ TEST_F(Tallies, TheRowBeingLengthenedKeepsEveryReadExactAlsoWhenItIsNotTheNewest
 }
 
 TEST_F(Tallies, RevisionWindowsReadInOnePassMatchThePlainReads) {
-    for (const QString& n : names) store->registerProject(n);
-    const std::vector<qint64> rows = track(300);
-    for (const double days : {15.0, 9.5, 4.25, 1.0})
-        store->addRevision(project(1), QString(), kNow - days * 86400.0);
+    const std::vector<qint64> rows = trackWithRevisions();
     // The tracker lengthens a row of the project; then rows of it are deleted and added, each
     // making its tally new, so every window is read again.
     double end = kNow - 500.7;
@@ -388,10 +394,7 @@ TEST_F(Tallies, RevisionWindowsReadInOnePassMatchThePlainReads) {
 // them; its tally, windows and revision sums come from there. Each step changes that project's
 // rows while its open row grows, and every read must still be the plain read's figure.
 TEST_F(Tallies, TheTrackedProjectsRowsKeptInMemoryFollowEveryChange) {
-    for (const QString& n : names) store->registerProject(n);
-    const std::vector<qint64> rows = track(300);
-    for (const double days : {15.0, 9.5, 4.25, 1.0})
-        store->addRevision(project(1), QString(), kNow - days * 86400.0);
+    const std::vector<qint64> rows = trackWithRevisions();
     double end = kNow - 900.3;
     auto open = store->insertSegment(project(1), Category::editing, end - 2, end);
     ASSERT_TRUE(open);
