@@ -160,6 +160,14 @@ std::map<QString, double> billedDays(const std::map<QString, ByDayFilming>& entr
     return out;
 }
 
+// The client's projects whose days worked count towards its retainer: those not ignored.
+std::set<QString> retainedProjects(const std::map<QString, ProjectInfo>& infos, qint64 clientID) {
+    std::set<QString> names;
+    for (const auto& [name, info] : infos)
+        if (info.clientID && *info.clientID == clientID && !info.ignored) names.insert(name);
+    return names;
+}
+
 // Created by hand and never worked on (under a second of time).
 bool isNewProject(const ProjectInfo* info, const CatSeconds* allTime) {
     if (!info || !info->createdAt) return false;
@@ -624,10 +632,10 @@ void AppModel::fullCountDone(const std::shared_ptr<TallyCount>& count, Store* st
 
 // While the tracker only changes the live project's own rows today (its open row growing, a
 // short row added and removed), every other row, extra and record is as the last full refresh
-// read it, and so is every figure that does not depend on the live project's time. The live project's figures are read again (from the store's tallies, no
-// pass over its rows) and put where the full refresh put them; the sums that include them are
-// added up again in the full refresh's order, so every published value is the one a full refresh
-// would publish now.
+// read it, and so is every figure that does not depend on the live project's time. The live
+// project's figures are read again (from the store's tallies, no pass over its rows) and put
+// where the full refresh put them; the sums that include them are added up again in the full
+// refresh's order, so every published value is the one a full refresh would publish now.
 bool AppModel::refreshCounting(const RefreshInputs& in) {
     if (!lastRun_ || !lastRun_->inputs || !in.live || demo_) return false;
     Run& run = *lastRun_;
@@ -910,10 +918,7 @@ double AppModel::retainerEarnedOnWorkedDays(const Retainers& retainers, const Pr
     double total = 0;
     for (const auto& [clientID, retainer] : retainers) {
         if (!(retainer.fee > 0)) continue;
-        std::set<QString> names;
-        for (const auto& [name, info] : infos)
-            if (info.clientID && *info.clientID == clientID && !info.ignored) names.insert(name);
-        for (double day : store_->workedDays(names, from, to)) {
+        for (double day : store_->workedDays(retainedProjects(infos, clientID), from, to)) {
             // The retainer runs from its first day to the end of its last day.
             if (retainer.start < LocalCalendar::nextDay(day) && day < retainer.termEnd()) {
                 const int days = LocalCalendar::daysInMonth(day);
@@ -929,12 +934,8 @@ std::optional<bool> AppModel::liveRetainerWorkedToday(const Run& run) {
     if (!live || !live->clientID || live->ignored) return std::nullopt;  // its time is not counted
     const auto retainer = run.retainers.find(*live->clientID);
     if (retainer == run.retainers.end() || !(retainer->second.fee > 0)) return std::nullopt;
-    // The projects retainerEarnedOnWorkedDays counts for this client.
-    std::set<QString> names;
-    for (const auto& [name, info] : run.infos)
-        if (info.clientID && *info.clientID == *live->clientID && !info.ignored) names.insert(name);
     const double from = std::max(run.window.first, LocalCalendar::startOfDay(now()));
-    return !store_->workedDays(names, from, run.window.second).empty();
+    return !store_->workedDays(retainedProjects(run.infos, *live->clientID), from, run.window.second).empty();
 }
 
 void AppModel::publishEarnings(Run& run) {

@@ -321,7 +321,7 @@ private:
     CategorySeconds projectTotalsLocked(const QString& project, double from, double to);
     // The same read straight from the rows.
     CategorySeconds projectWindowLocked(const QString& project, double from, double to);
-    // Reads, in one pass over the project's rows, the kept window sums that the next
+    // Adds up, in one pass over the project's kept rows, the window sums that the next
     // projectTotalsLocked calls for these windows would each read on their own.
     void readWindowPartsLocked(const QString& project, const std::vector<std::pair<double, double>>& windows);
     std::optional<ProjectInfo> projectInfoLocked(const QString& project);
@@ -501,7 +501,6 @@ private:
     };
     std::optional<std::vector<FilmRow>> filmRows_;
     bool talliesValid_ = false;
-    std::set<qint64> changedRows_;
     // Projects whose rows changed since their tally was counted, and per project the row whose
     // end moved last (the candidate for its tally's tail).
     std::set<QString> changedProjects_;

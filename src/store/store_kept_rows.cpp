@@ -24,6 +24,10 @@ bool inIndexOrder(const Row& a, const Row& b) {
     return a.id < b.id;
 }
 
+std::optional<Category> categoryOf(const std::string& text) {
+    return fromRaw<Category>(QString::fromUtf8(text.data(), qsizetype(text.size())));
+}
+
 }  // namespace
 
 const Store::KeptRows* Store::keptRowsLocked(const QString& project) {
@@ -131,16 +135,13 @@ bool Store::tallyFromKept(const KeptRows& kept, std::optional<qint64> moving, Ta
                 if (without && r.category == without->category && !(r.start < without->start)) tailIsLast = false;
             }
             if (any) {
-                if (const auto category = fromRaw<Category>(QString::fromUtf8(rows[i].category.data(),
-                                                                              qsizetype(rows[i].category.size()))))
-                    out.sums[*category] = sum;
+                if (const auto category = categoryOf(rows[i].category)) out.sums[*category] = sum;
             }
             i = j;
         }
     };
     if (tailRow) {
-        const auto category =
-            fromRaw<Category>(QString::fromUtf8(tailRow->category.data(), qsizetype(tailRow->category.size())));
+        const auto category = categoryOf(tailRow->category);
         Tally others;
         bool empty = true, last = true;
         count(tailRow, others, empty, last);

@@ -268,27 +268,10 @@ void Store::readWindowPartsLocked(const QString& project, const std::vector<std:
         const auto part = windowParts_.find({project, from});
         if (part == windowParts_.end() || windowPartDue(t, part->second, to)) due.emplace_back(from, to);
     }
-    if (due.empty()) return;
-    std::vector<std::map<QByteArray, double>> sums;
-    if (const KeptRows* kept = keptRowsLocked(project)) {
-        sums = keptWindowSums(*kept, t.tail->id, due);
-    } else {
-        if (due.size() < 2) return;  // one window is read as well on its own
-        // The rows in the order of seg_project, as each window's grouped read walks them.
-        SqlStatement st(db_,
-                        "SELECT id, category, start, end FROM segments INDEXED BY seg_project\n"
-                        "WHERE project=? AND id<>? ORDER BY category, start, end, id",
-                        {project, Val(t.tail->id)});
-        if (!st.ok()) return;
-        KeptRows read;
-        while (st.next()) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.handle(), 1));
-            read.rows.push_back(KeptRow{std::string(text ? text : "", std::size_t(sqlite3_column_bytes(st.handle(), 1))),
-                                        st.real(2), st.real(3), st.int64(0)});
-        }
-        if (sqlite3_errcode(db_) != SQLITE_DONE && sqlite3_errcode(db_) != SQLITE_OK) return;
-        sums = keptWindowSums(read, t.tail->id, due);
-    }
+    // Rows that cannot be kept leave each window to its own grouped read.
+    const KeptRows* kept = due.empty() ? nullptr : keptRowsLocked(project);
+    if (!kept) return;
+    std::vector<std::map<QByteArray, double>> sums = keptWindowSums(*kept, t.tail->id, due);
     for (std::size_t i = 0; i < due.size(); ++i)
         windowParts_[{project, due[i].first}] = WindowPart{t.generation, due[i].second, std::move(sums[i])};
 }

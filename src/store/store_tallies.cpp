@@ -12,12 +12,6 @@
 #include <algorithm>
 #include <string_view>
 
-namespace {
-
-// One grouped row (project, task) or (task) of the tally reads, from column `first` on:
-// task, SUM(end - start), MIN(start), MAX(start), MIN(end), MAX(end).
-}  // namespace
-
 void Store::widenSpan(Tally& tally, bool fresh, double firstStart, double lastStart, double firstEnd, double lastEnd) {
     if (fresh) {
         tally.firstStart = firstStart;
@@ -32,6 +26,8 @@ void Store::widenSpan(Tally& tally, bool fresh, double firstStart, double lastSt
     }
 }
 
+// One grouped row (project, task) or (task) of the tally reads, from column `first` on:
+// task, SUM(end - start), MIN(start), MAX(start), MIN(end), MAX(end).
 void Store::addTallyGroup(Tally& tally, bool fresh, const SqlStatement& st, int first) {
     widenSpan(tally, fresh, st.real(first + 2), st.real(first + 3), st.real(first + 4), st.real(first + 5));
     if (const auto category = fromRaw<Category>(st.text(first))) tally.sums[*category] = st.real(first + 1);
@@ -284,7 +280,6 @@ void Store::dropTalliesLocked() {
     ++changes_;  // also for changes no hook reports (a table emptied at once)
     talliesValid_ = false;
     tallies_.clear();
-    changedRows_.clear();
     changedProjects_.clear();
     windowParts_.clear();
     filmRows_.reset();
@@ -313,8 +308,7 @@ bool Store::talliesLocked() {
 
     if (!talliesValid_) {
         tallies_.clear();
-        changedRows_.clear();
-        changedProjects_.clear();
+            changedProjects_.clear();
         if (!countAllTallies(db_, tallies_)) {
             tallies_.clear();
             return false;
@@ -468,7 +462,6 @@ Store::FullCountResult Store::applyFullCount(TallyCount& count) {
     if (changes_ != count.stamp_) return FullCountResult::stale;
     tallies_ = std::move(count.tallies_);
     count.ok_ = false;
-    changedRows_.clear();
     changedProjects_.clear();
     talliesValid_ = true;
     return FullCountResult::applied;
