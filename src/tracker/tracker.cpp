@@ -422,7 +422,7 @@ void Tracker::closeOpenAt(double at, const std::optional<QString>& reason) {
 
 // Ends the open segment at `end`: a row too short to keep is deleted, any other is closed; a
 // write the store refuses is kept and tried again.
-void Tracker::finish(const OpenSegment& open, double end, const std::optional<QString>& reason) {
+void Tracker::finish(OpenSegment open, double end, const std::optional<QString>& reason) {
     const bool grace = curGrace_;
     const double savedEnd = open.id ? curSavedEnd_ : open.start;
     cur_.reset();
@@ -439,7 +439,7 @@ void Tracker::finish(const OpenSegment& open, double end, const std::optional<QS
     flushUnsaved();
 }
 
-void Tracker::dropSegment(const OpenSegment& segment) {
+void Tracker::dropSegment(OpenSegment segment) {
     // The store may hand this id to the next row it adds, which could be another one's
     // (a hand-added entry); leaving the project must not delete that one.
     std::erase_if(openedSegments_, [&](const OpenSegment& s) { return s.id == segment.id; });

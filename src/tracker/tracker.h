@@ -145,7 +145,8 @@ private:
     void saveCurrent();
     void flushUnsaved();
     void retrySaving();
-    void finish(const OpenSegment& open, double end, const std::optional<QString>& reason);
+    // Takes the segment by value: it is usually `*cur_`, which it resets.
+    void finish(OpenSegment open, double end, const std::optional<QString>& reason);
     bool isStall(double now, double monotonic) const;
     void publish(TrackState state, const std::optional<QString>& project,
                  std::optional<Category> category, const QString& message, double now);
@@ -157,7 +158,7 @@ private:
     void extend(const QString& project, Category task, double now, double startHint);
     void closeOpen(const std::optional<QString>& reason);
     void closeOpenAt(double at, const std::optional<QString>& reason);
-    void dropSegment(const OpenSegment& segment);
+    void dropSegment(OpenSegment segment);
     std::optional<ResolveReader::Reading> readCurrent(const QString& fuscript, double now);
     void stopReader();
 
