@@ -244,7 +244,8 @@ public:
     void setMode(Mode mode);
 
     void moveManual(qint64 id, double start, double end, const std::optional<QString>& note);
-    void removeManual(const ManualEntry& entry);
+    // Takes the entry by value: it may live in `hoverDelete`, which this clears.
+    void removeManual(ManualEntry entry);
     // Points the Delete key at the hand-added entry under the pointer; none clears it.
     void hoverManual(const std::optional<ManualEntry>& entry);
     void removeManualSegment(const SegmentRow& row);

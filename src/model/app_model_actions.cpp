@@ -336,7 +336,7 @@ void AppModel::moveManual(qint64 id, double start, double end, const std::option
     refresh();
 }
 
-void AppModel::removeManual(const ManualEntry& entry) {
+void AppModel::removeManual(ManualEntry entry) {
     hoverDelete = nullptr;
     const QString title = QStringLiteral("Remove this ") + rawValue(entry.category) +
                           QStringLiteral(" entry?");

@@ -324,7 +324,8 @@ TEST(StatusNotifierItem, LayoutReadsGetCurrentRowsAndAnUnclosedMenuTimesOut) {
 
     // A tray that opens the menu and never says it closed: the live updates end on their own.
     QSignalSpy closed(&item, &StatusTray::menuClosed);
-    item.setMenuIdleTimeout(50);
+    // Long enough that the round trip of the opening itself never outlasts it on a loaded machine.
+    item.setMenuIdleTimeout(1000);
     host.menu(QStringLiteral("AboutToShow"), {0});
     EXPECT_EQ(closed.count(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 20000);

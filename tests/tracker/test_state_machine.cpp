@@ -959,3 +959,149 @@ TEST(TrackerUnderFaults, AWaitingRemovalNeverDeletesAHandAddedEntryOnTheReusedId
     EXPECT_EQ(withoutIds(tracked),
               (std::vector{row(QStringLiteral("Other"), Category::editing, T0 + 22, T0 + 24, std::nullopt)}));
 }
+
+namespace {
+
+// Rows that make sense together: each closed after it starts, none overlapping another.
+void expectSaneRows(const std::vector<SegmentRow>& rows) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_LT(rows[i].start, rows[i].end) << i;
+        if (i > 0) EXPECT_LE(rows[i - 1].end, rows[i].start) << i;
+    }
+}
+
+}  // namespace
+
+// Every way the open segment ends, each after two minutes of work on one project and followed by
+// more work, so that the closing, the dropping and the reopening paths all run on a real store.
+TEST(TrackerEndings, EveryWayASegmentEndsClosesItOnceAndTrackingGoesOn) {
+    struct Ending {
+        const char* name;
+        std::function<void(Machine&)> end;
+        std::optional<QString> reason;  // of the film's editing row; nullopt: the row ends open
+        double end_;                    // where that row ends
+    };
+    const QString other = QStringLiteral("Other");
+    const std::vector<Ending> endings = {
+        {"another project", [&](Machine& m) { m.show(other, QStringLiteral("edit")); m.step(); },
+         QStringLiteral("switch"), T0 + 130},
+        {"another task", [](Machine& m) { m.show(film, QStringLiteral("color")); m.step(); },
+         QStringLiteral("switch"), T0 + 130},
+        {"idle", [](Machine& m) { m.step(30, 30); }, QStringLiteral("idle"), T0 + 130},
+        {"lock", [](Machine& m) { m.tracker.setLocked(true, T0 + 129); m.step(2, 3); },
+         QStringLiteral("lock"), T0 + 129},
+        {"sleep",
+         [](Machine& m) {
+             m.tracker.setLocked(true, T0 + 130);
+             m.now += 3600;
+             m.tick(3600);
+             m.tracker.setLocked(false, m.now);
+         },
+         QStringLiteral("lock"), T0 + 130},
+        {"pause",
+         [](Machine& m) {
+             m.tracker.setPaused(true);
+             m.step();
+             m.tracker.setPaused(false);
+         },
+         QStringLiteral("pause"), T0 + 130},
+        {"revision", [](Machine& m) { m.tracker.splitNow(); m.sync(); }, QStringLiteral("revision"), T0 + 130},
+        {"completed",
+         [](Machine& m) {
+             m.store.setCompleted(film, T0 - 86400);
+             m.step();
+             m.store.setCompleted(film, std::nullopt);
+         },
+         QStringLiteral("completed"), T0 + 130},
+        {"Resolve quits", [](Machine& m) { m.now += 2; m.tick(0, false); }, QStringLiteral("stop"), T0 + 130},
+        {"no reading", [](Machine& m) {
+             m.reading = Reading{QString(), QString(), false, false, 0, true};
+             m.step();
+         }, std::nullopt, T0 + 130},
+        {"a render that ends while away",
+         [](Machine& m) {
+             m.step(30, 30);
+             m.show(film, QStringLiteral("deliver"), true);
+             for (int i = 0; i < 4; ++i) m.step(2, 32 + 2 * i);
+             m.show(film, QStringLiteral("edit"));
+             m.step(2, 40);
+         },
+         QStringLiteral("idle"), T0 + 130},
+        {"a quick look elsewhere",
+         [&](Machine& m) {
+             m.show(other, QStringLiteral("edit"));
+             for (int i = 0; i < 30; ++i) m.step();
+             m.show(film, QStringLiteral("edit"));
+             m.step();
+         },
+         QStringLiteral("switch"), T0 + 130},
+        {"a busy database",
+         [&](Machine& m) {
+             LockHolder holder(m.dbPath);
+             m.show(other, QStringLiteral("edit"));
+             for (int i = 0; i < 5; ++i) m.step();
+             holder.release();
+             m.step();
+         },
+         QStringLiteral("switch"), T0 + 130},
+        {"the segments are gone", [](Machine& m) { m.tracker.segmentsGone(); m.sync(); }, std::nullopt, T0 + 130},
+    };
+    for (const Ending& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        Machine m(QStringLiteral("ending"));
+        m.show(film, QStringLiteral("edit"));
+        m.tick();
+        m.workUntil(T0 + 130);
+        ending.end(m);
+        const std::vector<SegmentRow> before = m.rows();
+        ASSERT_FALSE(before.empty());
+        EXPECT_EQ(before[0].project, film);
+        EXPECT_EQ(before[0].category, Category::editing);
+        EXPECT_EQ(before[0].start, T0);
+        EXPECT_EQ(before[0].end, ending.end_);
+        EXPECT_EQ(before[0].reason, ending.reason);
+
+        // Counting goes on afterwards and ends once more at stop.
+        m.show(film, QStringLiteral("edit"));
+        const double resumed = m.now;
+        for (int i = 0; i < 10; ++i) m.step();
+        m.tracker.stop();
+        const std::vector<SegmentRow> after = m.rows();
+        expectSaneRows(after);
+        ASSERT_FALSE(after.empty());
+        EXPECT_EQ(after.back().reason, QStringLiteral("stop"));
+        EXPECT_GE(after.back().end, resumed + 18);
+    }
+}
+
+// Work, then away: a render starts and ends while the user is still away. The render's segment
+// began after the last input and is dropped; the work before it stays. Many rounds, each a
+// new close of the open segment.
+TEST(TrackerEndings, ARenderStartedAndEndedWhileAwayIsDroppedRoundAfterRound) {
+    Machine m(QStringLiteral("render-away-rounds"));
+    const QString alpha = QStringLiteral("Alpha");
+    m.show(alpha, QStringLiteral("edit"));
+    m.tick();
+    std::vector<SegmentRow> expected;
+    for (int round = 0; round < 100; ++round) {
+        const double from = m.now;
+        m.show(alpha, QStringLiteral("edit"));
+        for (int i = 0; i < 15; ++i) m.step();       // 30 s of work, input all along
+        const double lastInput = m.now;
+        for (double idle = 2; idle <= 40; idle += 2) m.step(2, idle);  // past the threshold
+        m.show(alpha, QStringLiteral("deliver"), true);
+        for (double idle = 42; idle <= 48; idle += 2) m.step(2, idle);  // rendering for 8 s
+        m.show(alpha, QStringLiteral("deliver"), false);
+        m.step(2, 50);
+        EXPECT_EQ(m.last().state, TrackState::idle) << round;
+        expected.push_back(row(alpha, Category::editing, from, lastInput, QStringLiteral("idle")));
+        m.step(2, 0);  // back
+    }
+    const double from = m.now;
+    for (int i = 0; i < 3; ++i) m.step();
+    m.tracker.stop();
+    expected.push_back(row(alpha, Category::editing, from, m.now, QStringLiteral("stop")));
+    const std::vector<SegmentRow> rows = withoutIds(m.rows());
+    ASSERT_EQ(rows.size(), expected.size());
+    for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i], expected[i]) << i;
+}

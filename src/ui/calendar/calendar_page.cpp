@@ -230,7 +230,7 @@ void CalendarPage::sync() {
             week ? weekDaysFor(model_) : std::vector<double>{LocalCalendar::startOfDay(model_.calSelected())};
         if (hours_->hourHeight() != (week ? 26 : 40)) {
             auto* replacement = new HourGrid(model_, days, week ? 26 : 40, bodyHolder_);
-            bodyHolder_->layout()->replaceWidget(hours_, replacement);
+            delete bodyHolder_->layout()->replaceWidget(hours_, replacement);
             hours_->deleteLater();
             hours_ = replacement;
         } else {

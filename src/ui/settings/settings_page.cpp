@@ -376,9 +376,10 @@ void SettingsPage::buildReports() {
     sec->addWidget(line(QStringLiteral("Logo"), QStringLiteral("Logo"),
                         QStringLiteral("A PNG, JPG or SVG, next to the name. Or the Tarnvelle mark."), logoControl));
 
-    accent_ = new AccentPicker([this](const QString& hex) {
+    // The colour panel outlives the page: its action holds the model, not the page.
+    accent_ = new AccentPicker([model = QPointer<AppModel>(model_)](const QString& hex) {
         Settings::shared().setReportAccent(hex);
-        tick();
+        if (model) model->setSettingsTick(model->settingsTick() + 1);
     });
     sec->addWidget(line(QStringLiteral("Accent colour"), QStringLiteral("Accent colour"),
                         QStringLiteral("The bar at the top of the report. The pipette opens the colour picker."),
