@@ -127,10 +127,22 @@ SettingsAmountField::SettingsAmountField(double value, const QString& unit, cons
                                          std::function<void(double)> onSave, QWidget* parent)
     : QWidget(parent), onSave_(std::move(onSave)) {
     setFixedSize(130, 28);
-    auto* row = new QHBoxLayout(this);
+    // The well's content lives in its own fixed box at the right end, so that a reason shown
+    // before it never squeezes the text.
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(8);
+    problemLabel_ = new KitLabel(QString(), KitFont::font(11), Theme::negative, this);
+    problemLabel_->setElide(Qt::ElideNone);
+    problemLabel_->hide();
+    outer->addWidget(problemLabel_);
+    auto* well = new QWidget(this);
+    well->setFixedSize(130, 28);
+    outer->addWidget(well);
+    auto* row = new QHBoxLayout(well);
     row->setContentsMargins(10, 0, 10, 0);
     row->setSpacing(6);
-    edit_ = new CommitLineEdit(this);
+    edit_ = new CommitLineEdit(well);
     styleEdit(edit_, KitFont::font(13));
     edit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     edit_->setPlaceholderText(placeholder);
@@ -140,7 +152,7 @@ SettingsAmountField::SettingsAmountField(double value, const QString& unit, cons
         if (!problem_.isEmpty()) showProblem(readAmount(t).problem);
     });
     row->addWidget(edit_, 1);
-    unit_ = new KitLabel(unit, KitFont::font(12), Theme::dim, this);
+    unit_ = new KitLabel(unit, KitFont::font(12), Theme::dim, well);
     row->addWidget(unit_);
     if (value > 0) edit_->setText(text(value));
 }
@@ -148,21 +160,11 @@ SettingsAmountField::SettingsAmountField(double value, const QString& unit, cons
 void SettingsAmountField::showProblem(const QString& problem) {
     if (problem == problem_) return;
     problem_ = problem;
-    if (!problemLabel_) {
-        problemLabel_ = new KitLabel(QString(), KitFont::font(11), Theme::negative, this);
-        problemLabel_->setElide(Qt::ElideNone);
-    }
     // The reason stands before the well, in the free room of the row: the row keeps its height.
     problemLabel_->setText(problem_);
     problemLabel_->setVisible(!problem_.isEmpty());
-    problemLeft_ = 0;
-    if (!problem_.isEmpty()) {
-        const int w = problemLabel_->sizeHint().width();
-        problemLabel_->setGeometry(0, 0, w, 28);
-        problemLeft_ = w + 8;
-    }
-    setFixedSize(130 + problemLeft_, 28);
-    layout()->setContentsMargins(10 + problemLeft_, 0, 10, 0);
+    const int left = problem_.isEmpty() ? 0 : problemLabel_->sizeHint().width() + 8;
+    setFixedSize(130 + left, 28);
     update();
 }
 
@@ -187,7 +189,7 @@ void SettingsAmountField::save() {
     if (edit_->text() != shown) edit_->setText(shown);
 }
 
-void SettingsAmountField::paintEvent(QPaintEvent*) { paintWell(this, problemLeft_, !problem_.isEmpty()); }
+void SettingsAmountField::paintEvent(QPaintEvent*) { paintWell(this, width() - 130, !problem_.isEmpty()); }
 
 // ---- the text field ----
 

@@ -54,7 +54,6 @@ class SettingsAmountField : public QWidget {
     KitLabel* unit_;
     KitLabel* problemLabel_ = nullptr;
     QString problem_;
-    int problemLeft_ = 0;
     std::function<void(double)> onSave_;
 };
 
