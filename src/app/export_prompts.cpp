@@ -107,7 +107,7 @@ void AppController::saveFile(const QString& suggestedName, const QString& filter
 }
 
 bool AppController::pickReportLogo() {
-    // Images in every format the logo loader reads; PDF documents have no reader here.
+    // Every format the logo loader reads: images, SVG and PDF documents.
     const QString filter = QStringLiteral("Images (%1)")
                                .arg(ClientLogos::filePatterns().join(QLatin1Char(' ')));
     std::optional<QString> path;

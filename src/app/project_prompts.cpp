@@ -81,7 +81,7 @@ void AppController::showBudgetPrompt(const QString& project, bool isNew, bool cr
     QPointer<BudgetForm> weakForm(form);
     auto onSave = [self, weakForm, project, creating] {
         if (!self || !weakForm) return;
-        if (creating && !weakForm->canSave()) return;
+        if (!weakForm->canSave()) return;
         const BudgetValues values = budgetValues(*weakForm);
         if (self->saveBudgetValues(project, creating, values) || !creating) return;
         // A name that reached the store but added no row: say why instead of doing nothing.

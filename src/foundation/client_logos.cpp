@@ -17,8 +17,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSaveFile>
+#include <QPdfDocument>
+#include <QPdfDocumentRenderOptions>
 #include <QSvgRenderer>
 #include <QTextBoundaryFinder>
+#include <QXmlStreamReader>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -85,19 +88,122 @@ bool isSvg(const QByteArray& format) {
     return format == "svg" || format == "svgz";
 }
 
+bool isGzip(const QByteArray& data) { return data.startsWith("\x1f\x8b"); }
+
 // SVG text (or gzip-compressed SVG) even when no image plugin announces it.
 bool looksLikeSvg(const QByteArray& data) {
-    if (data.startsWith("\x1f\x8b")) return true;
+    if (isGzip(data)) return true;
     return data.left(4096).toLower().contains("<svg");
 }
 
-std::optional<QImage> loadSvg(const QByteArray& data) {
-    QSvgRenderer renderer(data);
-    if (!renderer.isValid()) return std::nullopt;
-    QSizeF size = renderer.defaultSize();
-    if (!(size.width() > 0 && size.height() > 0)) {
-        size = renderer.viewBoxF().size();
+bool isPdf(const QByteArray& data) { return data.left(1024).contains("%PDF-"); }
+
+// How deep SVG images inside data: URLs inside SVG may nest before the file is refused.
+constexpr int kMaxSvgNesting = 4;
+
+bool svgStaysInside(const QByteArray& data, int depth);
+
+// The payload of a data: URL, none when it is malformed.
+std::optional<QByteArray> dataURLPayload(QStringView url) {
+    const qsizetype comma = url.indexOf(u',');
+    if (comma < 0) return std::nullopt;
+    const QStringView head = url.left(comma);
+    const QByteArray body = url.mid(comma + 1).toLatin1();
+    if (head.endsWith(u";base64", Qt::CaseInsensitive)) {
+        const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromPercentEncoding(body));
+        if (!decoded) return std::nullopt;
+        return *decoded;
     }
+    return QByteArray::fromPercentEncoding(body);
+}
+
+// A reference that names only something inside the file: "#fragment", or a data: URL whose
+// content (were it an SVG itself) refers to nothing outside either.
+bool referenceStaysInside(QStringView ref, int depth) {
+    ref = ref.trimmed();
+    if (ref.startsWith(u'#')) return true;
+    if (!ref.startsWith(u"data:", Qt::CaseInsensitive)) return false;
+    const std::optional<QByteArray> payload = dataURLPayload(ref);
+    if (!payload) return false;
+    // Embedded images are read by content, whatever their media type says.
+    if (looksLikeSvg(*payload)) return svgStaysInside(*payload, depth + 1);
+    return true;
+}
+
+// Style text (a style attribute, a <style> element, a presentation attribute) whose url()s all
+// stay inside the file and that imports nothing. Escapes could spell "url" or "@import" in a
+// way a plain search misses, so style text with a backslash is refused as well.
+bool styleStaysInside(QStringView text, int depth) {
+    if (text.contains(u'\\')) return false;
+    if (text.contains(u"@import", Qt::CaseInsensitive)) return false;
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype at = text.indexOf(u"url(", from, Qt::CaseInsensitive);
+        if (at < 0) return true;
+        const qsizetype close = text.indexOf(u')', at + 4);
+        if (close < 0) return false;
+        QStringView inner = text.mid(at + 4, close - at - 4).trimmed();
+        if (inner.size() >= 2 && (inner.front() == u'"' || inner.front() == u'\'') && inner.back() == inner.front()) {
+            inner = inner.mid(1, inner.size() - 2);
+        }
+        if (!referenceStaysInside(inner, depth)) return false;
+        from = close + 1;
+    }
+}
+
+// True when an SVG document draws only what it holds: every href is a #fragment or a data:
+// URL, no style imports or fetches anything, no entity or stylesheet comes from elsewhere.
+// The renderer follows such references to files on disk, so a document that has any is not
+// drawn at all. Compressed SVG can't be looked into here and is refused too.
+bool svgStaysInside(const QByteArray& data, int depth) {
+    if (depth > kMaxSvgNesting || isGzip(data)) return false;
+    QXmlStreamReader xml(data);
+    int inStyle = 0;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+            case QXmlStreamReader::DTD:
+                if (!xml.notationDeclarations().isEmpty()) return false;
+                for (const QXmlStreamEntityDeclaration& e : xml.entityDeclarations()) {
+                    if (!e.systemId().isEmpty() || !e.publicId().isEmpty() || !e.notationName().isEmpty()) {
+                        return false;
+                    }
+                }
+                break;
+            case QXmlStreamReader::EntityReference:
+                return false;
+            case QXmlStreamReader::ProcessingInstruction:
+                if (xml.processingInstructionTarget().compare(u"xml-stylesheet", Qt::CaseInsensitive) == 0) {
+                    return false;
+                }
+                break;
+            case QXmlStreamReader::StartElement:
+                if (xml.name().compare(u"style", Qt::CaseInsensitive) == 0 || inStyle > 0) ++inStyle;
+                for (const QXmlStreamAttribute& a : xml.attributes()) {
+                    if (a.name().compare(u"href", Qt::CaseInsensitive) == 0 ||
+                        a.qualifiedName().endsWith(u"href", Qt::CaseInsensitive)) {
+                        if (!referenceStaysInside(a.value(), depth)) return false;
+                    } else if (!styleStaysInside(a.value(), depth)) {
+                        return false;
+                    }
+                }
+                break;
+            case QXmlStreamReader::EndElement:
+                if (inStyle > 0) --inStyle;
+                break;
+            case QXmlStreamReader::Characters:
+                if (inStyle > 0 && !styleStaysInside(xml.text(), depth)) return false;
+                break;
+            default:
+                break;
+        }
+    }
+    return !xml.hasError();
+}
+
+// A vector picture kept as a raster whose longer side is kVectorRasterSide pixels, marked as
+// vector so that writing it scales it up as needed; `paint` draws it into the given pixels.
+template <typename Paint>
+std::optional<QImage> vectorRaster(const QSizeF& size, Paint paint) {
     if (!(size.width() > 0 && size.height() > 0) || !std::isfinite(size.width()) ||
         !std::isfinite(size.height())) {
         return std::nullopt;
@@ -106,18 +212,48 @@ std::optional<QImage> loadSvg(const QByteArray& data) {
     const double scale = kVectorRasterSide / longer;
     const int pw = std::max(1, static_cast<int>(std::lround(size.width() * scale)));
     const int ph = std::max(1, static_cast<int>(std::lround(size.height() * scale)));
-    QImage raster(pw, ph, QImage::Format_ARGB32_Premultiplied);
-    if (raster.isNull()) return std::nullopt;
-    raster.fill(Qt::transparent);
-    {
+    std::optional<QImage> raster = paint(QSize(pw, ph));
+    if (!raster || raster->isNull()) return std::nullopt;
+    raster->setDevicePixelRatio(scale);
+    raster->setText(kVectorKey, QStringLiteral("1"));
+    return raster;
+}
+
+std::optional<QImage> loadSvg(const QByteArray& data) {
+    if (!svgStaysInside(data, 0)) return std::nullopt;
+    QSvgRenderer renderer(data);
+    if (!renderer.isValid()) return std::nullopt;
+    QSizeF size = renderer.defaultSize();
+    if (!(size.width() > 0 && size.height() > 0)) {
+        size = renderer.viewBoxF().size();
+    }
+    return vectorRaster(size, [&renderer](const QSize& pixels) -> std::optional<QImage> {
+        QImage raster(pixels, QImage::Format_ARGB32_Premultiplied);
+        if (raster.isNull()) return std::nullopt;
+        raster.fill(Qt::transparent);
         QPainter p(&raster);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        renderer.render(&p, QRectF(0, 0, pw, ph));
-    }
-    raster.setDevicePixelRatio(scale);
-    raster.setText(kVectorKey, QStringLiteral("1"));
-    return raster;
+        renderer.render(&p, QRectF(0, 0, pixels.width(), pixels.height()));
+        return raster;
+    });
+}
+
+// The first page of a PDF document, rasterised like an SVG.
+std::optional<QImage> loadPdf(const QByteArray& data) {
+    QBuffer buffer;
+    buffer.setData(data);
+    if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
+    QPdfDocument document;
+    document.load(&buffer);
+    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1) return std::nullopt;
+    return vectorRaster(document.pagePointSize(0), [&document](const QSize& pixels) -> std::optional<QImage> {
+        QPdfDocumentRenderOptions options;
+        options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
+        QImage page = document.render(0, pixels, options);
+        if (page.isNull()) return std::nullopt;
+        return page.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    });
 }
 
 std::optional<QImage> loadBitmap(const QByteArray& data) {
@@ -125,6 +261,10 @@ std::optional<QImage> loadBitmap(const QByteArray& data) {
     buffer.setData(data);
     if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
     QImageReader reader(&buffer);
+    // Qt's allocation limit (process-wide, 128 MB by default) would refuse images well inside
+    // maxPixels; raise it so that ours decides. 8 bytes a pixel covers 16-bit RGBA, the widest
+    // format a reader hands back.
+    reader.setAllocationLimit(static_cast<int>(maxPixels * 8 / (1024 * 1024)) + 1);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
     if (isSvg(reader.format())) return std::nullopt;
@@ -293,7 +433,13 @@ std::optional<QImage> load(const QString& path) {
         buffer.open(QIODevice::ReadOnly);
         const QByteArray format = QImageReader::imageFormat(&buffer);
         const bool svg = isSvg(format) || (format.isEmpty() && looksLikeSvg(*data));
-        image = svg ? loadSvg(*data) : loadBitmap(*data);
+        if (svg) {
+            image = loadSvg(*data);
+        } else if (format.isEmpty() && isPdf(*data)) {
+            image = loadPdf(*data);
+        } else {
+            image = loadBitmap(*data);
+        }
     }
     if (!image) return std::nullopt;
     const QSizeF size = pointSize(*image);
@@ -306,7 +452,8 @@ QStringList filePatterns() {
     for (const QByteArray& format : QImageReader::supportedImageFormats()) {
         patterns << QStringLiteral("*.") + QString::fromLatin1(format).toLower();
     }
-    for (const char* extra : {"*.svg", "*.svgz", "*.jpg", "*.jpeg"}) {
+    patterns.removeAll(QStringLiteral("*.svgz"));
+    for (const char* extra : {"*.svg", "*.jpg", "*.jpeg", "*.pdf"}) {
         if (!patterns.contains(QLatin1String(extra))) patterns << QLatin1String(extra);
     }
     patterns.removeDuplicates();

@@ -27,7 +27,7 @@ struct LogoFrame {
 // badges show it (at most 512 px), "<id>-original.png" the picked image, unframed (at most
 // 1024 px). The framing of each client is stored under the "clientLogoFrames" preference.
 //
-// Images carry their size in points as QImage::deviceIndependentSize(). Vector images (SVG) are
+// Images carry their size in points as QImage::deviceIndependentSize(). Vector images (SVG, PDF) are
 // kept as a fine raster marked with isVector(), so that writing them scales them up to the
 // wanted size, where bitmaps are never enlarged. Main thread only.
 namespace ClientLogos {
@@ -50,8 +50,10 @@ std::optional<QImage> original(qint64 id);
 // The stored frame; none unless exactly three numbers are stored for the client.
 std::optional<LogoFrame> frame(qint64 id);
 
-// Reads an image file in any format Qt reads, SVG included. None when the file is missing,
-// unreadable, not an image, corrupt, larger than the limits below, or has no positive size.
+// Reads an image file in any format Qt reads, SVG and PDF (its first page) included. None when
+// the file is missing, unreadable, not an image, corrupt, larger than the limits below, or has
+// no positive size, and for an SVG that refers to anything outside itself (another file, a
+// URL, an external entity or stylesheet), which is never drawn, or that is compressed.
 std::optional<QImage> load(const QString& path);
 // The file-name patterns of every format load() reads ("*.png", "*.svg", …), for open panels.
 QStringList filePatterns();

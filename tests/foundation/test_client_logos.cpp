@@ -10,11 +10,18 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QFileInfo>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QSvgRenderer>
 #include <QPainter>
 #include <QVariantList>
 #include <QVariantMap>
 
 #include <gtest/gtest.h>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -166,6 +173,157 @@ TEST_F(ClientLogosTest, LoadGivesNoneForBadFiles) {
     for (const QString& file : cases) {
         EXPECT_FALSE(ClientLogos::load(file)) << file.toStdString();
     }
+}
+
+// Watches one file for opens and reads by anyone (this process included) through inotify.
+class OpenWatch {
+  public:
+    explicit OpenWatch(const QString& path) {
+        fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (fd_ >= 0) wd_ = inotify_add_watch(fd_, QFile::encodeName(path).constData(), IN_OPEN | IN_ACCESS);
+    }
+    ~OpenWatch() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool ready() const { return fd_ >= 0 && wd_ >= 0; }
+    // True when the file was opened or read since the last call.
+    bool touched() {
+        bool any = false;
+        alignas(inotify_event) char buffer[4096];
+        while (true) {
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n <= 0) break;
+            any = true;
+        }
+        return any;
+    }
+
+  private:
+    int fd_ = -1;
+    int wd_ = -1;
+};
+
+QByteArray svgWith(const QByteArray& body, const QByteArray& prolog = QByteArray()) {
+    return "<?xml version=\"1.0\"?>\n" + prolog +
+           "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+           "width=\"100\" height=\"100\">" + body + "</svg>\n";
+}
+
+QByteArray pngBytes(int w, int h, QColor fill) {
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(fill);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+TEST_F(ClientLogosTest, SvgThatRefersOutsideItselfIsRefusedWithoutOpeningTheFile) {
+    const QString target = writeImage("secret.png", 430, 430, Qt::green);
+    const QByteArray t = QFile::encodeName(target);
+    OpenWatch watch(target);
+    ASSERT_TRUE(watch.ready());
+
+    // The renderer on its own does follow the reference: the watch sees it.
+    const QByteArray plain = svgWith("<image width=\"100\" height=\"100\" xlink:href=\"" + t + "\"/>");
+    {
+        QSvgRenderer renderer(plain);
+        QImage sink(10, 10, QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&sink);
+        renderer.render(&p);
+    }
+    ASSERT_TRUE(watch.touched());
+
+    const QByteArray nested = svgWith("<image width=\"10\" height=\"10\" href=\"" + t + "\"/>");
+    const struct {
+        const char* name;
+        QByteArray svg;
+    } cases[] = {
+        {"xlink:href path", plain},
+        {"href file URL", svgWith("<image width=\"100\" height=\"100\" href=\"file://" + t + "\"/>")},
+        {"href with blanks", svgWith("<image width=\"100\" height=\"100\" href=\"  " + t + "\"/>")},
+        {"use of another file", svgWith("<use xlink:href=\"" + t + "#a\"/>")},
+        {"style import", svgWith("<style>@import url(" + t + ");</style><rect width=\"9\" height=\"9\"/>")},
+        {"style url", svgWith("<rect width=\"9\" height=\"9\" style=\"fill:url('" + t + "#g')\"/>")},
+        {"attribute url", svgWith("<rect width=\"9\" height=\"9\" fill=\"url(" + t + "#g)\"/>")},
+        {"escaped style", svgWith("<style>rect{fill:u\\72l(" + t + ")}</style><rect width=\"9\" height=\"9\"/>")},
+        {"external entity",
+         svgWith("<text>&e;</text>", "<!DOCTYPE svg [<!ENTITY e SYSTEM \"" + t + "\">]>\n")},
+        {"stylesheet", svgWith("<rect width=\"9\" height=\"9\"/>",
+                               "<?xml-stylesheet type=\"text/css\" href=\"" + t + "\"?>\n")},
+        {"svg in a data URL",
+         svgWith("<image width=\"100\" height=\"100\" href=\"data:image/svg+xml;base64," + nested.toBase64() +
+                 "\"/>")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(ClientLogos::load(writeBytes("hostile.svg", c.svg))) << c.name;
+        EXPECT_FALSE(watch.touched()) << c.name;
+    }
+
+    // What an SVG holds itself still draws: fragments, gradients, embedded bitmaps.
+    const QByteArray own = svgWith(
+        "<defs><linearGradient id=\"g\"><stop offset=\"0\" stop-color=\"#f00\"/></linearGradient></defs>"
+        "<rect width=\"50\" height=\"100\" fill=\"url(#g)\"/>"
+        "<image x=\"50\" width=\"50\" height=\"100\" xlink:href=\"data:image/png;base64," +
+        pngBytes(4, 4, Qt::blue).toBase64() + "\"/>");
+    const auto logo = ClientLogos::load(writeBytes("own.svg", own));
+    ASSERT_TRUE(logo);
+    EXPECT_EQ(ClientLogos::pointSize(*logo), QSizeF(100, 100));
+    const QImage raster = logo->convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(QColor(raster.pixel(raster.width() / 4, raster.height() / 2)), QColor(Qt::red));
+    EXPECT_EQ(QColor(raster.pixel(raster.width() * 3 / 4, raster.height() / 2)), QColor(Qt::blue));
+    EXPECT_FALSE(watch.touched());
+}
+
+TEST_F(ClientLogosTest, PdfLogoIsItsFirstPage) {
+    const QString file = path("logo.pdf");
+    {
+        QPdfWriter writer(file);
+        writer.setResolution(72);
+        writer.setPageSize(QPageSize(QSizeF(200, 100), QPageSize::Point));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter p(&writer);
+        p.fillRect(QRectF(0, 0, 100, 100), Qt::red);
+        writer.newPage();
+        p.fillRect(QRectF(0, 0, 200, 100), Qt::blue);
+    }
+    const auto pdf = ClientLogos::load(file);
+    ASSERT_TRUE(pdf);
+    EXPECT_EQ(ClientLogos::pointSize(*pdf), QSizeF(200, 100));
+    EXPECT_TRUE(ClientLogos::isVector(*pdf));
+    const QImage page = pdf->convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(QColor(page.pixel(page.width() / 4, page.height() / 2)), QColor(Qt::red));
+    EXPECT_NE(QColor(page.pixel(page.width() * 3 / 4, page.height() / 2)), QColor(Qt::blue));
+
+    // Framed and written like any vector image: the longer side reaches the limit.
+    ClientLogos::save(7, ClientLogos::render(*pdf, LogoFrame::standard()), *pdf, LogoFrame::standard());
+    EXPECT_EQ(fileSize(ClientLogos::originalURL(7)), QSize(1024, 512));
+    EXPECT_EQ(fileSize(ClientLogos::url(7)), QSize(512, 512));
+    EXPECT_TRUE(ClientLogos::filePatterns().contains(QStringLiteral("*.pdf")));
+
+    // A damaged or empty document is no logo.
+    QFile whole(file);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(ClientLogos::load(writeBytes("cut.pdf", whole.readAll().left(200))));
+    EXPECT_FALSE(ClientLogos::load(writeBytes("stub.pdf", "%PDF-1.4\n%%EOF\n")));
+}
+
+TEST_F(ClientLogosTest, ImagesInsideThePixelLimitLoadWhateverQtAllocatesByDefault) {
+    // 7000 × 7000 is 49 million pixels: 196 MB as 32-bit pixels, over Qt's 128 MB default.
+    const QString file = path("big.png");
+    {
+        QImage image(7000, 7000, QImage::Format_ARGB32);
+        ASSERT_FALSE(image.isNull());
+        image.fill(QColor(10, 20, 30, 200));
+        ASSERT_TRUE(image.save(file, "PNG"));
+    }
+    ASSERT_LT(QFileInfo(file).size(), ClientLogos::maxFileBytes);
+    const auto big = ClientLogos::load(file);
+    ASSERT_TRUE(big);
+    EXPECT_EQ(ClientLogos::pointSize(*big), QSizeF(7000, 7000));
+    // Our own limit still decides above it.
+    EXPECT_FALSE(ClientLogos::load(writeBytes("over.png", pngClaiming(7100, 7100))));
 }
 
 TEST_F(ClientLogosTest, RenderPlacesTheFramedLogo) {

@@ -174,6 +174,71 @@ TEST(Numbers, ParseNumber) {
     EXPECT_EQ(parseNumber(QString(400, QLatin1Char('9'))), std::nullopt);
 }
 
+// What a field takes as typed, and what it refuses with a reason instead of reading it as some
+// other number (the lenient parseNumber above turns "-50" into 50 and "1e308" into 1308).
+TEST(Numbers, ReadAmount) {
+    const QString notANumber = u("Not a number");
+    const QString negative = u("Can't be negative");
+    const QString overCap = u("At most 1,000,000");
+    const struct {
+        const char* typed;
+        double value;
+        QString problem;
+    } cases[] = {
+        // The separators and grouping parseNumber resolves, a sign, a currency, blanks.
+        {"", 0, {}},
+        {"   ", 0, {}},
+        {"85", 85, {}},
+        {" 85 ", 85, {}},
+        {"+85", 85, {}},
+        {"12,5", 12.5, {}},
+        {"1,234", 1.234, {}},
+        {"1.234,56", 1234.56, {}},
+        {"1,234.56", 1234.56, {}},
+        {"1 234,56", 1234.56, {}},
+        {"1\u00A0234,56", 1234.56, {}},
+        {"\u20AC 85.00", 85, {}},
+        {"85 \u20AC", 85, {}},
+        {"$85", 85, {}},
+        {"1000000", 1e6, {}},
+        {"0,5", 0.5, {}},
+        // Anything else is refused.
+        {"-50", 0, negative},
+        {"\u221250", 0, negative},
+        {"+-50", 0, notANumber},
+        {"++50", 0, notANumber},
+        {"5-0", 0, notANumber},
+        {"1e308", 0, notANumber},
+        {"1E5", 0, notANumber},
+        {"12abc34", 0, notANumber},
+        {"abc", 0, notANumber},
+        {"0x1p3", 0, notANumber},
+        {"0x10", 0, notANumber},
+        {"inf", 0, notANumber},
+        {"nan", 0, notANumber},
+        {"\u0661\u0662", 0, notANumber},
+        {"85/h", 0, notANumber},
+        {"\u20AC85\u20AC", 0, notANumber},
+        {"1,2.3.4", 0, notANumber},
+        {".", 0, notANumber},
+        {"+", 0, notANumber},
+        {"1000000.01", 0, overCap},
+        {"1.234.567", 0, overCap},
+        {"2000000", 0, overCap},
+    };
+    for (const auto& c : cases) {
+        const AmountReading r = readAmount(QString::fromUtf8(c.typed));
+        EXPECT_EQ(r.problem, c.problem) << c.typed;
+        EXPECT_EQ(r.value, c.value) << c.typed;
+        EXPECT_EQ(amountOrZero(QString::fromUtf8(c.typed)), c.value) << c.typed;
+    }
+    EXPECT_EQ(readAmount(QString(400, QLatin1Char('9'))).problem, overCap);
+    EXPECT_EQ(readAmount(QString(u("1")) + QChar(0) + u("2")).problem, notANumber);
+    // A field's own cap.
+    EXPECT_EQ(readAmount(u("24"), 24).value, 24);
+    EXPECT_EQ(readAmount(u("24,5"), 24).problem, u("At most 24"));
+}
+
 TEST(TextHelpers, CleanInput) {
     EXPECT_EQ(cleanInput(u("  Anna\tBerg  "), 120), u("Anna Berg"));
     EXPECT_EQ(cleanInput(u(" \t \t "), 120), QString());

@@ -225,6 +225,8 @@ ClientEditView::ClientEditView(RetainerForm* form, std::function<void()> onSave,
     rows->addWidget(summary_);
     retainer->addWidget(retainerRows_);
     scaffold->addSection(retainer);
+    for (SheetField* field : {rate_, fee_, amount_, used_}) field->setCheck(SheetParts::amountCheck());
+    dayHours_->setCheck(SheetParts::amountCheck(RetainerForm::maxDayHours));
 
     // ---- Projects
     auto* projectsCard = new SheetCard(QStringLiteral("Projects"));

@@ -14,7 +14,7 @@
 
 namespace {
 
-double parsedOrZero(const QString& text) { return parseNumber(text).value_or(0); }
+double parsedOrZero(const QString& text) { return amountOrZero(text); }
 
 // The text without spaces and tabs at either end.
 QString trimBlanks(const QString& text) {
@@ -72,9 +72,21 @@ double RetainerForm::usedValue() const { return parsedOrZero(usedBefore_); }
 
 ShootRules RetainerForm::shoot() const {
     double h = ShootRules::defaultDayHours;
-    if (hasDigit(dayHours_))
-        if (const std::optional<double> parsed = parseNumber(dayHours_)) h = *parsed;
-    return ShootRules{std::clamp(h, 1.0, 24.0), longDays_};
+    if (hasDigit(dayHours_)) {
+        const AmountReading typed = readAmount(dayHours_, maxDayHours);
+        if (typed.ok()) h = typed.value;
+    }
+    return ShootRules{std::clamp(h, 1.0, maxDayHours), longDays_};
+}
+
+QString RetainerForm::problem() const {
+    QString p = readAmount(rate_).problem;
+    if (p.isEmpty()) p = readAmount(dayHours_, maxDayHours).problem;
+    if (!on_) return p;
+    for (const QString* text : {&fee_, &amount_, &usedBefore_}) {
+        if (p.isEmpty()) p = readAmount(*text).problem;
+    }
+    return p;
 }
 
 QString RetainerForm::longDaysExample() const {
@@ -84,7 +96,7 @@ QString RetainerForm::longDaysExample() const {
            QStringLiteral("-hour day = ") + fmtBilledDays(rules.days(h + 3));
 }
 
-bool RetainerForm::canSave() const { return !trimBlanks(name_).isEmpty(); }
+bool RetainerForm::canSave() const { return !trimBlanks(name_).isEmpty() && problem().isEmpty(); }
 
 std::optional<Retainer> RetainerForm::retainer() const {
     if (!on_) return std::nullopt;

@@ -58,6 +58,11 @@ public:
     double amountValue() const;
     double usedValue() const;
     ShootRules shoot() const;
+    // The longest shoot day a client can set, in hours.
+    static constexpr double maxDayHours = 24;
+    // The first reason a number field (the retainer's only while it is on) can't be saved,
+    // empty when every one reads.
+    QString problem() const;
     QString longDaysExample() const;
     bool canSave() const;
     std::optional<Retainer> retainer() const;

@@ -33,21 +33,47 @@ SheetField::SheetField(const QString& placeholder, Binding<QString> text, const 
     edit_->setMinimumWidth(0);
     edit_->setText(text_.value());
     row->addWidget(edit_, 1);
+    unitText_ = unit;
     unit_ = new KitLabel(unit, KitFont::font(12), &Theme::dim, this);
     unit_->setElide(Qt::ElideNone);
     unit_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     unit_->setVisible(!unit.isEmpty());
     row->addWidget(unit_, 0, Qt::AlignVCenter);
-    connect(edit_, &QLineEdit::textEdited, this, [this](const QString& t) { text_.write(t); });
+    connect(edit_, &QLineEdit::textEdited, this, [this](const QString& t) {
+        text_.write(t);
+        recheck();
+    });
     applyPalette();
+}
+
+void SheetField::setCheck(Check check) {
+    check_ = std::move(check);
+    recheck();
+}
+
+void SheetField::recheck() {
+    const QString problem = check_ ? check_(edit_->text()) : QString();
+    if (problem == problem_) return;
+    problem_ = problem;
+    // The reason takes the unit's place, so the field keeps its size wherever it sits.
+    const QString shown = problem_.isEmpty() ? unitText_ : problem_;
+    unit_->setText(shown);
+    unit_->setTextFont(KitFont::font(problem_.isEmpty() ? 12 : 11));
+    unit_->setColor(problem_.isEmpty() ? std::function<QColor()>(&Theme::dim) : std::function<QColor()>(&Theme::negative));
+    unit_->setVisible(!shown.isEmpty());
+    update();
 }
 
 void SheetField::sync() {
     const QString v = text_.value();
-    if (edit_->text() != v) edit_->setText(v);
+    if (edit_->text() == v) return;
+    edit_->setText(v);
+    recheck();
 }
 
 void SheetField::setUnit(const QString& unit) {
+    unitText_ = unit;
+    if (!problem_.isEmpty()) return;
     unit_->setText(unit);
     unit_->setVisible(!unit.isEmpty());
 }
@@ -83,5 +109,6 @@ void SheetField::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r(rect());
     p.fillPath(KitPaint::continuousRect(r, 8), Theme::well());
-    KitPaint::strokeCentred(p, r.adjusted(0.5, 0.5, -0.5, -0.5), 8, Theme::border(), 1.0);
+    KitPaint::strokeCentred(p, r.adjusted(0.5, 0.5, -0.5, -0.5), 8,
+                            problem_.isEmpty() ? Theme::border() : Theme::negative(), 1.0);
 }

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QLineEdit;
@@ -11,7 +12,9 @@ class KitLabel;
 
 // A one-line text field in a sunken well (radius 8, Theme.well, 1 pt Theme.border), 30 pt
 // high, with an optional unit after the text that is never shortened. Every edit is written
-// through the binding at once; the field neither parses nor validates.
+// through the binding at once. The field does not parse; with a check it shows the check's
+// reason for its text (a red border, the reason in red in the unit's place) until the text is
+// fine.
 class SheetField : public QWidget {
     Q_OBJECT
 public:
@@ -22,6 +25,11 @@ public:
     // always draws what the binding holds.
     void sync();
     void setUnit(const QString& unit);
+    // What is wrong with a text, empty when nothing is.
+    using Check = std::function<QString(const QString&)>;
+    void setCheck(Check check);
+    // The reason shown now, empty when the text is fine.
+    QString problem() const { return problem_; }
 
     QLineEdit* lineEdit() const { return edit_; }
     KitLabel* unitLabel() const { return unit_; }
@@ -33,8 +41,12 @@ protected:
 
 private:
     void applyPalette();
+    void recheck();
 
     Binding<QString> text_;
+    Check check_;
+    QString problem_;
+    QString unitText_;
     QLineEdit* edit_ = nullptr;
     KitLabel* unit_ = nullptr;
 };

@@ -28,11 +28,12 @@ QString hexText(quint32 v) {
 }
 
 // The sunken well behind the typed inputs: radius 8, Theme.well, 1 pt Theme.border.
-void paintWell(QWidget* w) {
+// `left` leaves room for a reason before the well; `problem` draws its border in red.
+void paintWell(QWidget* w, int left = 0, bool problem = false) {
     QPainter p(w);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(w->rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(Theme::border(), 1));
+    const QRectF r = QRectF(left, 0, w->width() - left, w->height()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(problem ? Theme::negative() : Theme::border(), 1));
     p.setBrush(Theme::well());
     p.drawRoundedRect(r, 8, 8);
 }
@@ -126,18 +127,45 @@ SettingsAmountField::SettingsAmountField(double value, const QString& unit, cons
                                          std::function<void(double)> onSave, QWidget* parent)
     : QWidget(parent), onSave_(std::move(onSave)) {
     setFixedSize(130, 28);
-    auto* row = new QHBoxLayout(this);
+    // The well's content lives in its own fixed box at the right end, so that a reason shown
+    // before it never squeezes the text.
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(8);
+    problemLabel_ = new KitLabel(QString(), KitFont::font(11), Theme::negative, this);
+    problemLabel_->setElide(Qt::ElideNone);
+    problemLabel_->hide();
+    outer->addWidget(problemLabel_);
+    auto* well = new QWidget(this);
+    well->setFixedSize(130, 28);
+    outer->addWidget(well);
+    auto* row = new QHBoxLayout(well);
     row->setContentsMargins(10, 0, 10, 0);
     row->setSpacing(6);
-    edit_ = new CommitLineEdit(this);
+    edit_ = new CommitLineEdit(well);
     styleEdit(edit_, KitFont::font(13));
     edit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     edit_->setPlaceholderText(placeholder);
     edit_->onCommit = [this] { save(); };
+    // Once refused, the field says as soon as the text reads again.
+    connect(edit_, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (!problem_.isEmpty()) showProblem(readAmount(t).problem);
+    });
     row->addWidget(edit_, 1);
-    unit_ = new KitLabel(unit, KitFont::font(12), Theme::dim, this);
+    unit_ = new KitLabel(unit, KitFont::font(12), Theme::dim, well);
     row->addWidget(unit_);
     if (value > 0) edit_->setText(text(value));
+}
+
+void SettingsAmountField::showProblem(const QString& problem) {
+    if (problem == problem_) return;
+    problem_ = problem;
+    // The reason stands before the well, in the free room of the row: the row keeps its height.
+    problemLabel_->setText(problem_);
+    problemLabel_->setVisible(!problem_.isEmpty());
+    const int left = problem_.isEmpty() ? 0 : problemLabel_->sizeHint().width() + 8;
+    setFixedSize(130 + left, 28);
+    update();
 }
 
 QString SettingsAmountField::text(double value) { return ExtraForm::text(value); }
@@ -152,13 +180,16 @@ QString SettingsAmountField::unit() const { return unit_->text(); }
 
 
 void SettingsAmountField::save() {
-    const double amount = parseNumber(edit_->text()).value_or(0);
+    const AmountReading typed = readAmount(edit_->text());
+    showProblem(typed.problem);
+    if (!typed.ok()) return;
+    const double amount = typed.value;
     if (onSave_) onSave_(amount);
     const QString shown = amount > 0 ? text(amount) : QString();
     if (edit_->text() != shown) edit_->setText(shown);
 }
 
-void SettingsAmountField::paintEvent(QPaintEvent*) { paintWell(this); }
+void SettingsAmountField::paintEvent(QPaintEvent*) { paintWell(this, width() - 130, !problem_.isEmpty()); }
 
 // ---- the text field ----
 

@@ -24,7 +24,9 @@ class CommitLineEdit : public QLineEdit {
     void focusOutEvent(QFocusEvent* event) override;
 };
 
-// An amount with its unit, on a 130 × 28 well. Typed text is read leniently; 0 shows empty.
+// An amount with its unit, on a 130 × 28 well; 0 shows empty. Text that does not read as an
+// amount saves nothing: the stored value stays, and the field shows why before its well until
+// the text reads.
 class SettingsAmountField : public QWidget {
     Q_OBJECT
   public:
@@ -34,8 +36,10 @@ class SettingsAmountField : public QWidget {
     CommitLineEdit* edit() const { return edit_; }
     void setUnit(const QString& unit);
     QString unit() const;
-    // The one saving step: parse, hand on, show the tidy form.
+    // The one saving step: parse, hand on, show the tidy form; or show the problem.
     void save();
+    // Why the last saved text was refused, empty when it was not.
+    QString problem() const { return problem_; }
 
     // The editable text of an amount: locale decimals, no grouping, 0 to 2 fraction digits.
     static QString text(double value);
@@ -44,8 +48,12 @@ class SettingsAmountField : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    void showProblem(const QString& problem);
+
     CommitLineEdit* edit_;
     KitLabel* unit_;
+    KitLabel* problemLabel_ = nullptr;
+    QString problem_;
     std::function<void(double)> onSave_;
 };
 

@@ -21,6 +21,7 @@
 #include "ui/settings/settings_fields.h"
 #include "ui/sheets/sheet_parts.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCoreApplication>
 #include <QPushButton>
@@ -49,6 +50,13 @@ class Footnote : public WrapText {
 QString minutesLabel(qint64 m) { return m == 0 ? QStringLiteral("Off") : QString::number(m) + QStringLiteral(" min"); }
 
 }  // namespace
+
+// A field that still has the focus commits its edit while the page is whole: left to QWidget's
+// teardown, that focus-out would run the page's actions on a page that is half gone.
+SettingsPage::~SettingsPage() {
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && isAncestorOf(focused)) focused->clearFocus();
+}
 
 SettingsPage::SettingsPage(AppModel* model, QWidget* parent) : QWidget(parent), model_(model) {
     setAttribute(Qt::WA_TranslucentBackground);

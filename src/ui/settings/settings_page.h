@@ -33,6 +33,7 @@ class SettingsPage : public QWidget {
     Q_OBJECT
   public:
     explicit SettingsPage(AppModel* model, QWidget* parent = nullptr);
+    ~SettingsPage() override;
 
     // Re-reads the preferences and the model (the page does this after every model change).
     void sync();

@@ -16,7 +16,7 @@
 namespace {
 
 double parsed(const QString& text) {
-    return parseNumber(text).value_or(0);
+    return amountOrZero(text);
 }
 
 QString positiveText(double v) {
@@ -155,7 +155,16 @@ bool BudgetForm::nameTaken() const {
     return !nameProblem().isEmpty();
 }
 
+QString BudgetForm::problem() const {
+    for (const QString* text : {&rate_, &preRate_, &filmRate_}) {
+        const QString p = readAmount(*text).problem;
+        if (!p.isEmpty()) return p;
+    }
+    return quoteMode_ == 1 ? readAmount(price_).problem : QString();
+}
+
 bool BudgetForm::canSave() const {
+    if (!problem().isEmpty()) return false;
     if (!isCreating) return true;
     return !trimmedName().isEmpty() && !nameTaken();
 }
@@ -216,8 +225,9 @@ void BudgetForm::applyClientRate() {
     const auto it =
         std::find_if(clients_.begin(), clients_.end(), [this](const Client& c) { return c.id == clientID_; });
     if (it == clients_.end() || !(it->rate > 0)) return;
-    const std::optional<double> typed = parseNumber(rate_);
-    if (isNew || !typed || *typed == 0 || *typed == Settings::shared().defaultRate()) setRate(text(it->rate));
+    const AmountReading typed = readAmount(rate_);
+    if (isNew || !typed.ok() || typed.value == 0 || typed.value == Settings::shared().defaultRate())
+        setRate(text(it->rate));
 }
 
 void BudgetForm::newClient() {

@@ -99,6 +99,9 @@ class BudgetForm : public QObject {
     bool nameTaken() const;
     // Why the typed name can't be used: none, "taken" or "ignored".
     QString nameProblem() const;
+    // The first reason a typed amount (the rates, and the price of a fixed quote) can't be
+    // saved, empty when every one reads.
+    QString problem() const;
     bool canSave() const;
     std::optional<Client> retainerClient() const;
     bool hideRates() const { return retainerClient() && !billSeparately(); }

@@ -134,7 +134,7 @@ ExtraCostSheet::ExtraCostSheet(ExtraForm* form, std::function<void()> onSave, st
         new AppDateField(Binding<double>{[f] { return f->date(); }, [f](const double& v) { f->setDate(v); }},
                          170, std::nullopt, QStringLiteral("d MMM yyyy"));
     sum_ = new KitLabel(QString(), KitFont::font(13, QFont::DemiBold, KitFont::Design::monospaced),
-                        Theme::positive);
+                        [f] { return f->tripProblem().isEmpty() ? Theme::positive() : Theme::negative(); });
     auto* dateRow = new SheetRow(QStringLiteral("Date"));
     dateRow->addWidget(date_);
     dateRow->addWidget(sum_);
@@ -142,6 +142,7 @@ ExtraCostSheet::ExtraCostSheet(ExtraForm* form, std::function<void()> onSave, st
     card->addWidget(dateRow);
     card->contentLayout()->addStretch(1);
     scaffold->addSection(card);
+    for (SheetField* field : {distance_, rate_, amount_}) field->setCheck(SheetParts::amountCheck());
 
     auto* foot =
         new WrapText(QStringLiteral("Charged on top of the time. Shows in the project's cost, the client, "
@@ -172,7 +173,9 @@ void ExtraCostSheet::sync() {
     date_->update();
     sum_->setVisible(driving);
     const double amount = f->drivingAmount();
-    sum_->setText(amount > 0 ? QStringLiteral("= ") + money(amount) : QString());
+    const QString over = f->tripProblem();
+    sum_->setText(!over.isEmpty() ? over : amount > 0 ? QStringLiteral("= ") + money(amount) : QString());
+    sum_->update();
     sum_->setToolTip(f->sumText());
     footer_->setPrimaryEnabled(f->canSave());
 }

@@ -29,10 +29,10 @@ QString ExtraForm::text(double value) {
 }
 
 double ExtraForm::distanceValue() const {
-    return parseNumber(distance_).value_or(0);
+    return amountOrZero(distance_);
 }
 double ExtraForm::rateValue() const {
-    return parseNumber(rate_).value_or(0);
+    return amountOrZero(rate_);
 }
 double ExtraForm::totalDistance() const {
     return distanceValue() * (returnTrip_ ? 2 : 1);
@@ -43,7 +43,21 @@ double ExtraForm::drivingAmount() const {
 }
 
 double ExtraForm::amountValue() const {
-    return kind_ == ExtraKind::driving ? drivingAmount() : parseNumber(amount_).value_or(0);
+    return kind_ == ExtraKind::driving ? drivingAmount() : amountOrZero(amount_);
+}
+
+QString ExtraForm::tripProblem() const {
+    if (kind_ != ExtraKind::driving || !(drivingAmount() > maxAmount)) return QString();
+    return QStringLiteral("Over ") + money(maxAmount);
+}
+
+QString ExtraForm::problem() const {
+    if (kind_ != ExtraKind::driving) return readAmount(amount_).problem;
+    for (const QString* text : {&distance_, &rate_}) {
+        const QString p = readAmount(*text).problem;
+        if (!p.isEmpty()) return p;
+    }
+    return tripProblem();
 }
 
 QString ExtraForm::sumText() const {
@@ -56,7 +70,7 @@ QString ExtraForm::sumText() const {
 
 std::optional<Extra> ExtraForm::extra() const {
     const double amount = amountValue();
-    if (!(amount > 0)) return std::nullopt;
+    if (!canSave()) return std::nullopt;
     Extra e;
     e.id = existingID;
     e.project = project;

@@ -39,6 +39,10 @@ class ExtraForm : public QObject {
     double drivingAmount() const;
     double amountValue() const;
     QString sumText() const;
-    bool canSave() const { return amountValue() > 0; }
+    // Why the driving trip can't be saved although its fields read: its amount is above the cap.
+    QString tripProblem() const;
+    // The first reason the numbers of the chosen kind can't be saved, empty when they can.
+    QString problem() const;
+    bool canSave() const { return problem().isEmpty() && amountValue() > 0; }
     std::optional<Extra> extra() const;
 };

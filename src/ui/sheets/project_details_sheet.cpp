@@ -256,6 +256,9 @@ ProjectDetailsSheet::ProjectDetailsSheet(BudgetForm* form, std::function<void()>
                        "passes the price. Variable: nothing can turn red."));
     scaffold_->addSection(summaryBox);
 
+    for (SheetField* field : {priceField_, rateField_, preRateField_, filmRateField_})
+        field->setCheck(SheetParts::amountCheck());
+
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->addWidget(scaffold_);

@@ -22,6 +22,10 @@
 
 namespace SheetParts {
 
+std::function<QString(const QString&)> amountCheck(double cap) {
+    return [cap](const QString& text) { return readAmount(text, cap).problem; };
+}
+
 void fade(QWidget* w, bool enabled, double opacity) {
     w->setEnabled(enabled);
     auto* effect = qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect());

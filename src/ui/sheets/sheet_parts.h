@@ -3,6 +3,7 @@
 // Small pieces the sheets share: wrapping text, the small switch, the hour-and-minute
 // picker, the pop-up picker, fading a disabled group, and the coalesced sync of a view.
 
+#include "foundation/numbers.h"
 #include "ui/kit/binding.h"
 
 #include <QAbstractButton>
@@ -51,6 +52,9 @@ void syncOn(Model* model, QWidget* view, std::function<void()> sync) {
 
 // Disables a widget and draws it at `opacity` (1 = enabled, full opacity).
 void fade(QWidget* w, bool enabled, double opacity = 0.35);
+
+// The check of an amount field: the reason readAmount gives for its text (cap: the field's).
+std::function<QString(const QString&)> amountCheck(double cap = maxAmount);
 
 // Sets a text only when it differs.
 void setText(QLabel* label, const QString& text);

@@ -22,6 +22,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QLineEdit>
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
@@ -209,6 +212,15 @@ TEST_F(ClientEditor, LogoFromFilesFramedAndSaved) {
     const QString huge = file(QStringLiteral("huge.png"), "PNG", QSize(ClientLogos::maxPixelSide + 1, 1));
     f->setLogoFrom(huge);
     EXPECT_TRUE(f->logoError());
+    // An SVG that draws another file of the disk.
+    const QString peeking = dir + QStringLiteral("/peeking.svg");
+    QFile peek(peeking);
+    ASSERT_TRUE(peek.open(QIODevice::WriteOnly));
+    peek.write("<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='20' "
+               "height='20'><image width='20' height='20' xlink:href='" + QFile::encodeName(huge) + "'/></svg>");
+    peek.close();
+    f->setLogoFrom(peeking);
+    EXPECT_TRUE(f->logoError());
 
     const QString misnamed = file(QStringLiteral("logo.txt"), "JPEG");
     const QString svg = dir + QStringLiteral("/logo.svg");
@@ -216,7 +228,14 @@ TEST_F(ClientEditor, LogoFromFilesFramedAndSaved) {
     ASSERT_TRUE(s.open(QIODevice::WriteOnly));
     s.write("<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'><rect width='20' height='20' fill='blue'/></svg>");
     s.close();
-    for (const QString& path : {file(QStringLiteral("logo.png"), "PNG"), misnamed, svg}) {
+    const QString pdf = dir + QStringLiteral("/logo.pdf");
+    {
+        QPdfWriter writer(pdf);
+        writer.setPageSize(QPageSize(QSizeF(40, 20), QPageSize::Point));
+        QPainter painter(&writer);
+        painter.fillRect(QRectF(0, 0, 100, 100), Qt::blue);
+    }
+    for (const QString& path : {file(QStringLiteral("logo.png"), "PNG"), misnamed, svg, pdf}) {
         f->setLogoFrom(path);
         QCoreApplication::processEvents();
         ASSERT_TRUE(f->framing()) << path.toStdString();
@@ -276,8 +295,13 @@ TEST_F(ClientEditor, LongerDaysCountForMoreOnlyWhenSwitchedOn) {
             << k.dayHours << " " << k.longDays << " " << k.hours;
 
     RetainerForm form(std::nullopt);
-    form.setDayHours(QStringLiteral("30"));
+    form.setName(QStringLiteral("Acme"));
+    form.setDayHours(QStringLiteral("24"));
     EXPECT_DOUBLE_EQ(form.shoot().dayHours, 24);
+    // Above the longest day: refused, not cut to 24.
+    form.setDayHours(QStringLiteral("30"));
+    EXPECT_EQ(form.problem(), QStringLiteral("At most 24"));
+    EXPECT_FALSE(form.canSave());
     form.setDayHours(QStringLiteral("abc"));
     EXPECT_DOUBLE_EQ(form.shoot().dayHours, 8);
     form.setDayHours(QStringLiteral("0"));

@@ -183,9 +183,11 @@ TEST_F(SettingsPageTest, AmountFieldsSaveWhenEditingEnds) {
         {QStringLiteral("12,5"), 12.5, QStringLiteral("12.5")},
         {QStringLiteral("1.234,50"), 1234.5, QStringLiteral("1234.5")},
         {QStringLiteral("0.44"), 0.44, QStringLiteral("0.44")},
-        {QStringLiteral("abc"), 0, QString()},
+        // Refused: the stored value stays and the text stays for mending.
+        {QStringLiteral("abc"), 0.44, QStringLiteral("abc")},
         {QString(), 0, QString()},
-        {QStringLiteral("2000000"), 1000000, QStringLiteral("1000000")},
+        {QStringLiteral("1000000"), 1000000, QStringLiteral("1000000")},
+        {QStringLiteral("2000000"), 1000000, QStringLiteral("2000000")},
     };
     for (bool byReturn : {true, false}) {
         for (const Case& k : cases) {

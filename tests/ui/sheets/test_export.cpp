@@ -3,6 +3,10 @@
 
 #include "sheets_fixture.h"
 
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
 #include "report/report_data.h"
 #include "ui/kit/press_style.h"
 #include "ui/sheets/export_sheet.h"
@@ -135,4 +139,22 @@ TEST_F(Export, TheReportLogoPickStoresAReadableImageOnly) {
     EXPECT_EQ(c().model().settingsTick(), tick + 1);
     ASSERT_TRUE(ReportLogo::custom());
     EXPECT_EQ(ReportLogo::custom()->size(), QSize(256, 256));
+
+    // A PDF document: its first page, fitted into the square.
+    const QString pdf = dir + QStringLiteral("/logo.pdf");
+    {
+        QPdfWriter writer(pdf);
+        writer.setResolution(72);
+        writer.setPageSize(QPageSize(QSizeF(100, 50), QPageSize::Point));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        painter.fillRect(QRectF(0, 0, 100, 50), Qt::green);
+    }
+    pick = pdf;
+    EXPECT_TRUE(c().pickReportLogo());
+    const std::optional<QImage> logo = ReportLogo::custom();
+    ASSERT_TRUE(logo);
+    EXPECT_EQ(logo->size(), QSize(256, 256));
+    EXPECT_EQ(QColor(logo->pixel(128, 128)), QColor(Qt::green));
+    EXPECT_EQ(qAlpha(logo->pixel(128, 20)), 0);  // above the 2:1 page
 }

@@ -40,7 +40,7 @@ TEST_F(ExtraCost, DrivingIsDistanceTimesRate) {
     EXPECT_EQ(s->sumLabel()->text(), QString());
     shoot(s, QStringLiteral("extra-new-empty"));
 
-    type(s->distanceField(), QStringLiteral("abc"));  // unreadable: counts as 0
+    type(s->distanceField(), QStringLiteral("abc"));  // unreadable: refused
     EXPECT_FALSE(s->footer()->primaryEnabled());
     key(s, Qt::Key_Return);
     EXPECT_TRUE(store().extras(p).empty());
