@@ -427,6 +427,16 @@ TEST_F(HourGridTest, EditorStoresTypedBoundsOfAnEntryAcrossMidnight) {
         ManualEditView edit(*model, partOn(g, id, c.day), c.day, {});
         edit.setTimes(c.typedStart, c.typedEnd);
         EXPECT_EQ(edit.durationText(), c.shown) << c.typedStart.toString().toStdString();
+        if (&c == &cases[2]) {  // Tuesday's part as it opened: the line names Monday's start
+            const QString dir = QStringLiteral(TARNVELLE_ARTIFACTS_DIR) + QStringLiteral("/calendar");
+            QDir().mkpath(dir);
+            edit.show();
+            QApplication::processEvents();
+            for (const bool dark : {true, false}) {
+                Theme::ScopedAppearance scope(dark);
+                EXPECT_TRUE(edit.grab().save(dir + (dark ? "/entry-editor-dark.png" : "/entry-editor-light.png")));
+            }
+        }
         edit.footer()->triggerPrimary();
         const ManualEntry e = entry();
         EXPECT_EQ(e.start, c.wantStart) << c.typedStart.toString().toStdString();
