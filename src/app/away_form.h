@@ -5,9 +5,12 @@
 // three answers shows and the note Count as Admin stores.
 
 #include "foundation/category.h"
+#include "store/records.h"
 
 #include <QObject>
 #include <QString>
+
+#include <vector>
 
 class Store;
 
@@ -60,10 +63,24 @@ QString keepNote();
 // when nothing is left.
 QString adminNote(const QString& typed);
 
+// What already covers part of an away period (a hand-added entry, a render that ran): the
+// seconds of the period it takes, and the rows named for the banner.
+struct Covered {
+    double seconds = 0;
+    QString names;  // "the hand-added Filming entry on Kestrel Bay (09:00–17:00)", …
+    bool operator==(const Covered&) const = default;
+};
+// `rows` are the rows overlapping [start, end); `uncounted` the seconds no row covers.
+Covered covered(const std::vector<SegmentRow>& rows, double start, double end, double uncounted);
+
 // `away` and `counted` as captured when the question opened.
 BannerText discardBanner(const QString& project, double away, double counted, double start);
-BannerText keepBanner(const QString& project, Category category, double away, double counted);
-BannerText adminBanner(const QString& project, double away, double counted);
+// `kept` is what was written, `today` the project's post-production time today after it,
+// `covered` what had already covered the rest of the period [start, end).
+BannerText keepBanner(const QString& project, Category category, double kept, double today,
+                      const Covered& covered = {}, double start = 0, double end = 0);
+BannerText adminBanner(const QString& project, double kept, double today, const Covered& covered = {},
+                       double start = 0, double end = 0);
 // Keep or Count as Admin when the database took no row: today stays as it was.
 BannerText notSavedBanner(const QString& project, double away, double counted);
 

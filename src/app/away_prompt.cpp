@@ -18,6 +18,8 @@ void AppController::showAwayPrompt(const QString& project, Category category, do
     const std::vector<std::pair<double, double>> spans = store.uncountedSpans(start, end);
     double uncounted = 0;
     for (const auto& [a, b] : spans) uncounted += b - a;
+    // What covers the rest is named in the banner, so that it never reports time it did not add.
+    const AwayAnswer::Covered covered = AwayAnswer::covered(store.segments(start, end), start, end, uncounted);
     auto writeSpans = [spans, start, end](AppController& c, const QString& project, Category category,
                                           const QString& note) {
         // A period the clock turned round would be written as negative time.
@@ -38,9 +40,10 @@ void AppController::showAwayPrompt(const QString& project, Category category, do
 
     // The steps every answer shares, around its own store write. A write that adds no row
     // says so in the banner instead of reporting the time as kept.
+    // The banner is made after the write, from what the store then holds for today.
     auto answer = [self, weakPanel, project, away, counted](
                       const std::function<bool(AppController&)>& write,
-                      const AwayAnswer::BannerText& banner) {
+                      const std::function<AwayAnswer::BannerText(AppController&)>& banner) {
         if (self) {
             self->model().setAwayHold(std::nullopt);
             bool saved = true;
@@ -49,7 +52,7 @@ void AppController::showAwayPrompt(const QString& project, Category category, do
                 self->model().refresh();
             }
             const AwayAnswer::BannerText shown =
-                saved ? banner : AwayAnswer::notSavedBanner(project, away, counted);
+                saved ? banner(*self) : AwayAnswer::notSavedBanner(project, away, counted);
             self->model().showBanner(shown.title, shown.body, !saved);
         }
         if (weakPanel) {
@@ -58,18 +61,22 @@ void AppController::showAwayPrompt(const QString& project, Category category, do
         }
     };
 
+    auto today = [project, end](AppController& c) { return AwayForm::countedToday(c.store, project, end, c.now()); };
     auto onDiscard = [answer, project, away, counted, start] {
-        answer({}, AwayAnswer::discardBanner(project, away, counted, start));
+        answer({}, [&](AppController&) { return AwayAnswer::discardBanner(project, away, counted, start); });
     };
-    auto onKeep = [answer, writeSpans, project, category, uncounted, counted] {
-        answer(
-            [&](AppController& c) { return writeSpans(c, project, category, AwayAnswer::keepNote()); },
-            AwayAnswer::keepBanner(project, category, uncounted, counted));
+    auto onKeep = [answer, writeSpans, today, project, category, uncounted, covered, start, end] {
+        answer([&](AppController& c) { return writeSpans(c, project, category, AwayAnswer::keepNote()); },
+               [&](AppController& c) {
+                   return AwayAnswer::keepBanner(project, category, uncounted, today(c), covered, start, end);
+               });
     };
-    auto onAdmin = [answer, writeSpans, weakForm, project, uncounted, counted] {
+    auto onAdmin = [answer, writeSpans, today, weakForm, project, uncounted, covered, start, end] {
         const QString note = AwayAnswer::adminNote(weakForm ? weakForm->note() : QString());
         answer([&](AppController& c) { return writeSpans(c, project, Category::admin, note); },
-               AwayAnswer::adminBanner(project, uncounted, counted));
+               [&](AppController& c) {
+                   return AwayAnswer::adminBanner(project, uncounted, today(c), covered, start, end);
+               });
     };
 
     auto* view = new AwayPromptView(form, onDiscard, onKeep, onAdmin);

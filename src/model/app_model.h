@@ -204,6 +204,9 @@ public:
     // A note, when given, replaces the stored one.
     void calMoveManualPiece(const SegmentRow& piece, double start, double end,
                             const std::optional<QString>& note = std::nullopt);
+    // The stored hand-added entry of which `piece` is the part shown on one day; the piece
+    // itself as an entry when the store no longer holds it.
+    ManualEntry calManualEntry(const SegmentRow& piece) const;
     // The record of one project's page.
     StatsProjectData buildStatsProject(const QString& project, const ProjectInfos& infos,
                                        const ClientNames& clientName,
@@ -248,6 +251,7 @@ public:
     void removeManual(ManualEntry entry);
     // Points the Delete key at the hand-added entry under the pointer; none clears it.
     void hoverManual(const std::optional<ManualEntry>& entry);
+    // Asks about and removes the whole stored entry of which `row` may be a part cut to one day.
     void removeManualSegment(const SegmentRow& row);
     void removeExtra(const Extra& extra);
     void renameRevision(qint64 id, const QString& current);

@@ -3,12 +3,15 @@
 #include "model/app_model.h"
 
 #include "foundation/durations.h"
+#include "foundation/local_calendar.h"
 #include "foundation/login_item.h"
 #include "foundation/money.h"
 #include "foundation/settings.h"
 #include "foundation/theme.h"
 #include "store/store.h"
 
+#include <QDateTime>
+#include <QLocale>
 #include <QPointer>
 #include <QRegularExpression>
 
@@ -342,6 +345,18 @@ void AppModel::removeManual(ManualEntry entry) {
                           QStringLiteral(" entry?");
     QString message = fmtHM(entry.seconds()) + QStringLiteral(" on ") +
                       lastEditedText(entry.start, now());
+    // An entry across midnight names both ends with their days: all of it goes.
+    const double firstDay = LocalCalendar::startOfDay(entry.start);
+    if (LocalCalendar::startOfDay(std::max(entry.start, entry.end - 1)) != firstDay) {
+        const int year = LocalCalendar::dateOf(now()).year();
+        auto when = [year](double t) {
+            const QDateTime dt = LocalCalendar::toDateTime(t);
+            return QLocale().toString(dt, dt.date().year() == year ? QStringLiteral("d MMM HH:mm")
+                                                                   : QStringLiteral("d MMM yyyy HH:mm"));
+        };
+        message = fmtHM(entry.seconds()) + QStringLiteral(" from ") + when(entry.start) +
+                  QStringLiteral(" to ") + when(entry.end);
+    }
     if (!entry.note.isEmpty()) message += QStringLiteral(" \u2013 ") + entry.note;
     auto hooks = controller();
     if (!hooks || !hooks->confirm || !hooks->confirm(title, message, QStringLiteral("Remove")))
@@ -363,15 +378,8 @@ void AppModel::hoverManual(const std::optional<ManualEntry>& entry) {
 }
 
 void AppModel::removeManualSegment(const SegmentRow& row) {
-    ManualEntry entry;
-    entry.id = row.id;
-    entry.category = row.category;
-    entry.start = row.start;
-    entry.end = row.end;
-    entry.note = row.note;
-    entry.days = std::nullopt;
-    entry.byDay = false;
-    removeManual(entry);
+    // The row may be the part of the entry shown on one day: the question names all of it.
+    removeManual(calManualEntry(row));
 }
 
 void AppModel::removeExtra(const Extra& extra) {

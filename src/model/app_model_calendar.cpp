@@ -296,17 +296,25 @@ void AppModel::calMoveManualPiece(const SegmentRow& piece, double start, double 
     if (!store_ || !piece.manual || (start == piece.start && end == piece.end && (!note || *note == piece.note)))
         return;
     // The shown piece may be cut at midnight: write the stored row, never the cut copy.
-    double realStart = piece.start, realEnd = piece.end;
-    for (const ManualEntry& e : store_->manualEntries(piece.project)) {
-        if (e.id != piece.id) continue;
-        realStart = e.start;
-        realEnd = e.end;
-        break;
-    }
+    const ManualEntry stored = calManualEntry(piece);
+    const double realStart = stored.start, realEnd = stored.end;
     // Each shown bound that was cut keeps the stored bound, shifted by the same amount.
     const double newStart = piece.start > realStart ? realStart + (start - piece.start) : start;
     const double newEnd = piece.end < realEnd ? realEnd + (end - piece.end) : end;
     moveManual(piece.id, newStart, newEnd, note);
+}
+
+ManualEntry AppModel::calManualEntry(const SegmentRow& piece) const {
+    if (store_)
+        for (const ManualEntry& e : store_->manualEntries(piece.project))
+            if (e.id == piece.id) return e;
+    ManualEntry entry;
+    entry.id = piece.id;
+    entry.category = piece.category;
+    entry.start = piece.start;
+    entry.end = piece.end;
+    entry.note = piece.note;
+    return entry;
 }
 
 void AppModel::calGoToday() {

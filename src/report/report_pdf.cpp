@@ -219,44 +219,28 @@ bool showsSplitBox(const ReportData& d, const ReportOptions& o) {
 
 namespace {
 
-// Where each section goes. The cost section always fits on the first page; the split box and
-// the day log move to a further page when the space left on the current one is too small for
-// them, so nothing is drawn over the footer or another section, and nothing is left out.
+// Where the sections go on the one page. The cost section is always drawn; the split box is
+// left out when it would reach below the day log's lowest line, and the day log fits its rows
+// into the space left, or draws nothing.
 struct PagePlan {
-    int pages = 1;
-    int splitPage = 0;
+    bool split = false;
     double splitY = 0;
-    int logPage = 0;
-    double logFrom = 0;
     bool log = false;
+    double logFrom = 0;
 };
-
-constexpr double continuationTop = 40;
 
 PagePlan plan(const ReportData& d, const ReportOptions& o, double sectionsY) {
     PagePlan plan;
     double y = sectionsY + costSectionHeight(d, o);
-    int page = 0;
-    if (showsSplitBox(d, o)) {
-        const double h = splitBoxHeight(d, o);
-        if (y + 16 + h > dayLogEnd) {
-            ++page;
-            y = continuationTop - 16;
-        }
-        plan.splitPage = page;
+    if (showsSplitBox(d, o) && y + 16 + splitBoxHeight(d, o) <= dayLogEnd) {
+        plan.split = true;
         plan.splitY = y + 16;
-        y = plan.splitY + h;
+        y = plan.splitY + splitBoxHeight(d, o);
     }
     if (o.dayByDay && !d.days.empty()) {
-        plan.log = true;
-        if (!dayLogLayout(d, y + 16, dayLogEnd).drawn) {
-            ++page;
-            y = continuationTop - 16;
-        }
-        plan.logPage = page;
         plan.logFrom = y + 16;
+        plan.log = dayLogLayout(d, plan.logFrom, dayLogEnd).drawn;
     }
-    plan.pages = page + 1;
     return plan;
 }
 
@@ -269,12 +253,12 @@ void background(QPainter& p) {
         for (double x = 0; x < pageWidth; x += w) p.drawImage(QRectF(x, y, w, w), tile);
 }
 
-void footer(QPainter& p, int page, int pages) {
+void footer(QPainter& p) {
     p.fillRect(QRectF(40, 783.89, 515.28, 1), Colors::line());
     const TextStyle s = Draw::style(7.5, QFont::Normal, Colors::faint());
     Draw::text(p, QStringLiteral("Hours tracked automatically with Tarnvelle \u00B7 overview, not an invoice"),
                QPointF(40, 790.89), s);
-    Draw::textRight(p, QStringLiteral("Page %1 of %2").arg(page + 1).arg(pages), 555.28, 790.89, s);
+    Draw::textRight(p, QStringLiteral("Page 1 of 1"), 555.28, 790.89, s);
 }
 
 }  // namespace
@@ -344,27 +328,11 @@ std::optional<QByteArray> data(const ReportData& d, const ReportOptions& o, std:
                         Draw::style(7.5, QFont::Normal, Colors::faint()));
 
         const double sectionsY = std::max(boxTop + 58 + 22, summaryY + 26);
-        const PagePlan pages = plan(d, o, sectionsY);
+        const PagePlan layout = plan(d, o, sectionsY);
         costSection(p, d, o, sectionsY);
-        int page = 0;
-        auto turnTo = [&](int wanted) {
-            while (page < wanted) {
-                footer(p, page, pages.pages);
-                if (!writer.newPage()) return false;
-                ++page;
-                background(p);
-            }
-            return true;
-        };
-        if (showsSplitBox(d, o)) {
-            if (!turnTo(pages.splitPage)) return std::nullopt;
-            splitBox(p, d, o, pages.splitY);
-        }
-        if (pages.log) {
-            if (!turnTo(pages.logPage)) return std::nullopt;
-            dayLog(p, d, pages.logFrom, dayLogEnd);
-        }
-        footer(p, page, pages.pages);
+        if (layout.split) splitBox(p, d, o, layout.splitY);
+        if (layout.log) dayLog(p, d, layout.logFrom, dayLogEnd);
+        footer(p);
         if (!p.end()) return std::nullopt;
     }
     buffer.close();

@@ -40,15 +40,15 @@ struct LogRow {
     double total = 0;
 };
 
-// The whole overview as PDF bytes; none when no PDF could be made. now dates the top bar
-// (the current time when absent).
+// The whole overview as one A4 page of PDF bytes; none when no PDF could be made. now dates
+// the top bar (the current time when absent).
 std::optional<QByteArray> data(const ReportData& data, const ReportOptions& options,
                                std::optional<double> now = std::nullopt);
 
 // The heights the page is planned with, so that no section is drawn over another.
 double costSectionHeight(const ReportData& data, const ReportOptions& options);
 double splitBoxHeight(const ReportData& data, const ReportOptions& options);
-// Whether the split box is part of the export.
+// Whether the split box is part of the export (it is still left out where it does not fit).
 bool showsSplitBox(const ReportData& data, const ReportOptions& options);
 
 // The week rows of a list of days, oldest week first. Weeks start on Monday.

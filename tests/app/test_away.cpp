@@ -55,10 +55,10 @@ TEST_F(AwayPrompt, CountsTodaysPostProductionBeforeTheStart) {
 TEST_F(AwayPrompt, AnswerTexts) {
     const double away = 3900;
     const double counted = 7800;
-    const auto keep = AwayAnswer::keepBanner(P, Category::editing, away, counted);
+    const auto keep = AwayAnswer::keepBanner(P, Category::editing, away, away + counted);
     EXPECT_EQ(keep.title, QStringLiteral("1h 05m kept as Editing"));
     EXPECT_EQ(keep.body, QStringLiteral("Today on Promo is now 3h 15m."));
-    const auto admin = AwayAnswer::adminBanner(P, away, counted);
+    const auto admin = AwayAnswer::adminBanner(P, away, away + counted);
     EXPECT_EQ(admin.title, QStringLiteral("1h 05m added as Admin"));
     EXPECT_EQ(admin.body, QStringLiteral("Today on Promo is now 3h 15m."));
     const auto discard = AwayAnswer::discardBanner(P, away, 0, start);
@@ -151,6 +151,41 @@ TEST_F(AwayPrompt, KeepLeavesOutTimeCountedMeanwhile) {
     EXPECT_EQ(inPeriod, end - start);
     ASSERT_TRUE(model().banner());
     EXPECT_EQ(model().banner()->title, QStringLiteral("55m kept as Editing"));
+    // Today's figure counts the render too: 2h 10m + 10m + 55m.
+    EXPECT_EQ(model().banner()->body,
+              QStringLiteral("Today on Promo is now 3h 15m. The other 10m were already covered by "
+                             "Export tracked on Promo (12:20\u201312:30)."));
+}
+
+// A filming day added by hand covers the whole time away: Keep writes nothing, and the banner
+// says so by name instead of reporting time as kept; a partly covered span keeps the rest.
+TEST_F(AwayPrompt, KeepOverAHandAddedEntryTellsWhatWasWritten) {
+    const QString shoot = QStringLiteral("Kestrel Bay");
+    store().addManual(shoot, Category::filming, localAt(2026, 3, 10, 9), localAt(2026, 3, 10, 17), QString(), 0, true,
+                      std::nullopt);
+    c().showAwayPrompt(P, Category::color, localAt(2026, 3, 10, 12), localAt(2026, 3, 10, 12, 33));
+    ASSERT_TRUE(viewOf(c().awayPanel));
+    viewOf(c().awayPanel)->footer()->triggerPrimary();
+    EXPECT_TRUE(entries().empty());
+    ASSERT_TRUE(model().banner());
+    EXPECT_EQ(model().banner()->title, QStringLiteral("33m already counted"));
+    EXPECT_EQ(model().banner()->body,
+              QStringLiteral("12:00\u201312:33 is already covered by the hand-added Filming entry on Kestrel Bay "
+                             "(09:00\u201317:00), so nothing was added. Today on Promo stays at 2h 10m."));
+    EXPECT_FALSE(model().banner()->over);
+
+    // From 16:40 to 17:30 as Admin: only the 30 minutes after the shoot are written.
+    clock = localAt(2026, 3, 10, 17, 30);
+    c().showAwayPrompt(P, Category::color, localAt(2026, 3, 10, 16, 40), localAt(2026, 3, 10, 17, 30));
+    viewOf(c().awayPanel)->adminButton()->click();
+    const auto written = entries();
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].start, localAt(2026, 3, 10, 17));
+    EXPECT_EQ(written[0].end, localAt(2026, 3, 10, 17, 30));
+    EXPECT_EQ(model().banner()->title, QStringLiteral("30m added as Admin"));
+    EXPECT_EQ(model().banner()->body,
+              QStringLiteral("Today on Promo is now 2h 40m. The other 20m were already covered by the hand-added "
+                             "Filming entry on Kestrel Bay (09:00\u201317:00)."));
 }
 
 TEST_F(AwayPrompt, CountAsAdminStoresTheTidiedNote) {

@@ -295,7 +295,8 @@ TEST_F(ModelTest, RemoveManualAsksFirst) {
     r.manual = true;
     model->removeManualSegment(r);
     EXPECT_TRUE(store->manualEntries("P").empty());
-    EXPECT_EQ(fake.questions[1].message, fmtHM(5400) + " on " + lastEditedText(ten, clock));
+    // The question names the stored entry, its note included, whatever the row carried.
+    EXPECT_EQ(fake.questions[1].message, fmtHM(5400) + " on " + lastEditedText(ten, clock) + " \u2013 call");
     EXPECT_FALSE(ran);
 }
 

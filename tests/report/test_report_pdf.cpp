@@ -204,9 +204,11 @@ TEST_F(ReportExport, SwitchesHideRatesAndExtras) {
     EXPECT_GE(text.count(squash(money(d.cost.usedMoney()))), 2);
 }
 
-TEST_F(ReportExport, WhatDoesNotFitContinuesOnAnotherPage) {
+// The overview is one page whatever the project holds: what does not fit above the footer is
+// left out, the day log first, then the split box; the cost section is always there.
+TEST_F(ReportExport, WhatDoesNotFitIsLeftOutOfTheOnePage) {
     // A title over three lines, every kind of extra and a split box of eight tasks leave too
-    // little room for the day log: it goes to a second page instead of vanishing.
+    // little room for the day log.
     const QString p = "A very long project name for the spring campaign of the northern harbour festival, "
                       "with every cut the client asked for";
     fixture(p);
@@ -217,16 +219,51 @@ TEST_F(ReportExport, WhatDoesNotFitContinuesOnAnotherPage) {
     }
     int i = 0;
     for (Category c : Categories::allCases) store.insertSegment(p, c, at(2026, 5, 20 + i, 9), at(2026, 5, 20 + i, 10)), ++i;
-    const ReportData d = reportData(store, p, now);
-    const auto pdf = ReportPDF::data(d, ReportOptions{}, now);
+    ReportData d = reportData(store, p, now);
+    auto pdf = ReportPDF::data(d, ReportOptions{}, now);
     ASSERT_TRUE(pdf);
-    const QString text = exportText(*pdf, "overflow");
+    QString text = exportText(*pdf, "overflow");
     if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
-    EXPECT_TRUE(text.contains("Page1of2"));
-    EXPECT_TRUE(text.contains("Page2of2"));
-    const qsizetype pageBreak = text.indexOf("Page1of2");
-    EXPECT_GT(text.indexOf("DAYBYDAY"), pageBreak);
-    EXPECT_LT(text.indexOf("Totaltocharge"), pageBreak);
+    EXPECT_TRUE(poppler("pdfinfo", {artifacts() + "/overflow.pdf"}).contains(QRegularExpression("Pages:\\s+1\\b")));
+    EXPECT_TRUE(text.contains("Page1of1"));
+    EXPECT_FALSE(text.contains("DAYBYDAY"));
+    EXPECT_FALSE(text.contains("WEEKBYWEEK"));
+    EXPECT_TRUE(text.contains("WHERETHETIMEWENT"));
+    EXPECT_TRUE(text.contains("Totaltocharge"));
+
+    // Thirty revisions make a split box taller than the space left: it is left out, and the
+    // day log takes the space it leaves, week by week.
+    for (int r = 0; r < 30; ++r) {
+        store.addRevision(p, QString("Round %1").arg(r + 1), at(2026, 6, 1 + r % 10, 8 + r / 10));
+        store.insertSegment(p, Category::editing, at(2026, 6, 1 + r % 10, 8 + r / 10, 5),
+                            at(2026, 6, 1 + r % 10, 8 + r / 10, 20));
+    }
+    d = reportData(store, p, now);
+    ASSERT_GT(ReportPDF::splitBoxHeight(d, ReportOptions{}), 400);
+    pdf = ReportPDF::data(d, ReportOptions{}, now);
+    ASSERT_TRUE(pdf);
+    text = exportText(*pdf, "overflow-revisions");
+    EXPECT_TRUE(poppler("pdfinfo", {artifacts() + "/overflow-revisions.pdf"})
+                    .contains(QRegularExpression("Pages:\\s+1\\b")));
+    EXPECT_TRUE(text.contains("Page1of1"));
+    EXPECT_FALSE(text.contains("WHERETHETIMEWENT"));
+    EXPECT_FALSE(text.contains("REVISIONS"));
+    EXPECT_TRUE(text.contains("WEEKBYWEEK"));
+    EXPECT_TRUE(text.contains("Totaltocharge"));
+    EXPECT_TRUE(text.contains("overview,notaninvoice"));
+
+    // A short title and no extras leave room again: the box and a week-by-week log come back.
+    const QString q = "Short";
+    store.insertSegment(q, Category::editing, at(2026, 5, 4, 9), at(2026, 5, 4, 12));
+    for (int w = 0; w < 30; ++w)
+        store.insertSegment(q, Category::color, LocalCalendar::addDays(at(2026, 1, 5, 9), w), LocalCalendar::addDays(at(2026, 1, 5, 10), w));
+    d = reportData(store, q, now);
+    pdf = ReportPDF::data(d, ReportOptions{}, now);
+    ASSERT_TRUE(pdf);
+    text = exportText(*pdf, "fits");
+    EXPECT_TRUE(text.contains("WHERETHETIMEWENT"));
+    EXPECT_TRUE(text.contains("WEEKBYWEEK"));
+    EXPECT_TRUE(text.contains("Page1of1"));
 }
 
 }  // namespace

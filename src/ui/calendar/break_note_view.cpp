@@ -168,8 +168,12 @@ void BreakNoteView::save() {
     const QString text = note_.trimmed();
     if (st) {
         if (asAdmin_ && !project_.isEmpty()) {
-            st->addManual(project_, Category::admin, info_.start, info_.end,
-                          text.isEmpty() ? QStringLiteral("Call") : text, 0, false, std::nullopt);
+            // Short tracked bits the grid does not draw, and time of projects the filter hides,
+            // may lie inside the break: admin time fills only what nothing covers yet.
+            for (const auto& [from, to] : st->uncountedSpans(info_.start, info_.end))
+                if (to - from >= 1)
+                    st->addManual(project_, Category::admin, from, to, text.isEmpty() ? QStringLiteral("Call") : text,
+                                  0, false, std::nullopt);
             st->setBreakNote(info_.start, QString());
         } else {
             st->setBreakNote(info_.start, text);

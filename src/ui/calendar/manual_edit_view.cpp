@@ -20,7 +20,10 @@
 #include "ui/kit/sheet_scaffold.h"
 
 #include <QHBoxLayout>
+#include <QLocale>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -34,8 +37,9 @@ QTime wallTime(double t) {
 
 ManualEditView::ManualEditView(AppModel& model, const SegmentRow& segment, double day, std::function<void()> onDone,
                                QWidget* parent)
-    : QWidget(parent), model_(model), segment_(segment), day_(day), dayEnd_(LocalCalendar::nextDay(day)),
-      onDone_(std::move(onDone)), start_(wallTime(segment.start)), end_(wallTime(segment.end)), note_(segment.note) {
+    : QWidget(parent), model_(model), segment_(segment), entry_(model.calManualEntry(segment)), day_(day),
+      dayEnd_(LocalCalendar::nextDay(day)), onDone_(std::move(onDone)), start_(wallTime(segment.start)),
+      end_(wallTime(segment.end)), shownStart_(start_), shownEnd_(end_), note_(segment.note) {
     auto* header = new SheetHeader(QStringLiteral("Edit ") + rawValue(segment.category).toLower() +
                                        QStringLiteral(" \u00B7 added by hand"),
                                    segment.project, ProjectColors::color(segment.project));
@@ -90,16 +94,29 @@ double ManualEditView::onDay(QTime t) const {
     return day_ + t.hour() * 3600.0 + t.minute() * 60.0;  // a skipped wall time: the next one that exists
 }
 
-double ManualEditView::startInstant() const { return onDay(start_); }
+double ManualEditView::startInstant() const {
+    // A start cut at midnight that the user left alone keeps the stored start on the day before.
+    if (start_ == shownStart_ && segment_.start > entry_.start) return entry_.start;
+    return onDay(start_);
+}
 
 double ManualEditView::endInstant() const {
-    // The cut end of an entry that goes on past midnight reads 00:00: the day's end.
+    // An end cut at midnight that the user left alone keeps the stored end on the next day.
+    if (end_ == shownEnd_ && segment_.end < entry_.end) return entry_.end;
+    // The end of an entry that stops at midnight reads 00:00: the day's end.
     if (end_ == QTime(0, 0) && segment_.end >= dayEnd_) return dayEnd_;
     return onDay(end_);
 }
 
 QString ManualEditView::durationText() const {
-    return isValid() ? fmtHM(endInstant() - startInstant()) : QStringLiteral("The end must be after the start");
+    if (!isValid()) return QStringLiteral("The end must be after the start");
+    const double s = startInstant(), e = endInstant();
+    QString text = fmtHM(e - s);
+    // Where the entry reaches into another day, the line says so: that part is saved too.
+    auto when = [](double t) { return QLocale().toString(LocalCalendar::toDateTime(t), QStringLiteral("ddd HH:mm")); };
+    if (s < day_) text += QStringLiteral(" \u00B7 from ") + when(s);
+    if (e > dayEnd_) text += QStringLiteral(" \u00B7 until ") + when(e);
+    return text;
 }
 
 void ManualEditView::setTimes(QTime start, QTime end) {
@@ -122,10 +139,10 @@ void ManualEditView::save() {
     if (!isValid()) return;
     const double s = startInstant(), e = endInstant();
     const QString note = note_.trimmed();
-    const SegmentRow piece = segment_;
+    const qint64 id = segment_.id;
     AppModel& model = model_;
     if (onDone_) onDone_();
-    model.calMoveManualPiece(piece, s, e, note);
+    model.moveManual(id, s, e, note);
 }
 
 void ManualEditView::remove() {
@@ -137,9 +154,65 @@ void ManualEditView::remove() {
 
 // ---- MergedPiecesView ----
 
+namespace {
+// The rows of the pieces, one every 21 points, inside the list's scroll area.
+class PieceRows : public QWidget {
+public:
+    PieceRows(std::vector<SegmentRow> pieces, QWidget* parent) : QWidget(parent), pieces_(std::move(pieces)) {
+        setAutoFillBackground(false);
+    }
+    QSize sizeHint() const override { return {292, static_cast<int>(21 * pieces_.size())}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QFont mono = KitFont::font(11, QFont::Normal, KitFont::Design::monospaced);
+        const double w = width();
+        for (size_t i = 0; i < pieces_.size(); ++i) {
+            const QRect row = MergedPiecesView::rowRect(static_cast<int>(i), width());
+            if (!row.intersects(event->rect())) continue;
+            const SegmentRow& s = pieces_[i];
+            const double y = row.top();
+            p.setPen(Qt::NoPen);
+            p.setBrush(color(s.category));
+            p.drawEllipse(QRectF(0, y + 4.5, 7, 7));
+            p.setFont(KitFont::font(11));
+            p.setPen(Theme::muted());
+            const QString name =
+                rawValue(s.category) + (s.note.isEmpty() ? QString() : QStringLiteral(" \u00B7 ") + s.note);
+            p.drawText(QRectF(15, y, w - 15 - 150, 16), Qt::AlignLeft | Qt::AlignVCenter, name);
+            p.setFont(mono);
+            p.setPen(Theme::dim());
+            p.drawText(QRectF(w - 52 - 8 - 90, y, 90, 16), Qt::AlignRight | Qt::AlignVCenter, calRange(s.start, s.end));
+            p.setPen(Theme::text());
+            p.drawText(QRectF(w - 52, y, 52, 16), Qt::AlignRight | Qt::AlignVCenter, fmtHM(s.seconds()));
+        }
+    }
+
+private:
+    std::vector<SegmentRow> pieces_;
+};
+}  // namespace
+
 MergedPiecesView::MergedPiecesView(const MergedBlock& block, QWidget* parent) : QWidget(parent), block_(block) {
+    list_ = new QScrollArea(this);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto* rows = new PieceRows(block_.pieces, list_);
+    rows->setMinimumHeight(rows->sizeHint().height());
+    list_->setWidget(rows);
+    list_->setWidgetResizable(true);
+    list_->viewport()->setAutoFillBackground(false);
+    const double listHeight = std::min(21.0 * static_cast<double>(block_.pieces.size()), 260.0);
+    list_->setGeometry(14, static_cast<int>(listTop()), 320 - 28, static_cast<int>(listHeight));
     setFixedSize(sizeHint());
 }
+
+QRect MergedPiecesView::rowRect(int i, int width) { return {0, 21 * i, width, 16}; }
+
+double MergedPiecesView::listTop() const { return 14 + 16 + 18 + (pauseText().isEmpty() ? 0 : 16) + 10; }
 
 QString MergedPiecesView::headingText() const {
     QString t = fmtHM(block_.worked()) + QStringLiteral(" worked");
@@ -156,7 +229,7 @@ QString MergedPiecesView::pauseText() const {
 
 QSize MergedPiecesView::sizeHint() const {
     const double list = std::min(21.0 * static_cast<double>(block_.pieces.size()), 260.0);
-    return {320, static_cast<int>(14 + 14 + 2 + 18 + (pauseText().isEmpty() ? 0 : 16) + 10 + list + 14)};
+    return {320, static_cast<int>(listTop() + list + 14)};
 }
 
 void MergedPiecesView::paintEvent(QPaintEvent*) {
@@ -178,25 +251,6 @@ void MergedPiecesView::paintEvent(QPaintEvent*) {
         p.setFont(KitFont::font(11));
         p.setPen(Theme::dim());
         p.drawText(QRectF(x, y, w, 16), Qt::AlignLeft | Qt::AlignVCenter, pauseText());
-        y += 16;
-    }
-    y += 10;
-    const QFont mono = KitFont::font(11, QFont::Normal, KitFont::Design::monospaced);
-    for (const SegmentRow& s : block_.pieces) {
-        if (y + 16 > height()) break;
-        p.setPen(Qt::NoPen);
-        p.setBrush(color(s.category));
-        p.drawEllipse(QRectF(x, y + 4.5, 7, 7));
-        p.setFont(KitFont::font(11));
-        p.setPen(Theme::muted());
-        const QString name = rawValue(s.category) + (s.note.isEmpty() ? QString() : QStringLiteral(" \u00B7 ") + s.note);
-        p.drawText(QRectF(x + 15, y, w - 15 - 150, 16), Qt::AlignLeft | Qt::AlignVCenter, name);
-        p.setFont(mono);
-        p.setPen(Theme::dim());
-        p.drawText(QRectF(x + w - 52 - 8 - 90, y, 90, 16), Qt::AlignRight | Qt::AlignVCenter, calRange(s.start, s.end));
-        p.setPen(Theme::text());
-        p.drawText(QRectF(x + w - 52, y, 52, 16), Qt::AlignRight | Qt::AlignVCenter, fmtHM(s.seconds()));
-        y += 21;
     }
 }
 

@@ -32,7 +32,14 @@ void WeekGrid::setData(double start, std::vector<SegmentRow> segments, std::map<
     start_ = start;
     segments_ = std::move(segments);
     days_ = std::move(days);
-    range_ = WorkCalendar::hourRange(segments_);
+    // Each day's column shows the part of every segment that lies on that day, so a segment
+    // across midnight is drawn in both columns, as both headers count it.
+    std::vector<SegmentRow> all;
+    for (int i = 0; i < 7; ++i) {
+        pieces_[i] = WorkCalendar::dayPieces(segments_, dayKey(i));
+        all.insert(all.end(), pieces_[i].begin(), pieces_[i].end());
+    }
+    range_ = WorkCalendar::hourRange(all);
     updateGeometry();
     update();
 }
@@ -52,11 +59,7 @@ QString WeekGrid::headTotal(int i) const {
 }
 
 std::vector<SegmentRow> WeekGrid::columnSegments(int i) const {
-    std::vector<SegmentRow> out;
-    const double key = dayKey(i);
-    for (const SegmentRow& s : segments_)
-        if (LocalCalendar::startOfDay(s.start) == key) out.push_back(s);
-    return out;
+    return i >= 0 && i < 7 ? pieces_[i] : std::vector<SegmentRow>{};
 }
 
 double WeekGrid::headHeight() const {

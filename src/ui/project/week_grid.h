@@ -1,14 +1,16 @@
 #pragma once
 
 // The week view of a project's work calendar: seven day columns, Monday to Sunday, under
-// day headers with the time worked, and an hour axis. Every segment that starts in the
-// week is one block in its task's colour; clicking a worked day's column picks it.
+// day headers with the time worked, and an hour axis. Each day's part of every segment of
+// the week is one block in its task's colour in that day's column; clicking a worked day's
+// column picks it.
 
 #include "store/records.h"
 #include "ui/kit/binding.h"
 
 #include <QWidget>
 
+#include <array>
 #include <map>
 #include <utility>
 #include <vector>
@@ -27,7 +29,8 @@ class WeekGrid : public QWidget {
     // The header's two texts of day i.
     QString headDay(int i) const;
     QString headTotal(int i) const;
-    // The segments drawn in day i's column, and a block's rectangle in the grid.
+    // The parts of the segments drawn in day i's column, each cut to the day, and a block's
+    // rectangle in the grid.
     std::vector<SegmentRow> columnSegments(int i) const;
     QRectF blockRect(int i, const SegmentRow& segment) const;
     QString blockTip(const SegmentRow& segment) const;
@@ -47,6 +50,7 @@ class WeekGrid : public QWidget {
 
     double start_;
     std::vector<SegmentRow> segments_;
+    std::array<std::vector<SegmentRow>, 7> pieces_;  // per day, the segments cut to it
     std::map<double, double> days_;
     Binding<double> picked_;
     double rowHeight_;

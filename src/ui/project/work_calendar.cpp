@@ -50,12 +50,27 @@ std::pair<double, double> dayWindow(double day) {
     return {day, LocalCalendar::nextDay(day)};
 }
 
+std::vector<SegmentRow> dayPieces(const std::vector<SegmentRow>& rows, double day) {
+    const auto [from, to] = dayWindow(day);
+    std::vector<SegmentRow> out;
+    for (const SegmentRow& r : rows) {
+        if (!(r.start < to) || !(r.end > from)) continue;
+        SegmentRow cut = r;
+        cut.start = std::max(r.start, from);
+        cut.end = std::min(r.end, to);
+        out.push_back(std::move(cut));
+    }
+    return out;
+}
+
 std::pair<int, int> hourRange(const std::vector<SegmentRow>& rows) {
     int lo = 9;
     int hi = 18;
     for (const SegmentRow& r : rows) {
         lo = std::min(lo, LocalCalendar::toDateTime(r.start).time().hour());
-        hi = std::max(hi, std::min(LocalCalendar::toDateTime(r.end).time().hour() + 1, 23));
+        // A part that ends at the next midnight reads 00:00 there: it reaches the day's last hour.
+        const bool laterDay = LocalCalendar::startOfDay(r.end) > LocalCalendar::startOfDay(r.start);
+        hi = std::max(hi, laterDay ? 23 : std::min(LocalCalendar::toDateTime(r.end).time().hour() + 1, 23));
     }
     return {lo, hi};
 }

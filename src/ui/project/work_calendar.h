@@ -28,8 +28,10 @@ std::pair<double, double> weekWindow(double monday);
 double windowTotal(const std::vector<SegmentRow>& rows, double from, double to);
 // The day [day, next day) of a day start.
 std::pair<double, double> dayWindow(double day);
+// The rows' parts that lie on the day of a day start, each cut to [day, next day), in order.
+std::vector<SegmentRow> dayPieces(const std::vector<SegmentRow>& rows, double day);
 // The first and the last hour row of the week grid: 9…18, widened to the rows' hours,
-// never past 23.
+// never past 23; a row that ends on a later day than it starts reaches the last row.
 std::pair<int, int> hourRange(const std::vector<SegmentRow>& rows);
 // The shade of a worked day: 0 under a minute, then 0.25, 0.45, 0.7 and 1 at 1, 2 and 3 h.
 double dayShade(double seconds);

@@ -16,6 +16,8 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 const QString promo = QStringLiteral("Promo");
@@ -323,7 +325,7 @@ TEST_F(HourGridTest, EditorChangesTheOneStoredEntryAndListsPieces) {
     auto* edit = g.openPopover()->findChild<ManualEditView*>();
     ASSERT_TRUE(edit);
     EXPECT_TRUE(edit->isValid());
-    EXPECT_EQ(edit->durationText(), QStringLiteral("2h 00m"));
+    EXPECT_EQ(edit->durationText(), QStringLiteral("4h 00m \u00B7 until Tue 02:00"));
     // A new start and note; the part after midnight stays.
     edit->setTimes(QTime(21, 30), QTime(0, 0));
     edit->setNote(QStringLiteral("  Render watch, second pass "));
@@ -372,4 +374,190 @@ TEST_F(HourGridTest, DayViewOffersTheShortBitsItDoesNotDraw) {
     ASSERT_TRUE(g.openPopover());
     EXPECT_TRUE(g.openPopover()->findChild<HiddenBitsList*>());
     EXPECT_EQ(g.columns()[0].breaks.size(), 0u);  // one block shown: nothing between
+}
+
+namespace {
+// The part of a stored entry that the grid shows in the column of `day`.
+SegmentRow partOn(const HourGrid& g, qint64 id, double day) {
+    for (const HourGrid::Column& c : g.columns())
+        if (c.day == day)
+            for (const SegmentRow& s : c.segments)
+                if (s.id == id) return s;
+    ADD_FAILURE() << "no part on that day";
+    return {};
+}
+}  // namespace
+
+// A bound typed in the editor is stored as typed, on the day of the part it was opened from;
+// a cut bound left alone keeps the stored bound on the other day. Also across the night the
+// clocks go forward.
+TEST_F(HourGridTest, EditorStoresTypedBoundsOfAnEntryAcrossMidnight) {
+    struct Case {
+        double start, end;  // the stored entry
+        double day;         // the column the editor opens from
+        QTime typedStart, typedEnd;
+        QString shown;      // the duration line after typing
+        double wantStart, wantEnd;
+    };
+    const Case cases[] = {
+        // Monday's part, end set to 23:00: Mon 22:00 to 23:00, not Tue 01:00.
+        {at(2026, 3, 16, 22), at(2026, 3, 17, 2), at(2026, 3, 16), QTime(22, 0), QTime(23, 0), "1h 00m",
+         at(2026, 3, 16, 22), at(2026, 3, 16, 23)},
+        // Tuesday's part, start set to 01:00: Tue 01:00 to 02:00, not Mon 23:00.
+        {at(2026, 3, 16, 22), at(2026, 3, 17, 2), at(2026, 3, 17), QTime(1, 0), QTime(2, 0), "1h 00m",
+         at(2026, 3, 17, 1), at(2026, 3, 17, 2)},
+        // Tuesday's part saved as it opened: nothing of Monday is lost.
+        {at(2026, 3, 16, 22), at(2026, 3, 17, 2), at(2026, 3, 17), QTime(0, 0), QTime(2, 0),
+         "4h 00m \u00B7 from Mon 22:00", at(2026, 3, 16, 22), at(2026, 3, 17, 2)},
+        // Tuesday's part with a later end: the start stays on Monday.
+        {at(2026, 3, 16, 22), at(2026, 3, 17, 2), at(2026, 3, 17), QTime(0, 0), QTime(3, 0),
+         "5h 00m \u00B7 from Mon 22:00", at(2026, 3, 16, 22), at(2026, 3, 17, 3)},
+        // Saturday 22:00 to Sunday 04:00 over the change to summer time (the night has 5 hours).
+        {at(2026, 3, 28, 22), at(2026, 3, 29, 4), at(2026, 3, 29), QTime(1, 0), QTime(4, 0), "2h 00m",
+         at(2026, 3, 29, 1), at(2026, 3, 29, 4)},
+        {at(2026, 3, 28, 22), at(2026, 3, 29, 4), at(2026, 3, 28), QTime(22, 0), QTime(23, 0), "1h 00m",
+         at(2026, 3, 28, 22), at(2026, 3, 28, 23)},
+        {at(2026, 3, 28, 22), at(2026, 3, 29, 4), at(2026, 3, 28), QTime(21, 0), QTime(0, 0),
+         "6h 00m \u00B7 until Sun 04:00", at(2026, 3, 28, 21), at(2026, 3, 29, 4)},
+    };
+    for (const Case& c : cases) {
+        const qint64 id = manual(promo, Category::admin, c.start, c.end);
+        model->calSelect(c.day);
+        HourGrid& g = open(CalView::week);
+        ManualEditView edit(*model, partOn(g, id, c.day), c.day, {});
+        edit.setTimes(c.typedStart, c.typedEnd);
+        EXPECT_EQ(edit.durationText(), c.shown) << c.typedStart.toString().toStdString();
+        if (&c == &cases[2]) {  // Tuesday's part as it opened: the line names Monday's start
+            const QString dir = QStringLiteral(TARNVELLE_ARTIFACTS_DIR) + QStringLiteral("/calendar");
+            QDir().mkpath(dir);
+            edit.show();
+            QApplication::processEvents();
+            for (const bool dark : {true, false}) {
+                Theme::ScopedAppearance scope(dark);
+                EXPECT_TRUE(edit.grab().save(dir + (dark ? "/entry-editor-dark.png" : "/entry-editor-light.png")));
+            }
+        }
+        edit.footer()->triggerPrimary();
+        const ManualEntry e = entry();
+        EXPECT_EQ(e.start, c.wantStart) << c.typedStart.toString().toStdString();
+        EXPECT_EQ(e.end, c.wantEnd) << c.typedEnd.toString().toStdString();
+        EXPECT_EQ(e.seconds(), c.wantEnd - c.wantStart);
+        store->deleteManual(id);
+        grid.reset();
+    }
+}
+
+// Delete on one day's part of an entry across midnight names the whole entry and removes it.
+TEST_F(HourGridTest, DeleteFromOneDaysPartNamesTheWholeEntry) {
+    auto hooks = std::make_shared<AppControllerHooks>();
+    QStringList asked;
+    bool answer = false;
+    hooks->confirm = [&](const QString& title, const QString& message, const QString&) {
+        asked << title + QStringLiteral(" | ") + message;
+        return answer;
+    };
+    model->setController(hooks);
+    manual(promo, Category::admin, at(2026, 3, 16, 22), at(2026, 3, 17, 2));
+    model->calSelect(at(2026, 3, 16));
+    HourGrid& g = open(CalView::week);
+    const QString question = QStringLiteral("Remove this Admin entry? | 4h 00m from 16 Mar 22:00 to 17 Mar 02:00");
+    for (const double day : {at(2026, 3, 16), at(2026, 3, 17)}) {
+        send(&g, QEvent::MouseMove, middleOf(column(day)), Qt::NoButton, Qt::NoButton);
+        ASSERT_TRUE(model->hoverDelete);
+        model->hoverDelete();  // the Delete key
+        EXPECT_EQ(asked.back(), question);
+    }
+    EXPECT_EQ(store->manualEntries(promo).size(), 1u);  // answered Cancel
+    answer = true;
+    send(&g, QEvent::MouseMove, middleOf(column(at(2026, 3, 17))), Qt::NoButton, Qt::NoButton);
+    model->hoverDelete();
+    EXPECT_TRUE(store->manualEntries(promo).empty());
+
+    // An entry within one day keeps its short question.
+    manual(promo, Category::admin, at(2026, 3, 16, 9), at(2026, 3, 16, 10));
+    model->removeManualSegment(store->segments(at(2026, 3, 16), at(2026, 3, 17)).front());
+    EXPECT_EQ(asked.back(), QStringLiteral("Remove this Admin entry? | 1h 00m on 16 Mar"));
+}
+
+// The pieces list of a merged block shows 13 rows at a time and scrolls to the others.
+TEST_F(HourGridTest, PiecesListScrollsToEveryPiece) {
+    MergedBlock block{promo, false, at(2026, 3, 16, 9), at(2026, 3, 16, 9), {}};
+    for (int i = 0; i < 20; ++i) {
+        SegmentRow piece{i + 1, promo, i % 2 ? Category::color : Category::editing, at(2026, 3, 16, 9, 3 * i),
+                         at(2026, 3, 16, 9, 3 * i + 2), false, {}, {}};
+        block.pieces.push_back(piece);
+        block.end = piece.end;
+    }
+    MergedPiecesView list(block);
+    list.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(list.list());
+    EXPECT_EQ(list.list()->height(), 260);
+    QScrollBar* bar = list.list()->verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 0);
+    // The last row is below the visible part until the list is scrolled to its end.
+    QWidget* rows = list.list()->widget();
+    const QRect last = MergedPiecesView::rowRect(19, rows->width());
+    const QRect visible(QPoint(0, bar->value()), list.list()->viewport()->size());
+    EXPECT_FALSE(visible.contains(last));
+    bar->setValue(bar->maximum());
+    const QRect scrolled(QPoint(0, bar->value()), list.list()->viewport()->size());
+    EXPECT_TRUE(scrolled.contains(last));
+
+    const QString dir = QStringLiteral(TARNVELLE_ARTIFACTS_DIR) + QStringLiteral("/calendar");
+    QDir().mkpath(dir);
+    for (const bool dark : {true, false}) {
+        Theme::ScopedAppearance scope(dark);
+        list.update();
+        EXPECT_TRUE(list.grab().save(dir + (dark ? "/pieces-list-dark.png" : "/pieces-list-light.png")));
+    }
+
+    // Twelve pieces fit: 252 high, nothing to scroll.
+    block.pieces.resize(12);
+    MergedPiecesView twelve(block);
+    twelve.show();
+    QApplication::processEvents();
+    EXPECT_EQ(twelve.list()->height(), 252);
+    EXPECT_EQ(twelve.list()->verticalScrollBar()->maximum(), 0);
+}
+
+// "Save as admin" over a break fills only the untracked parts: a short tracked bit the grid
+// does not draw, and another project's time the filter hides, keep their seconds alone.
+TEST_F(HourGridTest, SaveAsAdminOverABreakCountsNoSecondTwice) {
+    seg(promo, Category::editing, at(2026, 3, 17, 9), at(2026, 3, 17, 11));
+    seg(promo, Category::audio, at(2026, 3, 17, 12), at(2026, 3, 17, 12, 1));
+    seg(QStringLiteral("Docu"), Category::color, at(2026, 3, 17, 13), at(2026, 3, 17, 13, 20));
+    seg(promo, Category::editing, at(2026, 3, 17, 14), at(2026, 3, 17, 15));
+    model->setCalFilter(CalFilter::forProject(promo));
+    model->calSelect(at(2026, 3, 17));
+    HourGrid& g = open(CalView::day);
+    ASSERT_EQ(g.columns()[0].blocks.hidden.size(), 1u);
+    ASSERT_EQ(g.columns()[0].breaks.size(), 1u);
+    const BreakInfo b = g.columns()[0].breaks[0];
+    EXPECT_EQ(b.start, at(2026, 3, 17, 11));
+    EXPECT_EQ(b.end, at(2026, 3, 17, 14));
+    g.openBreak(0, 0);
+    auto* view = g.openPopover()->findChild<BreakNoteView*>();
+    ASSERT_TRUE(view);
+    view->pick(QStringLiteral("\U0001F4DE Call"));
+    view->setProject(promo);
+    view->footer()->triggerPrimary();
+    QApplication::processEvents();
+
+    shoot(QStringLiteral("break-as-admin"));
+    double admin = 0;
+    for (const ManualEntry& e : store->manualEntries(promo)) {
+        EXPECT_EQ(e.category, Category::admin);
+        admin += e.seconds();
+    }
+    EXPECT_EQ(store->manualEntries(promo).size(), 3u);
+    EXPECT_EQ(admin, 3 * 3600 - 60 - 20 * 60);
+    // Every second of the break is counted once.
+    double counted = 0;
+    for (const SegmentRow& s : store->segments(b.start, b.end)) counted += std::min(s.end, b.end) - std::max(s.start, b.start);
+    EXPECT_EQ(counted, b.end - b.start);
+    // What the filter hides still shows as a gap between the admin entries.
+    ASSERT_EQ(g.columns()[0].breaks.size(), 1u);
+    EXPECT_EQ(g.columns()[0].breaks[0].start, at(2026, 3, 17, 13));
+    EXPECT_EQ(g.columns()[0].breaks[0].end, at(2026, 3, 17, 13, 20));
 }

@@ -22,6 +22,8 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 
 namespace {
 
@@ -266,7 +268,7 @@ TEST_F(ProjectPageTest, HeadCardStates) {
     EXPECT_TRUE(titles.contains(QStringLiteral("Add")));
 }
 
-TEST_F(ProjectPageTest, WorkCalendarWeekTotalsCountAMondayMidnightSegmentOnce) {
+TEST_F(ProjectPageTest, WorkCalendarWeekDrawsEachDaysPartOfAMondayMidnightSegment) {
     buildHarbour();
     open(harbour);
     ProjectPage page(model.get());
@@ -278,13 +280,30 @@ TEST_F(ProjectPageTest, WorkCalendarWeekTotalsCountAMondayMidnightSegmentOnce) {
     EXPECT_EQ(cal->weekTotalText(), QStringLiteral("30m"));
     WeekGrid* grid = cal->weekGrid();
     ASSERT_NE(grid, nullptr);
-    EXPECT_TRUE(grid->columnSegments(0).empty());  // it starts on the Sunday before
-    EXPECT_EQ(grid->hourRange(), std::make_pair(9, 18));
+    // Monday's column draws the half hour after midnight that its header counts, from the top
+    // of a grid that now starts at 00:00.
+    ASSERT_EQ(grid->columnSegments(0).size(), 1u);
+    EXPECT_DOUBLE_EQ(grid->columnSegments(0)[0].start, at(2026, 3, 16));
+    EXPECT_DOUBLE_EQ(grid->columnSegments(0)[0].end, at(2026, 3, 16, 0, 30));
+    EXPECT_EQ(grid->hourRange(), std::make_pair(0, 18));
     EXPECT_EQ(grid->headTotal(0), QStringLiteral("30m"));
+    grid->resize(grid->sizeHint());
+    const QRectF monday = grid->blockRect(0, grid->columnSegments(0)[0]);
+    EXPECT_DOUBLE_EQ(monday.height(), 11);  // half a 22-point hour row
+    EXPECT_LE(monday.bottom(), grid->sizeHint().height());
     cal->stepBack();
+    // Sunday's column draws its own half hour up to midnight, and the rows reach 23:00.
+    WeekGrid* before = cal->weekGrid();
     EXPECT_EQ(cal->weekTotalText(), QStringLiteral("3h 40m"));
-    EXPECT_EQ(cal->weekGrid()->columnSegments(6).size(), 1u);
-    EXPECT_EQ(cal->weekGrid()->headTotal(6), QStringLiteral("30m"));
+    ASSERT_EQ(before->columnSegments(6).size(), 1u);
+    EXPECT_DOUBLE_EQ(before->columnSegments(6)[0].start, at(2026, 3, 15, 23, 30));
+    EXPECT_DOUBLE_EQ(before->columnSegments(6)[0].end, at(2026, 3, 16));
+    EXPECT_EQ(before->hourRange().second, 23);
+    EXPECT_EQ(before->headTotal(6), QStringLiteral("30m"));
+    before->resize(before->sizeHint());
+    const QRectF sunday = before->blockRect(6, before->columnSegments(6)[0]);
+    EXPECT_DOUBLE_EQ(sunday.height(), 11);
+    EXPECT_LE(sunday.bottom(), before->sizeHint().height() + 0.001);
 
     // More time in the shown week: the same grid takes the new figures.
     WeekGrid* shown = cal->weekGrid();
@@ -294,6 +313,46 @@ TEST_F(ProjectPageTest, WorkCalendarWeekTotalsCountAMondayMidnightSegmentOnce) {
     EXPECT_EQ(cal->weekGrid(), shown);
     EXPECT_EQ(cal->weekTotalText(), QStringLiteral("4h 40m"));
     EXPECT_EQ(shown->headTotal(2), QStringLiteral("1h"));
+}
+
+// A segment across the night of the change to summer time: Saturday's column draws its hour
+// up to midnight, Sunday's the 2 h 30 min of elapsed time from midnight to 03:30.
+TEST_F(ProjectPageTest, WeekGridSplitsASegmentAcrossTheSpringForwardNight) {
+    const QString p = QStringLiteral("Night Render");
+    seg(p, Category::export_, at(2026, 3, 28, 23), 3.5 * 3600);  // Sat 23:00 to Sun 03:30
+    clock = at(2026, 3, 29, 12);
+    open(p);
+    ProjectPage page(model.get());
+    WorkCalendarCard* cal = page.workCalendar();
+    cal->setWeek(true);
+    WeekGrid* grid = cal->weekGrid();
+    ASSERT_DOUBLE_EQ(grid->dayKey(5), at(2026, 3, 28));
+    ASSERT_EQ(grid->columnSegments(5).size(), 1u);
+    ASSERT_EQ(grid->columnSegments(6).size(), 1u);
+    EXPECT_DOUBLE_EQ(grid->columnSegments(5)[0].seconds(), 3600);
+    EXPECT_DOUBLE_EQ(grid->columnSegments(6)[0].start, at(2026, 3, 29));
+    EXPECT_DOUBLE_EQ(grid->columnSegments(6)[0].end, at(2026, 3, 29, 3, 30));
+    EXPECT_DOUBLE_EQ(grid->columnSegments(6)[0].seconds(), 2.5 * 3600);
+    EXPECT_EQ(grid->hourRange(), std::make_pair(0, 23));
+    EXPECT_EQ(grid->headTotal(5), QStringLiteral("1h"));
+    grid->resize(grid->sizeHint());
+    const QRectF sunday = grid->blockRect(6, grid->columnSegments(6)[0]);
+    const QRectF saturday = grid->blockRect(5, grid->columnSegments(5)[0]);
+    EXPECT_DOUBLE_EQ(saturday.top() - sunday.top(), 23 * 22);  // Sunday's part starts at the top
+    EXPECT_DOUBLE_EQ(saturday.height(), 22);
+    EXPECT_DOUBLE_EQ(sunday.height(), 2.5 * 22);
+    grid->resize(700, grid->sizeHint().height());
+    for (bool dark : {true, false}) {
+        Theme::ScopedAppearance appearance(dark);
+        QImage image(grid->size() + QSize(24, 24), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Theme::panel());
+        {
+            QPainter painter(&image);
+            grid->render(&painter, QPoint(12, 12), QRegion(), QWidget::DrawChildren);
+        }
+        EXPECT_TRUE(image.save(artifacts() + (dark ? QStringLiteral("/week-grid-spring-night-dark.png")
+                                                   : QStringLiteral("/week-grid-spring-night-light.png"))));
+    }
 }
 
 // The day of the change to summer time has 23 hours: the picked day's line ends at the
@@ -399,6 +458,11 @@ TEST_F(ProjectPageTest, Screenshots) {
         page.workCalendar()->stepBack();
         QApplication::processEvents();
         EXPECT_TRUE(page.workCalendar()->grab().save(artifacts() + QStringLiteral("/work-week-") + name +
+                                                     QStringLiteral(".png")));
+        // The week after: Monday's half hour after midnight at the top.
+        page.workCalendar()->stepForward();
+        QApplication::processEvents();
+        EXPECT_TRUE(page.workCalendar()->grab().save(artifacts() + QStringLiteral("/work-week-after-") + name +
                                                      QStringLiteral(".png")));
         page.workCalendar()->setWeek(false);
     }
