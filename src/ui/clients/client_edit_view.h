@@ -35,6 +35,7 @@ public:
     SheetField* nameField() const { return name_; }
     SheetField* rateField() const { return rate_; }
     SheetField* dayHoursField() const { return dayHours_; }
+    SheetField* feeField() const { return fee_; }
     SheetField* amountField() const { return amount_; }
     SheetField* usedField() const { return used_; }
     KitLabel* exampleLabel() const { return example_; }

@@ -198,8 +198,17 @@ bool ManualTimeForm::endsNextDay() const {
     return !LocalCalendar::isSameDay(startDate() + double(seconds().value_or(0)) - 1, date_);
 }
 
+QString ManualTimeForm::dateProblem() const {
+    // Every total counts from 1 January 1970: time before it would be stored and never counted.
+    const bool early = isMultiDay() ? std::any_of(days_.begin(), days_.end(), [this](const Day& d) { return dayStart(d) < 0; })
+                                    : startDate() < 0;
+    if (!early) return QString();
+    return QStringLiteral("Time before 1970 can't be counted. Pick a later date.");
+}
+
 bool ManualTimeForm::canSave() const {
     if (project_.isEmpty()) return false;
+    if (!dateProblem().isEmpty()) return false;
     if (category_ == Category::filming) {
         if (days_.empty()) return false;
         return std::none_of(days_.begin(), days_.end(), [this](const Day& d) { return dayBad(d); });
@@ -311,10 +320,14 @@ QString ManualTimeForm::addTitle() const {
            (category_ == Category::admin ? QStringLiteral(" admin") : QStringLiteral(" pre-production"));
 }
 
-void ManualTimeForm::addNewProject(const QString& typed) {
-    const QString name = typed.trimmed();
-    if (name.isEmpty()) return;
+Names::Problem ManualTimeForm::addNewProject(const QString& typed) {
+    const QString name = Names::tidy(typed);
+    if (name.isEmpty()) return Names::Problem::none;
     if (!allProjects_.contains(name)) {
+        Names::InUse inUse;
+        inUse.addTaken(allProjects_);
+        inUse.addIgnored(ignored);
+        if (const Names::Problem problem = inUse.problem(name); problem != Names::Problem::none) return problem;
         newProjects[name] = clientFilter_ > 0 ? std::optional<qint64>(clientFilter_) : std::nullopt;
         QStringList names = allProjects_;
         names << name;
@@ -324,6 +337,7 @@ void ManualTimeForm::addNewProject(const QString& typed) {
         setAllProjects(names);
     }
     setProject(name);
+    return Names::Problem::none;
 }
 
 bool ManualTimeForm::changesPhase() const {

@@ -49,6 +49,15 @@ class SheetsTest : public PromptsControllerTest {
         QCoreApplication::processEvents();
     }
 
+    // Replaces a field's text as pasted.
+    static void paste(SheetField* field, const QString& text) {
+        QLineEdit* e = field->lineEdit();
+        e->setFocus();
+        e->selectAll();
+        e->insert(text);
+        QCoreApplication::processEvents();
+    }
+
     static void key(QWidget* w, Qt::Key k) {
         QTest::keyClick(w, k);
         QCoreApplication::processEvents();
