@@ -311,7 +311,8 @@ QString ManualTimeForm::notePlaceholder() const {
 QString ManualTimeForm::addTitle() const {
     if (category_ == Category::filming) {
         if (days_.empty()) return QStringLiteral("Add");
-        if (days_.size() == 1) return QStringLiteral("Add ") + dayText(days_.front());
+        if (days_.size() == 1)
+            return dayStart(days_.front()) < 0 ? QStringLiteral("Add") : QStringLiteral("Add ") + dayText(days_.front());
         return QStringLiteral("Add ") + QString::number(days_.size()) + QStringLiteral(" days");
     }
     const std::optional<qint64> s = seconds();
@@ -506,10 +507,11 @@ double ManualTimeForm::daySeconds(const Day& d) const {
     return std::max(dayEnd(d) - dayStart(d), 60.0);
 }
 bool ManualTimeForm::dayBad(const Day& d) const {
-    return dayEnd(d) <= dayStart(d);
+    return dayEnd(d) <= dayStart(d) || dayStart(d) < 0;
 }
 
 QString ManualTimeForm::dayText(const Day& d) const {
+    if (dayStart(d) < 0) return QStringLiteral("before 1970");
     if (dayBad(d)) return QStringLiteral("ends before it starts");
     QString s = fmtHM(daySeconds(d));
     if (byDay_) s += QStringLiteral(" \u00B7 ") + fmtBilledDays(shootRules().daysForSeconds(daySeconds(d)));

@@ -333,7 +333,13 @@ TEST_F(AddTime, DatesBeforeTheTotalsCountAreRefusedWithAReason) {
         EXPECT_EQ(s->explanationText()->text() == QStringLiteral("Time before 1970 can't be counted. Pick a later date."),
                   !k.saves)
             << k.label;
-        if (!k.saves) shoot(s, QStringLiteral("addtime-before-1970"));
+        if (!k.saves && k.category == Category::filming) {
+            EXPECT_EQ(s->form()->dayText(s->form()->days().front()), QStringLiteral("before 1970")) << k.label;
+            EXPECT_EQ(s->footer()->primaryButton()->title(), QStringLiteral("Add")) << k.label;
+            shoot(s, QStringLiteral("addtime-filming-before-1970"));
+        } else if (!k.saves) {
+            shoot(s, QStringLiteral("addtime-before-1970"));
+        }
         const std::size_t before = store().manualEntries(QStringLiteral("Spot")).size();
         key(s, Qt::Key_Return);
         EXPECT_EQ(panelOpen(), !k.saves) << k.label;
