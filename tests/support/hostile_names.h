@@ -3,6 +3,8 @@
 // Names a hostile or clumsy user types, with what each becomes once tidied (empty: the name
 // can't be saved). Shared by the name helper's tests and those of every sheet with a name.
 
+#include <QCoreApplication>
+#include <QLineEdit>
 #include <QString>
 
 #include <vector>
@@ -62,6 +64,14 @@ inline std::vector<Twin> twins() {
         {"German sharp s", QStringLiteral("Strasse"), QStringLiteral("STRA\u00DFE")},
         {"zero-width space inside", QStringLiteral("Acme"), QStringLiteral("Ac\u200Bme")},
     };
+}
+
+// Replaces a line edit's text as a paste does: an edit by the user, so the field's binding runs.
+inline void paste(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    edit->selectAll();
+    edit->insert(text);
+    QCoreApplication::processEvents();
 }
 
 }  // namespace HostileNames

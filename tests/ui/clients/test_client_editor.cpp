@@ -67,13 +67,7 @@ protected:
         QCoreApplication::processEvents();
     }
     // Replaces a field's text as pasted.
-    static void paste(SheetField* field, const QString& text) {
-        QLineEdit* e = field->lineEdit();
-        e->setFocus();
-        e->selectAll();
-        e->insert(text);
-        QCoreApplication::processEvents();
-    }
+    static void paste(SheetField* field, const QString& text) { HostileNames::paste(field->lineEdit(), text); }
     static void save(ClientEditView* v) {
         QWidget* b = v->footer()->primaryButton();
         QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());

@@ -4,6 +4,7 @@
 // the sheets' clock pinned to the controller's, and helpers that reach the open sheet,
 // type into it and save screenshots.
 
+#include "hostile_names.h"
 #include "test_away_fixture.h"
 
 #include "foundation/theme.h"
@@ -50,13 +51,7 @@ class SheetsTest : public PromptsControllerTest {
     }
 
     // Replaces a field's text as pasted.
-    static void paste(SheetField* field, const QString& text) {
-        QLineEdit* e = field->lineEdit();
-        e->setFocus();
-        e->selectAll();
-        e->insert(text);
-        QCoreApplication::processEvents();
-    }
+    static void paste(SheetField* field, const QString& text) { HostileNames::paste(field->lineEdit(), text); }
 
     static void key(QWidget* w, Qt::Key k) {
         QTest::keyClick(w, k);
