@@ -466,6 +466,10 @@ public:
 
     // The client editor's linked projects: (name, all-time seconds), most first.
     std::vector<std::pair<QString, double>> clientProjects(qint64 clientID);
+    // A client other than `except` whose name is the same as `name` up to case and Unicode form.
+    std::optional<Client> sameNamedClient(const QString& name, std::optional<qint64> except);
+    // Says that a client of that name exists already.
+    void alertClientNameTaken(const QString& existing);
     // The client editor's values.
     struct ClientValues {
         QString name;

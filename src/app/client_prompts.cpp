@@ -1,9 +1,8 @@
 // The client editor: its linked projects, its save and deleting a client.
 
 #include "app/app_controller.h"
-#include "app/text_input.h"
 #include "foundation/client_logos.h"
-#include "foundation/text_helpers.h"
+#include "foundation/names.h"
 #include "model/app_model.h"
 #include "ui/clients/client_edit_view.h"
 #include "ui/clients/retainer_form.h"
@@ -28,6 +27,22 @@ AppController::ClientValues clientValues(RetainerForm& f) {
 }
 
 }  // namespace
+
+std::optional<Client> AppController::sameNamedClient(const QString& name, std::optional<qint64> except) {
+    const QString key = Names::key(name);
+    for (const Client& c : writeStore().clients())
+        if ((!except || c.id != *except) && Names::key(c.name) == key) return c;
+    return std::nullopt;
+}
+
+void AppController::alertClientNameTaken(const QString& existing) {
+    AlertSpec spec;
+    spec.style = AlertSpec::Style::warning;
+    spec.title = QStringLiteral("A client named \u201C") + existing + QStringLiteral("\u201D exists already");
+    spec.message = QStringLiteral("Pick another name, or edit that client instead.");
+    spec.buttons = {QStringLiteral("OK")};
+    alert(spec);
+}
 
 std::vector<std::pair<QString, double>> AppController::clientProjects(qint64 clientID) {
     std::vector<std::pair<QString, double>> out;
@@ -84,18 +99,13 @@ void AppController::showClientEditor(std::optional<qint64> clientID) {
 }
 
 bool AppController::saveClient(std::optional<qint64> clientID, const ClientValues& v) {
-    const QString name = TextInput::trimBlanks(v.name);
+    const QString name = Names::tidy(v.name);
+    if (name.isEmpty()) return false;
     // Client names are unique in the store: a new client, or a rename, under the name of
-    // another client would otherwise overwrite that client or silently keep the old name.
-    const QString stored = cleanInput(name, 200, false);
-    for (const Client& c : writeStore().clients()) {
-        if (c.name != stored || (clientID && c.id == *clientID)) continue;
-        AlertSpec spec;
-        spec.style = AlertSpec::Style::warning;
-        spec.title = QStringLiteral("A client named \u201C") + stored + QStringLiteral("\u201D exists already");
-        spec.message = QStringLiteral("Pick another name, or edit that client instead.");
-        spec.buttons = {QStringLiteral("OK")};
-        alert(spec);
+    // another client would otherwise overwrite that client or silently keep the old name. A
+    // name that differs only in case or Unicode form would give two clients that look alike.
+    if (const std::optional<Client> other = sameNamedClient(name, clientID)) {
+        alertClientNameTaken(other->name);
         return false;
     }
     std::optional<qint64> id = clientID;

@@ -2,7 +2,7 @@
 // export panel: what each save writes, in order.
 
 #include "app/app_controller.h"
-#include "app/text_input.h"
+#include "foundation/names.h"
 #include "foundation/numbers.h"
 #include "foundation/project_colors.h"
 #include "foundation/settings.h"
@@ -71,7 +71,7 @@ void AppController::showBudgetPrompt(const QString& project, bool isNew, bool cr
         [self]() -> std::optional<Client> { return self ? self->promptNewClient() : std::nullopt; },
         creating, taken, &writeStore(), panel);
     if (creating)
-        for (const QString& name : writeStore().ignoredProjects()) form->ignored.insert(name.toLower());
+        form->inUse.addIgnored(writeStore().ignoredProjects());
     form->confirm = [self](const QString& title, const QString& message, const QString& ok) {
         return self && self->confirm(title, message, ok);
     };
@@ -172,15 +172,23 @@ std::optional<Client> AppController::promptNewClient() {
     const std::optional<QString> name = promptText(QStringLiteral("New client"),
                                                    QStringLiteral("Client name:"), QString(),
                                                    QStringLiteral("Next"));
-    if (!name || TextInput::trimBlanks(*name).isEmpty()) return std::nullopt;
+    if (!name) return std::nullopt;
+    const QString tidy = Names::tidy(*name);
+    if (tidy.isEmpty()) return std::nullopt;
+    // The exact name of a client gives that client (as the store does); a name that only looks
+    // the same (another case or Unicode form) is refused as the client editor refuses it.
+    if (const std::optional<Client> other = sameNamedClient(tidy, std::nullopt); other && other->name != tidy) {
+        alertClientNameTaken(other->name);
+        return std::nullopt;
+    }
     const double defaultRate = Settings::shared().defaultRate();
     const std::optional<QString> rateText = promptText(
-        QStringLiteral("Default hourly rate for ") + *name,
+        QStringLiteral("Default hourly rate for ") + tidy,
         QStringLiteral("Filled in for this client's new projects. Leave empty for none."),
         defaultRate > 0 ? fieldText(defaultRate) : QString(), QStringLiteral("Add Client"));
     if (!rateText) return std::nullopt;  // cancelled at the rate: nothing is created
     const double rate = parseNumber(*rateText).value_or(0);
-    const std::optional<qint64> id = writeStore().addClient(*name, rate);
+    const std::optional<qint64> id = writeStore().addClient(tidy, rate);
     if (!id) return std::nullopt;
     model().refresh();
     for (const Client& client : writeStore().clients())

@@ -3,6 +3,7 @@
 
 #include "app/app_controller.h"
 #include "foundation/local_calendar.h"
+#include "foundation/names.h"
 #include "foundation/settings.h"
 #include "model/app_model.h"
 #include "ui/sheets/add_time_sheet.h"
@@ -75,6 +76,7 @@ void AppController::openManualTime(const QString& project, Category category,
     if (fill.date) form->setDate(*fill.date);
     form->setClients(writeStore().clients());
     form->setAllProjects(fill.allProjects);
+    form->ignored = writeStore().ignoredProjects();
     if (fill.project) form->setProject(*fill.project);
     if (fill.duration) form->setDuration(*fill.duration);
 
@@ -90,7 +92,14 @@ void AppController::openManualTime(const QString& project, Category category,
         if (!self) return;
         const std::optional<QString> name = self->askNewProjectName();
         if (!name || !weakForm) return;
-        weakForm->addNewProject(*name);
+        if (const Names::Problem problem = weakForm->addNewProject(*name); problem != Names::Problem::none) {
+            AlertSpec spec;
+            spec.style = AlertSpec::Style::warning;
+            spec.title = QStringLiteral("Couldn't add \u201C") + Names::tidy(*name) + QStringLiteral("\u201D");
+            spec.message = Names::problemText(problem);
+            spec.buttons = {QStringLiteral("OK")};
+            self->alert(spec);
+        }
         if (weakPanel) {
             weakPanel->raise();
             weakPanel->activateWindow();

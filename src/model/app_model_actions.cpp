@@ -6,6 +6,7 @@
 #include "foundation/local_calendar.h"
 #include "foundation/login_item.h"
 #include "foundation/money.h"
+#include "foundation/names.h"
 #include "foundation/settings.h"
 #include "foundation/theme.h"
 #include "store/store.h"
@@ -401,11 +402,8 @@ void AppModel::renameRevision(qint64 id, const QString& current) {
     const auto answer = hooks->promptText(QStringLiteral("Rename revision"), QString(), current,
                                           QStringLiteral("Rename"));
     if (!answer) return;
-    qsizetype a = 0, b = answer->size();
-    while (a < b && ((*answer)[a] == u' ' || (*answer)[a] == u'\t')) ++a;
-    while (b > a && ((*answer)[b - 1] == u' ' || (*answer)[b - 1] == u'\t')) --b;
     if (!store_) return;
-    store_->renameRevision(id, answer->mid(a, b - a));
+    store_->renameRevision(id, Names::tidy(*answer));
     refresh();
 }
 

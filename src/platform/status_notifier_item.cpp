@@ -1,5 +1,7 @@
 #include "platform/status_notifier_item.h"
 
+#include "foundation/names.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -374,13 +376,7 @@ QString StatusNotifierItem::toolTipMarkup(const QString& body) {
 }
 
 QString StatusNotifierItem::displayText(const QString& text, bool keepLineFeeds) {
-    QString out = text;
-    for (QChar& c : out) {
-        const char16_t u = c.unicode();
-        if (keepLineFeeds && u == u'\n') continue;
-        if (u < 0x20 || (u >= 0x7F && u < 0xA0)) c = QChar(0xFFFD);
-    }
-    return out;
+    return Names::shown(text, keepLineFeeds);
 }
 
 QString StatusNotifierItem::escapedLabel(const QString& text) {

@@ -2,13 +2,9 @@
 
 #include <algorithm>
 
-#include "foundation/text_helpers.h"
+#include "foundation/names.h"
 #include "store/sql_statement.h"
 #include "store/store.h"
-
-namespace {
-constexpr int kClientNameMax = 200;
-}
 
 std::vector<Client> Store::clients() {
     std::lock_guard lock(mutex_);
@@ -41,7 +37,7 @@ std::vector<Client> Store::clients() {
 }
 
 std::optional<qint64> Store::addClient(const QString& name, double rate) {
-    const QString tidy = cleanInput(name, kClientNameMax, false);
+    const QString tidy = Names::tidy(name);
     if (tidy.isEmpty()) return std::nullopt;
     std::lock_guard lock(mutex_);
     sqlExec(db_, "INSERT OR IGNORE INTO clients(name, rate) VALUES (?,?)", {tidy, rate});
@@ -64,7 +60,7 @@ void Store::setRetainer(qint64 clientID, const std::optional<Retainer>& retainer
 }
 
 void Store::updateClient(qint64 clientID, const QString& name, double rate, const std::optional<ShootRules>& shoot) {
-    const QString tidy = cleanInput(name, kClientNameMax, false);
+    const QString tidy = Names::tidy(name);
     if (tidy.isEmpty()) return;
     std::lock_guard lock(mutex_);
     sqlExec(db_, "UPDATE clients SET name=?, rate=? WHERE id=?", {tidy, rate, clientID});

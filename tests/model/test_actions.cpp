@@ -5,6 +5,7 @@
 #include "foundation/durations.h"
 #include "foundation/login_item.h"
 #include "foundation/money.h"
+#include "hostile_names.h"
 
 TEST_F(ModelTest, BannerIsTakenDownOnlyByItsOwnCheck) {
     model->showBanner("First", "Body", false);
@@ -341,6 +342,11 @@ TEST_F(ModelTest, RenameAndDeleteRevisions) {
     fake.promptAnswer = QStringLiteral("   ");
     model->renameRevision(revs[0].id, "Grade");
     EXPECT_EQ(store->revisions("P")[0].name, "");
+    for (const HostileNames::Case& k : HostileNames::cases()) {
+        fake.promptAnswer = k.typed;
+        model->renameRevision(revs[1].id, "Second");
+        EXPECT_EQ(store->revisions("P")[1].name, k.tidied) << k.label;
+    }
 
     fake.confirmAnswer = false;
     model->deleteRevision(revs[0].id, "R1");

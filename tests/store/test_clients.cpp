@@ -3,6 +3,8 @@
 #include "store/store.h"
 #include "store_fixture.h"
 
+#include "hostile_names.h"
+
 using namespace StoreFixture;
 
 namespace {
@@ -59,6 +61,21 @@ TEST_F(Clients, HostileNamesAreStoredAsTyped) {
         EXPECT_EQ(find(*id)->name, name);
     }
     EXPECT_EQ(store->clients().size(), 3u);
+}
+
+TEST_F(Clients, TypedNamesAreTidiedByTheNameHelperOnAddAndRename) {
+    const qint64 renamed = *store->addClient(QStringLiteral("Renamed"), 1);
+    for (const HostileNames::Case& k : HostileNames::cases()) {
+        const auto id = store->addClient(k.typed, 5);
+        EXPECT_EQ(id.has_value(), !k.tidied.isEmpty()) << k.label;
+        if (id) {
+            EXPECT_EQ(find(*id)->name, k.tidied) << k.label;
+            store->deleteClient(*id);
+        }
+        store->updateClient(renamed, k.typed, 2, std::nullopt);
+        EXPECT_EQ(find(renamed)->name, k.tidied.isEmpty() ? QStringLiteral("Renamed") : k.tidied) << k.label;
+        store->updateClient(renamed, QStringLiteral("Renamed"), 1, std::nullopt);
+    }
 }
 
 TEST_F(Clients, RetainerIsReadOnlyWhileSwitchedOn) {

@@ -3,6 +3,8 @@
 #include "store/store.h"
 #include "store_fixture.h"
 
+#include "hostile_names.h"
+
 using namespace StoreFixture;
 
 namespace {
@@ -249,4 +251,16 @@ TEST_F(Projects, MainStoreAppliesBillingFactorsFromAllTimeTotals) {
 
     main.setRoundMode("P", 0);
     EXPECT_EQ(main.projectInfo("P")->billPost, 1.0);
+}
+
+TEST_F(Projects, NamesFromResolveAreStoredAsTheyCome) {
+    // The tracker registers Resolve's names untouched: the tidying is for names typed in the app.
+    QStringList expected;
+    for (const HostileNames::Case& k : HostileNames::cases()) {
+        if (k.typed.trimmed().isEmpty() || expected.contains(k.typed)) continue;
+        store->registerProject(k.typed);
+        expected << k.typed;
+    }
+    const QStringList names = store->projectNames();
+    for (const QString& name : expected) EXPECT_TRUE(names.contains(name)) << name.size();
 }

@@ -4,6 +4,7 @@
 #include "foundation/durations.h"
 #include "foundation/logo_store.h"
 #include "foundation/money.h"
+#include "foundation/names.h"
 #include "foundation/project_colors.h"
 #include "foundation/shoot_rules.h"
 #include "foundation/theme.h"
@@ -43,7 +44,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QString name = form_->name().trimmed().isEmpty() ? QStringLiteral("?") : form_->name();
+        const QString name = Names::tidy(form_->name()).isEmpty() ? QStringLiteral("?") : form_->name();
         ClientLogos::drawBadge(p, QRectF(rect()), name, std::nullopt, form_->logo(), 12);
     }
 
@@ -315,7 +316,10 @@ void ClientEditView::sync() {
     endField_->update();
     used_->sync();
     used_->setUnit(f->daysPerYear() ? QStringLiteral("days") : QStringLiteral("hours this month"));
-    summary_->setText(f->summary());
+    // A retainer that can't be saved says why where its summary stands.
+    const QString problem = f->retainerProblem();
+    summary_->setText(problem.isEmpty() ? f->summary() : problem);
+    summary_->setColor(problem.isEmpty() ? Theme::positive : Theme::negative);
     footer_->setPrimaryEnabled(f->canSave());
 
     // The framing sheet stands in for the editor while the form frames a logo.

@@ -1,5 +1,6 @@
 #include "ui/clients/logo_framing.h"
 
+#include "foundation/names.h"
 #include "foundation/theme.h"
 #include "ui/clients/retainer_form.h"
 #include "ui/clients/symbol_label.h"
@@ -261,7 +262,7 @@ void LogoDropSpot::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-    const QString name = form_->name().trimmed().isEmpty() ? QStringLiteral("?") : form_->name();
+    const QString name = Names::tidy(form_->name()).isEmpty() ? QStringLiteral("?") : form_->name();
     ClientLogos::drawBadge(p, r, name, std::nullopt, form_->logo(), 10);
     QPen pen(targeted_ ? Theme::pause() : Theme::border(), targeted_ ? 2 : 1);
     if (!form_->logo()) pen.setDashPattern({3.0 / pen.widthF(), 2.0 / pen.widthF()});

@@ -3,6 +3,7 @@
 #include "foundation/durations.h"
 #include "foundation/local_calendar.h"
 #include "foundation/money.h"
+#include "foundation/names.h"
 #include "foundation/numbers.h"
 #include "foundation/settings.h"
 #include "foundation/wall_clock.h"
@@ -15,14 +16,6 @@
 namespace {
 
 double parsedOrZero(const QString& text) { return amountOrZero(text); }
-
-// The text without spaces and tabs at either end.
-QString trimBlanks(const QString& text) {
-    qsizetype from = 0, to = text.size();
-    while (from < to && (text[from] == u' ' || text[from] == u'\t')) ++from;
-    while (to > from && (text[to - 1] == u' ' || text[to - 1] == u'\t')) --to;
-    return text.mid(from, to - from);
-}
 
 bool hasDigit(const QString& text) {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
@@ -96,7 +89,15 @@ QString RetainerForm::longDaysExample() const {
            QStringLiteral("-hour day = ") + fmtBilledDays(rules.days(h + 3));
 }
 
-bool RetainerForm::canSave() const { return !trimBlanks(name_).isEmpty() && problem().isEmpty(); }
+bool RetainerForm::canSave() const {
+    return !Names::tidy(name_).isEmpty() && problem().isEmpty() && retainerProblem().isEmpty();
+}
+
+QString RetainerForm::retainerProblem() const {
+    if (on_ && LocalCalendar::startOfDay(end_) < LocalCalendar::startOfDay(start_))
+        return QStringLiteral("The retainer ends before it starts. Pick an end on or after its first day.");
+    return QString();
+}
 
 std::optional<Retainer> RetainerForm::retainer() const {
     if (!on_) return std::nullopt;

@@ -64,7 +64,10 @@ public:
     // empty when every one reads.
     QString problem() const;
     QString longDaysExample() const;
+    // A name with something visible in it, and no retainer problem.
     bool canSave() const;
+    // Why the retainer can't be saved (its end lies before its start); empty when it can.
+    QString retainerProblem() const;
     std::optional<Retainer> retainer() const;
     QString summary() const;
     QString clientName() const { return name(); }

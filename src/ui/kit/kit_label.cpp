@@ -1,5 +1,6 @@
 #include "ui/kit/kit_label.h"
 
+#include "foundation/names.h"
 #include "foundation/theme.h"
 #include "ui/kit/kit_fonts.h"
 
@@ -79,8 +80,9 @@ void KitLabel::setTabular(bool tabular) {
 }
 
 double KitLabel::naturalWidth(const QFont& f) const {
-    if (tabular_) return KitFont::tabularWidth(f, text_);
-    return QFontMetricsF(f).horizontalAdvance(text_);
+    const QString drawn = Names::shown(text_);
+    if (tabular_) return KitFont::tabularWidth(f, drawn);
+    return QFontMetricsF(f).horizontalAdvance(drawn);
 }
 
 double KitLabel::naturalWidth() const {
@@ -118,7 +120,9 @@ const KitLabel::Shown& KitLabel::shown() const {
         f.setPointSizeF(font_.pointSizeF() * s.scale);
     }
     const double w = s.scale < 1.0 ? naturalWidth(f) : natural;
-    s.text = w <= width() + 0.5 || elide_ == Qt::ElideNone ? text_ : QFontMetricsF(f).elidedText(text_, elide_, width());
+    // One line: a control character in the text (a name from outside) is drawn as U+FFFD.
+    const QString drawn = Names::shown(text_);
+    s.text = w <= width() + 0.5 || elide_ == Qt::ElideNone ? drawn : QFontMetricsF(f).elidedText(drawn, elide_, width());
     s.font = f;
     s.laidOut.setTextFormat(Qt::PlainText);
     s.laidOut.setPerformanceHint(QStaticText::AggressiveCaching);

@@ -378,7 +378,10 @@ void AddTimeSheet::sync() {
         durationText_->setText(s ? fmtHM(double(*s)) : QString());
         durationText_->setColor(Theme::muted);
     }
-    SheetParts::setText(explanation_, f->explanation());
+    // A date the totals can't count says so where the task's explanation stands.
+    const QString dateProblem = f->dateProblem();
+    SheetParts::setText(explanation_, dateProblem.isEmpty() ? f->explanation() : dateProblem);
+    explanation_->setColor(dateProblem.isEmpty() ? Theme::dim : Theme::negative);
     syncDays();
     syncBilling();
     note_->sync();

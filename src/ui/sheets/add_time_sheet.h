@@ -52,6 +52,7 @@ class AddTimeSheet : public QWidget {
     QWidget* filmingDays() const { return filming_; }
     SheetField* durationField() const { return duration_; }
     AppDateField* dateField() const { return date_; }
+    WrapText* explanationText() const { return explanation_; }
     SheetTimeField* startField() const { return start_; }
     SheetTimeField* endField() const { return end_; }
     KitLabel* durationText() const { return durationText_; }

@@ -39,7 +39,7 @@ BudgetForm::BudgetForm(const QString& project, bool isNew, const std::optional<P
     const PhaseQuote& q = stored.phases;
     Settings& settings = Settings::shared();
     dayHours_ = stored.dayHours >= 1 ? text(stored.dayHours) : QString();
-    for (const QString& n : takenNames) taken_.insert(n.toLower());
+    inUse.addTaken(takenNames);
     rate_ = positiveText(stored.rate > 0 ? stored.rate : defaultRate);
     postOn_ = q.postOn;
     preOn_ = q.preOn;
@@ -140,14 +140,15 @@ void BudgetForm::setClientID(qint64 id) {
 }
 
 QString BudgetForm::trimmedName() const {
-    return name().trimmed();
+    return Names::tidy(name());
 }
 
 QString BudgetForm::nameProblem() const {
-    const QString lower = trimmedName().toLower();
-    if (lower.isEmpty()) return QString();
-    if (taken_.count(lower)) return QStringLiteral("taken");
-    if (ignored.count(lower)) return QStringLiteral("ignored");
+    switch (inUse.problem(trimmedName())) {
+        case Names::Problem::taken: return QStringLiteral("taken");
+        case Names::Problem::ignored: return QStringLiteral("ignored");
+        case Names::Problem::none: break;
+    }
     return QString();
 }
 

@@ -5,6 +5,7 @@
 // are kept as the text typed and parsed when they are needed. The form writes the store only
 // for the shoot dates of a project that already exists; the shell stores the rest on save.
 
+#include "foundation/names.h"
 #include "store/records.h"
 #include "ui/sheets/form_property.h"
 
@@ -54,8 +55,9 @@ class BudgetForm : public QObject {
     std::function<void()> onChanged;
     // Asked before a stored shoot date is removed; none = removed without asking.
     Confirm confirm;
-    // Names of projects removed from tracking (lower-cased): a new project can't take them.
-    std::set<QString> ignored;
+    // The names a new project can't take: the taken names passed in, and those of projects
+    // removed from tracking (the shell adds them).
+    Names::InUse inUse;
 
     FORM_OBSERVED(QString, dayHours, setDayHours, QString())
     FORM_OBSERVED(bool, billSeparately, setBillSeparately, false)
@@ -135,6 +137,5 @@ class BudgetForm : public QObject {
     double pickDay_ = 0;
     qint64 clientID_ = 0;
     std::optional<QUuid> seeded_;
-    std::set<QString> taken_;
     std::function<std::optional<Client>()> addClient_;
 };

@@ -198,8 +198,17 @@ bool ManualTimeForm::endsNextDay() const {
     return !LocalCalendar::isSameDay(startDate() + double(seconds().value_or(0)) - 1, date_);
 }
 
+QString ManualTimeForm::dateProblem() const {
+    // Every total counts from 1 January 1970: time before it would be stored and never counted.
+    const bool early = isMultiDay() ? std::any_of(days_.begin(), days_.end(), [this](const Day& d) { return dayStart(d) < 0; })
+                                    : startDate() < 0;
+    if (!early) return QString();
+    return QStringLiteral("Time before 1970 can't be counted. Pick a later date.");
+}
+
 bool ManualTimeForm::canSave() const {
     if (project_.isEmpty()) return false;
+    if (!dateProblem().isEmpty()) return false;
     if (category_ == Category::filming) {
         if (days_.empty()) return false;
         return std::none_of(days_.begin(), days_.end(), [this](const Day& d) { return dayBad(d); });
@@ -302,7 +311,8 @@ QString ManualTimeForm::notePlaceholder() const {
 QString ManualTimeForm::addTitle() const {
     if (category_ == Category::filming) {
         if (days_.empty()) return QStringLiteral("Add");
-        if (days_.size() == 1) return QStringLiteral("Add ") + dayText(days_.front());
+        if (days_.size() == 1)
+            return dayStart(days_.front()) < 0 ? QStringLiteral("Add") : QStringLiteral("Add ") + dayText(days_.front());
         return QStringLiteral("Add ") + QString::number(days_.size()) + QStringLiteral(" days");
     }
     const std::optional<qint64> s = seconds();
@@ -311,10 +321,14 @@ QString ManualTimeForm::addTitle() const {
            (category_ == Category::admin ? QStringLiteral(" admin") : QStringLiteral(" pre-production"));
 }
 
-void ManualTimeForm::addNewProject(const QString& typed) {
-    const QString name = typed.trimmed();
-    if (name.isEmpty()) return;
+Names::Problem ManualTimeForm::addNewProject(const QString& typed) {
+    const QString name = Names::tidy(typed);
+    if (name.isEmpty()) return Names::Problem::none;
     if (!allProjects_.contains(name)) {
+        Names::InUse inUse;
+        inUse.addTaken(allProjects_);
+        inUse.addIgnored(ignored);
+        if (const Names::Problem problem = inUse.problem(name); problem != Names::Problem::none) return problem;
         newProjects[name] = clientFilter_ > 0 ? std::optional<qint64>(clientFilter_) : std::nullopt;
         QStringList names = allProjects_;
         names << name;
@@ -324,6 +338,7 @@ void ManualTimeForm::addNewProject(const QString& typed) {
         setAllProjects(names);
     }
     setProject(name);
+    return Names::Problem::none;
 }
 
 bool ManualTimeForm::changesPhase() const {
@@ -492,10 +507,11 @@ double ManualTimeForm::daySeconds(const Day& d) const {
     return std::max(dayEnd(d) - dayStart(d), 60.0);
 }
 bool ManualTimeForm::dayBad(const Day& d) const {
-    return dayEnd(d) <= dayStart(d);
+    return dayEnd(d) <= dayStart(d) || dayStart(d) < 0;
 }
 
 QString ManualTimeForm::dayText(const Day& d) const {
+    if (dayStart(d) < 0) return QStringLiteral("before 1970");
     if (dayBad(d)) return QStringLiteral("ends before it starts");
     QString s = fmtHM(daySeconds(d));
     if (byDay_) s += QStringLiteral(" \u00B7 ") + fmtBilledDays(shootRules().daysForSeconds(daySeconds(d)));

@@ -5,6 +5,7 @@
 // a typed duration); filming is a list of days, each with its own hours. The form writes
 // nothing; the shell saves what it offers.
 
+#include "foundation/names.h"
 #include "store/records.h"
 #include "ui/sheets/form_property.h"
 
@@ -47,6 +48,8 @@ class ManualTimeForm : public QObject {
     const Info info;
     bool startTouched = false;
     std::map<QString, std::optional<qint64>> newProjects;
+    // Projects removed from tracking: a typed new project can't take their names.
+    QStringList ignored;
 
     // Observed fields with a reaction.
     const QString& project() const { return project_; }
@@ -92,6 +95,8 @@ class ManualTimeForm : public QObject {
     // Picking an end rewrites the duration; 00:00 is the midnight that ends the day.
     void setEndTime(double t);
     bool endsNextDay() const;
+    // Why the chosen date can't be saved (it lies before the totals' first day); empty when it can.
+    QString dateProblem() const;
     bool canSave() const;
     double rateValue() const;
     QString rateSuffix() const;
@@ -103,7 +108,10 @@ class ManualTimeForm : public QObject {
     QString explanation() const;
     QString notePlaceholder() const;
     QString addTitle() const;
-    void addNewProject(const QString& name);
+    // Tidies a typed name and selects it, adding it as a new project when no project has it.
+    // A name that differs from another project's only in case or Unicode form, or that of a
+    // project removed from tracking, is refused: nothing changes and the problem is returned.
+    Names::Problem addNewProject(const QString& name);
     // Whether saving would change the project's phase: the phase was off when the project
     // was chosen, or its rate or unit was changed in this sheet.
     bool changesPhase() const;

@@ -351,14 +351,9 @@ void ProjectDetailsSheet::sync() {
 
     if (nameCard_) {
         nameField_->sync();
-        const QString problem = f->nameProblem();
-        if (problem == QStringLiteral("taken")) {
-            SheetParts::setText(nameHint_, QStringLiteral("You already have a project called that. Open it "
-                                                          "instead, or pick another name."));
-            nameHint_->setColor(Theme::negative);
-        } else if (problem == QStringLiteral("ignored")) {
-            SheetParts::setText(nameHint_, QStringLiteral("A project called that was removed from tracking. "
-                                                          "Pick another name."));
+        const Names::Problem problem = f->inUse.problem(f->trimmedName());
+        if (problem != Names::Problem::none) {
+            SheetParts::setText(nameHint_, Names::problemText(problem));
             nameHint_->setColor(Theme::negative);
         } else {
             SheetParts::setText(nameHint_, QStringLiteral("To keep editing in this project later, give the "

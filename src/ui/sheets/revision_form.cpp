@@ -1,6 +1,7 @@
 #include "ui/sheets/revision_form.h"
 
 #include "foundation/local_calendar.h"
+#include "foundation/names.h"
 #include "store/store.h"
 #include "ui/kit/app_date_field.h"
 
@@ -168,13 +169,8 @@ bool RevisionForm::save() {
             if (r.id == *revisionID) return std::abs(r.started - at) < 0.5;
         return false;
     }
-    QString trimmed = name_;
-    while (!trimmed.isEmpty() &&
-           (trimmed.front() == QLatin1Char(' ') || trimmed.front() == QLatin1Char('\t')))
-        trimmed.remove(0, 1);
-    while (!trimmed.isEmpty() && (trimmed.back() == QLatin1Char(' ') || trimmed.back() == QLatin1Char('\t')))
-        trimmed.chop(1);
+    // An empty name is stored empty: the revision is then called by its number.
     const std::size_t before = store.revisions(project).size();
-    store.addRevision(project, trimmed, at);
+    store.addRevision(project, Names::tidy(name_), at);
     return store.revisions(project).size() > before;
 }

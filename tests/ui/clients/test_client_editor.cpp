@@ -5,6 +5,7 @@
 
 #include "foundation/client_logos.h"
 #include "foundation/durations.h"
+#include "foundation/names.h"
 #include "foundation/theme.h"
 #include "ui/clients/client_edit_view.h"
 #include "ui/clients/logo_framing.h"
@@ -18,6 +19,8 @@
 #include "ui/sheets/add_time_sheet.h"
 #include "ui/sheets/manual_time_form.h"
 #include "ui/sheets/sheet_parts.h"
+
+#include "hostile_names.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,6 +69,8 @@ protected:
         QTest::keyClicks(e, text);
         QCoreApplication::processEvents();
     }
+    // Replaces a field's text as pasted.
+    static void paste(SheetField* field, const QString& text) { HostileNames::paste(field->lineEdit(), text); }
     static void save(ClientEditView* v) {
         QWidget* b = v->footer()->primaryButton();
         QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
@@ -386,4 +391,137 @@ TEST_F(ClientEditor, LabelsPinchFramingButtonsAndFileDrops) {
     m->setF(LogoFrame{3, 0.1, -0.2});
     press(QStringLiteral("Fit"));
     EXPECT_EQ(m->f(), LogoFrame::standard());
+}
+
+TEST_F(ClientEditor, HostileNamesAreTidiedOrLeaveSaveDisabled) {
+    const auto studio = store().addClient(QStringLiteral("Studio"), 40);
+    for (const HostileNames::Case& k : HostileNames::cases()) {
+        c().showClientEditor(std::nullopt);
+        ClientEditView* v = editor();
+        ASSERT_TRUE(v) << k.label;
+        paste(v->nameField(), k.typed);
+        EXPECT_EQ(v->form()->name(), k.typed) << k.label;
+        EXPECT_EQ(v->footer()->primaryEnabled(), !k.tidied.isEmpty()) << k.label;
+        save(v);
+        if (k.tidied.isEmpty()) {
+            EXPECT_EQ(editor(), v) << k.label;  // nothing typed is lost
+            EXPECT_EQ(store().clients().size(), 1u) << k.label;
+            c().closePanel(c().adminPanel);
+            continue;
+        }
+        EXPECT_FALSE(editor()) << k.label;
+        const auto added = client(k.tidied);
+        ASSERT_TRUE(added) << k.label;
+        EXPECT_EQ(store().clients().size(), 2u) << k.label;
+        store().deleteClient(added->id);
+    }
+    EXPECT_TRUE(alerts.empty());
+
+    // Renaming to a name of nothing visible can't be saved, so the rate typed beside it is
+    // not dropped silently either: it waits for a real name.
+    c().showClientEditor(*studio);
+    ClientEditView* v = editor();
+    paste(v->nameField(), QStringLiteral("\u200B"));
+    type(v->rateField(), QStringLiteral("55"));
+    EXPECT_FALSE(v->footer()->primaryEnabled());
+    save(v);
+    EXPECT_EQ(editor(), v);
+    EXPECT_DOUBLE_EQ(client(QStringLiteral("Studio"))->rate, 40);
+    paste(v->nameField(), QStringLiteral("\u00A0Studio\u00A0"));
+    save(v);
+    EXPECT_FALSE(editor());
+    EXPECT_DOUBLE_EQ(client(QStringLiteral("Studio"))->rate, 55);
+}
+
+TEST_F(ClientEditor, NamesThatOnlyLookAlikeAreTaken) {
+    for (const HostileNames::Twin& t : HostileNames::twins()) {
+        const std::size_t alertsBefore = alerts.size();
+        const auto existing = store().addClient(t.existing, 90);
+        const auto other = store().addClient(QStringLiteral("Other"), 30);
+        ASSERT_TRUE(existing && other) << t.label;
+
+        // A new client: the taken reason, the editor stays open, no second client.
+        c().showClientEditor(std::nullopt);
+        ClientEditView* v = editor();
+        paste(v->nameField(), t.typed);
+        save(v);
+        ASSERT_EQ(alerts.size(), alertsBefore + 1) << t.label;
+        EXPECT_EQ(alerts.back().title, QStringLiteral("A client named \u201C") + t.existing +
+                                           QStringLiteral("\u201D exists already"))
+            << t.label;
+        EXPECT_EQ(editor(), v) << t.label;
+        EXPECT_EQ(store().clients().size(), 2u) << t.label;
+
+        // Renaming another client to it: refused the same way.
+        c().showClientEditor(*other);
+        v = editor();
+        paste(v->nameField(), t.typed);
+        save(v);
+        EXPECT_EQ(alerts.size(), alertsBefore + 2) << t.label;
+        EXPECT_EQ(editor(), v) << t.label;
+        EXPECT_TRUE(client(QStringLiteral("Other"))) << t.label;
+
+        // The new-client question of the project details sheet refuses it before asking the rate.
+        answer(0, t.typed);
+        EXPECT_FALSE(c().promptNewClient()) << t.label;
+        EXPECT_EQ(alerts.size(), alertsBefore + 4) << t.label;  // the question, then the reason
+        EXPECT_EQ(store().clients().size(), 2u) << t.label;
+
+        // A client may change its own name's case.
+        c().showClientEditor(*existing);
+        v = editor();
+        paste(v->nameField(), t.typed);
+        save(v);
+        EXPECT_FALSE(editor()) << t.label;
+        EXPECT_EQ(client(Names::tidy(t.typed))->id, *existing) << t.label;
+        store().deleteClient(*existing);
+        store().deleteClient(*other);
+    }
+}
+
+TEST_F(ClientEditor, ARetainerEndingBeforeItStartsIsRefusedWithAReason) {
+    const double start = localAt(2026, 3, 1, 0);
+    const struct {
+        const char* label;
+        double end;
+        bool saves;
+    } cases[] = {
+        {"a week before the start", localAt(2026, 2, 22, 0), false},
+        {"the day before the start", localAt(2026, 2, 28, 0), false},
+        {"the start's own day", start, true},
+        {"a month on", localAt(2026, 3, 31, 0), true},
+    };
+    for (const auto& k : cases) {
+        c().showClientEditor(std::nullopt);
+        ClientEditView* v = editor();
+        paste(v->nameField(), QStringLiteral("Acme"));
+        v->form()->setOn(true);
+        type(v->feeField(), QStringLiteral("500"));
+        v->form()->setStart(start);
+        v->form()->setEnd(k.end);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(v->footer()->primaryEnabled(), k.saves) << k.label;
+        if (!k.saves) {
+            EXPECT_EQ(v->summaryLabel()->text(),
+                      QStringLiteral("The retainer ends before it starts. Pick an end on or after its first day."))
+                << k.label;
+            shoot(v, QStringLiteral("editor-retainer-ends-early"));
+        }
+        save(v);
+        const auto acme = client(QStringLiteral("Acme"));
+        if (!k.saves) {
+            EXPECT_EQ(editor(), v) << k.label;
+            EXPECT_FALSE(acme) << k.label;
+            // Switching the retainer off leaves nothing to refuse.
+            v->form()->setOn(false);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(v->footer()->primaryEnabled()) << k.label;
+            c().closePanel(c().adminPanel);
+            continue;
+        }
+        ASSERT_TRUE(acme && acme->retainer) << k.label;
+        EXPECT_DOUBLE_EQ(acme->retainer->start, start) << k.label;
+        EXPECT_DOUBLE_EQ(acme->retainer->end, k.end) << k.label;
+        store().deleteClient(acme->id);
+    }
 }

@@ -113,3 +113,15 @@ TEST_F(KitTest, ALabelDrawsItsTextWhereThePlainTextDrawingWould) {
         EXPECT_EQ(differ, 0) << c.text.toStdString() << " worst " << worst;
     }
 }
+
+TEST_F(KitTest, ALabelDrawsControlCharactersOfANameFromOutsideAsReplacements) {
+    // Resolve's project names are stored as they come; a NUL or a line break in one is drawn as
+    // a visible mark on its one line, and the label still holds the name itself.
+    const QString name = QString::fromUtf16(u"Spot\0Cut\nTwo\x1b", 13);
+    KitLabel label(name, KitFont::font(13), Theme::text);
+    label.resize(label.sizeHint().width() + 20, label.sizeHint().height());
+    EXPECT_EQ(label.text(), name);
+    EXPECT_EQ(label.shownText(), QStringLiteral("Spot\uFFFDCut\uFFFDTwo\uFFFD"));
+    label.setText(QStringLiteral("Plain"));
+    EXPECT_EQ(label.shownText(), QStringLiteral("Plain"));
+}

@@ -4,6 +4,7 @@
 // the sheets' clock pinned to the controller's, and helpers that reach the open sheet,
 // type into it and save screenshots.
 
+#include "hostile_names.h"
 #include "test_away_fixture.h"
 
 #include "foundation/theme.h"
@@ -48,6 +49,9 @@ class SheetsTest : public PromptsControllerTest {
         }
         QCoreApplication::processEvents();
     }
+
+    // Replaces a field's text as pasted.
+    static void paste(SheetField* field, const QString& text) { HostileNames::paste(field->lineEdit(), text); }
 
     static void key(QWidget* w, Qt::Key k) {
         QTest::keyClick(w, k);

@@ -15,6 +15,9 @@
 #include "ui/sheets/manual_time_form.h"
 #include "ui/sheets/sheet_parts.h"
 
+#include "foundation/names.h"
+#include "hostile_names.h"
+
 #include <QComboBox>
 
 class AddTime : public SheetsTest {
@@ -29,6 +32,15 @@ class AddTime : public SheetsTest {
         return s;
     }
     bool panelOpen() const { return controller->adminPanel && controller->adminPanel->isVisible(); }
+    // Picks "New project…" and answers the shell's question with `typed`.
+    void newProject(AddTimeSheet* s, const QString& typed) {
+        answer(0, typed);
+        const int i = s->projectPicker()->findData(ManualTimeForm::newTag);
+        ASSERT_GE(i, 0);
+        s->projectPicker()->setCurrentIndex(i);
+        emit s->projectPicker()->activated(i);
+        QCoreApplication::processEvents();
+    }
     std::vector<SegmentRow> rows(const QString& p) { return store().projectSegments(p, 0, clock + 86400); }
 };
 
@@ -241,4 +253,105 @@ TEST_F(AddTime, RetainerCoversTheEntryUntilItIsPutOutOfScope) {
     EXPECT_FALSE(panelOpen());
     EXPECT_NEAR(store().entryEarnings(0, clock + 1)[QStringLiteral("Spot")], 100, 1e-6);
     EXPECT_FALSE(store().projectInfo(QStringLiteral("Spot"))->phases.preOn);  // the phase is left alone
+}
+
+TEST_F(AddTime, NewProjectNamesAreTidiedAndFollowTheDetailsSheetsRule) {
+    store().registerProject(QStringLiteral("Spot"));
+    store().registerProject(QStringLiteral("Old reel"));
+    store().setIgnored(QStringLiteral("Old reel"), true);
+    AddTimeSheet* s = open(QString(), Category::admin);
+    ASSERT_TRUE(s);
+
+    // The names the project details sheet refuses are refused here too, with its reason.
+    const struct {
+        QString typed;
+        Names::Problem problem;
+    } refused[] = {
+        {QStringLiteral("spot"), Names::Problem::taken},
+        {QStringLiteral(" SPOT\u200B"), Names::Problem::taken},
+        {QStringLiteral("Old Reel"), Names::Problem::ignored},
+        {QStringLiteral("Old reel"), Names::Problem::ignored},
+    };
+    for (const auto& k : refused) {
+        const std::size_t before = alerts.size();
+        newProject(s, k.typed);
+        ASSERT_EQ(alerts.size(), before + 2) << k.typed.toStdString();  // the question, then the reason
+        EXPECT_EQ(alerts.back().message, Names::problemText(k.problem)) << k.typed.toStdString();
+        EXPECT_EQ(s->form()->project(), QString()) << k.typed.toStdString();
+        EXPECT_TRUE(s->form()->newProjects.empty());
+    }
+    // The exact name of a project selects it; it is not new.
+    newProject(s, QStringLiteral("Spot"));
+    EXPECT_EQ(s->form()->project(), QStringLiteral("Spot"));
+    EXPECT_TRUE(s->form()->newProjects.empty());
+
+    // Hostile names: tidied, or nothing happens when nothing visible is left.
+    for (const HostileNames::Case& k : HostileNames::cases()) {
+        const QString before = s->form()->project();
+        newProject(s, k.typed);
+        EXPECT_EQ(s->form()->project(), k.tidied.isEmpty() ? before : k.tidied) << k.label;
+        // A stored project's exact name only selects it.
+        if (!k.tidied.isEmpty())
+            EXPECT_EQ(s->form()->newProjects.count(k.tidied) > 0, !store().projectInfo(k.tidied)) << k.label;
+    }
+    // What is saved is the tidied name.
+    newProject(s, QStringLiteral("\u202Egnp.exe"));
+    type(s->durationField(), QStringLiteral("45"));
+    key(s, Qt::Key_Return);
+    EXPECT_FALSE(panelOpen());
+    EXPECT_EQ(rows(QStringLiteral("gnp.exe")).size(), 1u);
+    EXPECT_FALSE(store().projectNames().contains(QStringLiteral("\u202Egnp.exe")));
+}
+
+TEST_F(AddTime, DatesBeforeTheTotalsCountAreRefusedWithAReason) {
+    store().registerProject(QStringLiteral("Spot"));
+    const struct {
+        const char* label;
+        Category category;
+        double day;
+        bool saves;
+    } cases[] = {
+        {"admin in 1900", Category::admin, localAt(1900, 6, 1, 0), false},
+        {"admin in 1969", Category::admin, localAt(1969, 7, 20, 0), false},
+        {"filming on the last day of 1969", Category::filming, localAt(1969, 12, 31, 0), false},
+        {"admin on the first day of 1970", Category::admin, localAt(1970, 1, 1, 0), true},
+        {"filming in 1971", Category::filming, localAt(1971, 5, 3, 0), true},
+    };
+    for (const auto& k : cases) {
+        AddTimeSheet* s = open(QStringLiteral("Spot"), k.category);
+        ASSERT_TRUE(s) << k.label;
+        s->form()->setDate(k.day);
+        if (k.category == Category::filming) {
+            s->form()->setPickDay(k.day);  // moves the day the sheet offers
+            if (s->form()->days().empty()) s->form()->addDays();
+            ASSERT_EQ(s->form()->days().size(), 1u) << k.label;
+        } else {
+            type(s->durationField(), QStringLiteral("45"));
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(s->footer()->primaryEnabled(), k.saves) << k.label;
+        EXPECT_EQ(s->explanationText()->text() == QStringLiteral("Time before 1970 can't be counted. Pick a later date."),
+                  !k.saves)
+            << k.label;
+        if (!k.saves && k.category == Category::filming) {
+            EXPECT_EQ(s->form()->dayText(s->form()->days().front()), QStringLiteral("before 1970")) << k.label;
+            EXPECT_EQ(s->footer()->primaryButton()->title(), QStringLiteral("Add")) << k.label;
+            shoot(s, QStringLiteral("addtime-filming-before-1970"));
+        } else if (!k.saves) {
+            shoot(s, QStringLiteral("addtime-before-1970"));
+        }
+        const std::size_t before = store().manualEntries(QStringLiteral("Spot")).size();
+        key(s, Qt::Key_Return);
+        EXPECT_EQ(panelOpen(), !k.saves) << k.label;
+        const auto entries = store().manualEntries(QStringLiteral("Spot"));
+        ASSERT_EQ(entries.size(), before + (k.saves ? 1 : 0)) << k.label;
+        if (panelOpen()) key(s, Qt::Key_Escape);
+    }
+    // What was saved is counted in the project's all-time totals.
+    double stored = 0;
+    for (const auto& e : store().manualEntries(QStringLiteral("Spot"))) stored += e.end - e.start;
+    double counted = 0;
+    for (const auto& [category, seconds] : store().projectTotals(QStringLiteral("Spot"), 0, clock + 1)) counted += seconds;
+    EXPECT_GT(stored, 0);
+    EXPECT_DOUBLE_EQ(counted, stored);
 }

@@ -15,6 +15,11 @@
 #include "ui/sheets/project_details_sheet.h"
 #include "ui/sheets/sheet_parts.h"
 
+#include "foundation/names.h"
+#include "hostile_names.h"
+
+#include <set>
+
 class ProjectDetails : public SheetsTest {
   protected:
     ProjectDetailsSheet* open(const QString& project, bool isNew, bool creating) {
@@ -128,6 +133,47 @@ TEST_F(ProjectDetails, NamesOfExistingAndIgnoredProjectsAreRefusedWithAReason) {
 
     key(s, Qt::Key_Escape);
     EXPECT_FALSE(panelOpen());
+}
+
+TEST_F(ProjectDetails, HostileNamesAreTidiedOrLeaveCreateDisabled) {
+    std::set<QString> created;
+    for (const HostileNames::Case& k : HostileNames::cases()) {
+        ProjectDetailsSheet* s = open(QString(), true, true);
+        ASSERT_TRUE(s) << k.label;
+        paste(s->nameField(), k.typed);
+        // Two hostile names can tidy to one: the second is then taken.
+        const bool taken = created.count(k.tidied) > 0;
+        EXPECT_EQ(s->footer()->primaryEnabled(), !k.tidied.isEmpty() && !taken) << k.label;
+        if (!k.tidied.isEmpty()) EXPECT_EQ(s->header()->titleLabel()->text(), k.tidied) << k.label;
+        key(s, Qt::Key_Return);
+        if (k.tidied.isEmpty() || taken) {
+            EXPECT_TRUE(panelOpen()) << k.label;
+            key(s, Qt::Key_Escape);
+            continue;
+        }
+        EXPECT_FALSE(panelOpen()) << k.label;
+        EXPECT_TRUE(store().projectInfo(k.tidied)) << k.label;
+        created.insert(k.tidied);
+    }
+    const QStringList names = store().projectNames();
+    EXPECT_EQ(std::set<QString>(names.begin(), names.end()), created);
+    EXPECT_TRUE(alerts.empty());
+}
+
+TEST_F(ProjectDetails, NamesThatOnlyLookLikeAProjectsAreTaken) {
+    for (const HostileNames::Twin& t : HostileNames::twins()) {
+        store().registerProject(t.existing);
+        const QStringList before = store().projectNames();
+        ProjectDetailsSheet* s = open(QString(), true, true);
+        ASSERT_TRUE(s) << t.label;
+        paste(s->nameField(), t.typed);
+        EXPECT_EQ(s->nameHint()->text(), Names::problemText(Names::Problem::taken)) << t.label;
+        EXPECT_FALSE(s->footer()->primaryEnabled()) << t.label;
+        key(s, Qt::Key_Return);
+        EXPECT_TRUE(panelOpen()) << t.label;
+        EXPECT_EQ(store().projectNames(), before) << t.label;
+        key(s, Qt::Key_Escape);
+    }
 }
 
 TEST_F(ProjectDetails, DatesKeptWhileFilmingWasSwitchedOffAreNotLogged) {

@@ -10,6 +10,8 @@
 #include "ui/sheets/revision_sheet.h"
 #include "ui/sheets/sheet_parts.h"
 
+#include "hostile_names.h"
+
 class RevisionSheets : public SheetsTest {
   protected:
     void SetUp() override {
@@ -134,4 +136,17 @@ TEST_F(RevisionSheets, LastSessionNeedsEarlierWork) {
     EXPECT_EQ(RevisionForm::sessionStart({seg(0, 100), seg(1900, 2000)}), std::optional<double>(0));
     EXPECT_EQ(RevisionForm::sessionStart({seg(0, 100), seg(1901, 2000)}), std::optional<double>(1901));
     EXPECT_FALSE(RevisionForm::sessionStart({}));
+}
+
+TEST_F(RevisionSheets, HostileNamesAreTidiedWhenARevisionStarts) {
+    for (const HostileNames::Case& k : HostileNames::cases()) {
+        clock += 60;  // each revision starts a minute after the one before
+        RevisionSheet* s = open();
+        ASSERT_TRUE(s) << k.label;
+        paste(s->nameField(), k.typed);
+        key(s, Qt::Key_Return);
+        EXPECT_FALSE(panelOpen()) << k.label;
+        // An empty name is allowed: the revision is then called by its number.
+        EXPECT_EQ(store().revisions(p).back().name, k.tidied) << k.label;
+    }
 }
