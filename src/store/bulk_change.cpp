@@ -280,6 +280,7 @@ bool BulkChange::run() noexcept {
                 if (!syncPath(partial, O_RDONLY)) return failWithPartial(errnoInWords(errno));
                 if (!renameNoReplace(partial, finalPath)) return failWithPartial(errnoInWords(errno));
                 syncPath(folder_, O_RDONLY | O_DIRECTORY);
+                backupWritten_ = true;
                 report(Step::backup, 1);
 
                 // The change, all of it or none.

@@ -37,6 +37,9 @@ public:
     // words ("" when there is nothing more to say than that it failed).
     const std::optional<QString>& backup() const { return backup_; }
     const QString& problem() const { return problem_; }
+    // After run(): whether the backup was written whole, also when the change then failed
+    // (and the backup, of data left unchanged, was removed again).
+    bool backupWritten() const { return backupWritten_; }
 
     // The backup's final file name and the change it comes before.
     const QString& fileName() const { return fileName_; }
@@ -73,4 +76,5 @@ private:
     bool ok_ = false;
     std::optional<QString> backup_;
     QString problem_;
+    bool backupWritten_ = false;
 };
