@@ -99,8 +99,7 @@ void resetBench(benchmark::State& state) {
 // The reset on another thread, as the application runs it, while this thread reads what the
 // model's refresh reads first: the longest of those reads is what the window would wait.
 void mainThreadBench(benchmark::State& state) {
-    double longest = 0;
-    qint64 reads = 0;
+    std::vector<double> times;
     for (auto _ : state) {
         state.PauseTiming();
         if (!freshScratch()) state.SkipWithError("no scratch copy");
@@ -114,8 +113,9 @@ void mainThreadBench(benchmark::State& state) {
             store->changeStamp();
             benchmark::DoNotOptimize(store->totals(1.5e9 + double(rows) * 300.0 - 86400, 2e9));
             benchmark::DoNotOptimize(store->projectNames());
-            longest = std::max(longest, double(read.nsecsElapsed()) / 1e6);
-            ++reads;
+            const double ms = double(read.nsecsElapsed()) / 1e6;
+            // Reads while the reset runs; the one that first sees its commit is the next refresh's.
+            if (change->step() != BulkChange::Step::done) times.push_back(ms);
         }
         worker.join();
         state.PauseTiming();
@@ -124,8 +124,13 @@ void mainThreadBench(benchmark::State& state) {
         dropBackups();
         state.ResumeTiming();
     }
-    state.counters["longest_read_ms"] = longest;
-    state.counters["reads"] = double(reads) / double(state.iterations());
+    std::sort(times.begin(), times.end());
+    if (!times.empty()) {
+        state.counters["median_read_ms"] = times[times.size() / 2];
+        state.counters["p99_read_ms"] = times[std::min(times.size() - 1, times.size() * 99 / 100)];
+        state.counters["longest_read_ms"] = times.back();
+    }
+    state.counters["reads"] = double(times.size()) / double(state.iterations());
 }
 
 }  // namespace

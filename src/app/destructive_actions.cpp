@@ -137,6 +137,10 @@ void AppController::runBulkChange(const std::shared_ptr<BulkChange>& change, con
     });
     // The change never touches this store object: its reads and the tracker's writes go on
     // meanwhile (the writes refused as busy until the change commits).
+    // The once-a-second refresh waits too: on a large database its reads slow down while the
+    // copy is written, and what it would show is about to change.
+    const bool refreshing = refreshTimer && refreshTimer->isActive();
+    if (refreshing) refreshTimer->stop();
     std::thread worker([change] { change->run(); });
     poll.start();
     if (change->step() != BulkChange::Step::done) loop.exec();
@@ -146,6 +150,7 @@ void AppController::runBulkChange(const std::shared_ptr<BulkChange>& change, con
     poll.stop();
     progress.reset();
     progress.hide();
+    if (refreshing && refreshTimer) refreshTimer->start();
     bulkChangeRunning = false;
 }
 

@@ -112,7 +112,9 @@ TEST_F(BackupFaults, AKilledChangeLeavesTheDataAsItWasAndNoHalfBackup) {
             EXPECT_FALSE(added.isEmpty());
             EXPECT_EQ(added.filter(QStringLiteral(".partial-")), added);
             const std::optional<QString> newest = Store::newestBackup();
-            if (newest) EXPECT_TRUE(filesBefore.contains(QFileInfo(*newest).fileName()));
+            if (newest) {
+                EXPECT_TRUE(filesBefore.contains(QFileInfo(*newest).fileName()));
+            }
             store.setClock([] { return instant(1); });
             ASSERT_TRUE(store.resetAll());
             EXPECT_TRUE(dataFiles().filter(QStringLiteral(".partial-")).isEmpty());
