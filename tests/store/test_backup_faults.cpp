@@ -116,9 +116,12 @@ TEST_F(BackupFaults, AKilledChangeLeavesTheDataAsItWasAndNoHalfBackup) {
                 EXPECT_TRUE(filesBefore.contains(QFileInfo(*newest).fileName()));
             }
             store.setClock([] { return instant(1); });
-            ASSERT_TRUE(store.resetAll());
+            const std::optional<QString> next = store.resetAll();
+            ASSERT_TRUE(next);
             EXPECT_TRUE(dataFiles().filter(QStringLiteral(".partial-")).isEmpty());
+            QFile::remove(*next);
         }
+        for (const QString& name : finals) QFile::remove(dataDirectory() + QLatin1Char('/') + name);
     }
 }
 
@@ -218,6 +221,8 @@ TEST_F(BackupFaults, OnlyABackupThatOpensAndChecksIsOffered) {
         EXPECT_EQ(Store::newestBackup(), *good);
         QFile::remove(damaged);
     }
+    // Dated ahead: it would be offered in place of the backups later tests write.
+    QFile::remove(*good);
 }
 
 // Backups are as private as the database, whatever the umask.
