@@ -55,6 +55,7 @@
 #include <vector>
 
 class AppModel;
+class BulkChange;
 class MainWindow;
 class MiniPanel;
 class QAction;
@@ -395,6 +396,17 @@ public:
     std::function<std::optional<bool>(const QString& title, const QString& message,
                                       const QString& checkBox)>
         removeQuestion;
+
+    // Runs a removal, merge or reset on a thread of its own while the main thread goes on (the
+    // tracker's writes are refused as busy meanwhile and kept), with a progress window once it
+    // has taken bulkProgressDelayMs; returns when it has ended. `changing` says what it does
+    // after the backup.
+    void runBulkChange(const std::shared_ptr<BulkChange>& change, const QString& changing);
+    // Tests: sees each bulk change before it starts (to hold it midway).
+    std::function<void(BulkChange& change)> bulkChangeStarting;
+    int bulkProgressDelayMs = 300;
+    // True while a bulk change runs: no second one starts.
+    bool bulkChangeRunning = false;
 
     // What the prompts' save actions write, for the sheets that fill them in.
     // The project details sheet's values.

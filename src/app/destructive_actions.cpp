@@ -5,16 +5,22 @@
 #include "app/text_input.h"
 #include "foundation/durations.h"
 #include "model/app_model.h"
+#include "store/bulk_change.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
+
+#include <thread>
 
 namespace {
 
@@ -83,11 +89,74 @@ AlertSpec okNotice(const QString& title, const QString& message) {
     return spec;
 }
 
+// The store's reason, as a paragraph of its own after the message; none when it gave none.
+QString withReason(const QString& message, const std::shared_ptr<BulkChange>& change) {
+    if (!change || change->problem().isEmpty()) return message;
+    return message + QStringLiteral("\n\n") + change->problem() + QLatin1Char('.');
+}
+
 }  // namespace
+
+void AppController::runBulkChange(const std::shared_ptr<BulkChange>& change, const QString& changing) {
+    bulkChangeRunning = true;
+    if (bulkChangeStarting) bulkChangeStarting(*change);
+
+    QProgressDialog progress;
+    progress.setWindowTitle(QStringLiteral("Tarnvelle"));
+    progress.setLabelText(QStringLiteral("Saving a backup copy\u2026"));
+    progress.setCancelButton(nullptr);
+    progress.setRange(0, 100);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumWidth(360);
+    // Shown only when the change takes long enough to be noticed.
+    progress.setMinimumDuration(bulkProgressDelayMs);
+
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(30);
+    bool updating = false;  // a modal progress window handles events inside setValue
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (updating) return;
+        updating = true;
+        switch (change->step()) {
+        case BulkChange::Step::waiting:
+        case BulkChange::Step::backup:
+            if (const int value = int(change->fraction() * 100); value != progress.value()) progress.setValue(value);
+            break;
+        case BulkChange::Step::change:
+            if (progress.maximum() != 0) {
+                progress.setLabelText(changing);
+                progress.setRange(0, 0);  // one statement does most of it: busy, not a share
+            }
+            break;
+        case BulkChange::Step::done: loop.quit(); break;
+        }
+        updating = false;
+    });
+    // The change never touches this store object: its reads and the tracker's writes go on
+    // meanwhile (the writes refused as busy until the change commits).
+    // The once-a-second refresh waits too: on a large database its reads slow down while the
+    // copy is written, and what it would show is about to change.
+    const bool refreshing = refreshTimer && refreshTimer->isActive();
+    if (refreshing) refreshTimer->stop();
+    std::thread worker([change] { change->run(); });
+    poll.start();
+    if (change->step() != BulkChange::Step::done) loop.exec();
+    // Leaving the loop early (the application quits) still waits for the change: it is one
+    // transaction, and ends soon after its last statement.
+    worker.join();
+    poll.stop();
+    progress.reset();
+    progress.hide();
+    if (refreshing && refreshTimer) refreshTimer->start();
+    bulkChangeRunning = false;
+}
 
 void AppController::mergeProjectInteractive(const QString& project) {
     // Backups are written into the data folder: nothing of the demo data goes there.
-    if (refuseDuringTour(QStringLiteral("Nothing was merged"))) return;
+    if (bulkChangeRunning || refuseDuringTour(QStringLiteral("Nothing was merged"))) return;
     QStringList candidates = store.projectNames();
     candidates.removeAll(project);
     if (candidates.isEmpty()) return;
@@ -113,8 +182,12 @@ void AppController::mergeProjectInteractive(const QString& project) {
     closeNotesWindow(project);
     closeNotesWindow(*target);
 
-    if (!store.mergeProject(project, *target)) {
-        confirm(QStringLiteral("Couldn't merge"), QStringLiteral("Nothing was changed."),
+    const std::shared_ptr<BulkChange> change = store.mergeChange(project, *target);
+    if (change)
+        runBulkChange(change, QStringLiteral("Merging \u201C") + project + QStringLiteral("\u201D into \u201C") +
+                                  *target + QStringLiteral("\u201D\u2026"));
+    if (!change || !change->backup()) {
+        confirm(QStringLiteral("Couldn't merge"), withReason(QStringLiteral("Nothing was changed."), change),
                 QStringLiteral("OK"));
         return;
     }
@@ -126,7 +199,7 @@ void AppController::mergeProjectInteractive(const QString& project) {
 }
 
 void AppController::removeProjectInteractive(const QString& project) {
-    if (refuseDuringTour(QStringLiteral("Nothing was removed"))) return;
+    if (bulkChangeRunning || refuseDuringTour(QStringLiteral("Nothing was removed"))) return;
     double total = 0;
     for (const auto& [category, seconds] : store.projectTotals(project, 0, now() + 1)) total += seconds;
 
@@ -144,10 +217,14 @@ void AppController::removeProjectInteractive(const QString& project) {
     if (model().status().project == project) tracker().splitNow();
     closeNotesWindow(project);
 
-    if (!store.removeProject(project, *ignore)) {
-        alert(okNotice(QStringLiteral("Nothing was removed"),
-                       QStringLiteral("The backup couldn't be saved, so the project was left "
-                                      "untouched.")));
+    const std::shared_ptr<BulkChange> change = store.removeChange(project, *ignore);
+    if (change) runBulkChange(change, QStringLiteral("Removing \u201C") + project + QStringLiteral("\u201D\u2026"));
+    if (!change || !change->backup()) {
+        const QString message = change && change->backupWritten()
+                                    ? QStringLiteral("The project couldn't be removed, so it was left untouched.")
+                                    : QStringLiteral("The backup couldn't be saved, so the project was left "
+                                                     "untouched.");
+        alert(okNotice(QStringLiteral("Nothing was removed"), withReason(message, change)));
         return;
     }
     std::set<QString> expanded = model().expanded();
@@ -157,7 +234,7 @@ void AppController::removeProjectInteractive(const QString& project) {
 }
 
 void AppController::resetAllStats() {
-    if (refuseDuringTour(QStringLiteral("Nothing was reset"))) return;
+    if (bulkChangeRunning || refuseDuringTour(QStringLiteral("Nothing was reset"))) return;
     AlertSpec ask;
     ask.style = AlertSpec::Style::critical;
     ask.title = QStringLiteral("Reset all stats?");
@@ -180,11 +257,15 @@ void AppController::resetAllStats() {
     // the tracker's open segment and the notes windows let go: a failed backup leaves the
     // count running and every window open.
     saveAllNotes();
-    const std::optional<QString> backup = store.resetAll();
+    const std::shared_ptr<BulkChange> change = store.resetChange();
+    if (change) runBulkChange(change, QStringLiteral("Deleting all stats\u2026"));
+    const std::optional<QString> backup = change ? change->backup() : std::nullopt;
     if (!backup) {
-        alert(okNotice(QStringLiteral("Nothing was reset"),
-                       QStringLiteral("The backup couldn't be saved, so your stats were left "
-                                      "untouched.")));
+        const QString message = change && change->backupWritten()
+                                    ? QStringLiteral("Your stats couldn't be deleted, so they were left untouched.")
+                                    : QStringLiteral("The backup couldn't be saved, so your stats were left "
+                                                     "untouched.");
+        alert(okNotice(QStringLiteral("Nothing was reset"), withReason(message, change)));
         return;
     }
     // The tracker's rows are gone: it must not lengthen or close them (their ids may be

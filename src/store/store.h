@@ -33,6 +33,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+class BulkChange;
 class SqlStatement;
 class TallyCount;
 
@@ -66,7 +67,8 @@ public:
     // Opens the database again when it is not usable (after the user closed the program that
     // held it); true when it is usable now.
     bool reopen();
-    // The newest "Backup before …" file in the data folder, or none.
+    // The newest "Backup before …" file in the data folder that opens and passes the page check,
+    // or none.
     static std::optional<QString> newestBackup();
 
     // How a write of the tracker went: done, refused for the moment because another connection
@@ -246,15 +248,20 @@ public:
     // Per project, the sum of the extras dated in [from, to).
     std::map<QString, double> extraTotals(double from, double to);
 
-    // Backups, removal, merging and reset (store_backup.cpp). Each first writes a full copy of
-    // the database into dataDirectory() and returns its path; no value means the copy could not
-    // be written (or the merge could not be completed) and nothing was changed.
-    std::optional<QString> removeProject(const QString& project, bool ignore);
-    // `project` disappears into `target`, in one transaction; a failure rolls it all back.
-    // Merging a project into itself is refused.
-    std::optional<QString> mergeProject(const QString& project, const QString& target);
+    // Backups, removal, merging and reset (store_backup.cpp, bulk_change.h). Each first writes a
+    // full copy of the database into dataDirectory() and returns its path; no value means the
+    // copy could not be written or the change could not be completed, and nothing was changed
+    // (`problem` then says why in words, or is empty when there is nothing more to say).
+    // Each change is one transaction. These run the change on the calling thread; the
+    // ...Change() forms make it for another thread (none when the store is not usable).
+    std::optional<QString> removeProject(const QString& project, bool ignore, QString* problem = nullptr);
+    // `project` disappears into `target`. Merging a project into itself is refused.
+    std::optional<QString> mergeProject(const QString& project, const QString& target, QString* problem = nullptr);
     // Every segment, revision, note, projects row and extra; clients and break notes stay.
-    std::optional<QString> resetAll();
+    std::optional<QString> resetAll(QString* problem = nullptr);
+    std::shared_ptr<BulkChange> removeChange(const QString& project, bool ignore);
+    std::shared_ptr<BulkChange> mergeChange(const QString& project, const QString& target);
+    std::shared_ptr<BulkChange> resetChange();
 
     // The CSV time log of one project (store_csv.cpp): UTF-8 with a byte-order mark, ";"
     // between fields, CR LF after every line.
@@ -351,10 +358,8 @@ private:
     // The project of a revision, "" when the id has no row.
     QString revisionProjectLocked(qint64 id);
     QString noteLocked(const QString& project);
-    // VACUUM INTO "<dataDirectory>/<prefix><stamp>.db"; the path, or no value on failure.
-    std::optional<QString> backupLocked(const QString& prefix);
-    // The merge's statements; false as soon as one of them fails.
-    bool mergeStatementsLocked(const QString& project, const QString& target);
+    // A change whose backup is "<dataDirectory>/<prefix><stamp>.db"; none when not usable.
+    std::shared_ptr<BulkChange> bulkChangeLocked(int kind, const QString& prefix);
     // ---- end ----
 
     // ---- all-time tallies (store_tallies.cpp) ----

@@ -134,8 +134,21 @@ std::optional<QString> Store::newestBackup() {
     const QDir folder(dataDirectory());
     const QFileInfoList files = folder.entryInfoList({QStringLiteral("Backup before *.db")}, QDir::Files,
                                                      QDir::Time);
-    if (files.isEmpty()) return std::nullopt;
-    return files.constFirst().absoluteFilePath();
+    // Only a copy that opens read-only (one with a journal to roll back does not), passes the
+    // page check and holds our segments table is offered to put in place.
+    for (const QFileInfo& file : files) {
+        sqlite3* db = nullptr;
+        bool sound = sqlite3_open_v2(file.absoluteFilePath().toUtf8().constData(), &db,
+                                     SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK;
+        if (sound) {
+            SqlStatement check(db, "PRAGMA quick_check");
+            sound = check.next() && check.text(0) == QLatin1String("ok");
+        }
+        if (sound) sound = SqlStatement(db, "SELECT 1 FROM segments LIMIT 0").ok();
+        if (db) sqlite3_close_v2(db);
+        if (sound) return file.absoluteFilePath();
+    }
+    return std::nullopt;
 }
 
 bool Store::execForTesting(const char* sql) {

@@ -3,9 +3,18 @@
 
 #include "test_away_fixture.h"
 
+#include "failing_vfs.h"
+#include "store/bulk_change.h"
+
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProgressDialog>
+#include <QTimer>
+
+#include <condition_variable>
+#include <mutex>
 
 class Destructive : public PromptsControllerTest {
 protected:
@@ -196,4 +205,93 @@ TEST_F(Destructive, ResetKeepsClientsAndReportsAFailedBackup) {
     c().resetAllStats();
     EXPECT_TRUE(store().projectNames().isEmpty());
     EXPECT_EQ(store().clients().size(), 1u);
+}
+
+TEST_F(Destructive, AFullDiskIsNamedAsTheReason) {
+    FailingVfs vfs;
+    vfs.full = true;
+    answer(0);
+    answer(0, QStringLiteral("RESET"));
+    c().resetAllStats();
+    vfs.full = false;
+    ASSERT_EQ(alerts.size(), 3u);
+    EXPECT_EQ(alerts[2].title, QStringLiteral("Nothing was reset"));
+    EXPECT_EQ(alerts[2].message, QStringLiteral("The backup couldn't be saved, so your stats were left untouched."
+                                                "\n\nThe disk is full."));
+    EXPECT_EQ(store().projectNames().size(), 3);
+}
+
+// The reset runs off the main thread. Held midway (its first statement done inside its
+// transaction), the main thread's timers go on, the progress window says what is being done,
+// the store answers from the data as it was, and writes wait as on a busy database.
+TEST_F(Destructive, AResetHeldMidwayLeavesTheMainThreadRunning) {
+    c().bulkProgressDelayMs = 0;
+    std::mutex lock;
+    std::condition_variable wake;
+    bool held = false;
+    bool release = false;
+    const auto letGo = [&] {
+        {
+            std::lock_guard guard(lock);
+            release = true;
+        }
+        wake.notify_all();
+    };
+    c().bulkChangeStarting = [&](BulkChange& change) {
+        change.setOnProgress([&](BulkChange::Step step, double fraction) {
+            if (step != BulkChange::Step::change || fraction <= 0 || fraction >= 1) return;
+            std::unique_lock guard(lock);
+            held = true;
+            wake.wait(guard, [&] { return release; });
+        });
+    };
+
+    QString label;
+    qsizetype names = -1;
+    Store::WriteProblem problem = Store::WriteProblem::none;
+    int turns = 0;
+    QTimer check;
+    check.setInterval(5);
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        {
+            std::lock_guard guard(lock);
+            if (!held) return;
+        }
+        // Never hang the test: give up after many turns of the main loop.
+        if (++turns > 2000) {
+            check.stop();
+            letGo();
+            return;
+        }
+        QProgressDialog* dialog = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible()) dialog = d;
+        if (!dialog || dialog->labelText() != QStringLiteral("Deleting all stats\u2026")) return;
+        check.stop();
+        label = dialog->labelText();
+        names = store().projectNames().size();
+        store().insertSegment(QStringLiteral("Live"), Category::editing, clock, clock + 2, &problem);
+        for (Appearance appearance : {Appearance::dark, Appearance::light}) {
+            c().setAppearance(appearance);
+            QCoreApplication::processEvents();
+            QDir().mkpath(QStringLiteral(TARNVELLE_ARTIFACTS_DIR "/app"));
+            EXPECT_TRUE(dialog->grab().save(QStringLiteral(TARNVELLE_ARTIFACTS_DIR "/app/reset-progress-") +
+                                            (appearance == Appearance::dark ? "dark" : "light") +
+                                            QStringLiteral(".png")));
+        }
+        letGo();
+    });
+    check.start();
+    answer(0);
+    answer(0, QStringLiteral("RESET"));
+    c().resetAllStats();
+
+    EXPECT_LE(turns, 2000);
+    EXPECT_EQ(label, QStringLiteral("Deleting all stats\u2026"));
+    EXPECT_EQ(names, 3);
+    EXPECT_EQ(problem, Store::WriteProblem::busy);
+    ASSERT_EQ(alerts.size(), 3u);
+    EXPECT_EQ(alerts[2].title, QStringLiteral("All stats were reset"));
+    EXPECT_TRUE(store().projectNames().isEmpty());
+    EXPECT_FALSE(c().bulkChangeRunning);
 }
