@@ -64,7 +64,7 @@ public:
     // empty when every one reads.
     QString problem() const;
     QString longDaysExample() const;
-    // A name with something visible in it, and no retainer problem.
+    // A name with something visible in it, every number read, and no retainer problem.
     bool canSave() const;
     // Why the retainer can't be saved (its end lies before its start); empty when it can.
     QString retainerProblem() const;
