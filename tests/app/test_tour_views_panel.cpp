@@ -4,12 +4,14 @@
 
 #include "test_controller_fixture.h"
 
+#include "onboarding/tour_bubble.h"
 #include "onboarding/tour_overlay.h"
 #include "onboarding/tour_panel_view.h"
 #include "ui/main/main_view.h"
 
 #include <QLayout>
 #include <QScreen>
+#include <QTest>
 
 namespace {
 
@@ -76,6 +78,57 @@ TEST_F(TourPanel, SitsBesideTheWindowFollowsItAndHidesForStepsInside) {
     settle();
     EXPECT_FALSE(controller->tourPanel);
     EXPECT_FALSE(panel);
+}
+
+// The panel never takes the keyboard: Return in the main window moves on while the bubble is
+// beside it, and inside the window the bubble's own Return does, once.
+TEST_F(TourPanel, ReturnMovesOnWhenTheBubbleSitsBesideTheWindow) {
+    launch();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    MainWindow* w = controller->window;
+    w->setMinimumSize(100, 100);
+    w->setGeometry(screen.left() + 20, screen.top() + 20, 300, 360);
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    model().setDemo(true);
+    for (const int at : {10, 14}) {
+        step(at);
+        ASSERT_TRUE(model().tourOutside()) << at;
+        QTest::keyClick(w, Qt::Key_Return);
+        settle();
+        EXPECT_EQ(model().tourStep(), std::optional<int>(at + 1));
+    }
+    step(0);
+    ASSERT_FALSE(model().tourOutside());
+    QTest::keyClick(w, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(model().tourStep(), std::optional<int>(1));
+}
+
+// After the shoot step's panel with its example, the next panel step is sized to its own
+// bubble, not left at the height of the one before.
+TEST_F(TourPanel, EachPanelStepIsSizedToItsOwnContent) {
+    launch();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    MainWindow* w = controller->window;
+    w->setMinimumSize(100, 100);
+    w->setGeometry(screen.left() + 20, screen.top() + 20, 300, 360);
+    settle();
+    model().setDemo(true);
+    step(6);  // "A shoot is days": the bubble and the filming example
+    QPointer<QWidget> panel = controller->tourPanel;
+    ASSERT_TRUE(panel && panel->isVisible());
+    const int withExample = panel->height();
+    for (const int next : {7, 10}) step(next);  // inside, then the week calendar beside the window
+    ASSERT_TRUE(panel->isVisible());
+    auto* view = panel->findChild<TourPanelView*>();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->shownStep(), 10);
+    EXPECT_EQ(panel->height(), view->sizeHint().height());
+    EXPECT_LT(panel->height(), withExample - 150);
+    // The bubble itself fills the panel but for the arrow's room and the shadow's margin.
+    EXPECT_LE(panel->height() - view->bubble()->height(), 6 + 10 + 26 + 2);
 }
 
 TEST_F(TourPanel, StaysInsideWhenNeitherSideHasRoom) {

@@ -583,6 +583,24 @@ TEST_F(TourViewsTest, CalendarDemoAddsOnceAndPlayAgainReplacesTheEntry) {
     EXPECT_TRUE(demo.done());
 }
 
+// A slot at the window's right edge (Friday in the week) or bottom: the menu opens to the
+// left of the pointer and stays inside, and the pointer still picks its Filming entry.
+TEST_F(TourViewsTest, CalendarDemoMenuStaysInsideTheWindow) {
+    QWidget host;
+    host.resize(1000, 700);
+    host.show();
+    for (const QRectF& slot :
+         {QRectF(600, 200, 120, 300), QRectF(880, 200, 120, 300), QRectF(880, 620, 120, 60)}) {
+        ManualQueue q;
+        CalendarAddDemo demo(model.get(), slot, &host, q.scheduler(), {[] {}, [](bool) {}});
+        const QRectF menu = demo.menuRect();
+        EXPECT_TRUE(QRectF(host.rect()).contains(menu)) << slot.x() << "," << slot.y();
+        q.advanceTo(2.35);
+        EXPECT_TRUE(menu.contains(demo.cursor())) << slot.x() << "," << slot.y();
+        EXPECT_EQ(demo.cursor(), demo.pickPoint());
+    }
+}
+
 TEST_F(TourViewsTest, CalendarDemoLeftEarlyDoesNothingLater) {
     for (double leaveAt : {1.0, 3.0}) {
         ManualQueue q;

@@ -10,6 +10,9 @@
 #include "ui/sheets/revision_sheet.h"
 #include "ui/sheets/sheet_parts.h"
 
+#include <QLocale>
+#include <QScopeGuard>
+
 class RevisionSheets : public SheetsTest {
   protected:
     void SetUp() override {
@@ -134,4 +137,30 @@ TEST_F(RevisionSheets, LastSessionNeedsEarlierWork) {
     EXPECT_EQ(RevisionForm::sessionStart({seg(0, 100), seg(1900, 2000)}), std::optional<double>(0));
     EXPECT_EQ(RevisionForm::sessionStart({seg(0, 100), seg(1901, 2000)}), std::optional<double>(1901));
     EXPECT_FALSE(RevisionForm::sessionStart({}));
+}
+
+// The default name and the day labels follow the user's locale, as the other pages' dates do.
+TEST_F(RevisionSheets, TheDefaultNameAndDayLabelsFollowTheLocale) {
+    const QLocale saved;
+    const auto restore = qScopeGuard([saved] { QLocale::setDefault(saved); });
+    struct Case {
+        QLocale locale;
+        QString name, earlierDay;
+    };
+    const Case cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), QStringLiteral("Client feedback 10 Mar"),
+         QStringLiteral("Tue 3 Mar")},
+        {QLocale(QLocale::German, QLocale::Germany), QStringLiteral("Client feedback 10 M\u00E4rz"),
+         QStringLiteral("Di. 3 M\u00E4rz")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        QLocale::setDefault(c.locale);
+        RevisionSheet* s = open();
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->form()->name(), c.name);
+        EXPECT_EQ(revisionDayText(LocalCalendar::startOfDay(localAt(2026, 3, 3, 12))), c.earlierDay);
+        EXPECT_EQ(revisionDayText(LocalCalendar::startOfDay(clock)), QStringLiteral("Today"));
+        click(s->footer()->cancelButton());
+    }
 }
