@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFontMetrics>
+#include <QImage>
 #include <QMenuBar>
 
 namespace {
@@ -59,8 +60,24 @@ TEST_F(MainMenu, TheViewMenuHasRoomForEveryShortcut) {
                                fm.horizontalAdvance(a->shortcut().toString(QKeySequence::NativeText)) + 24;
             EXPECT_GE(view->actionGeometry(a).width(), needed) << a->text().toStdString();
         }
-        EXPECT_TRUE(view->grab().save(
-            dir + (appearance == Appearance::dark ? "/view-menu-dark.png" : "/view-menu-light.png")));
+        // Nothing is drawn near the end of any row, inside the frame: the keys end before the edge.
+        const QImage shot = view->grab().toImage();
+        const QColor edge = shot.pixelColor(shot.width() - 2, shot.height() / 2);
+        for (QAction* a : view->actions()) {
+            if (a->isSeparator()) continue;
+            const QRect row = view->actionGeometry(a);
+            int inked = 0;
+            for (int y = row.top() + 2; y <= row.bottom() - 2; ++y)
+                for (int x = shot.width() - 10; x < shot.width() - 3; ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    const int d = std::abs(c.red() - edge.red()) + std::abs(c.green() - edge.green()) +
+                                  std::abs(c.blue() - edge.blue());
+                    inked += d > 40;
+                }
+            EXPECT_EQ(inked, 0) << a->text().toStdString();
+        }
+        EXPECT_TRUE(
+            shot.save(dir + (appearance == Appearance::dark ? "/view-menu-dark.png" : "/view-menu-light.png")));
         view->hide();
     }
 }

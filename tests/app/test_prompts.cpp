@@ -53,6 +53,16 @@ TEST(PromptPlacement, DegenerateContentFallsBackTo440By520) {
     EXPECT_GE(size.height(), 50);
 }
 
+// A project-details panel holding a 360 × 240 view, presented.
+PromptPanel* presentFixed(AppController& controller) {
+    PromptPanel* panel = controller.makePanel(controller.budgetPanel, "Project details");
+    auto* content = new QWidget;
+    content->setFixedSize(360, 240);
+    panel->setContentView(controller.fixedHosting(content));
+    controller.present(panel);
+    return panel;
+}
+
 class Prompts : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -131,11 +141,7 @@ TEST_F(Prompts, OpeningAPromptReplacesThePanelOfItsSlotOnly) {
 }
 
 TEST_F(Prompts, PresentFixesThePanelToItsContentSize) {
-    PromptPanel* panel = controller->makePanel(controller->budgetPanel, "Project details");
-    auto* content = new QWidget;
-    content->setFixedSize(360, 240);
-    panel->setContentView(controller->fixedHosting(content));
-    controller->present(panel);
+    PromptPanel* panel = presentFixed(*controller);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->windowTitle(), "Project details");
     EXPECT_EQ(panel->size(), QSize(360, 240));
@@ -146,11 +152,7 @@ TEST_F(Prompts, PresentFixesThePanelToItsContentSize) {
 }
 
 TEST_F(Prompts, APanelIsPlacedByItsWholeFrame) {
-    PromptPanel* panel = controller->makePanel(controller->budgetPanel, "Project details");
-    auto* content = new QWidget;
-    content->setFixedSize(360, 240);
-    panel->setContentView(controller->fixedHosting(content));
-    controller->present(panel);
+    PromptPanel* panel = presentFixed(*controller);
     QCoreApplication::processEvents();
     // Title bar and borders included, the frame is centred and raised by 8% of the screen.
     const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
@@ -177,11 +179,7 @@ TEST_F(Prompts, AQuestionStacksAboveThePanelItBelongsTo) {
     };
     controller = std::make_unique<AppController>(std::move(options));
     self = controller.get();
-    PromptPanel* panel = controller->makePanel(controller->budgetPanel, "Project details");
-    auto* content = new QWidget;
-    content->setFixedSize(360, 240);
-    panel->setContentView(controller->fixedHosting(content));
-    controller->present(panel);
+    PromptPanel* panel = presentFixed(*controller);
     QCoreApplication::processEvents();
     ASSERT_TRUE(controller->promptNewClient().has_value());
     EXPECT_EQ(owners, (std::vector<QWidget*>{panel, panel}));

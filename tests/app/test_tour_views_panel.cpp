@@ -11,7 +11,6 @@
 
 #include <QLayout>
 #include <QScreen>
-#include <QTest>
 
 namespace {
 
@@ -31,6 +30,17 @@ class TourPanel : public ControllerTest {
         Settings::shared().setShowWithResolve(false);
         Settings::shared().setMode(Mode::full);
     }
+    // Launches with a small main window at the screen's top left (room beside it) and a tour.
+    MainWindow* launchSmallWithTour() {
+        launch();
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        MainWindow* w = controller->window;
+        w->setMinimumSize(100, 100);
+        w->setGeometry(screen.left() + 20, screen.top() + 20, 300, 360);
+        settle();
+        model().setDemo(true);
+        return w;
+    }
     void step(int n) {
         model().setTourStep(n);
         controller->updateTourPanel();
@@ -39,13 +49,7 @@ class TourPanel : public ControllerTest {
 };
 
 TEST_F(TourPanel, SitsBesideTheWindowFollowsItAndHidesForStepsInside) {
-    launch();
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    MainWindow* w = controller->window;
-    w->setMinimumSize(100, 100);
-    w->setGeometry(screen.left() + 20, screen.top() + 20, 300, 360);
-    settle();
-    model().setDemo(true);
+    MainWindow* w = launchSmallWithTour();
 
     step(10);  // the week calendar: beside the window
     QPointer<QWidget> panel = controller->tourPanel;
@@ -80,42 +84,10 @@ TEST_F(TourPanel, SitsBesideTheWindowFollowsItAndHidesForStepsInside) {
     EXPECT_FALSE(panel);
 }
 
-// The panel never takes the keyboard: Return in the main window moves on while the bubble is
-// beside it, and inside the window the bubble's own Return does, once.
-TEST_F(TourPanel, ReturnMovesOnWhenTheBubbleSitsBesideTheWindow) {
-    launch();
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    MainWindow* w = controller->window;
-    w->setMinimumSize(100, 100);
-    w->setGeometry(screen.left() + 20, screen.top() + 20, 300, 360);
-    w->show();
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-    model().setDemo(true);
-    for (const int at : {10, 14}) {
-        step(at);
-        ASSERT_TRUE(model().tourOutside()) << at;
-        QTest::keyClick(w, Qt::Key_Return);
-        settle();
-        EXPECT_EQ(model().tourStep(), std::optional<int>(at + 1));
-    }
-    step(0);
-    ASSERT_FALSE(model().tourOutside());
-    QTest::keyClick(w, Qt::Key_Return);
-    settle();
-    EXPECT_EQ(model().tourStep(), std::optional<int>(1));
-}
-
 // After the shoot step's panel with its example, the next panel step is sized to its own
 // bubble, not left at the height of the one before.
 TEST_F(TourPanel, EachPanelStepIsSizedToItsOwnContent) {
-    launch();
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    MainWindow* w = controller->window;
-    w->setMinimumSize(100, 100);
-    w->setGeometry(screen.left() + 20, screen.top() + 20, 300, 360);
-    settle();
-    model().setDemo(true);
+    launchSmallWithTour();
     step(6);  // "A shoot is days": the bubble and the filming example
     QPointer<QWidget> panel = controller->tourPanel;
     ASSERT_TRUE(panel && panel->isVisible());

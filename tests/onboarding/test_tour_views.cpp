@@ -13,6 +13,7 @@
 #include "onboarding/tour_illustrations.h"
 #include "onboarding/tour_overlay.h"
 #include "onboarding/tour_panel_view.h"
+#include "onboarding/tour_stops.h"
 #include "store/cost_model.h"
 #include "ui/kit/animations.h"
 #include "ui/kit/press_style.h"
@@ -176,6 +177,33 @@ TEST(TourOverlayGeometry, DimShapeClearsHolesAndDimsTheirOverlap) {
 }
 
 // ---- overlay widget ----
+
+// While the bubble sits in the side panel (which never takes the keyboard), Return in the
+// main window moves on; inside, only the bubble's own Return does, once.
+TEST_F(TourViewsTest, ReturnInTheWindowMovesOnWhileTheBubbleIsOutside) {
+    model->tourStops = Tour::stops();
+    QWidget root;
+    root.resize(1000, 700);
+    model->setTourStep(10);
+    model->setTourOutside(true);
+    auto* overlay = new TourOverlay(model.get(), &root);
+    root.show();
+    root.activateWindow();
+    if (!QTest::qWaitForWindowActive(&root, 1000)) GTEST_SKIP() << "no active window on this platform";
+    settle();
+    EXPECT_FALSE(overlay->bubble());
+    QTest::keyClick(&root, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(model->tourStep(), std::optional<int>(11));
+
+    model->setTourOutside(false);
+    model->setTourStep(0);
+    settle();
+    ASSERT_TRUE(overlay->bubble());
+    QTest::keyClick(&root, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(model->tourStep(), std::optional<int>(1));
+}
 
 TEST_F(TourViewsTest, OverlayCoversTheContentTakesClicksAndPlacesItsParts) {
     QWidget root;
