@@ -66,7 +66,8 @@ function(tarnvelle_test name)
   target_compile_definitions(${name} PRIVATE
     TARNVELLE_FIXTURES_DIR="${source_from_build}/tests/fixtures"
     TARNVELLE_ARTIFACTS_DIR="artifacts")
-  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/run_test $<TARGET_FILE:${name}>
+           WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Berlin;LANG=en_US.UTF-8;LC_ALL=C.UTF-8"
     TIMEOUT 600)

@@ -4,6 +4,8 @@
 #include "ui/kit/kit_fonts.h"
 
 #include <QApplication>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
@@ -51,10 +53,47 @@ QPalette palette(bool dark) {
     return p;
 }
 
+namespace {
+
+// Fusion draws a menu's keys from the end of the longest title to the menu's very edge, so a
+// longer key name ("Meta+Ctrl+S") is cut there. Menu items get `room` more width, and the keys
+// of the items that show any start that much further in.
+class MenuKeyRoom : public QProxyStyle {
+  public:
+    static constexpr int room = 16;
+    using QProxyStyle::QProxyStyle;
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override {
+        QSize s = QProxyStyle::sizeFromContents(type, option, size, widget);
+        if (type == CT_MenuItem && showsKeys(option)) s.rwidth() += room;
+        return s;
+    }
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (element == CE_MenuItem && showsKeys(option)) {
+            QStyleOptionMenuItem item(*qstyleoption_cast<const QStyleOptionMenuItem*>(option));
+            item.reservedShortcutWidth += room;
+            QProxyStyle::drawControl(element, &item, painter, widget);
+            return;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
+  private:
+    static bool showsKeys(const QStyleOption* option) {
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        return item && item->text.contains(QLatin1Char('\t'));
+    }
+};
+
+}  // namespace
+
 void apply(bool dark) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-    if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
-        if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
+    if (!dynamic_cast<MenuKeyRoom*>(QApplication::style()))
+        if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+            QApplication::setStyle(new MenuKeyRoom(fusion));
     KitFont::ensureLoaded();
     const QFont font = KitFont::font(13);
     if (QApplication::font() != font) QApplication::setFont(font);

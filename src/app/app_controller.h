@@ -204,6 +204,10 @@ public:
                                       const QString& ok = QStringLiteral("OK"));
     // Any alert; activates the application first.
     AlertAnswer alert(const AlertSpec& spec);
+    // The window an alert belongs to and stacks above: an open modal question, else the
+    // active prompt panel, else the prompt panel on screen (it floats above the main window),
+    // else the active window or the main window. None when nothing is shown.
+    QWidget* alertOwner() const;
     // Brings the application forward (its visible window) ignoring other applications.
     void activateIgnoringOtherApps();
 
@@ -235,6 +239,8 @@ public:
     // Gives everything Qt draws itself the palette of appAppearance() (also when the system's
     // appearance changed under "Match System").
     void applyAppearance();
+    // The desktop's colour scheme changed: with "System" chosen, everything shown follows it.
+    void systemAppearanceChanged();
     void pickCurrency(int tag);
     void untrackToggle(const QVariant& representedObject);
     void pickIdle(int tag);

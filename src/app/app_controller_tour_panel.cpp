@@ -104,6 +104,7 @@ void placeTourPanelNow(AppController& c) {
     in.window = QRectF(c.window->frameGeometry());
     in.visible = screen ? QRectF(screen->availableGeometry()) : in.window;
     panel->view()->sync();
+    if (QLayout* layout = panel->layout()) layout->activate();
     panel->adjustSize();
     in.size = QSizeF(panel->sizeHint());
     if (in.placement == TourPlacement::statusItem) {

@@ -13,7 +13,8 @@ namespace CommandLine {
 QString version();
 // The usage text printed by --help.
 QString usage(const QString& program);
-// For "--help"/"-h" or "--version": prints and answers the exit code; else none (start up).
+// For "--help"/"-h" or "--version": prints and answers 0; for an option that is neither ours nor
+// Qt's: says so on stderr and answers 2; else none (start up).
 std::optional<int> handle(int argc, char* argv[]);
 
 }  // namespace CommandLine

@@ -116,7 +116,7 @@ int main(int argc, char* argv[]) {
     // The controller lives for the whole run.
     AppController controller(std::move(options));
     QObject::connect(&portal, &AppearancePortal::changed, &controller,
-                     [&controller] { controller.applyAppearance(); });
+                     [&controller] { controller.systemAppearanceChanged(); });
     QObject::connect(&instance, &SingleInstance::showRequested, &controller,
                      [&controller] { controller.applicationShouldHandleReopen(false); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &controller,

@@ -1,11 +1,12 @@
 // The main menu bar, the Settings menu (also as a pop-up at the mouse) and the commands
 // behind them and behind the status menu.
 
-#include "app/app_controller.h"
 #include "app/app_appearance.h"
+#include "app/app_controller.h"
 #include "app/main_window.h"
 #include "app/mini_panel.h"
 #include "foundation/brand.h"
+#include "foundation/desktop_words.h"
 #include "foundation/durations.h"
 #include "foundation/login_item.h"
 #include "foundation/money.h"
@@ -106,11 +107,12 @@ void AppController::buildMainMenu() {
     addCommand(app, this, QStringLiteral("Settings\u2026"), [](AppController& c) { c.openSettingsPage(); },
                QKeySequence(Qt::CTRL | Qt::Key_Comma));
     app->addSeparator();
-    addCommand(app, this, QStringLiteral("Hide ") + product,
-               [](AppController& c) {
-                   if (c.window) c.window->showMinimized();
-               },
-               QKeySequence(Qt::CTRL | Qt::Key_H));
+    addCommand(
+        app, this, DesktopWords::adapt(QStringLiteral("Hide ") + product),
+        [](AppController& c) {
+            if (c.window) c.window->showMinimized();
+        },
+        QKeySequence(Qt::CTRL | Qt::Key_H));
     app->addSeparator();
     addCommand(app, this, QStringLiteral("Quit ") + product, [](AppController& c) { c.terminate(); },
                QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -149,8 +151,9 @@ void AppController::buildMainMenu() {
                QKeySequence(Qt::CTRL | Qt::Key_1));
     addCommand(view, this, QStringLiteral("Mini Timer"), [](AppController& c) { c.menuMini(); },
                QKeySequence(Qt::CTRL | Qt::Key_2));
-    addCommand(view, this, QStringLiteral("Menu Bar Only"), [](AppController& c) { c.menuBarOnly(); },
-               QKeySequence(Qt::CTRL | Qt::Key_3));
+    addCommand(
+        view, this, DesktopWords::adapt(QStringLiteral("Menu Bar Only")),
+        [](AppController& c) { c.menuBarOnly(); }, QKeySequence(Qt::CTRL | Qt::Key_3));
     view->addSeparator();
     addCommand(view, this, QStringLiteral("Tracker"), [](AppController& c) { c.menuTracker(); },
                QKeySequence(Qt::CTRL | Qt::Key_0));
@@ -361,6 +364,17 @@ void AppController::setAppearance(Appearance appearance) {
 }
 
 void AppController::applyAppearance() { AppAppearance::apply(appAppearance() == Appearance::dark); }
+
+void AppController::systemAppearanceChanged() {
+    // Only "System" follows the desktop; a chosen dark or light stays as it is.
+    const Appearance chosen = Settings::shared().appearance();
+    if (forcedDark(chosen)) return;
+    applyAppearance();
+    // The views re-read what they cache per appearance, as after a choice in Settings.
+    model().setAppearance(chosen);
+    applyPopoverAppearance();
+    if (mini) mini->update();
+}
 
 void AppController::pickCurrency(int tag) {
     const std::vector<CurrencyChoice>& choices = currencyChoices();

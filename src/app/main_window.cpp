@@ -119,6 +119,7 @@ void MainWindow::saveFrame() {
 
 void MainWindow::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
+    if (fitWhenFramed_ && isVisible() && frameGeometry() != geometry()) fitToScreen();
     scheduleSave();
 }
 
@@ -139,11 +140,21 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::fitToScreen() {
-    const QRect area = availableGeometryFor(QRect(pos(), size()));
+    // The whole frame fits, title bar included: pos() is the frame's corner, size() the
+    // inside. Before the window manager has framed the window its decoration is unknown, and
+    // the fit is made again once it is.
+    const QRect inner = geometry();
+    const QRect outer = frameGeometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    fitWhenFramed_ = frame.isNull();
+    const QRect area = availableGeometryFor(QRect(pos(), size().grownBy(frame)));
     if (area.isEmpty()) return;
-    setMinimumSize(minimumSize().boundedTo(area.size()));
-    const QRect fitted = fitFrameInto(QRect(pos(), size()), area);
-    if (fitted.size() != size()) resize(fitted.size());
+    const QSize room = area.size().shrunkBy(frame);
+    setMinimumSize(minimumSize().boundedTo(room));
+    const QRect fitted = fitFrameInto(QRect(pos(), size().grownBy(frame)), area);
+    const QSize size = fitted.size().shrunkBy(frame);
+    if (size != this->size()) resize(size);
     if (fitted.topLeft() != pos()) move(fitted.topLeft());
 }
 

@@ -41,7 +41,7 @@ public:
     // Applies a frame saved in an earlier run; false when there is none.
     bool restoreFrame();
     // Limits the minimum size, the size and the position to the available geometry of the
-    // screen the window is on, so that all of it can be seen.
+    // screen the window is on, so that all of it, title bar included, can be seen.
     void fitToScreen();
     // Saves the frame now (a delayed save is otherwise pending after a move or resize).
     void saveFrame();
@@ -64,6 +64,7 @@ private:
     QTimer* saveTimer_ = nullptr;
     bool restoring_ = false;
     bool joinsAllWorkspaces_ = false;
+    bool fitWhenFramed_ = false;
 };
 
 // The available geometry (without panels and docks) of the screen a window with this frame

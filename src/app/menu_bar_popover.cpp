@@ -565,13 +565,18 @@ QPoint AppController::popoverOrigin(const QSize& size) const {
     if (!screen) return anchor.bottomLeft();
     const QRect avail = screen->availableGeometry();
     constexpr int gap = 4;
+    // The window reaches past the card by its shadow: at the screen's sides and bottom all of it
+    // stays on screen, so that no window manager shoves it off its place under the item.
+    constexpr int side = MenuBarPopover::shadowMargin;
     int x = anchor.center().x() - size.width() / 2;
-    x = std::clamp(x, avail.left() + gap, std::max(avail.left() + gap, avail.right() + 1 - size.width() - gap));
+    x = std::clamp(x, avail.left() + side,
+                   std::max(avail.left() + side, avail.right() + 1 - size.width() - side));
     int y;
     if (anchor.center().y() <= avail.center().y())
         y = std::max(anchor.bottom() + 1 + gap, avail.top() + gap);  // hangs below a top panel
     else
-        y = std::min(anchor.top() - size.height() - gap, avail.bottom() + 1 - size.height() - gap);
+        y = std::min(anchor.top() - size.height() - gap, avail.bottom() + 1 - size.height() - side);
+    y = std::min(y, std::max(avail.top() + gap, avail.bottom() + 1 - size.height() - side));
     return {x, y};
 }
 

@@ -32,9 +32,21 @@ QMessageBox::Icon iconFor(AlertSpec::Style style) {
     return QMessageBox::Information;
 }
 
+// The window an alert stacks above (a dialog with a parent is its transient); an owner that
+// floats above other windows takes the alert along, else the alert would open beneath it.
+QWidget* ownerOr(QWidget* owner) {
+    return owner ? owner->window() : QApplication::activeWindow();
+}
+
+void stackAbove(QDialog& dialog, const QWidget* owner) {
+    if (owner && owner->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+}
+
 // An alert with a one-line field: QMessageBox cannot hold an editable field.
-AlertAnswer runFieldAlert(const AlertSpec& spec) {
-    QDialog dialog(QApplication::activeWindow());
+AlertAnswer runFieldAlert(const AlertSpec& spec, QWidget* owner) {
+    QDialog dialog(owner);
+    stackAbove(dialog, owner);
     dialog.setWindowTitle(spec.title);
     dialog.setModal(true);
     auto* layout = new QVBoxLayout(&dialog);
@@ -81,10 +93,12 @@ AlertAnswer runFieldAlert(const AlertSpec& spec) {
 
 }  // namespace
 
-AlertAnswer runAlert(const AlertSpec& spec) {
-    if (spec.fieldText) return runFieldAlert(spec);
+AlertAnswer runAlert(const AlertSpec& spec, QWidget* owner) {
+    owner = ownerOr(owner);
+    if (spec.fieldText) return runFieldAlert(spec, owner);
 
-    QMessageBox box(QApplication::activeWindow());
+    QMessageBox box(owner);
+    stackAbove(box, owner);
     box.setIcon(iconFor(spec.style));
     box.setWindowTitle(spec.title);
     box.setTextFormat(Qt::PlainText);
@@ -148,6 +162,9 @@ std::optional<QString> promptTextWith(const std::function<AlertAnswer(const Aler
 
 #include "app/app_controller.h"
 #include "app/main_window.h"
+#include "app/prompt_presenter.h"
+
+#include <QPointer>
 
 void AppController::activateIgnoringOtherApps() {
     if (window && window->isVisible()) {
@@ -156,10 +173,23 @@ void AppController::activateIgnoringOtherApps() {
     }
 }
 
+QWidget* AppController::alertOwner() const {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    QWidget* active = QApplication::activeWindow();
+    if (qobject_cast<PromptPanel*>(active)) return active;
+    for (const QPointer<PromptPanel>& panel :
+         {adminPanel, budgetPanel, awayPanel, setupWindow, onboardingWindow})
+        if (panel && panel->isVisible()) return panel.data();
+    if (active) return active;
+    return window && window->isVisible() ? window.data() : nullptr;
+}
+
 AlertAnswer AppController::alert(const AlertSpec& spec) {
+    // Who asks is read before the main window comes forward and takes the focus.
+    QPointer<QWidget> owner = alertOwner();
     activateIgnoringOtherApps();
     if (options_.questions.alert) return options_.questions.alert(spec);
-    return runAlert(spec);
+    return runAlert(spec, owner.data());
 }
 
 bool AppController::confirm(const QString& title, const QString& message, const QString& ok) {

@@ -44,9 +44,12 @@ struct ModalQuestions {
     std::function<AlertAnswer(const AlertSpec&)> alert;
 };
 
+class QWidget;
+
 // The native modal dialog for an alert (a QMessageBox, or a small dialog of our own when
-// the alert has a field). Main thread only; returns when the user answered.
-AlertAnswer runAlert(const AlertSpec& spec);
+// the alert has a field), a transient of `owner` (none: the active window) and kept on top
+// when its owner is. Main thread only; returns when the user answered.
+AlertAnswer runAlert(const AlertSpec& spec, QWidget* owner = nullptr);
 
 // The two questions built on an alert runner.
 // True only when the first button (`ok`) was chosen; Escape and "Cancel" answer false.

@@ -1,13 +1,17 @@
 #include "app/prompt_presenter.h"
 
+#include "app/main_window.h"
 #include "app/mini_panel.h"
 #include "foundation/theme.h"
+#include "ui/kit/sheet_scaffold.h"
 
 #include <QCloseEvent>
 #include <QLayout>
 #include <QPainter>
+#include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 PromptPanel::PromptPanel(const QString& title, QWidget* parent)
@@ -89,7 +93,20 @@ QPoint origin(const QRect& visible, const QSize& frame) {
     const double midY = visible.y() + visible.height() * 0.5;
     const double left = midX - frame.width() * 0.5;
     const double top = midY - frame.height() * 0.5 - visible.height() * 0.08;
-    return QPoint(static_cast<int>(std::round(left)), static_cast<int>(std::round(top)));
+    QPoint corner(static_cast<int>(std::round(left)), static_cast<int>(std::round(top)));
+    if (visible.isEmpty()) return corner;
+    // A frame as tall as the screen (a sheet that scrolls) is raised no further than its top.
+    corner.setY(std::max(corner.y(), visible.top()));
+    if (corner.y() + frame.height() > visible.top() + visible.height())
+        corner.setY(std::max(visible.top(), visible.top() + visible.height() - frame.height()));
+    corner.setX(std::max(corner.x(), visible.left()));
+    return corner;
+}
+
+QRect visibleArea(const QScreen* screen) {
+    if (!screen) return {};
+    if (availableGeometryForTesting) return availableGeometryForTesting(screen->geometry());
+    return screen->availableGeometry();
 }
 
 }  // namespace PromptPresenter
@@ -136,19 +153,6 @@ QWidget* AppController::fixedHosting(QWidget* view) {
     return view;
 }
 
-void AppController::fitToContent(PromptPanel* panel) {
-    if (!panel) return;
-    panel->setFixedContentSize(PromptPresenter::contentSize(panel->contentView()));
-}
-
-QScreen* AppController::presentationScreen() const {
-    if (window && window->isVisible() && window->screen()) return window->screen();
-    if (mini && mini->isVisible() && mini->screen()) return mini->screen();
-    if (const std::optional<QRect> item = statusItemGeometry())
-        if (QScreen* screen = QGuiApplication::screenAt(item->center())) return screen;
-    return QGuiApplication::primaryScreen();
-}
-
 namespace {
 
 // The window manager's decoration around a window (title bar and borders); empty until the
@@ -163,6 +167,35 @@ QMargins decoration(const QWidget* w) {
 
 }  // namespace
 
+void AppController::fitToContent(PromptPanel* panel) {
+    if (!panel) return;
+    QWidget* content = panel->contentView();
+    SheetScaffold* sheet = qobject_cast<SheetScaffold*>(content);
+    if (!sheet && content) sheet = content->findChild<SheetScaffold*>();
+    if (sheet) {
+        // A sheet taller than the screen scrolls its sections: the panel, title bar included,
+        // stays inside the screen's visible area.
+        QScreen* screen = panel->isVisible() && panel->screen() ? panel->screen() : presentationScreen();
+        QMargins frame = decoration(panel);
+        if (frame.isNull()) frame = decoration(window);
+        const QRect visible = PromptPresenter::visibleArea(screen);
+        if (!visible.isEmpty()) {
+            if (QLayout* layout = content->layout()) layout->activate();
+            const int around = content->sizeHint().height() - sheet->sizeHint().height();
+            sheet->setHeightLimit(visible.height() - frame.top() - frame.bottom() - std::max(around, 0));
+        }
+    }
+    panel->setFixedContentSize(PromptPresenter::contentSize(content));
+}
+
+QScreen* AppController::presentationScreen() const {
+    if (window && window->isVisible() && window->screen()) return window->screen();
+    if (mini && mini->isVisible() && mini->screen()) return mini->screen();
+    if (const std::optional<QRect> item = statusItemGeometry())
+        if (QScreen* screen = QGuiApplication::screenAt(item->center())) return screen;
+    return QGuiApplication::primaryScreen();
+}
+
 void AppController::present(PromptPanel* panel) {
     if (!panel) return;
     fitToContent(panel);
@@ -173,7 +206,7 @@ void AppController::present(PromptPanel* panel) {
     auto place = [screen](PromptPanel* p, const QMargins& frame) {
         if (!screen) return;
         const QSize outer = p->size().grownBy(frame);
-        const QPoint corner = PromptPresenter::origin(screen->availableGeometry(), outer);
+        const QPoint corner = PromptPresenter::origin(PromptPresenter::visibleArea(screen), outer);
         p->move(corner);
     };
     QMargins frame = decoration(panel);
@@ -181,8 +214,12 @@ void AppController::present(PromptPanel* panel) {
     place(panel, frame);
     if (decoration(panel).isNull()) {
         const QMargins guessed = frame;
-        panel->onceFramed([place, guessed](PromptPanel* p) {
-            if (decoration(p) != guessed) place(p, decoration(p));
+        QPointer<AppController> self(this);
+        panel->onceFramed([self, place, guessed](PromptPanel* p) {
+            if (decoration(p) == guessed) return;
+            // The real title bar may leave less room for a tall sheet than the guess did.
+            if (self) self->fitToContent(p);
+            place(p, decoration(p));
         });
     }
     activateIgnoringOtherApps();

@@ -15,6 +15,7 @@
 #include <functional>
 
 class QCloseEvent;
+class QScreen;
 class QPaintEvent;
 class QShowEvent;
 
@@ -66,7 +67,11 @@ inline constexpr int minimumSide = 50;
 QSize contentSize(QWidget* content);
 // The top-left corner of a frame of `frame` size on a screen whose visible area is
 // `visible`: centred horizontally and raised above the centre by 8% of the visible height,
-// each coordinate rounded to the nearest whole point (halves away from zero).
+// each coordinate rounded to the nearest whole point (halves away from zero); then moved
+// inside the visible area where the raise (or the frame's size) would take it out.
 QPoint origin(const QRect& visible, const QSize& frame);
+// The visible area of the screen a prompt shows on (tests may put their own in its place:
+// availableGeometryForTesting in main_window.h).
+QRect visibleArea(const QScreen* screen);
 
 }  // namespace PromptPresenter

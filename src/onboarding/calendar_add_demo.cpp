@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -118,7 +119,19 @@ QPointF CalendarAddDemo::cursor() const {
 QRectF CalendarAddDemo::menuRect() const {
     const QPointF t = tip();
     const double h = MockMenu::menuHeight(menuItems(QString()));
-    return QRectF(t.x() + 4, t.y() + 4 + 52 - h / 2, menuWidth, h);
+    QRectF r(t.x() + 4, t.y() + 4 + 52 - h / 2, menuWidth, h);
+    // As a real context menu does, it opens to the left of the pointer where the right side has
+    // no room, and stays inside the window top to bottom.
+    const double margin = 8;
+    if (width() > 0 && r.right() > width() - margin) r.moveRight(t.x() - 4);
+    if (height() > 0) r.moveTop(std::max(margin, std::min(r.top(), height() - margin - h)));
+    return r;
+}
+
+QPointF CalendarAddDemo::pickPoint() const {
+    // On the second entry ("Add Filming here…"), 56 in from the menu's leading edge.
+    const QRectF r = menuRect();
+    return QPointF(r.left() + 56, r.center().y() - 17);
 }
 
 QString CalendarAddDemo::header(std::optional<double> addDay, double now) {
@@ -177,9 +190,9 @@ void CalendarAddDemo::play() {
         update();
     });
     after(1.9, n, [this] {
-        const QPointF tt = tip();
-        cx_->animateTo(tt.x() + 60, 400, KitEasing::easeInOut());
-        cy_->animateTo(tt.y() + 39, 400, KitEasing::easeInOut());
+        const QPointF pick = pickPoint();
+        cx_->animateTo(pick.x(), 400, KitEasing::easeInOut());
+        cy_->animateTo(pick.y(), 400, KitEasing::easeInOut());
     });
     after(2.35, n, [this] {
         picked_ = 1;

@@ -52,6 +52,8 @@ class CalendarAddDemo : public QWidget {
     bool done() const { return done_; }
     PressStyle* playAgainButton() const { return again_; }
     QRectF menuRect() const;
+    // Where the pointer goes to pick "Add Filming here…" in the menu.
+    QPointF pickPoint() const;
 
     // "Play again": takes the entry away and plays once more.
     void playAgain();

@@ -25,6 +25,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -234,6 +235,23 @@ void TourOverlay::sync() {
     else if (ring_->target() < 1)
         ring_->animateTo(1, 200);
     layout_ = next;
+    // While the bubble sits in the side panel (which never takes the keyboard), Return in the
+    // main window moves on as it would in the bubble. Only then: it must not compete with the
+    // bubble's own key inside the window.
+    const bool keysHere = next.outside && !info.final;
+    if (keysHere && outsideKeys_.empty()) {
+        for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+            auto* shortcut = new QShortcut(key, this);
+            shortcut->setContext(Qt::WindowShortcut);
+            connect(shortcut, &QShortcut::activated, this, [this] {
+                if (model_ && shown_ >= 0) model_->tourGo(shown_ + 1);
+            });
+            outsideKeys_.emplace_back(shortcut);
+        }
+    } else if (!keysHere && !outsideKeys_.empty()) {
+        for (const QPointer<QShortcut>& shortcut : outsideKeys_) delete shortcut.data();
+        outsideKeys_.clear();
+    }
 
     if (i != shown_ || next.outside != builtOutside_) {
         const bool stepChanged = i != shown_;

@@ -18,8 +18,10 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
 class AnimatedValue;
+class QShortcut;
 class AppModel;
 class CalendarAddDemo;
 class SyncQueue;
@@ -111,6 +113,7 @@ class TourOverlay : public QWidget {
     QPointer<QWidget> final_;
     QPointer<CalendarAddDemo> demo_;
     QList<QPointer<QWidget>> extras_;
+    std::vector<QPointer<QShortcut>> outsideKeys_;  // Return and Enter while the bubble is outside
     QSet<QObject*> watched_;
     QRectF holeFrom_, holeTo_;
     AnimatedValue* holeT_ = nullptr;

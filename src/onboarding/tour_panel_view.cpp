@@ -7,6 +7,7 @@
 #include "ui/kit/kit_layout.h"
 #include "ui/main/view_sync.h"
 
+#include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -58,6 +59,10 @@ void TourPanelView::sync() {
             example_->setFixedHeight(example_->heightForWidth(TourBubble::bubbleWidth));
             layout->addWidget(example_);
         }
+        // Laid out now, not at the next turn of the event loop: the panel is sized and placed
+        // for this step at once, never for the step before (with its example's height).
+        layout->activate();
+        if (QLayout* outer = this->layout()) outer->activate();
         adjustSize();
     }
     update();

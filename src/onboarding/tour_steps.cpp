@@ -1,5 +1,7 @@
 #include "onboarding/tour_steps.h"
 
+#include "foundation/desktop_words.h"
+
 namespace TourSpots {
 
 std::optional<TourSpot> side(AppSection section) {
@@ -28,7 +30,8 @@ TourStepInfo step(std::optional<TourSpot> spot, const char* title, QStringList b
                   TourExtra extra = TourExtra::none) {
     TourStepInfo info;
     info.spot = spot;
-    info.title = QString::fromUtf8(title);
+    info.title = DesktopWords::adapt(QString::fromUtf8(title));
+    for (QString& bullet : bullets) bullet = DesktopWords::adapt(bullet);
     info.bullets = std::move(bullets);
     info.section = section;
     info.placement = placement;

@@ -62,6 +62,28 @@ TEST(CommandLine, HelpAndVersionPrintOnStdoutAndExitWithoutStartingUp) {
     const ProgramRun version = run(QStringLiteral(TARNVELLE_BINARY), {QStringLiteral("--version")});
     EXPECT_EQ(version.out, QStringLiteral("Tarnvelle ") + CommandLine::version() + QLatin1Char('\n'));
     EXPECT_FALSE(CommandLine::version().isEmpty());
+    EXPECT_TRUE(help.out.contains(QStringLiteral("exit status 2")));
+}
+
+TEST(CommandLine, AnUnknownOptionIsNamedAndEndsWithStatusTwo) {
+    for (const QStringList& arguments :
+         {QStringList{QStringLiteral("--bogus")},
+          QStringList{QStringLiteral("--login-launch"), QStringLiteral("-x")},
+          QStringList{QStringLiteral("-style"), QStringLiteral("fusion"),
+                      QStringLiteral("--platform=offscreen"), QStringLiteral("--bogus")}}) {
+        const ProgramRun r = run(QStringLiteral(TARNVELLE_BINARY), arguments);
+        EXPECT_EQ(r.code, 2) << arguments.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("tarnvelle: unknown option '") + arguments.last() +
+                                     QLatin1Char('\'')))
+            << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("--help")));
+    }
+    // Qt's own options and their values are Qt's: they pass, and --version still answers.
+    const ProgramRun qt =
+        run(QStringLiteral(TARNVELLE_BINARY),
+            {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--version")});
+    EXPECT_EQ(qt.code, 0) << qt.err.toStdString();
 }
 
 TEST(DesktopFiles, DesktopEntryAndMetadataValidate) {

@@ -5,6 +5,9 @@
 
 #include "foundation/money.h"
 
+#include <QDir>
+#include <QFontMetrics>
+#include <QImage>
 #include <QMenuBar>
 
 namespace {
@@ -40,6 +43,45 @@ protected:
     }
 };
 
+// Each shortcut fits beside its title: the View menu drawn, dark and light.
+TEST_F(MainMenu, TheViewMenuHasRoomForEveryShortcut) {
+    launch();
+    QMenu* view = controller->mainMenu->actions()[3]->menu();
+    const QString dir = QStringLiteral(TARNVELLE_ARTIFACTS_DIR "/app");
+    QDir().mkpath(dir);
+    for (const Appearance appearance : {Appearance::dark, Appearance::light}) {
+        controller->setAppearance(appearance);
+        view->popup(QPoint(20, 20));
+        QCoreApplication::processEvents();
+        const QFontMetrics fm(view->font());
+        for (QAction* a : view->actions()) {
+            if (a->isSeparator() || a->shortcut().isEmpty()) continue;
+            const int needed = fm.horizontalAdvance(a->text()) +
+                               fm.horizontalAdvance(a->shortcut().toString(QKeySequence::NativeText)) + 24;
+            EXPECT_GE(view->actionGeometry(a).width(), needed) << a->text().toStdString();
+        }
+        // Nothing is drawn near the end of any row, inside the frame: the keys end before the edge.
+        const QImage shot = view->grab().toImage();
+        const QColor edge = shot.pixelColor(shot.width() - 2, shot.height() / 2);
+        for (QAction* a : view->actions()) {
+            if (a->isSeparator()) continue;
+            const QRect row = view->actionGeometry(a);
+            int inked = 0;
+            for (int y = row.top() + 2; y <= row.bottom() - 2; ++y)
+                for (int x = shot.width() - 10; x < shot.width() - 3; ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    const int d = std::abs(c.red() - edge.red()) + std::abs(c.green() - edge.green()) +
+                                  std::abs(c.blue() - edge.blue());
+                    inked += d > 40;
+                }
+            EXPECT_EQ(inked, 0) << a->text().toStdString();
+        }
+        EXPECT_TRUE(
+            shot.save(dir + (appearance == Appearance::dark ? "/view-menu-dark.png" : "/view-menu-light.png")));
+        view->hide();
+    }
+}
+
 TEST_F(MainMenu, TheMenuBarHoldsTheFiveMenusWithTheirKeys) {
     launch();
     QMenuBar* bar = controller->mainMenu;
@@ -49,16 +91,19 @@ TEST_F(MainMenu, TheMenuBarHoldsTheFiveMenusWithTheirKeys) {
 
     QMenu* app = bar->actions()[0]->menu();
     EXPECT_EQ(titles(app), (QStringList{"About Tarnvelle", "Check for Updates…", "---", "Settings…", "---",
-                                        "Hide Tarnvelle", "---", "Quit Tarnvelle"}));
+                                        "Minimize Tarnvelle", "---", "Quit Tarnvelle"}));
     EXPECT_EQ(find(app, "Settings…")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
     EXPECT_TRUE(find(app, "About Tarnvelle")->shortcut().isEmpty());
 
     QMenu* view = bar->actions()[3]->menu();
-    EXPECT_EQ(titles(view), (QStringList{"Full Window", "Mini Timer", "Menu Bar Only", "---", "Tracker", "Calendar",
-                                         "Stats", "Clients", "---", "Back", "Side Panel: Labels / Icons Only"}));
+    EXPECT_EQ(titles(view),
+              (QStringList{"Full Window", "Mini Timer", "Tray Only", "---", "Tracker", "Calendar", "Stats",
+                           "Clients", "---", "Back", "Side Panel: Labels / Icons Only"}));
     const std::pair<const char*, QKeySequence> keys[] = {
-        {"Full Window", QKeySequence(Qt::CTRL | Qt::Key_1)}, {"Menu Bar Only", QKeySequence(Qt::CTRL | Qt::Key_3)},
-        {"Tracker", QKeySequence(Qt::CTRL | Qt::Key_0)},     {"Clients", QKeySequence(Qt::CTRL | Qt::Key_6)},
+        {"Full Window", QKeySequence(Qt::CTRL | Qt::Key_1)},
+        {"Tray Only", QKeySequence(Qt::CTRL | Qt::Key_3)},
+        {"Tracker", QKeySequence(Qt::CTRL | Qt::Key_0)},
+        {"Clients", QKeySequence(Qt::CTRL | Qt::Key_6)},
         {"Back", QKeySequence(Qt::CTRL | Qt::Key_BracketLeft)},
         {"Side Panel: Labels / Icons Only", QKeySequence(Qt::META | Qt::CTRL | Qt::Key_S)},
     };

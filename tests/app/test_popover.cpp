@@ -14,7 +14,9 @@
 #include "ui/kit/pulse_dot.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 
 namespace {
 
@@ -85,6 +87,22 @@ TEST_F(PopoverTest, AClickOnTheItemWhileShownClosesItAndTheNextOneBuildsANewOne)
     controller->closeMenuPanel();
     controller->closeMenuPanel();  // closing a closed popover has no effect
     EXPECT_FALSE(controller->menuPanel->isVisible());
+}
+
+// A tray item in a screen corner: the popover's whole window, shadow included, stays on the
+// screen.
+TEST_F(PopoverTest, InACornerTheWholePopoverStaysOnTheScreen) {
+    status(TrackState::off, std::nullopt, 0);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const QPoint corner : {screen.topRight() + QPoint(-24, 0), screen.bottomRight() - QPoint(24, 24),
+                                screen.topLeft()}) {
+        tray->where = QRect(corner, QSize(24, 24));
+        open();
+        const QRect frame = controller->menuPanel->frameGeometry();
+        EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width();
+        controller->closeMenuPanel();
+        settle();
+    }
 }
 
 TEST_F(PopoverTest, LiveBlockShowsTheProjectRingAndTimer) {

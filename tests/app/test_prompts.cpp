@@ -8,12 +8,13 @@
 #include "test_env.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,16 @@ TEST(PromptPlacement, DegenerateContentFallsBackTo440By520) {
     const QSize size = PromptPresenter::contentSize(&fine);
     EXPECT_GE(size.width(), 50);
     EXPECT_GE(size.height(), 50);
+}
+
+// A project-details panel holding a 360 × 240 view, presented.
+PromptPanel* presentFixed(AppController& controller) {
+    PromptPanel* panel = controller.makePanel(controller.budgetPanel, "Project details");
+    auto* content = new QWidget;
+    content->setFixedSize(360, 240);
+    panel->setContentView(controller.fixedHosting(content));
+    controller.present(panel);
+    return panel;
 }
 
 class Prompts : public ::testing::Test {
@@ -130,11 +141,7 @@ TEST_F(Prompts, OpeningAPromptReplacesThePanelOfItsSlotOnly) {
 }
 
 TEST_F(Prompts, PresentFixesThePanelToItsContentSize) {
-    PromptPanel* panel = controller->makePanel(controller->budgetPanel, "Project details");
-    auto* content = new QWidget;
-    content->setFixedSize(360, 240);
-    panel->setContentView(controller->fixedHosting(content));
-    controller->present(panel);
+    PromptPanel* panel = presentFixed(*controller);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->windowTitle(), "Project details");
     EXPECT_EQ(panel->size(), QSize(360, 240));
@@ -145,16 +152,62 @@ TEST_F(Prompts, PresentFixesThePanelToItsContentSize) {
 }
 
 TEST_F(Prompts, APanelIsPlacedByItsWholeFrame) {
-    PromptPanel* panel = controller->makePanel(controller->budgetPanel, "Project details");
-    auto* content = new QWidget;
-    content->setFixedSize(360, 240);
-    panel->setContentView(controller->fixedHosting(content));
-    controller->present(panel);
+    PromptPanel* panel = presentFixed(*controller);
     QCoreApplication::processEvents();
     // Title bar and borders included, the frame is centred and raised by 8% of the screen.
     const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
     const QRect frame = panel->frameGeometry();
     EXPECT_EQ(frame.topLeft(), PromptPresenter::origin(visible, frame.size()));
+}
+
+// The client's rate question comes from the project sheet's client picker: it belongs to the
+// sheet's panel, which floats above every window, so it must stack above that panel.
+TEST_F(Prompts, AQuestionStacksAboveThePanelItBelongsTo) {
+    std::vector<QWidget*> owners;
+    controller.reset();
+    AppControllerOptions options;
+    options.storePath = TestEnv::freshDir(QStringLiteral("prompts-owner")) + QStringLiteral("/tracker.db");
+    options.statusItemEnabled = false;
+    AppController* self = nullptr;
+    options.questions.alert = [&](const AlertSpec& spec) {
+        owners.push_back(self->alertOwner());
+        AlertAnswer a;
+        a.button = 0;
+        a.fieldText =
+            spec.title == QStringLiteral("New client") ? QStringLiteral("Acme") : QStringLiteral("80");
+        return a;
+    };
+    controller = std::make_unique<AppController>(std::move(options));
+    self = controller.get();
+    PromptPanel* panel = presentFixed(*controller);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(controller->promptNewClient().has_value());
+    EXPECT_EQ(owners, (std::vector<QWidget*>{panel, panel}));
+
+    // The dialog itself: the owner's transient, on top with it, with a field or without one.
+    for (const bool withField : {false, true}) {
+        SCOPED_TRACE(withField);
+        AlertSpec spec;
+        spec.title = QStringLiteral("Default hourly rate for Acme");
+        spec.buttons = {QStringLiteral("Add Client"), QStringLiteral("Cancel")};
+        if (withField) spec.fieldText = QString();
+        QWidget* parent = nullptr;
+        QWindow* transient = nullptr;
+        bool onTop = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* shown = QApplication::activeModalWidget();
+            if (!shown) return;
+            parent = shown->parentWidget();
+            transient = shown->windowHandle() ? shown->windowHandle()->transientParent() : nullptr;
+            onTop = shown->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            for (QPushButton* button : shown->findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("Cancel")) button->click();
+        });
+        EXPECT_EQ(runAlert(spec, controller->alertOwner()).button, 1);
+        EXPECT_EQ(parent, panel);
+        EXPECT_EQ(transient, panel->windowHandle());
+        EXPECT_TRUE(onTop);
+    }
 }
 
 TEST_F(Prompts, WelcomeSlotBringsTheExistingPanelForward) {

@@ -4,6 +4,7 @@
 
 #include "test_controller_fixture.h"
 
+#include "onboarding/tour_bubble.h"
 #include "onboarding/tour_overlay.h"
 #include "onboarding/tour_panel_view.h"
 #include "ui/main/main_view.h"
@@ -29,6 +30,17 @@ class TourPanel : public ControllerTest {
         Settings::shared().setShowWithResolve(false);
         Settings::shared().setMode(Mode::full);
     }
+    // Launches with a small main window at the screen's top left (room beside it) and a tour.
+    MainWindow* launchSmallWithTour() {
+        launch();
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        MainWindow* w = controller->window;
+        w->setMinimumSize(100, 100);
+        w->setGeometry(screen.left() + 20, screen.top() + 20, 300, 360);
+        settle();
+        model().setDemo(true);
+        return w;
+    }
     void step(int n) {
         model().setTourStep(n);
         controller->updateTourPanel();
@@ -37,13 +49,7 @@ class TourPanel : public ControllerTest {
 };
 
 TEST_F(TourPanel, SitsBesideTheWindowFollowsItAndHidesForStepsInside) {
-    launch();
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    MainWindow* w = controller->window;
-    w->setMinimumSize(100, 100);
-    w->setGeometry(screen.left() + 20, screen.top() + 20, 300, 360);
-    settle();
-    model().setDemo(true);
+    MainWindow* w = launchSmallWithTour();
 
     step(10);  // the week calendar: beside the window
     QPointer<QWidget> panel = controller->tourPanel;
@@ -76,6 +82,25 @@ TEST_F(TourPanel, SitsBesideTheWindowFollowsItAndHidesForStepsInside) {
     settle();
     EXPECT_FALSE(controller->tourPanel);
     EXPECT_FALSE(panel);
+}
+
+// After the shoot step's panel with its example, the next panel step is sized to its own
+// bubble, not left at the height of the one before.
+TEST_F(TourPanel, EachPanelStepIsSizedToItsOwnContent) {
+    launchSmallWithTour();
+    step(6);  // "A shoot is days": the bubble and the filming example
+    QPointer<QWidget> panel = controller->tourPanel;
+    ASSERT_TRUE(panel && panel->isVisible());
+    const int withExample = panel->height();
+    for (const int next : {7, 10}) step(next);  // inside, then the week calendar beside the window
+    ASSERT_TRUE(panel->isVisible());
+    auto* view = panel->findChild<TourPanelView*>();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->shownStep(), 10);
+    EXPECT_EQ(panel->height(), view->sizeHint().height());
+    EXPECT_LT(panel->height(), withExample - 150);
+    // The bubble itself fills the panel but for the arrow's room and the shadow's margin.
+    EXPECT_LE(panel->height() - view->bubble()->height(), 6 + 10 + 26 + 2);
 }
 
 TEST_F(TourPanel, StaysInsideWhenNeitherSideHasRoom) {

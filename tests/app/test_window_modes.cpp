@@ -6,6 +6,7 @@
 #include "foundation/login_item.h"
 #include "foundation/theme.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QScopeGuard>
 #include <QTest>
@@ -280,6 +281,38 @@ TEST_F(WindowModes, MatchSystemResolvesToTheSystemAppearance) {
     Settings::shared().setAppearance(Appearance::dark);
     EXPECT_EQ(controller->appAppearance(), Appearance::dark);
     Theme::setSystemDarkProvider({});
+}
+
+// The desktop switches its colour scheme while the app runs: "System" follows at once, the
+// application palette and the views with it; a chosen appearance stays.
+TEST_F(WindowModes, MatchSystemFollowsTheDesktopWithoutARestart) {
+    bool desktopDark = true;
+    Theme::setSystemDarkProvider([&desktopDark] { return desktopDark; });
+    const auto restore = qScopeGuard([] { Theme::setSystemDarkProvider({}); });
+    Settings::shared().setAppearance(Appearance::system);
+    launch();
+    const auto windowColour = [](bool dark) {
+        Theme::ScopedAppearance scope(dark);
+        return Theme::nsBG();
+    };
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), windowColour(true));
+    int changes = 0;
+    QObject::connect(&model(), &AppModel::changed, [&changes] { ++changes; });
+
+    desktopDark = false;
+    controller->systemAppearanceChanged();
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), windowColour(false));
+    EXPECT_FALSE(Theme::isDark());
+    EXPECT_GE(changes, 1);
+
+    Settings::shared().setAppearance(Appearance::dark);
+    controller->applyAppearance();
+    desktopDark = true;
+    changes = 0;
+    desktopDark = false;
+    controller->systemAppearanceChanged();
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), windowColour(true));
+    EXPECT_EQ(changes, 0);
 }
 
 TEST_F(WindowModes, ClosingTheWelcomePanelClearsItsSlotAndRereadsItsChoices) {

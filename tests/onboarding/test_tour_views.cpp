@@ -13,6 +13,7 @@
 #include "onboarding/tour_illustrations.h"
 #include "onboarding/tour_overlay.h"
 #include "onboarding/tour_panel_view.h"
+#include "onboarding/tour_stops.h"
 #include "store/cost_model.h"
 #include "ui/kit/animations.h"
 #include "ui/kit/press_style.h"
@@ -176,6 +177,33 @@ TEST(TourOverlayGeometry, DimShapeClearsHolesAndDimsTheirOverlap) {
 }
 
 // ---- overlay widget ----
+
+// While the bubble sits in the side panel (which never takes the keyboard), Return in the
+// main window moves on; inside, only the bubble's own Return does, once.
+TEST_F(TourViewsTest, ReturnInTheWindowMovesOnWhileTheBubbleIsOutside) {
+    model->tourStops = Tour::stops();
+    QWidget root;
+    root.resize(1000, 700);
+    model->setTourStep(10);
+    model->setTourOutside(true);
+    auto* overlay = new TourOverlay(model.get(), &root);
+    root.show();
+    root.activateWindow();
+    if (!QTest::qWaitForWindowActive(&root, 1000)) GTEST_SKIP() << "no active window on this platform";
+    settle();
+    EXPECT_FALSE(overlay->bubble());
+    QTest::keyClick(&root, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(model->tourStep(), std::optional<int>(11));
+
+    model->setTourOutside(false);
+    model->setTourStep(0);
+    settle();
+    ASSERT_TRUE(overlay->bubble());
+    QTest::keyClick(&root, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(model->tourStep(), std::optional<int>(1));
+}
 
 TEST_F(TourViewsTest, OverlayCoversTheContentTakesClicksAndPlacesItsParts) {
     QWidget root;
@@ -581,6 +609,24 @@ TEST_F(TourViewsTest, CalendarDemoAddsOnceAndPlayAgainReplacesTheEntry) {
     q.advanceTo(100);
     EXPECT_EQ(added, 2);
     EXPECT_TRUE(demo.done());
+}
+
+// A slot at the window's right edge (Friday in the week) or bottom: the menu opens to the
+// left of the pointer and stays inside, and the pointer still picks its Filming entry.
+TEST_F(TourViewsTest, CalendarDemoMenuStaysInsideTheWindow) {
+    QWidget host;
+    host.resize(1000, 700);
+    host.show();
+    for (const QRectF& slot :
+         {QRectF(600, 200, 120, 300), QRectF(880, 200, 120, 300), QRectF(880, 620, 120, 60)}) {
+        ManualQueue q;
+        CalendarAddDemo demo(model.get(), slot, &host, q.scheduler(), {[] {}, [](bool) {}});
+        const QRectF menu = demo.menuRect();
+        EXPECT_TRUE(QRectF(host.rect()).contains(menu)) << slot.x() << "," << slot.y();
+        q.advanceTo(2.35);
+        EXPECT_TRUE(menu.contains(demo.cursor())) << slot.x() << "," << slot.y();
+        EXPECT_EQ(demo.cursor(), demo.pickPoint());
+    }
 }
 
 TEST_F(TourViewsTest, CalendarDemoLeftEarlyDoesNothingLater) {

@@ -1,5 +1,6 @@
 #include "ui/main/live_card.h"
 
+#include "foundation/desktop_words.h"
 #include "foundation/durations.h"
 #include "foundation/money.h"
 #include "foundation/numbers.h"
@@ -50,7 +51,9 @@ LiveCard::LiveCard(AppModel* model, QWidget* parent)
     // Top row.
     auto* top = new QWidget;
     auto* topRow = hbox(top, 8);
-    auto* pill = new FillBox(0, fixed(Theme::off()));
+    // The capsule is the state's colour at 15 % under the label in the full colour (the colour
+    // tween keeps both so); "Not Tracking", the first state, moves no colour.
+    auto* pill = new FillBox(0, [] { return KitPaint::faded(Theme::off(), 0.15); });
     pill->setCapsule(true);
     pill_ = pill;
     markTourSpot(pill, TourSpot::statusPill);
@@ -77,8 +80,9 @@ LiveCard::LiveCard(AppModel* model, QWidget* parent)
         if (m) m->togglePin();
     });
     br->addWidget(pin_);
-    menubar_ = new IconButton(QStringLiteral("menubar.rectangle"), QStringLiteral("Menu bar only"), 30, 14,
-                              false, false, std::nullopt, [m] {
+    menubar_ = new IconButton(QStringLiteral("menubar.rectangle"),
+                              DesktopWords::adapt(QStringLiteral("Menu bar only")), 30, 14, false, false,
+                              std::nullopt, [m] {
                                   if (m) m->setMode(Mode::menubar);
                               });
     br->addWidget(menubar_);

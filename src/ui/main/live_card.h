@@ -42,6 +42,9 @@ public:
 
     // What is shown (tests and screenshots).
     QString stateText() const;
+    // The state pill and its label (tests).
+    QWidget* statePill() const { return pill_; }
+    KitLabel* stateLabel() const { return pillText_; }
     QString titleText() const;
     QString subtitleText() const;  // revision line, empty when hidden
     QString clientText() const;    // empty without a client tag

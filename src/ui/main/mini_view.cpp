@@ -1,6 +1,7 @@
 #include "ui/main/mini_view.h"
 
 #include "foundation/brand.h"
+#include "foundation/desktop_words.h"
 #include "foundation/numbers.h"
 #include "foundation/theme.h"
 #include "model/app_model.h"
@@ -10,6 +11,7 @@
 #include "ui/kit/native_menu.h"
 #include "ui/kit/pause_button.h"
 #include "ui/kit/pulse_dot.h"
+#include "ui/kit/symbols.h"
 #include "ui/main/main_widgets.h"
 #include "ui/main/view_sync.h"
 
@@ -21,7 +23,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QToolButton>
 
 #include <cmath>
 
@@ -32,6 +33,25 @@ QString miniInfoLine(const AppModel& model) {
     QString text = *status.project;
     if (const auto& rev = model.liveRevision()) text += QStringLiteral("  ·  ") + rev->title.section(' ', 0, 0);
     return text;
+}
+
+MiniFullButton::MiniFullButton(std::function<void()> action, QWidget* parent) : PressStyle(150, 0, parent) {
+    setAction(std::move(action));
+    setToolTip(QStringLiteral("Full window"));
+    setCursor(Qt::PointingHandCursor);
+    const int side = int(std::ceil(Symbols::boxSize(11)));
+    setFixedSize(side, side);
+}
+
+void MiniFullButton::drawButton(QPainter& p, const QRectF& frame) {
+    // Muted at rest, the text colour while hovered.
+    const QColor rest = Theme::muted(), hover = Theme::text();
+    const double t = hoverProgress();
+    const QColor c = QColor::fromRgbF(rest.redF() + (hover.redF() - rest.redF()) * t,
+                                      rest.greenF() + (hover.greenF() - rest.greenF()) * t,
+                                      rest.blueF() + (hover.blueF() - rest.blueF()) * t,
+                                      rest.alphaF() + (hover.alphaF() - rest.alphaF()) * t);
+    Symbols::draw(p, frame, QStringLiteral("arrow.up.left.and.arrow.down.right"), 11, c);
 }
 
 MiniView::MiniView(AppModel* model, QWidget* parent) : QWidget(parent), model_(model) {
@@ -52,17 +72,10 @@ MiniView::MiniView(AppModel* model, QWidget* parent) : QWidget(parent), model_(m
         if (m && !project_.isEmpty()) m->setCompleted(project_, false);
     });
     sr->addWidget(done_);
-    auto* full = new QToolButton;
-    full->setAutoRaise(true);
-    full->setToolTip(QStringLiteral("Full window"));
-    full->setCursor(Qt::PointingHandCursor);
-    full->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
-    auto* fullIcon = new SymbolView(QStringLiteral("arrow.up.left.and.arrow.down.right"), 11, Theme::muted, full);
-    fullIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    full->setFixedSize(fullIcon->sizeHint());
-    connect(full, &QToolButton::clicked, this, [m] {
+    full_ = new MiniFullButton([m] {
         if (m) m->setMode(Mode::full);
     });
+    auto* full = full_;
     sr->addWidget(full);
     col->addWidget(status);
     clock_ = label({}, 22, QFont::Bold, Theme::text, true);
@@ -75,8 +88,11 @@ MiniView::MiniView(AppModel* model, QWidget* parent) : QWidget(parent), model_(m
     ir->addWidget(pill_);
     col->addWidget(infoRow);
     col->addStretch(1);
-    for (QWidget* w : {static_cast<QWidget*>(dot_), static_cast<QWidget*>(state_), static_cast<QWidget*>(clock_),
-                       static_cast<QWidget*>(info_), static_cast<QWidget*>(pill_), status, infoRow})
+    // The texts let presses through to the card, which drags; the status row itself does not
+    // (that would take its buttons' clicks and hover too), it passes on what it does not use.
+    for (QWidget* w :
+         {static_cast<QWidget*>(dot_), static_cast<QWidget*>(state_), static_cast<QWidget*>(clock_),
+          static_cast<QWidget*>(info_), static_cast<QWidget*>(pill_), infoRow})
         w->setAttribute(Qt::WA_TransparentForMouseEvents);
     queue_ = new SyncQueue(model, this, [this] { sync(); });
     sync();
@@ -115,12 +131,14 @@ void MiniView::sync() {
 
 std::vector<MenuEntry> MiniView::contextMenu() {
     QPointer<AppModel> m(model_);
-    return {MenuEntry::item(QStringLiteral("Full window"), [m] {
-                if (m) m->setMode(Mode::full);
-            }),
-            MenuEntry::item(QStringLiteral("Menu bar only"), [m] {
-                if (m) m->setMode(Mode::menubar);
-            }),
+    return {MenuEntry::item(QStringLiteral("Full window"),
+                            [m] {
+                                if (m) m->setMode(Mode::full);
+                            }),
+            MenuEntry::item(DesktopWords::adapt(QStringLiteral("Menu bar only")),
+                            [m] {
+                                if (m) m->setMode(Mode::menubar);
+                            }),
             MenuEntry::separator,
             MenuEntry::item(QStringLiteral("Quit ") + Brand::name(), [] { QApplication::quit(); })};
 }

@@ -5,6 +5,7 @@
 // Dragging it is reported to the controller, which moves the panel.
 
 #include "model/menu_entry.h"
+#include "ui/kit/press_style.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -16,12 +17,21 @@ class DoneButton;
 class KitLabel;
 class PauseButton;
 class PulseDot;
-class QToolButton;
 class SyncQueue;
 
 // The info line: the banner's title while one is up, else the live project (with its
 // revision label) or the tracker's message.
 QString miniInfoLine(const AppModel& model);
+
+// The way back to the full window: the symbol alone, brighter while hovered.
+class MiniFullButton : public PressStyle {
+    Q_OBJECT
+  public:
+    explicit MiniFullButton(std::function<void()> action, QWidget* parent = nullptr);
+
+  protected:
+    void drawButton(QPainter& p, const QRectF& frame) override;
+};
 
 class MiniView : public QWidget {
 public:
@@ -35,6 +45,7 @@ public:
     QString pillText() const;  // empty when hidden
     PauseButton* pauseButton() const { return pause_; }
     DoneButton* doneButton() const { return done_; }
+    MiniFullButton* fullButton() const { return full_; }
     bool pauseShown() const;
     bool doneShown() const;
 
@@ -54,6 +65,7 @@ private:
     KitLabel* state_ = nullptr;
     PauseButton* pause_ = nullptr;
     DoneButton* done_ = nullptr;
+    MiniFullButton* full_ = nullptr;
     KitLabel* clock_ = nullptr;
     KitLabel* info_ = nullptr;
     KitLabel* pill_ = nullptr;

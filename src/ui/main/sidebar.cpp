@@ -1,6 +1,7 @@
 #include "ui/main/sidebar.h"
 
 #include "foundation/brand.h"
+#include "foundation/desktop_words.h"
 #include "foundation/theme.h"
 #include "model/app_model.h"
 #include "ui/kit/brand_mark.h"
@@ -9,9 +10,9 @@
 #include "ui/kit/kit_fonts.h"
 #include "ui/kit/kit_label.h"
 #include "ui/kit/kit_paint.h"
-#include "ui/kit/shadow_layer.h"
 #include "ui/kit/native_menu.h"
 #include "ui/kit/pulse_dot.h"
+#include "ui/kit/shadow_layer.h"
 #include "ui/kit/symbols.h"
 #include "ui/kit/tour_spot.h"
 #include "ui/main/live_texts.h"
@@ -116,7 +117,8 @@ Sidebar::Sidebar(AppModel* model, QWidget* parent) : QWidget(parent), model_(mod
     auto* hl = hbox(header, 0);
     openHeader_ = new QWidget;
     auto* oh = hbox(openHeader_, 8);
-    iconsToggle_ = new IconButton(QStringLiteral("sidebar.left"), QStringLiteral("Icons only (⌃⌘S)"), 28, 13, false,
+    iconsToggle_ = new IconButton(QStringLiteral("sidebar.left"),
+                                  DesktopWords::adapt(QStringLiteral("Icons only (⌃⌘S)")), 28, 13, false,
                                   false, std::nullopt, [m] {
                                       if (m) m->setSidebar(SidebarMode::icons);
                                   });
@@ -127,7 +129,8 @@ Sidebar::Sidebar(AppModel* model, QWidget* parent) : QWidget(parent), model_(mod
     oh->addWidget(name);
     oh->addStretch(1);
     hl->addWidget(openHeader_);
-    labelsToggle_ = new IconButton(QStringLiteral("sidebar.left"), QStringLiteral("Show labels (⌃⌘S)"), 28, 13, false,
+    labelsToggle_ = new IconButton(QStringLiteral("sidebar.left"),
+                                   DesktopWords::adapt(QStringLiteral("Show labels (⌃⌘S)")), 28, 13, false,
                                    false, std::nullopt, [m] {
                                        if (m) m->setSidebar(SidebarMode::open);
                                    });
@@ -222,7 +225,8 @@ void Sidebar::sync() {
     }
     newProject_->setIconsOnly(icons);
     setTip(newProject_, icons ? QStringLiteral("New project")
-                              : QStringLiteral("A job without a Resolve project yet – a shoot, a photo job (⌘N)"));
+                              : DesktopWords::adapt(QStringLiteral(
+                                    "A job without a Resolve project yet – a shoot, a photo job (⌘N)")));
     settings_->setIconsOnly(icons);
     settings_->setActive(m.section() == AppSection::settings);
 

@@ -38,16 +38,36 @@ void paintWell(QWidget* w, int left = 0, bool problem = false) {
     p.drawRoundedRect(r, 8, 8);
 }
 
+// The edit's text colours from the current appearance; nothing when they already are.
+void applyEditColours(QLineEdit* edit) {
+    QPalette pal = edit->palette();
+    if (pal.color(QPalette::Base) == QColor(Qt::transparent) && pal.color(QPalette::Text) == Theme::text() &&
+        pal.color(QPalette::PlaceholderText) == Theme::dim())
+        return;
+    pal.setColor(QPalette::Base, Qt::transparent);
+    pal.setColor(QPalette::Text, Theme::text());
+    pal.setColor(QPalette::PlaceholderText, Theme::dim());
+    edit->setPalette(pal);
+}
+
+// Reads the colours again before each paint: the appearance may have changed since.
+class EditColours : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            if (auto* edit = qobject_cast<QLineEdit*>(watched)) applyEditColours(edit);
+        return false;
+    }
+};
+
 // A plain, frameless line edit in the page's colours.
 void styleEdit(QLineEdit* edit, const QFont& font) {
     edit->setFrame(false);
     edit->setFont(font);
     edit->setAttribute(Qt::WA_TranslucentBackground);
-    QPalette pal = edit->palette();
-    pal.setColor(QPalette::Base, Qt::transparent);
-    pal.setColor(QPalette::Text, Theme::text());
-    pal.setColor(QPalette::PlaceholderText, Theme::dim());
-    edit->setPalette(pal);
+    applyEditColours(edit);
+    edit->installEventFilter(new EditColours(edit));
 }
 
 // A round colour swatch; ringed when selected.

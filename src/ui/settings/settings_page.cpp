@@ -1,6 +1,7 @@
 #include "ui/settings/settings_page.h"
 
 #include "foundation/appearance.h"
+#include "foundation/desktop_words.h"
 #include "foundation/durations.h"
 #include "foundation/login_item.h"
 #include "foundation/money.h"
@@ -10,13 +11,13 @@
 #include "store/billing.h"
 #include "store/extras.h"
 #include "tracker/tracker_status.h"
-#include "ui/kit/kit_layout.h"
 #include "ui/kit/app_segmented.h"
 #include "ui/kit/card_background.h"
 #include "ui/kit/eyebrow.h"
 #include "ui/kit/header_button.h"
 #include "ui/kit/kit_fonts.h"
 #include "ui/kit/kit_label.h"
+#include "ui/kit/kit_layout.h"
 #include "ui/kit/page_scroll.h"
 #include "ui/settings/settings_fields.h"
 #include "ui/sheets/sheet_parts.h"
@@ -194,8 +195,10 @@ void SettingsPage::buildLook() {
                          if (!model_ || i < 0 || i > 1) return;
                          model_->setSidebar(i == 0 ? SidebarMode::open : SidebarMode::icons);
                      }});
-    sec->addWidget(line(QStringLiteral("Side panel"), QStringLiteral("Side panel"),
-                        QStringLiteral("The sidebar icon at the top switches too (\u2303\u2318S)"), sidebar_));
+    sec->addWidget(
+        line(QStringLiteral("Side panel"), QStringLiteral("Side panel"),
+             DesktopWords::adapt(QStringLiteral("The sidebar icon at the top switches too (\u2303\u2318S)")),
+             sidebar_));
     syncs_.push_back([this] {
         appearance_->update();
         sidebar_->update();

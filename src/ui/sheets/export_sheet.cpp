@@ -1,6 +1,7 @@
 #include "ui/sheets/export_sheet.h"
 
 #include "foundation/category.h"
+#include "foundation/desktop_words.h"
 #include "foundation/theme.h"
 #include "ui/kit/kit_fonts.h"
 #include "ui/kit/kit_label.h"
@@ -121,10 +122,11 @@ ExportSheetView::ExportSheetView(ExportForm* form, std::function<void()> onSave,
                               QStringLiteral("One page: what it cost, where the time went, day by day. Your name and "
                                              "logo on top."),
                               [f] { return f->pdf(); }, [f] { f->setPdf(true); });
-    csvTile_ = new ExportTile(QStringLiteral("tablecells"), Theme::positive(), QStringLiteral("CSV \u00B7 raw data"),
-                              QStringLiteral("Every session as plain data for Excel or Numbers. No design, nothing "
-                                             "left out."),
-                              [f] { return !f->pdf(); }, [f] { f->setPdf(false); });
+    csvTile_ = new ExportTile(
+        QStringLiteral("tablecells"), Theme::positive(), QStringLiteral("CSV \u00B7 raw data"),
+        DesktopWords::adapt(QStringLiteral("Every session as plain data for Excel or Numbers. No design, "
+                                           "nothing left out.")),
+        [f] { return !f->pdf(); }, [f] { f->setPdf(false); });
     tileRow->addWidget(pdfTile_, 1, Qt::AlignVCenter);
     tileRow->addWidget(csvTile_, 1, Qt::AlignVCenter);
     scaffold->addSection(tiles);
@@ -164,9 +166,11 @@ ExportSheetView::ExportSheetView(ExportForm* form, std::function<void()> onSave,
 
     auto* csv = new SheetCard(std::nullopt, std::nullopt, 212);
     csv->addWidget(new WrapText(
-        QStringLiteral("The CSV holds everything, exactly as tracked: a day summary, every session with its revision "
-                       "and how it ended, totals per task and per revision, the cost per phase, and the extras. "
-                       "Columns are separated by \u201C;\u201D so it opens straight away in Excel and Numbers."),
+        DesktopWords::adapt(QStringLiteral("The CSV holds everything, exactly as tracked: a day summary, "
+                                           "every session with its revision and how it "
+                                           "ended, totals per task and per revision, the cost per phase, and "
+                                           "the extras. Columns are separated by "
+                                           "\u201C;\u201D so it opens straight away in Excel and Numbers.")),
         KitFont::font(11.5), Theme::muted, 410));
     csv->contentLayout()->addStretch(1);
     csvCard_ = csv;

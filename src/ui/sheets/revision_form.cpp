@@ -5,6 +5,8 @@
 #include "store/store.h"
 #include "ui/kit/app_date_field.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cmath>
 
@@ -53,7 +55,7 @@ RevisionForm::RevisionForm(const QString& project, std::optional<qint64> revisio
     } else {
         number_ = int(revs.size()) + 1;
         name_ = QStringLiteral("Client feedback ") +
-                LocalCalendar::toDateTime(now).toString(QStringLiteral("d MMM"));
+                QLocale().toString(LocalCalendar::toDateTime(now), QStringLiteral("d MMM"));
         lower_ = revs.empty() ? 0 : revs.back().started + 1;
         upper_ = now;
         customAt_ = now;

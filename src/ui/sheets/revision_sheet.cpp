@@ -20,6 +20,7 @@
 #include "ui/sheets/sheet_parts.h"
 
 #include <QBoxLayout>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -90,7 +91,7 @@ QString revisionDayText(double dayStart) {
     if (LocalCalendar::isSameDay(dayStart, now)) return QStringLiteral("Today");
     if (LocalCalendar::isSameDay(dayStart, LocalCalendar::addDays(LocalCalendar::startOfDay(now), -1)))
         return QStringLiteral("Yesterday");
-    return LocalCalendar::toDateTime(dayStart).toString(QStringLiteral("ddd d MMM"));
+    return QLocale().toString(LocalCalendar::toDateTime(dayStart), QStringLiteral("ddd d MMM"));
 }
 
 RevisionTimeBar::RevisionTimeBar(RevisionForm* form, QWidget* parent) : QWidget(parent), form_(form) {

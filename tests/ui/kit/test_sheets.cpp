@@ -10,6 +10,8 @@
 #include "ui/kit/sheet_field.h"
 
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace KitTestUtil;
@@ -155,6 +157,40 @@ TEST_F(KitTest, ScaffoldKeepsItsWidthAndStacksItsParts) {
     EXPECT_EQ(sheet.header()->y(), 18);
     EXPECT_EQ(sheet.footer()->geometry().bottom(), sheet.height() - 1);
     EXPECT_EQ(sheet.footer()->width(), 470);
+}
+
+TEST_F(KitTest, ScaffoldOverItsHeightLimitScrollsItsSectionsBetweenHeaderAndFooter) {
+    Counts c;
+    auto* tall = new QWidget;
+    tall->setFixedSize(300, 900);
+    SheetScaffold sheet(new SheetHeader(QStringLiteral("Project"), QStringLiteral("Film")), makeFooter(c),
+                        {tall});
+    const QSize natural = sheet.sizeHint();
+    EXPECT_GT(natural.height(), 900);
+    EXPECT_FALSE(sheet.scrolls());
+
+    sheet.setHeightLimit(natural.height() + 10);  // room enough: nothing changes
+    EXPECT_FALSE(sheet.scrolls());
+    EXPECT_EQ(sheet.sizeHint(), natural);
+
+    sheet.setHeightLimit(400);
+    EXPECT_TRUE(sheet.scrolls());
+    EXPECT_EQ(sheet.sizeHint().height(), 400);
+    const int bar = sheet.body()->verticalScrollBar()->sizeHint().width();
+    EXPECT_GE(sheet.width(), 440 + std::min(bar, 1));
+    sheet.resize(sheet.sizeHint());
+    sheet.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sheet.header()->y(), 18);
+    EXPECT_EQ(sheet.footer()->geometry().bottom(), sheet.height() - 1);
+    EXPECT_GT(sheet.body()->verticalScrollBar()->maximum(), 0);
+    // The sections keep their full width beside the scroll bar.
+    EXPECT_GE(sheet.body()->viewport()->width(), 440);
+
+    sheet.setHeightLimit(std::nullopt);
+    EXPECT_FALSE(sheet.scrolls());
+    EXPECT_EQ(sheet.width(), 440);
+    EXPECT_EQ(sheet.sizeHint(), natural);
 }
 
 TEST_F(KitTest, CardGrowsDownwardsOnly) {

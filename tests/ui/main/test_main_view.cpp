@@ -3,6 +3,7 @@
 
 #include "main_fixture.h"
 
+#include "foundation/theme.h"
 #include "ui/kit/pause_button.h"
 #include "ui/main/banner_view.h"
 #include "ui/main/main_view.h"
@@ -12,10 +13,14 @@
 #include "ui/main/sidebar.h"
 #include "ui/main/tracker_page.h"
 
-#include <QMouseEvent>
-#include <QPlainTextEdit>
+#include <QDir>
+#include <QKeySequence>
 #include <QLayout>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPlainTextEdit>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -88,6 +93,22 @@ TEST_F(MainViewTest, SideItemsNavigateAndResetStatsAndClients) {
     EXPECT_EQ(model->section(), AppSection::settings);
     side.newProjectItem()->click();
     EXPECT_TRUE(fake.calls.contains("showNewProject()"));
+}
+
+// Keys in tooltips as this desktop names them, the same text its menus show for the shortcut.
+TEST_F(MainViewTest, TooltipsNameTheKeysAsTheDesktopDoes) {
+    MainView view(model.get());
+    settle();
+    const QString newKey = QKeySequence(Qt::CTRL | Qt::Key_N).toString(QKeySequence::NativeText);
+    const QString sideKey = QKeySequence(Qt::META | Qt::CTRL | Qt::Key_S).toString(QKeySequence::NativeText);
+    const QString tip = view.sidebar()->newProjectItem()->toolTip();
+    EXPECT_TRUE(tip.endsWith(QStringLiteral("(") + newKey + QStringLiteral(")"))) << tip.toStdString();
+    QStringList tips;
+    for (QWidget* w : view.sidebar()->findChildren<QWidget*>()) tips << w->toolTip();
+    EXPECT_TRUE(tips.contains(QStringLiteral("Icons only (") + sideKey + QStringLiteral(")")));
+    for (const QString& t : tips)
+        for (const QChar glyph : {QChar(0x2318), QChar(0x2303), QChar(0x2325), QChar(0x21E7)})
+            EXPECT_FALSE(t.contains(glyph)) << t.toStdString();
 }
 
 TEST_F(MainViewTest, LiveBoxFollowsTheTrackedProject) {
@@ -186,7 +207,62 @@ TEST_F(MainViewTest, MiniTimerStatesControlsAndDrag) {
     EXPECT_EQ(fake.count("endDragMini"), 1);
     QTest::mouseDClick(&mini, Qt::LeftButton, {}, QPoint(100, 50));
     EXPECT_TRUE(fake.calls.contains("setMode(full)"));
-    EXPECT_EQ(titles(mini.contextMenu()), QStringList({"Full window", "Menu bar only", "-", "Quit Tarnvelle"}));
+    EXPECT_EQ(titles(mini.contextMenu()), QStringList({"Full window", "Tray only", "-", "Quit Tarnvelle"}));
+}
+
+// Clicks and hover as a pointer makes them, through the window: the buttons take theirs,
+// only a press on the card's background drags it.
+TEST_F(MainViewTest, MiniTimerButtonsTakeClicksAndHoverTheBackgroundDrags) {
+    seg("Promo", Category::editing, at(2026, 3, 17, 9), 3600);
+    goLive("Promo");
+    refresh();
+    MiniView mini(model.get());
+    mini.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&mini));
+    settle();
+    ASSERT_TRUE(mini.pauseShown());
+    QWindow* window = mini.windowHandle();
+    const auto centre = [&mini](QWidget* w) { return w->mapTo(&mini, w->rect().center()); };
+
+    // The pointer's events (presses and hover alike) reach the buttons themselves.
+    EXPECT_EQ(mini.childAt(centre(mini.pauseButton())), mini.pauseButton());
+    EXPECT_EQ(mini.childAt(centre(mini.fullButton())), mini.fullButton());
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre(mini.pauseButton()));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(model->paused());
+
+    QTest::mousePress(window, Qt::LeftButton, {}, centre(mini.fullButton()));
+    QTest::mouseMove(window, centre(mini.fullButton()) + QPoint(-6, 6));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, centre(mini.fullButton()));
+    EXPECT_EQ(fake.count("dragMini"), 0);
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre(mini.fullButton()));
+    EXPECT_TRUE(fake.calls.contains("setMode(full)"));
+    EXPECT_EQ(fake.count("dragMini"), 0);
+
+    // The status row's empty middle and the clock are background.
+    for (const QPoint from :
+         {QPoint(120, mini.pauseButton()->mapTo(&mini, QPoint(0, 10)).y()), QPoint(40, 45)}) {
+        QTest::mousePress(window, Qt::LeftButton, {}, from);
+        QTest::mouseMove(window, from + QPoint(10, 8));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, from + QPoint(10, 8));
+    }
+    EXPECT_EQ(fake.count("dragMini"), 2);
+    EXPECT_EQ(fake.count("endDragMini"), 2);
+
+    // Hovered over the way to the full window, dark and light.
+    QEnterEvent enter(QPointF(5, 5), mini.fullButton()->mapTo(&mini, QPointF(5, 5)),
+                      mini.fullButton()->mapToGlobal(QPointF(5, 5)));
+    QCoreApplication::sendEvent(mini.fullButton(), &enter);
+    EXPECT_TRUE(mini.fullButton()->hovering());
+    const QString dir = QStringLiteral(TARNVELLE_ARTIFACTS_DIR "/main");
+    QDir().mkpath(dir);
+    for (const bool dark : {true, false}) {
+        Theme::ScopedAppearance scope(dark);
+        QPixmap shot(mini.size());
+        shot.fill(Theme::bg());
+        mini.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+        EXPECT_TRUE(shot.save(dir + (dark ? "/mini-hover-full-dark.png" : "/mini-hover-full-light.png")));
+    }
 }
 
 TEST_F(MainViewTest, NotesSaveAfterTheDelayAndAtOnceOnRequest) {

@@ -5,12 +5,13 @@
 
 #include "foundation/durations.h"
 #include "foundation/money.h"
+#include "foundation/theme.h"
 #include "ui/kit/header_button.h"
 #include "ui/kit/icon_button.h"
+#include "ui/kit/kit_label.h"
 #include "ui/kit/pause_button.h"
 #include "ui/kit/pill_button.h"
 #include "ui/kit/stat_card.h"
-#include "ui/kit/kit_label.h"
 #include "ui/main/admin_list.h"
 #include "ui/main/live_card.h"
 #include "ui/main/live_texts.h"
@@ -22,7 +23,10 @@
 #include "ui/project/cost_list.h"
 #include "ui/project/phase_chips.h"
 
+#include <QDir>
+#include <QImage>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QTest>
 
 namespace {
@@ -359,6 +363,53 @@ TEST_F(TrackerPageTest, RevisionRowsShareAndMenus) {
     tiny[0].cats[Category::editing] = 1000;
     tiny[1].cats[Category::editing] = 1;
     EXPECT_EQ(revisionShare(tiny), 0);
+}
+
+// Resolve not running, or running with no project open: the pill says so, in full.
+TEST_F(TrackerPageTest, LiveCardPillSaysNotTrackingWithoutAProject) {
+    TrackerPage page(model.get());
+    page.resize(900, 700);
+    page.show();
+    refresh();
+    LiveCard& card = *page.liveCard();
+    for (const QString& message :
+         {QStringLiteral("DaVinci Resolve is not running"), QStringLiteral("No project open")}) {
+        TrackerStatus s;
+        s.state = TrackState::off;
+        s.message = message;
+        s.at = clock;
+        model->setStatus(s);
+        refresh();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(card.stateText(), QStringLiteral("Not Tracking"));
+        KitLabel* label = card.stateLabel();
+        EXPECT_TRUE(label->isVisibleTo(&card));
+        EXPECT_GE(label->width(), label->sizeHint().width());
+        EXPECT_TRUE(
+            card.statePill()->geometry().contains(label->geometry().translated(card.statePill()->pos())));
+        // The label stands out from its capsule: its colour is drawn, the fill is much fainter.
+        const QImage shot = card.statePill()->grab().toImage();
+        const QColor text = label->color();
+        const QColor fill = shot.pixelColor(shot.width() - 6, shot.height() / 2);
+        const auto distance = [](const QColor& a, const QColor& b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+        };
+        EXPECT_GT(distance(text, fill), 60);
+        int inked = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = label->x(); x < label->x() + label->width() && x < shot.width(); ++x)
+                inked += distance(shot.pixelColor(x, y), text) < 40;
+        EXPECT_GT(inked, 20);
+    }
+    QDir().mkpath(QStringLiteral(TARNVELLE_ARTIFACTS_DIR "/main"));
+    for (const bool dark : {true, false}) {
+        Theme::ScopedAppearance scope(dark);
+        QPixmap shot(card.size());
+        shot.fill(Theme::bg());
+        card.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+        EXPECT_TRUE(shot.save(QStringLiteral(TARNVELLE_ARTIFACTS_DIR "/main/live-card-not-tracking-") +
+                              (dark ? "dark.png" : "light.png")));
+    }
 }
 
 TEST_F(TrackerPageTest, LiveCardWithoutProjectAndWhileEditing) {

@@ -411,6 +411,38 @@ TEST_F(SettingsPageTest, ClientsHelpAndReset) {
     EXPECT_EQ(fake.count("resetAllStats"), 1);
 }
 
+// A page made while dark and shown light afterwards: typed values and the accent's hex are
+// drawn in the light text colour, not in the dark appearance's white.
+TEST_F(SettingsPageTest, FilledFieldsTakeTheTextColourOfTheAppearanceNow) {
+    Settings::shared().setReportAccent(QStringLiteral("#2FBF71"));
+    Settings::shared().setDistanceRate(0.44);
+    std::unique_ptr<SettingsPage> made;
+    {
+        Theme::ScopedAppearance dark(true);
+        made = std::make_unique<SettingsPage>(model.get());
+        made->resize(820, 900);
+        made->show();
+        settle();
+        made->grab();
+    }
+    const QList<CommitLineEdit*> edits = made->findChildren<CommitLineEdit*>();
+    ASSERT_FALSE(edits.empty());
+    bool filled = false;
+    for (CommitLineEdit* edit : edits) filled = filled || !edit->text().isEmpty();
+    EXPECT_TRUE(filled);
+    const QString dir = QStringLiteral(TARNVELLE_ARTIFACTS_DIR) + QStringLiteral("/settings");
+    QDir().mkpath(dir);
+    for (const bool dark : {false, true}) {
+        Theme::ScopedAppearance now(dark);
+        EXPECT_TRUE(made->grab().save(dir + (dark ? "/settings-switched-back-dark.png"
+                                                  : "/settings-light-after-dark.png")));
+        for (CommitLineEdit* edit : edits) {
+            EXPECT_EQ(edit->palette().color(QPalette::Text), Theme::text()) << edit->text().toStdString();
+            EXPECT_EQ(edit->palette().color(QPalette::PlaceholderText), Theme::dim());
+        }
+    }
+}
+
 TEST_F(SettingsPageTest, Screenshots) {
     const QString dir = QStringLiteral(TARNVELLE_ARTIFACTS_DIR) + QStringLiteral("/settings");
     QDir().mkpath(dir);

@@ -12,6 +12,9 @@
 
 #include "hostile_names.h"
 
+#include <QLocale>
+#include <QScopeGuard>
+
 class RevisionSheets : public SheetsTest {
   protected:
     void SetUp() override {
@@ -148,5 +151,31 @@ TEST_F(RevisionSheets, HostileNamesAreTidiedWhenARevisionStarts) {
         EXPECT_FALSE(panelOpen()) << k.label;
         // An empty name is allowed: the revision is then called by its number.
         EXPECT_EQ(store().revisions(p).back().name, k.tidied) << k.label;
+    }
+}
+
+// The default name and the day labels follow the user's locale, as the other pages' dates do.
+TEST_F(RevisionSheets, TheDefaultNameAndDayLabelsFollowTheLocale) {
+    const QLocale saved;
+    const auto restore = qScopeGuard([saved] { QLocale::setDefault(saved); });
+    struct Case {
+        QLocale locale;
+        QString name, earlierDay;
+    };
+    const Case cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), QStringLiteral("Client feedback 10 Mar"),
+         QStringLiteral("Tue 3 Mar")},
+        {QLocale(QLocale::German, QLocale::Germany), QStringLiteral("Client feedback 10 M\u00E4rz"),
+         QStringLiteral("Di. 3 M\u00E4rz")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        QLocale::setDefault(c.locale);
+        RevisionSheet* s = open();
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->form()->name(), c.name);
+        EXPECT_EQ(revisionDayText(LocalCalendar::startOfDay(localAt(2026, 3, 3, 12))), c.earlierDay);
+        EXPECT_EQ(revisionDayText(LocalCalendar::startOfDay(clock)), QStringLiteral("Today"));
+        click(s->footer()->cancelButton());
     }
 }
