@@ -451,6 +451,9 @@ void AppModel::buildClients(const ProjectInfos& infos, const std::vector<Client>
         p.name = name;
         p.cats = postEntries(pm.cats);
         p.seconds = postOf(pm.cats);
+        // Every task's time as well, as the client editor lists it.
+        p.total = allOf(pm.cats);
+        p.allCats = pm.cats;
         std::optional<ProjectInfo> info;
         if (const auto it = infos.find(name); it != infos.end()) info = it->second;
         // All time: the project's own figure, as its panel and its page show it.

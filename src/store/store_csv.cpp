@@ -104,7 +104,8 @@ QString Store::csv(const QString& project) {
         if (st.next()) client = st.text(0);
     }
 
-    // Time after now (a planned filming day) is not worked yet: it is neither listed nor billed.
+    // Time after now (a planned filming day) is not worked yet: the log lists every stored row,
+    // the cost below bills the time up to now.
     const double upTo = now() + 1;
     std::vector<Piece> pieces;
     {
@@ -115,7 +116,7 @@ QString Store::csv(const QString& project) {
         while (st.next()) {
             const auto cat = fromRaw<Category>(st.text(0));
             const double start = st.real(1);
-            const double end = std::min(st.real(2), upTo);
+            const double end = st.real(2);
             if (!cat || end - start < 0.5) continue;
             const bool manual = st.flag(3);
             const QString note = st.text(4);

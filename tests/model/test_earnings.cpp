@@ -3,18 +3,6 @@
 
 #include "model_fixture.h"
 
-namespace {
-
-Extra extraOf(const QString& project, double amount, double date) {
-    Extra e;
-    e.project = project;
-    e.amount = amount;
-    e.date = date;
-    return e;
-}
-
-}  // namespace
-
 TEST_F(ModelTest, OneMoneyRuleForTodayTheWeekAndThePeriod) {
     const double nine = at(2026, 3, 18, 9);
     store->setBudget("Rated", 0, 60, 0);

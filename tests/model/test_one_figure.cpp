@@ -11,14 +11,6 @@
 
 namespace {
 
-Extra extraOf(const QString& project, double amount, double date) {
-    Extra e;
-    e.project = project;
-    e.amount = amount;
-    e.date = date;
-    return e;
-}
-
 // A store named tracker.db, so billed time is rounded as in the application's own database.
 class OneFigureTest : public ModelTest {
 protected:
