@@ -345,15 +345,17 @@ void grandOf(const std::vector<ProjectRow>& rows, const std::vector<const CatSec
         if (seen[std::size_t(c)]) grand.emplace_hint(grand.end(), c, sums[std::size_t(c)]);
 }
 
-// A project's last edit is of its time up to now: a row not begun yet is planned, and one
-// running past now was last edited now. Only projects with such rows are read again.
+// A project's last edit is of its time up to now (the end of every window, a second after
+// now): a row not begun yet is planned, and one running past now was last edited now. Only
+// projects with such rows are read again.
 void lastEditsUpTo(Store& st, std::map<QString, double>& lastEdits, double now) {
+    const double to = now + 1;
     for (auto it = lastEdits.begin(); it != lastEdits.end();) {
-        if (!(it->second > now)) {
+        if (!(it->second > to)) {
             ++it;
             continue;
         }
-        if (const std::optional<double> before = st.lastEditBefore(it->first, now)) {
+        if (const std::optional<double> before = st.lastEditBefore(it->first, to)) {
             it->second = *before;
             ++it;
         } else {
@@ -746,7 +748,7 @@ bool AppModel::refreshCounting(const RefreshInputs& in) {
     }
     if (auto edit = run.lastEdits.find(live); edit != run.lastEdits.end()) {
         std::optional<double> lastEdit = st.lastEdit(live);
-        if (lastEdit && *lastEdit > t) lastEdit = st.lastEditBefore(live, t);
+        if (lastEdit && *lastEdit > t + 1) lastEdit = st.lastEditBefore(live, t + 1);
         if (!lastEdit) return false;
         edit->second = *lastEdit;
         e.lastEdit = edit->second;

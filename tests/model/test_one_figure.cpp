@@ -126,7 +126,7 @@ TEST_F(OneFigureTest, EveryPageShowsTheSameFigures) {
     EXPECT_EQ(pdf.days.back().day, today);
     EXPECT_EQ(page.cats, pdf.cats);
     EXPECT_EQ(page.cats, panel.cats);
-    EXPECT_LE(card->lastEdited, clock);
+    EXPECT_LE(card->lastEdited, clock + 1);
     EXPECT_EQ(page.days.count(tomorrow), 0u);
 
     // The money of today: the tracker's summary, the popover's figure and its list agree.
