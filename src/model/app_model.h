@@ -207,6 +207,16 @@ public:
     // The stored hand-added entry of which `piece` is the part shown on one day; the piece
     // itself as an entry when the store no longer holds it.
     ManualEntry calManualEntry(const SegmentRow& piece) const;
+    // One project's money, time and days over all its time up to `now`, the one figure of it
+    // that the project page, the client page, the report and the stats lists show. Time after
+    // `now` (a filming day not begun yet) is planned, not worked: it counts nowhere here. `info`
+    // is the project's record as the model prices it (rebilled here over that time); the name,
+    // client and live flag are left for the caller.
+    static StatsProjectData projectFigures(Store& store, const QString& project,
+                                           std::optional<ProjectInfo> info, double now);
+    // Only its cost, without the days.
+    static ProjectCost projectCost(Store& store, const QString& project, std::optional<ProjectInfo> info,
+                                   double now);
     // The record of one project's page.
     StatsProjectData buildStatsProject(const QString& project, const ProjectInfos& infos,
                                        const ClientNames& clientName,

@@ -337,8 +337,7 @@ StatsSnapshot AppModel::buildStats(const ProjectInfos& infos, const Retainers& r
 
     // Money that waits for payment, and finished work not yet invoiced.
     auto totalToCharge = [&](const QString& name, const ProjectInfo& info) {
-        return ProjectCost(info, store_->projectTotals(name, 0, t + 1), store_->projectFilmDays(name))
-            .totalToCharge();
+        return projectCost(*store_, name, info, t).totalToCharge();
     };
     auto clientOfInfo = [&](const ProjectInfo& info) -> std::optional<QString> {
         if (!info.clientID) return std::nullopt;
@@ -452,8 +451,18 @@ void AppModel::buildClients(const ProjectInfos& infos, const std::vector<Client>
         p.name = name;
         p.cats = postEntries(pm.cats);
         p.seconds = postOf(pm.cats);
-        p.money = pm.money;
-        if (const auto it = infos.find(name); it != infos.end()) p.completedAt = it->second.completedAt;
+        // Every task's time as well, as the client editor lists it.
+        p.total = allOf(pm.cats);
+        p.allCats = pm.cats;
+        std::optional<ProjectInfo> info;
+        if (const auto it = infos.find(name); it != infos.end()) info = it->second;
+        // All time: the project's own figure, as its panel and its page show it.
+        p.money = projectCost(*store_, name, info, t).totalToCharge();
+        if (info) {
+            p.completedAt = info->completedAt;
+            p.step = billingStep(*info);
+            if (p.step) p.stepAt = billingDate(*info, *p.step);
+        }
         p.isLive = live && *live == name;
         d.allMoney += p.money;
         d.allSeconds += p.seconds;

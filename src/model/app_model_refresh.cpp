@@ -45,15 +45,16 @@ struct AppModel::Run {
         std::optional<double> allFilmDays;
         std::optional<double> lastEdit;
         bool counted = false;  // not a default project name, not removed from tracking
+        bool listed = false;   // its row shows (after the search and the hiding of completed ones)
     };
     std::vector<Entry> entries;
     void indexPeriod(std::map<QString, bool>& defaultNames);
     // The entry's money in the period and whether it has time without a rate (counted entries).
-    void entryMoneyAt(std::size_t i);
+    void entryMoneyAt(std::size_t i, bool session);
     double periodMoney() const {
         double money = 0;
         for (std::size_t i = 0; i < entries.size(); ++i)
-            if (entries[i].counted) money += entryMoney[i];
+            if (entries[i].counted && entries[i].listed) money += entryMoney[i];
         for (double x : periodAddends) money += x;
         return money;
     }
@@ -61,6 +62,17 @@ struct AppModel::Run {
         int n = 0;
         for (std::size_t i = 0; i < entries.size(); ++i) n += entries[i].counted && entryNoRate[i];
         return n;
+    }
+    // The retainers whose fee the period's money counts: with a search, those of the clients
+    // it finds.
+    Retainers shownRetainers() const {
+        if (search.isEmpty()) return retainers;
+        Retainers shown;
+        for (const auto& [id, retainer] : retainers) {
+            const auto name = clientNames.find(id);
+            if (name != clientNames.end() && name->second.toLower().contains(search)) shown.emplace(id, retainer);
+        }
+        return shown;
     }
     // The entry's row on the tracker page; none when the row is not listed.
     std::optional<ProjectRow> row(const Entry& e, Period period, bool hideCompleted) const;
@@ -75,20 +87,47 @@ struct AppModel::Run {
     // Whether the live project's retainer client has time today in the period (none: no such
     // client); its share of the period follows the days worked.
     std::optional<bool> liveRetainerWorkedToday;
-    // The parts of earned() of one period: one money term per project with time, in name order.
-    struct Earned {
-        std::vector<QString> names;
-        std::vector<double> terms;
-        double entries = 0, extras = 0, retainers = 0;
+    // What each project earned in a window: its time at its rates (each second priced once,
+    // filming by the day in billed days), its entries' own prices and its extras. The one
+    // money figure of a project in a window, wherever it shows.
+    struct WindowMoney {
         std::map<QString, ByDayFilming> byDay;
         std::map<QString, PricedEntryTime> priced;
+        std::map<QString, double> own;     // hand-added entries with a rate of their own
+        std::map<QString, double> extras;
+        void read(Store& st, double from, double to) {
+            byDay = st.byDayFilming(from, to);
+            priced = st.pricedEntryTime(from, to);
+            own = st.entryEarnings(from, to);
+            extras = st.extraTotals(from, to);
+        }
+        double of(const QString& name, const std::optional<ProjectInfo>& info, const CatSeconds& cats) const {
+            std::optional<ByDayFilming> film;
+            if (auto it = byDay.find(name); it != byDay.end()) film = it->second;
+            const auto p = priced.find(name);
+            double money = projectMoney(info, cats, film, p == priced.end() ? nullptr : &p->second);
+            if (auto it = own.find(name); it != own.end()) money += it->second;
+            if (auto it = extras.find(name); it != extras.end()) money += it->second;
+            return money;
+        }
+    };
+    // The parts of earned() of one period: one money term per project with time or extras in
+    // it, in name order; only the counted ones (the projects the lists show) add up.
+    struct Earned : WindowMoney {
+        std::vector<QString> names;
+        std::vector<double> terms;
+        std::vector<char> counted;
+        std::vector<CatSeconds> cats;  // the project's seconds in the window
+        double retainers = 0;
         double total() const {
             double a = 0;
-            for (double t : terms) a += t;
-            return a + entries + extras + retainers;
+            for (std::size_t i = 0; i < terms.size(); ++i)
+                if (counted[i]) a += terms[i];
+            return a + retainers;
         }
     };
     Earned today, week;
+    WindowMoney periodWindow;  // the period's window (not the session)
     std::vector<std::pair<QString, double>> todaySeconds;  // today's projects, in name order
 
     const ProjectInfo* info(const QString& project) const {
@@ -306,6 +345,25 @@ void grandOf(const std::vector<ProjectRow>& rows, const std::vector<const CatSec
         if (seen[std::size_t(c)]) grand.emplace_hint(grand.end(), c, sums[std::size_t(c)]);
 }
 
+// A project's last edit is of its time up to now (the end of every window, a second after
+// now): a row not begun yet is planned, and one running past now was last edited now. Only
+// projects with such rows are read again.
+void lastEditsUpTo(Store& st, std::map<QString, double>& lastEdits, double now) {
+    const double to = now + 1;
+    for (auto it = lastEdits.begin(); it != lastEdits.end();) {
+        if (!(it->second > to)) {
+            ++it;
+            continue;
+        }
+        if (const std::optional<double> before = st.lastEditBefore(it->first, to)) {
+            it->second = *before;
+            ++it;
+        } else {
+            it = lastEdits.erase(it);
+        }
+    }
+}
+
 bool hasTimeWithoutRate(const ProjectCost& cost) {
     for (const PhaseLine& line : cost.lines)
         if (line.used > 0.01 && line.rate == 0) return true;
@@ -339,11 +397,11 @@ void AppModel::Run::indexPeriod(std::map<QString, bool>& defaultNames) {
     }
 }
 
-void AppModel::Run::entryMoneyAt(std::size_t i) {
+void AppModel::Run::entryMoneyAt(std::size_t i, bool session) {
     const Entry& e = entries[i];
     if (!e.counted) return;
     const ProjectCost cost(copyOf(e.info), *e.cats, e.periodFilmDays);
-    entryMoney[i] = cost.usedMoney();
+    entryMoney[i] = session ? cost.usedMoney() : periodWindow.of(*e.name, copyOf(e.info), *e.cats);
     const bool retainerClient = e.info && e.info->clientID && retainers.count(*e.info->clientID);
     entryNoRate[i] = !retainerClient && hasTimeWithoutRate(cost);
 }
@@ -494,6 +552,7 @@ void AppModel::refresh() {
 
     // 2. last edits, clients, retainers, infos
     run.lastEdits = st.lastEdited();
+    lastEditsUpTo(st, run.lastEdits, run.at);
     run.clients = st.clients();
     run.retainers = retainers(run.clients);
     // The billing factors come from the all-time totals just below.
@@ -688,7 +747,8 @@ bool AppModel::refreshCounting(const RefreshInputs& in) {
         projectInfos_[live] = infoAt->second;
     }
     if (auto edit = run.lastEdits.find(live); edit != run.lastEdits.end()) {
-        const std::optional<double> lastEdit = st.lastEdit(live);
+        std::optional<double> lastEdit = st.lastEdit(live);
+        if (lastEdit && *lastEdit > t + 1) lastEdit = st.lastEditBefore(live, t + 1);
         if (!lastEdit) return false;
         edit->second = *lastEdit;
         e.lastEdit = edit->second;
@@ -723,30 +783,33 @@ bool AppModel::refreshCounting(const RefreshInputs& in) {
     // Money of today and the week, today's projects, and the period's money.
     const CatSeconds today = st.projectTotals(live, todayWindow.first, todayWindow.second);
     if (today.empty()) return false;  // its only time today was removed: it leaves today's lists
-    const auto retermed = [&](Run::Earned& parts, std::size_t i, const CatSeconds& cats) {
-        std::optional<ByDayFilming> film;
-        if (auto it = parts.byDay.find(live); it != parts.byDay.end()) film = it->second;
-        const auto priced = parts.priced.find(live);
-        parts.terms[i] = projectMoney(run.infoValue(live), cats, film,
-                                      priced == parts.priced.end() ? nullptr : &priced->second);
+    // The live project's client's retainer counts by the days worked: today's may have begun.
+    const ProjectInfo* liveInfo = run.info(live);
+    const bool retainerClient = liveInfo && liveInfo->clientID && run.retainers.count(*liveInfo->clientID);
+    const auto retermed = [&](Run::Earned& parts, std::size_t i, CatSeconds cats, TimeWindow window) {
+        parts.terms[i] = parts.of(live, run.infoValue(live), cats);
+        parts.cats[i] = std::move(cats);
+        if (retainerClient)
+            parts.retainers = retainerEarnedOnWorkedDays(run.retainers, run.infos, window.first, window.second);
         return parts.total();
     };
-    earnedToday_ = retermed(run.today, *todayTerm, today);
-    earnedWeek_ = retermed(run.week, *weekTerm, st.projectTotals(live, weekWindow.first, weekWindow.second));
+    earnedToday_ = retermed(run.today, *todayTerm, today, todayWindow);
+    earnedWeek_ = retermed(run.week, *weekTerm, st.projectTotals(live, weekWindow.first, weekWindow.second),
+                           weekWindow);
     for (auto& [name, seconds] : run.todaySeconds) {
         if (name != live) continue;
         seconds = sumPost(today);
         for (ProjectStat& stat : todayProjects_) {
             if (stat.name != live) continue;
             stat.seconds = seconds;
-            stat.money = ProjectCost(run.infoValue(live), today, std::nullopt).usedMoney();
+            stat.money = run.today.terms[*todayTerm];
             stat.cats = postOnly(today);
         }
     }
     double todayTotal = 0;
     for (const auto& [name, seconds] : run.todaySeconds) todayTotal += seconds;
     todayTotal_ = todayTotal;
-    run.entryMoneyAt(std::size_t(entryAt - run.entries.begin()));
+    run.entryMoneyAt(std::size_t(entryAt - run.entries.begin()), period_ == Period::session);
     // A retainer's share of the period follows the days its client's projects were worked on;
     // only today's can have changed.
     const bool timeToday = std::any_of(today.begin(), today.end(), [](const auto& c) { return c.second > 0; });
@@ -754,7 +817,7 @@ bool AppModel::refreshCounting(const RefreshInputs& in) {
         const std::optional<bool> worked = liveRetainerWorkedToday(run);
         if (worked != run.liveRetainerWorkedToday) {
             run.periodAddends.front() =
-                retainerEarnedOnWorkedDays(run.retainers, run.infos, run.window.first, run.window.second);
+                retainerEarnedOnWorkedDays(run.shownRetainers(), run.infos, run.window.first, run.window.second);
             run.liveRetainerWorkedToday = worked;
         }
     }
@@ -812,8 +875,9 @@ std::optional<ProjectRow> AppModel::Run::row(const Entry& e, Period period, bool
 void AppModel::publishRows(Run& run) {
     std::vector<ProjectRow> rows;
     std::vector<const CatSeconds*> rowPeriod;  // each row's whole period seconds
-    for (const Run::Entry& e : run.entries) {
+    for (Run::Entry& e : run.entries) {
         std::optional<ProjectRow> row = run.row(e, period_, hideCompleted_);
+        e.listed = row.has_value();
         if (!row) continue;
         rows.push_back(std::move(*row));
         rowPeriod.push_back(e.cats);
@@ -895,20 +959,20 @@ double AppModel::earned(Run& run, Period period) {
     Run::Earned& parts = period == Period::today ? run.today : run.week;
     parts = Run::Earned();
     const auto [from, to] = range(period, now());
-    parts.byDay = st.byDayFilming(from, to);
-    parts.priced = st.pricedEntryTime(from, to);
-    // Time that has a rate of its own is priced by entryEarnings below, not a second time here.
-    for (const auto& [name, cats] : st.totals(from, to)) {
-        std::optional<ByDayFilming> film;
-        if (auto it = parts.byDay.find(name); it != parts.byDay.end()) film = it->second;
-        const auto it = parts.priced.find(name);
+    parts.read(st, from, to);
+    // Every project with time or extras in the window, in name order; the projects the lists
+    // leave out (default-named, removed from tracking) have a term but do not add up.
+    ProjectSeconds totals = st.totals(from, to);
+    EmptyFiller withExtras(totals);
+    for (const auto& [name, amount] : parts.extras) withExtras.ensure(name);
+    for (auto& [name, cats] : totals) {
         parts.names.push_back(name);
-        parts.terms.push_back(
-            projectMoney(run.infoValue(name), cats, film, it == parts.priced.end() ? nullptr : &it->second));
+        parts.terms.push_back(parts.of(name, run.infoValue(name), cats));
+        parts.counted.push_back(!run.ignored(name) && !isDefaultName(defaultNames_, name));
+        parts.cats.push_back(std::move(cats));
     }
-    for (const auto& [name, money] : st.entryEarnings(from, to)) parts.entries += money;
-    for (const auto& [name, money] : st.extraTotals(from, to)) parts.extras += money;
-    for (const auto& [id, retainer] : run.retainers) parts.retainers += retainerIncome(retainer, from, to);
+    // A retainer's fee counts for the days its client's projects were worked, as in the period.
+    parts.retainers = retainerEarnedOnWorkedDays(run.retainers, run.infos, from, to);
     return parts.total();
 }
 
@@ -944,18 +1008,19 @@ void AppModel::publishEarnings(Run& run) {
     // 9.
     setEarnedToday(earned(run, Period::today));
 
-    // 10. today's projects
-    const auto [todayFrom, todayTo] = range(Period::today, now());
+    // 10. today's projects: those of earnedToday, each with its term of it
     std::vector<ProjectStat> stats;
     double todayTotal = 0;
-    for (const auto& [name, cats] : st.totals(todayFrom, todayTo)) {
-        if (isDefaultProjectName(name) || run.ignored(name)) continue;
+    for (std::size_t i = 0; i < run.today.names.size(); ++i) {
+        if (!run.today.counted[i]) continue;
+        const QString& name = run.today.names[i];
+        const CatSeconds& cats = run.today.cats[i];
         const ProjectInfo* info = run.info(name);
         ProjectStat s;
         s.name = name;
         s.client = clientOf(run, name);
         s.seconds = sumPost(cats);
-        s.money = ProjectCost(run.infoValue(name), cats, std::nullopt).usedMoney();
+        s.money = run.today.terms[i];
         s.cats = postOnly(cats);
         s.completedAt = info ? info->completedAt : std::nullopt;
         s.isLive = run.live && *run.live == name;
@@ -970,17 +1035,28 @@ void AppModel::publishEarnings(Run& run) {
     });
     setTodayProjects(stats);
 
-    // 11. the period's money and the projects without a rate
+    // 11. the period's money (over the listed rows, each with its term of the window) and the
+    // projects without a rate
+    const bool session = period_ == Period::session;
+    run.periodWindow = Run::WindowMoney();
+    if (!session) run.periodWindow.read(st, run.window.first, run.window.second);
     run.entryMoney.assign(run.entries.size(), 0.0);
     run.entryNoRate.assign(run.entries.size(), 0);
-    for (std::size_t i = 0; i < run.entries.size(); ++i) run.entryMoneyAt(i);
+    for (std::size_t i = 0; i < run.entries.size(); ++i) run.entryMoneyAt(i, session);
     run.periodAddends.clear();
-    if (period_ != Period::session) {
-        run.periodAddends.push_back(retainerEarnedOnWorkedDays(run.retainers, run.infos, run.window.first,
-                                                               run.window.second));
+    if (!session) {
+        run.periodAddends.push_back(
+            retainerEarnedOnWorkedDays(run.shownRetainers(), run.infos, run.window.first, run.window.second));
         run.liveRetainerWorkedToday = liveRetainerWorkedToday(run);
-        for (const auto& [name, amount] : st.extraTotals(run.window.first, run.window.second))
-            if (!run.ignored(name) && !isDefaultName(defaultNames_, name)) run.periodAddends.push_back(amount);
+        // Extras of projects without time in the period (those with time are in their rows).
+        std::size_t at = 0;
+        for (const auto& [name, amount] : run.periodWindow.extras) {
+            while (at < run.entries.size() && *run.entries[at].name < name) ++at;
+            if (at < run.entries.size() && *run.entries[at].name == name) continue;
+            if (run.ignored(name) || isDefaultName(defaultNames_, name)) continue;
+            if (!run.search.isEmpty() && !name.toLower().contains(run.search)) continue;
+            run.periodAddends.push_back(amount);
+        }
     }
     setEarnedPeriod(run.periodMoney());
     setWithoutRate(run.withoutRate());
@@ -1088,26 +1164,47 @@ void AppModel::publishStatsProject(Run& run) {
 StatsProjectData AppModel::buildStatsProject(const QString& project, const ProjectInfos& infos,
                                              const ClientNames& clientName,
                                              const std::optional<QString>& live) {
-    Store& st = *store_;
-    const CatSeconds totals = st.projectTotals(project, 0, now() + 1);
     std::optional<ProjectInfo> info;
     if (auto it = infos.find(project); it != infos.end()) info = it->second;
-    st.rebill(info, totals);
-    const std::map<double, double> dayTotals = st.projectDayTotals(project);
-    const std::optional<double> filmDays = billedFilmDays(filmingOf(totals), st.projectByDayFilming(project));
-
-    StatsProjectData d;
+    StatsProjectData d = projectFigures(*store_, project, info, now());
     d.name = project;
     if (info && info->clientID)
         if (auto it = clientName.find(*info->clientID); it != clientName.end()) d.client = it->second;
-    d.completedAt = info ? info->completedAt : std::nullopt;
     d.isLive = live && *live == project;
+    return d;
+}
+
+namespace {
+
+// The project's seconds up to now and its cost over them, rebilled, with the shoot days its
+// by-day entries bill up to now.
+ProjectCost costUpTo(Store& st, const QString& project, std::optional<ProjectInfo>& info, double now,
+                     CatSeconds& totals, std::optional<double>& filmDays) {
+    totals = st.projectTotals(project, 0, now + 1);
+    st.rebill(info, totals);
+    filmDays = billedFilmDays(filmingOf(totals), st.projectByDayFilming(project, now + 1));
+    return ProjectCost(info, totals, filmDays);
+}
+
+}  // namespace
+
+ProjectCost AppModel::projectCost(Store& store, const QString& project, std::optional<ProjectInfo> info,
+                                  double now) {
+    CatSeconds totals;
+    std::optional<double> filmDays;
+    return costUpTo(store, project, info, now, totals, filmDays);
+}
+
+StatsProjectData AppModel::projectFigures(Store& st, const QString& project, std::optional<ProjectInfo> info,
+                                          double now) {
+    StatsProjectData d;
+    std::optional<double> filmDays;
+    d.cost = costUpTo(st, project, info, now, d.cats, filmDays);
+    d.completedAt = info ? info->completedAt : std::nullopt;
     d.rate = info ? info->rate : 0;
-    d.cats = totals;
-    d.cost = ProjectCost(info, totals, filmDays);
-    d.phases = PhaseTotals(totals, info ? info->phases.filmByDay : true, filmDays);
-    d.days = dayTotals;
-    for (const auto& [day, secs] : dayTotals) {
+    d.phases = PhaseTotals(d.cats, info ? info->phases.filmByDay : true, filmDays);
+    d.days = st.projectDayTotals(project, now + 1);
+    for (const auto& [day, secs] : d.days) {
         if (secs < 60) continue;
         if (d.dayCount == 0) d.firstDay = day;
         d.lastDay = day;

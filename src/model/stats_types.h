@@ -60,6 +60,7 @@ struct ProjectStat {
     CatSeconds allCats;
     bool isRetainer = false;
     std::optional<BillingStep> step;
+    std::optional<double> stepAt;  // the date of `step` (completed, invoiced or paid)
 
     bool operator==(const ProjectStat&) const = default;
 };

@@ -4,6 +4,7 @@
 #include "foundation/data_directory.h"
 #include "foundation/local_calendar.h"
 #include "foundation/settings.h"
+#include "model/app_model.h"
 #include "model/app_section.h"
 #include "store/store.h"
 
@@ -35,16 +36,18 @@ ReportData reportData(Store& store, const QString& project, double now) {
     ReportData d;
     d.project = project;
     const std::optional<ProjectInfo> info = store.projectInfo(project);
-    d.cats = store.projectTotals(project, 0, now + 1);
+    // The same figures as the project page: the time up to now, a day not begun yet left out.
+    StatsProjectData figures = AppModel::projectFigures(store, project, info, now);
+    d.cats = std::move(figures.cats);
 
     std::vector<double> starts;
-    for (const auto& [start, seconds] : store.projectDayTotals(project))
+    for (const auto& [start, seconds] : figures.days)
         if (seconds >= 60) starts.push_back(start);
     std::sort(starts.begin(), starts.end());
     for (double start : starts) {
         // A day runs to the next local midnight, so a 23- or 25-hour day is counted whole and
         // no time of the next day is added to it.
-        const double end = LocalCalendar::nextDay(start);
+        const double end = std::min(LocalCalendar::nextDay(start), now + 1);
         d.days.push_back({start, store.projectTotals(project, start, end)});
     }
 
@@ -61,10 +64,7 @@ ReportData reportData(Store& store, const QString& project, double now) {
     d.dayCount = int(starts.size());
     if (d.revisions.size() >= 2) d.revision = d.revisions.back().title;
     if (info) d.completedAt = info->completedAt;
-    // Filming billed by the day follows the same rule as the cards, the project page and the CSV.
-    const auto film = d.cats.find(Category::filming);
-    d.cost = ProjectCost(info, d.cats,
-                         billedFilmDays(film == d.cats.end() ? 0.0 : film->second, store.projectByDayFilming(project)));
+    d.cost = std::move(figures.cost);
     d.extras = store.extras(project);
     d.rate = info ? info->rate : 0;
     return d;

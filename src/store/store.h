@@ -114,11 +114,15 @@ public:
     std::map<QString, double> lastEdited();
     // One project's entry of lastEdited(); none when it has no rows.
     std::optional<double> lastEdit(const QString& project);
+    // The project's last edit as of `to`: the latest end of its rows begun before `to`, an end
+    // after it counting as `to` (a row not begun yet is planned, not edited); none without such a row.
+    std::optional<double> lastEditBefore(const QString& project, double to);
     CategorySeconds projectTotals(const QString& project, double from, double to);
     // Starts of the local days on which any of `projects` has time inside the window.
     std::set<double> workedDays(const std::set<QString>& projects, double from, double to);
-    // Per local day start, the project's seconds on that day (rows split at local midnight).
-    std::map<double, double> projectDayTotals(const QString& project);
+    // Per local day start, the project's seconds on that day before `to` (rows split at local
+    // midnight).
+    std::map<double, double> projectDayTotals(const QString& project, double to = 1e12);
     // The project's rows overlapping the window, start ascending; reason is never read here.
     std::vector<SegmentRow> projectSegments(const QString& project, double from, double to);
     // Starts of the local days the project has time on, ascending, without repeats.
@@ -212,8 +216,8 @@ public:
     std::map<QString, double> entryEarnings(double from, double to);
     // Per project, its filming entries billed by the day inside the window, for billedFilmDays.
     std::map<QString, ByDayFilming> byDayFilming(double from, double to);
-    // The same over all time, of one project (none when it has no such entry).
-    std::optional<ByDayFilming> projectByDayFilming(const QString& project);
+    // The same over all time before `to`, of one project (none when it has no such entry there).
+    std::optional<ByDayFilming> projectByDayFilming(const QString& project, double to = 1e12);
     // Per project, the hand-added time inside the window that has a rate of its own (what
     // entryEarnings prices).
     std::map<QString, PricedEntryTime> pricedEntryTime(double from, double to);

@@ -104,6 +104,9 @@ QString Store::csv(const QString& project) {
         if (st.next()) client = st.text(0);
     }
 
+    // Time after now (a planned filming day) is not worked yet: the log lists every stored row,
+    // the cost below bills the time up to now.
+    const double upTo = now() + 1;
     std::vector<Piece> pieces;
     {
         SqlStatement st(db_,
@@ -179,12 +182,14 @@ QString Store::csv(const QString& project) {
         if (it != allTotals.end() && it->second >= 1) columns.push_back(c);
     }
 
-    // Cost: priced from the same all-time seconds the billing factors come from (the rows and
-    // totals above are whole seconds), filming by the day by the shared rule.
-    const CategorySeconds cats = billingSecondsLocked(project);
-    const std::optional<ProjectInfo> info = projectInfoLocked(project);
+    // Cost: priced from the seconds up to now, with the billing factors of those seconds (the
+    // rows and totals above are whole seconds), filming by the day by the shared rule: the same
+    // figures as the model's.
+    const CategorySeconds cats = projectTotalsLocked(project, 0, upTo);
+    std::optional<ProjectInfo> info = projectInfoLocked(project);
+    if (info && rounds_) info->applyBilling(cats);
     std::optional<ByDayFilming> byDay;
-    if (const auto film = byDayFilmingLocked(0, 1e12, &project); !film.empty()) byDay = film.begin()->second;
+    if (const auto film = byDayFilmingLocked(0, upTo, &project); !film.empty()) byDay = film.begin()->second;
     const auto filmIt = cats.find(Category::filming);
     const ProjectCost cost(info, cats, billedFilmDays(filmIt == cats.end() ? 0.0 : filmIt->second, byDay));
 

@@ -93,9 +93,9 @@ std::map<QString, ByDayFilming> Store::byDayFilming(double from, double to) {
     return byDayFilmingLocked(from, to, nullptr);
 }
 
-std::optional<ByDayFilming> Store::projectByDayFilming(const QString& project) {
+std::optional<ByDayFilming> Store::projectByDayFilming(const QString& project, double to) {
     std::lock_guard lock(mutex_);
-    const auto all = byDayFilmingLocked(0, 1e12, &project);
+    const auto all = byDayFilmingLocked(0, to, &project);
     const auto it = all.find(project);
     if (it == all.end()) return std::nullopt;
     return it->second;

@@ -161,6 +161,13 @@ std::map<QString, double> Store::lastEdited() {
     return result;
 }
 
+std::optional<double> Store::lastEditBefore(const QString& project, double to) {
+    std::lock_guard lock(mutex_);
+    SqlStatement st(db_, "SELECT MAX(MIN(end, ?)) FROM segments WHERE project=? AND start<?", {to, project, to});
+    if (!st.next() || st.isNull(0)) return std::nullopt;
+    return st.real(0);
+}
+
 std::optional<double> Store::lastEdit(const QString& project) {
     std::lock_guard lock(mutex_);
     if (oneProjectTalliesLocked()) {
@@ -428,14 +435,15 @@ std::vector<std::pair<double, double>> Store::projectSpansLocked(const QString& 
     return spans;
 }
 
-std::map<double, double> Store::projectDayTotals(const QString& project) {
+std::map<double, double> Store::projectDayTotals(const QString& project, double to) {
     std::vector<std::pair<double, double>> spans;
     {
         std::lock_guard lock(mutex_);
         spans = projectSpansLocked(project, true);
     }
     std::map<double, double> result;
-    for (const auto& [start, end] : spans) {
+    for (auto [start, end] : spans) {
+        end = std::min(end, to);
         if (!(start < end) || end - start < 1.0) continue;
         double l = start;
         for (int n = 0; n < 60; ++n) {

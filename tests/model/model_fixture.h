@@ -20,6 +20,15 @@
 #include <optional>
 #include <vector>
 
+// An extra cost of `amount` on the project, dated `date`.
+inline Extra extraOf(const QString& project, double amount, double date) {
+    Extra e;
+    e.project = project;
+    e.amount = amount;
+    e.date = date;
+    return e;
+}
+
 // The controller as the model sees it: every hook logs "name(args)" into `calls`.
 struct FakeController {
     std::shared_ptr<AppControllerHooks> hooks = std::make_shared<AppControllerHooks>();

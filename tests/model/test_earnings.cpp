@@ -3,19 +3,7 @@
 
 #include "model_fixture.h"
 
-namespace {
-
-Extra extraOf(const QString& project, double amount, double date) {
-    Extra e;
-    e.project = project;
-    e.amount = amount;
-    e.date = date;
-    return e;
-}
-
-}  // namespace
-
-TEST_F(ModelTest, TwoMoneyRules) {
+TEST_F(ModelTest, OneMoneyRuleForTodayTheWeekAndThePeriod) {
     const double nine = at(2026, 3, 18, 9);
     store->setBudget("Rated", 0, 60, 0);
     PhaseQuote q;
@@ -36,13 +24,12 @@ TEST_F(ModelTest, TwoMoneyRules) {
     seg("Untitled Project", Category::editing, nine, 3600);
 
     model->setPeriod(Period::today);
-    const double hourly = 2 * 60 + 1 * 60 /* admin hour at the project rate */ + 1 * 30;
-    // earned(): every project, own prices and extras; the priced admin hour counts once, at its
-    // own price.
-    EXPECT_NEAR(model->earnedToday(), hourly - 60 + 50 + 25 + 100 + 100, 1e-6);
-    EXPECT_NEAR(model->earnedWeek(), model->earnedToday(), 1e-6);
-    // The period's money: no ignored or default-named projects, no own prices.
-    EXPECT_NEAR(model->earnedPeriod(), hourly + 25, 1e-6);
+    // The listed projects only; the priced admin hour counts once, at its own price; the extra.
+    const double rated = 2 * 60 + 1 * 30 + 50 + 25;
+    EXPECT_NEAR(model->earnedToday(), rated, 1e-6);
+    EXPECT_NEAR(model->earnedWeek(), rated, 1e-6);
+    EXPECT_NEAR(model->earnedPeriod(), rated, 1e-6);
+    const double hourly = rated;
 
     // Today's projects: post-production seconds only, money with pre-production.
     EXPECT_EQ(model->todayTotal(), 7200 + 3600);
@@ -70,7 +57,7 @@ TEST_F(ModelTest, TodaysProjectsLiveFirstThenLongest) {
     EXPECT_TRUE(model->todayProjects()[0].isLive);
 }
 
-TEST_F(ModelTest, RetainerFeesByDaysWorkedOrByCalendarDays) {
+TEST_F(ModelTest, RetainerFeesByDaysWorked) {
     const qint64 client = *store->addClient("Retained", 90);
     Retainer r;
     r.fee = 3100;
@@ -89,9 +76,9 @@ TEST_F(ModelTest, RetainerFeesByDaysWorkedOrByCalendarDays) {
     EXPECT_NEAR(model->earnedPeriod(), 200, 1e-6);
     EXPECT_EQ(model->projectInfos().at("Ret").rate, 0);
     EXPECT_EQ(model->withoutRate(), 0);  // retainer clients never count
-    // This week: Monday to today, worked or not.
-    EXPECT_NEAR(model->earnedWeek(), 300, 1e-6);
-    EXPECT_NEAR(model->earnedToday(), 100, 1e-6);
+    // This week and today count the days worked too: Monday and Tuesday, not today.
+    EXPECT_NEAR(model->earnedWeek(), 200, 1e-6);
+    EXPECT_NEAR(model->earnedToday(), 0, 1e-6);
     ASSERT_EQ(model->rows().size(), 1u);
     EXPECT_EQ(model->rows()[0].cost.usedMoney(), 0);
 }

@@ -7,6 +7,7 @@
 #include "foundation/theme.h"
 #include "model/app_model.h"
 #include "model/app_section.h"
+#include "model/billing_step.h"
 #include "store/store.h"
 #include "ui/clients/client_project_details.h"
 #include "ui/clients/symbol_label.h"
@@ -655,6 +656,8 @@ void ClientDetailView::syncBlock(ProjectBlock& b, const QString& rank, const Pro
         std::optional<QString> subtitle;
         if (p.isLive)
             subtitle = QStringLiteral("in progress");
+        else if (p.step && p.stepAt)  // the step the project's card shows, with its date
+            subtitle = label(*p.step).toLower() + QLatin1Char(' ') + completedDate(*p.stepAt);
         else if (p.completedAt)
             subtitle = QStringLiteral("completed ") + completedDate(*p.completedAt);
         QPointer<ClientDetailView> self(this);

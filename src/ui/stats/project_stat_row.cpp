@@ -20,7 +20,7 @@ using namespace ProjectParts;
 
 ProjectStatRow::ProjectStatRow(const QString& rank, const ProjectStat& p, double longest,
                                std::optional<QString> subtitle, std::function<void()> onOpen, QWidget* parent)
-    : QWidget(parent), p_(p), rank_(rank), onOpen_(std::move(onOpen)) {
+    : QWidget(parent), p_(p), rank_(rank), subtitle_(subtitle), onOpen_(std::move(onOpen)) {
     setAttribute(Qt::WA_Hover);
     setToolTip(QStringLiteral("Open ") + p.name);
     pointer(this);

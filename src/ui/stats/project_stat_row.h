@@ -30,6 +30,7 @@ public:
     QString postText() const;
     QString moneyText() const;
     bool hasPill() const;
+    const std::optional<QString>& subtitle() const { return subtitle_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -40,6 +41,7 @@ protected:
 private:
     ProjectStat p_;
     QString rank_;
+    std::optional<QString> subtitle_;
     std::function<void()> onOpen_;
     bool hovering_ = false;
     KitLabel* total_ = nullptr;

@@ -132,6 +132,12 @@ TEST_F(ClientFiguresTest, UsageBarFollowsTheUsageRecord) {
 }
 
 TEST_F(ClientFiguresTest, DetailShowsTheModelsClient) {
+    store().setInvoiced(QStringLiteral("Promo"), localAt(2026, 2, 24, 10));
+    store().setPaid(QStringLiteral("Promo"), localAt(2026, 3, 2, 10));
+    // A shoot day besides the editing: the client's hours count it, as its editor does.
+    store().addManual(QStringLiteral("Ad"), Category::filming, localAt(2026, 3, 12, 9), localAt(2026, 3, 12, 13),
+                      QString(), 0, false, std::nullopt);
+    model().refresh();
     ClientsPage page(&model());
     page.show();
     settle();
@@ -167,6 +173,18 @@ TEST_F(ClientFiguresTest, DetailShowsTheModelsClient) {
                   d.projects[i].completedAt ? QStringLiteral("done") : QString::number(i + 1));
     }
     EXPECT_TRUE(v->noProjects()->isHidden());
+    // Each project's hours are the client editor's, and a paid project names its payment, as
+    // its card's billing pill does.
+    const auto rows = v->projectRows();
+    for (const auto& [name, seconds] : c().clientProjects(acme)) {
+        const auto r = std::find_if(rows.begin(), rows.end(),
+                                    [&](ProjectStatRow* row) { return row->project().name == name; });
+        ASSERT_NE(r, rows.end());
+        EXPECT_EQ((*r)->totalText(), fmtHM(seconds));
+    }
+    for (ProjectStatRow* r : rows)
+        if (r->project().name == QStringLiteral("Promo"))
+            EXPECT_EQ(r->subtitle(), QStringLiteral("paid ") + completedDate(localAt(2026, 3, 2, 10)));
     const auto menu = v->projectMenu(QStringLiteral("Ad"));
     ASSERT_EQ(menu.size(), 4u);
     EXPECT_EQ(menu[0].title, QStringLiteral("Show Details"));
