@@ -253,7 +253,8 @@ void AppController::showRevisionSheet(const QString& project, std::optional<qint
 
 void AppController::saveRevision(const QString& project, bool isNew, bool startsNow,
                                  const std::function<void()>& save) {
-    if (isNew && startsNow) tracker().splitNow(QStringLiteral("revision"));
+    // The tour's revision goes to the demo data: the user's running segment is not split.
+    if (isNew && startsNow && !model().demo()) tracker().splitNow(QStringLiteral("revision"));
     if (save) save();
     model().revisionSaved(project);
     if (adminPanel) closePanel(adminPanel);

@@ -115,4 +115,6 @@ QString moneyFor(double amount, const QString& code, const QString& locale) {
 
 QString currencySymbol() { return currencySymbolFor(Settings::shared().currency(), userLocaleName()); }
 
+QString moneyStyle() { return Settings::shared().currency() + QLatin1Char(' ') + userLocaleName(); }
+
 QString money(double amount) { return moneyFor(amount, Settings::shared().currency(), userLocaleName()); }

@@ -26,3 +26,6 @@ QString currencySymbolFor(const QString& code, const QString& locale);
 QString moneyFor(double amount, const QString& code, const QString& locale);
 // The ICU locale name of the user's locale.
 QString userLocaleName();
+// The currency code and the locale every money text is written in, as one text: views that
+// keep their texts compare it, so a change of either rewrites them at once.
+QString moneyStyle();

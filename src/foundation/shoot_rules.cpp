@@ -1,13 +1,7 @@
 #include "foundation/shoot_rules.h"
 
-#include <algorithm>
-#include <cmath>
-
-// A filming date bills one day; with longDaysCount a day longer than dayHours counts for
-// more, in half days to the nearest half (13 hours on a 10-hour day bill 1½ days).
-double ShootRules::days(double hours) const {
-    if (!longDaysCount || !(hours > dayHours) || !(dayHours > 0)) return 1.0;
-    return std::max(1.0, std::round(hours / dayHours * 2) / 2);
-}
+// Every filming date bills exactly one day, however long it was: the day length and the
+// long-days switch are kept with the client but change no figure.
+double ShootRules::days(double) const { return 1.0; }
 
 double ShootRules::daysForSeconds(double seconds) const { return days(seconds / 3600.0); }

@@ -7,8 +7,8 @@ struct ShootRules {
     double dayHours = defaultDayHours;
     bool longDaysCount = false;
 
-    // Billed days of one filming date of the given length: one day, or with longDaysCount
-    // a longer day in half days (never under one).
+    // Billed days of one filming date of the given length: 1 for every length, whatever
+    // dayHours and longDaysCount say.
     double days(double hours) const;
     double daysForSeconds(double seconds) const;
 

@@ -94,6 +94,16 @@ ReportOptions ReportOptions::saved() {
     return o;
 }
 
+void ReportOptions::setHideRates(bool hide) {
+    Settings& settings = Settings::shared();
+    settings.setReportHideRates(hide);
+    std::map<QString, bool> stored = settings.reportInclude();
+    const auto it = stored.find(QStringLiteral("showRates"));
+    if (it == stored.end() || it->second == !hide) return;
+    it->second = !hide;
+    settings.setReportInclude(stored);
+}
+
 namespace ReportLogo {
 
 QString path() { return QDir(dataDirectory()).filePath(QStringLiteral("report-logo.png")); }

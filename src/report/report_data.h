@@ -59,6 +59,9 @@ struct ReportOptions {
     // The switches as last stored; a missing key is on, except "showRates", which follows
     // the opposite of "Hide my rates" until the sheet has stored a choice.
     static ReportOptions saved();
+    // Turns "Hide my rates" on or off; a "Show my rates" the sheet stored follows it, so the
+    // next export leaves the rates out (or in) until the sheet stores another choice.
+    static void setHideRates(bool hide);
 
     bool operator==(const ReportOptions&) const = default;
 };

@@ -203,6 +203,8 @@ public:
                                     std::optional<double> days);
     // Billed days of a hand-added row (NULL for none: derived from its length).
     void setBilledDays(qint64 id, std::optional<double> days);
+    // A hand-added filming row billed by the day (one day) or by the hour (no days).
+    void setFilmBilling(qint64 id, bool byDay);
     // The project's hand-added rows, newest start first.
     std::vector<ManualEntry> manualEntries(const QString& project);
     // Moves a hand-added row; the note is kept when none is given.
@@ -352,6 +354,8 @@ private:
 
     // ---- hand-added entries, revisions, notes, extras, backups, CSV (store_*.cpp) ----
     double projectFilmDaysLocked(const QString& project);
+    // Bills the hand-added filming rows of a project (or the one row `id`) by the day or not.
+    void setFilmBillingLocked(const QString& project, std::optional<qint64> id, bool byDay);
     // byDayFilming, of one project only when `project` is given.
     std::map<QString, ByDayFilming> byDayFilmingLocked(double from, double to, const QString* project);
     // The all-time seconds per task the project's billing factors are taken from.

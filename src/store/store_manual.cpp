@@ -42,6 +42,27 @@ void Store::setBilledDays(qint64 id, std::optional<double> days) {
     sqlExec(db_, "UPDATE segments SET billed_days=? WHERE id=? AND manual=1", {Val(days), Val(id)});
 }
 
+void Store::setFilmBilling(qint64 id, bool byDay) {
+    std::lock_guard lock(mutex_);
+    setFilmBillingLocked(QString(), id, byDay);
+}
+
+void Store::setFilmBillingLocked(const QString& project, std::optional<qint64> id, bool byDay) {
+    const std::optional<double> days = byDay ? std::optional<double>(1.0) : std::nullopt;
+    // Rows already billed so are left alone, so that no change reaches the kept figures.
+    if (id) {
+        sqlExec(db_,
+                "UPDATE segments SET entry_by_day=?1, billed_days=?2 WHERE id=?3 AND manual=1 "
+                "AND category='Filming' AND (entry_by_day IS NOT ?1 OR billed_days IS NOT ?2)",
+                {Val(byDay), Val(days), Val(*id)});
+    } else {
+        sqlExec(db_,
+                "UPDATE segments SET entry_by_day=?1, billed_days=?2 WHERE project=?3 AND manual=1 "
+                "AND category='Filming' AND (entry_by_day IS NOT ?1 OR billed_days IS NOT ?2)",
+                {Val(byDay), Val(days), Val(project)});
+    }
+}
+
 std::vector<ManualEntry> Store::manualEntries(const QString& project) {
     std::lock_guard lock(mutex_);
     std::vector<ManualEntry> out;

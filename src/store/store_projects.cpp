@@ -245,6 +245,9 @@ void Store::setPhases(const QString& name, const PhaseQuote& q) {
             "film_rate=?, post_on=?, quote_mode=?, quote_price=? WHERE project=?",
             {q.preOn, q.preHours, q.preRate, q.filmOn, q.filmByDay, q.filmQty, q.filmRate, q.postOn, q.mode,
              q.price, name});
+    // The project's filming days are billed as its filming is: by the day every date is one
+    // day, by the hour none is.
+    if (q.filmOn) setFilmBillingLocked(name, std::nullopt, q.filmByDay);
 }
 
 void Store::setRoundMode(const QString& name, int mode) {

@@ -130,7 +130,7 @@ TEST(SmallTypes, ShootRules) {
     EXPECT_FALSE(defaults.longDaysCount);
     EXPECT_EQ(ShootRules::defaultDayHours, 8.0);
     EXPECT_EQ((ShootRules{8, false}).days(11), 1.0);
-    EXPECT_EQ((ShootRules{8, true}).days(11), 1.5);  // a longer day counts for more
+    EXPECT_EQ((ShootRules{8, true}).days(11), 1.0);  // a longer day still bills one day
     EXPECT_EQ((ShootRules{10, true}).daysForSeconds(3600), 1.0);
     EXPECT_EQ(defaults, (ShootRules{8.0, false}));
     EXPECT_NE(defaults, (ShootRules{8.0, true}));

@@ -17,6 +17,8 @@
 #include "ui/kit/animations.h"
 #include "ui/kit/pill_button.h"
 #include "ui/kit/press_style.h"
+#include "ui/sheets/revision_form.h"
+#include "ui/sheets/revision_sheet.h"
 
 #include <QTest>
 
@@ -527,4 +529,53 @@ TEST_F(TourTest, EveryWayInStartsTheTour) {
         EXPECT_EQ(model().tourStep(), 0);
         controller->endTour();
     }
+}
+
+// "New Revision…" starting now, during the tour: the revision goes to the demo data and the
+// user's running segment is not split for it (no real segment ends for a revision).
+TEST_F(TourTest, ARevisionStartedNowInTheTourLeavesTheRealSegmentRunning) {
+    launchForTour();
+    resolveShows = QStringLiteral("Ferry doc");
+    const QString fuscript = QStringLiteral("/opt/resolve/libs/Fusion/fuscript");
+    for (int i = 0; i < 3; ++i) {
+        controller->tracker().tick(true, fuscript, 0, 30, nowValue);
+        nowValue += 2;
+    }
+    ASSERT_TRUE(controller->tracker().openSegment());
+    auto revisionSplits = [this] {
+        int n = 0;
+        for (const SegmentRow& r : controller->store.segments(0, 4e9))
+            n += r.reason == std::optional<QString>(QStringLiteral("revision"));
+        return n;
+    };
+    auto startNow = [this, fuscript](const QString& project) {
+        // The real tracker holds an open segment when the revision starts.
+        nowValue += 2;
+        controller->tracker().tick(true, fuscript, 0, 30, nowValue);
+        ASSERT_TRUE(controller->tracker().openSegment());
+        controller->showRevisionSheet(project, std::nullopt);
+        ASSERT_TRUE(controller->adminPanel);
+        QCoreApplication::processEvents();
+        auto* sheet = qobject_cast<RevisionSheet*>(controller->adminPanel->contentView());
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->form()->mode(), RevisionStartMode::now);
+        QTest::keyClick(sheet, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        controller->tracker().waitForQueue();
+    };
+
+    controller->startTour();
+    Store& demo = *model().store();
+    const auto demoRevisions = demo.revisions(DemoData::live).size();
+    EXPECT_EQ(revisionSplits(), 0);
+    startNow(DemoData::live);
+    EXPECT_EQ(demo.revisions(DemoData::live).size(), demoRevisions + 1);
+    EXPECT_EQ(revisionSplits(), 0);
+    EXPECT_TRUE(controller->store.revisions(DemoData::live).empty());
+    controller->endTour();
+
+    // Outside the tour the same sheet splits the running segment at the revision.
+    startNow(QStringLiteral("Ferry doc"));
+    EXPECT_EQ(controller->store.revisions(QStringLiteral("Ferry doc")).size(), 1u);
+    EXPECT_EQ(revisionSplits(), 1);
 }

@@ -120,3 +120,50 @@ TEST_F(Manual, EntryEarnings) {
     EXPECT_DOUBLE_EQ(money["Hourly"], 37.5);
     EXPECT_EQ(store.entryEarnings(at(11, 30), at(12)).count("Hourly"), 0u);
 }
+
+// A project's filming switched to the day bills every filming day of it as one day (the
+// rows stored by the hour included); switched to the hour, none bills days. Tracked time,
+// other tasks and other projects stay as they are, and so does everything while filming is off.
+TEST_F(Manual, FilmingBilledByTheDayMarksEveryFilmingDayOfTheProject) {
+    const auto hourly = store.addManual("P", Category::filming, at(9), at(19), "", 50, false, std::nullopt);
+    const auto daily = store.addManual("P", Category::filming, at(9, 0, 5), at(17, 0, 5), "", 50, true, 1.0);
+    const auto oldDays = store.addManual("P", Category::filming, at(9, 0, 6), at(13, 0, 6), "", 0, true, std::nullopt);
+    store.addManual("P", Category::preprod, at(9, 0, 7), at(10, 0, 7), "", 0, false, std::nullopt);
+    store.addManual("Other", Category::filming, at(9), at(19), "", 0, false, std::nullopt);
+    store.insertSegment("P", Category::filming, at(20), at(21));
+    ASSERT_TRUE(hourly && daily && oldDays);
+
+    auto billing = [this](const QString& project) {
+        std::vector<std::pair<bool, std::optional<double>>> out;
+        for (const ManualEntry& e : store.manualEntries(project)) out.push_back({e.byDay, e.days});
+        return out;
+    };
+    using Rows = std::vector<std::pair<bool, std::optional<double>>>;
+    const Rows other = billing("Other");
+    PhaseQuote q;
+    q.filmOn = true;
+    q.filmByDay = true;
+    q.filmRate = 50;
+    struct Step {
+        bool filmOn, byDay;
+        Rows rows;  // newest start first: pre-production, then the three filming days
+        std::optional<ByDayFilming> billed;
+    };
+    const Step steps[] = {
+        {false, true, billing("P"), store.projectByDayFilming("P")},
+        {true, true, {{false, std::nullopt}, {true, 1.0}, {true, 1.0}, {true, 1.0}}, ByDayFilming{22 * 3600.0, 3}},
+        {true, false, {{false, std::nullopt}, {false, std::nullopt}, {false, std::nullopt}, {false, std::nullopt}},
+         std::nullopt},
+    };
+    for (const Step& s : steps) {
+        q.filmOn = s.filmOn;
+        q.filmByDay = s.byDay;
+        store.setPhases("P", q);
+        EXPECT_EQ(billing("P"), s.rows) << s.filmOn << s.byDay;
+        EXPECT_EQ(store.projectByDayFilming("P"), s.billed);
+        EXPECT_EQ(billing("Other"), other);
+    }
+    // One row written by the shoot-date list follows the switch too.
+    store.setFilmBilling(*hourly, true);
+    EXPECT_EQ(store.projectByDayFilming("P"), (ByDayFilming{10 * 3600.0, 1}));
+}

@@ -108,6 +108,7 @@ ClientProjectDetails::Shown ClientProjectDetails::read(const ProjectStat& p, con
     if (auto* r = lookUp(model_->revisionStats(), p.name)) s.revisions = *r;
     if (auto* m = lookUp(model_->manualEntries(), p.name)) s.manual = *m;
     s.byDay = model_->filmsByDay(p.name);
+    s.moneyStyle = ::moneyStyle();
     return s;
 }
 

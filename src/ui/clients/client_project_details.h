@@ -76,6 +76,7 @@ class ClientProjectDetails : public QWidget {
         std::vector<RevisionStat> revisions;
         std::vector<ManualEntry> manual;
         bool byDay = false;
+        QString moneyStyle;  // the style the money texts were written in
         bool operator==(const Shown&) const = default;
     };
     Shown read(const ProjectStat& p, const ClientProjectExtras& x, bool retainer) const;

@@ -226,6 +226,7 @@ ProjectCard::Inputs ProjectCard::inputs() const {
     in.longest = m.longest();
     in.period = m.period();
     in.minute = static_cast<qint64>(m.now() / 60);
+    in.moneyStyle = ::moneyStyle();
     if (row_.completedAt) {
         if (const auto it = m.projectInfos().find(row_.name); it != m.projectInfos().end()) in.info = it->second;
         if (row_.client) {

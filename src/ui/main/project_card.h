@@ -89,6 +89,7 @@ private:
         qint64 minute = 0;
         std::optional<ProjectInfo> info;
         bool retainer = false;
+        QString moneyStyle;  // the style the money texts were written in
         bool operator==(const Inputs&) const = default;
     };
     Inputs inputs() const;

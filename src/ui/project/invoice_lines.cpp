@@ -51,12 +51,36 @@ QString count(qint64 n, const QString& one) {
     return QString::number(n) + QLatin1Char(' ') + one + (n == 1 ? QString() : QStringLiteral("s"));
 }
 
+// The digits a rate per distance unit needs to be written exactly: 2, or more up to 4
+// (0.125 keeps its third digit, so 1 km at 0.125 still multiplies out to 0.13).
+int rateDecimals(double rate) {
+    for (int d = 2; d < 4; ++d) {
+        const double scale = std::pow(10.0, d);
+        if (std::abs(std::round(rate * scale) - rate * scale) < 1e-6) return d;
+    }
+    return 4;
+}
+
+double roundedTo(double value, int decimals) {
+    const double scale = std::pow(10.0, decimals);
+    return std::round(value * scale) / scale;
+}
+
+// Whether a distance at a rate, as the line writes them, comes to the amount in cents.
+bool multipliesOut(double distance, double rate, double amount) {
+    const double qty = std::round(distance * 100.0) / 100.0;
+    const double r = roundedTo(rate, rateDecimals(rate));
+    return std::llround(qty * r * 100.0) == std::llround(amount * 100.0);
+}
+
+double tripDistance(const Extra& e) { return e.returnTrip ? 2 * e.distance : e.distance; }
+
 // One driving line over extras that share a rate per distance unit (0 = no rate).
 InvoiceLine drivingLine(const QString& id, const std::vector<const Extra*>& trips, double rate) {
     double distance = 0;
     double amount = 0;
     for (const Extra* e : trips) {
-        distance += e->returnTrip ? 2 * e->distance : e->distance;
+        distance += tripDistance(*e);
         amount += e->amount;
     }
     InvoiceLine l;
@@ -68,12 +92,57 @@ InvoiceLine drivingLine(const QString& id, const std::vector<const Extra*>& trip
     l.qtyUnit = DistanceUnit::shortLabel();
     l.amount = amount;
     if (rate > 0) {
-        // An amount typed over the computed one: show the rate the amount works out at.
-        if (distance > 0 && std::abs(distance * rate - amount) > 0.005) rate = amount / distance;
-        l.rateText = exactMoney(rate);
-        l.rateCopy = plainNumber(rate, 2);
+        const int decimals = rateDecimals(rate);
+        l.rateText = exactMoney(rate, decimals);
+        l.rateCopy = plainNumber(rate, decimals);
     }
     return l;
+}
+
+// The driving lines: one at the first stored rate while that rate accounts for every
+// stored amount; otherwise one line per stored rate, of the trips whose stored amount is
+// their distance at that rate, and one line without a rate of the trips whose amount is
+// not (or that have no rate). Every line with a rate multiplies out to its stored amount.
+void addDrivingLines(std::vector<InvoiceLine>& out, const QString& id, const std::vector<const Extra*>& trips) {
+    double first = 0;
+    double distance = 0, amount = 0;
+    for (const Extra* e : trips) {
+        if (!(first > 0) && e->distanceRate > 0) first = e->distanceRate;
+        distance += tripDistance(*e);
+        amount += e->amount;
+    }
+    if (!(first > 0) || multipliesOut(distance, first, amount)) {
+        out.push_back(drivingLine(id, trips, first));
+        return;
+    }
+    std::vector<std::pair<double, std::vector<const Extra*>>> byRate;
+    for (const Extra* e : trips) {
+        const bool fits = e->distanceRate > 0 && multipliesOut(tripDistance(*e), e->distanceRate, e->amount);
+        const double r = fits ? e->distanceRate : 0.0;
+        auto it = std::find_if(byRate.begin(), byRate.end(), [r](const auto& g) { return g.first == r; });
+        if (it == byRate.end())
+            byRate.push_back({r, {e}});
+        else
+            it->second.push_back(e);
+    }
+    // Amounts rounded trip by trip may add up to a cent off the summed distance at the rate:
+    // such trips get a line each.
+    std::vector<std::pair<double, std::vector<const Extra*>>> groups;
+    for (auto& [r, group] : byRate) {
+        double d = 0, a = 0;
+        for (const Extra* e : group) {
+            d += tripDistance(*e);
+            a += e->amount;
+        }
+        if (!(r > 0) || multipliesOut(d, r, a))
+            groups.push_back({r, group});
+        else
+            for (const Extra* e : group) groups.push_back({r, {e}});
+    }
+    for (size_t i = 0; i < groups.size(); ++i) {
+        const QString lineID = i == 0 ? id : id + QLatin1Char('-') + QString::number(i + 1);
+        out.push_back(drivingLine(lineID, groups[i].second, groups[i].first));
+    }
 }
 
 }  // namespace
@@ -100,7 +169,9 @@ QString qtyNumber(double value) {
     return plainNumber(rounded, 2);
 }
 
-QString exactMoney(double amount) {
+QString exactMoney(double amount) { return exactMoney(amount, 2); }
+
+QString exactMoney(double amount, int decimals) {
     if (FormatPtr f = openFormat(UNUM_CURRENCY)) {
         const QString code = Settings::shared().currency().toUpper();
         UErrorCode status = U_ZERO_ERROR;
@@ -108,10 +179,10 @@ QString exactMoney(double amount) {
             unum_setTextAttribute(f.get(), UNUM_CURRENCY_CODE, reinterpret_cast<const UChar*>(code.utf16()),
                                   3, &status);
             if (U_SUCCESS(status))
-                if (auto text = formatWith(f.get(), amount, 2)) return *text;
+                if (auto text = formatWith(f.get(), amount, decimals)) return *text;
         }
     }
-    return currencySymbol() + plainNumber(amount, 2);
+    return currencySymbol() + plainNumber(amount, decimals);
 }
 
 void copyToClipboard(const QString& text) {
@@ -150,36 +221,7 @@ std::vector<InvoiceLine> invoiceLines(const ProjectCost& cost, const std::vector
         const QString id = QStringLiteral("extra-") + rawValue(kind);
 
         if (kind == ExtraKind::driving) {
-            // One line at the first positive rate while that rate accounts for the whole
-            // amount; trips at other rates (or none) otherwise get lines of their own, in
-            // the order their rates first occur.
-            double first = 0;
-            for (const Extra* e : ofKind)
-                if (e->distanceRate > 0) {
-                    first = e->distanceRate;
-                    break;
-                }
-            InvoiceLine whole = drivingLine(id, ofKind, first);
-            double distance = 0;
-            for (const Extra* e : ofKind) distance += e->returnTrip ? 2 * e->distance : e->distance;
-            if (!(first > 0) || std::abs(distance * first - whole.amount) <= 0.005) {
-                out.push_back(whole);
-                continue;
-            }
-            std::vector<std::pair<double, std::vector<const Extra*>>> byRate;
-            for (const Extra* e : ofKind) {
-                const double r = e->distanceRate > 0 ? e->distanceRate : 0.0;
-                auto it =
-                    std::find_if(byRate.begin(), byRate.end(), [r](const auto& g) { return g.first == r; });
-                if (it == byRate.end())
-                    byRate.push_back({r, {e}});
-                else
-                    it->second.push_back(e);
-            }
-            for (size_t i = 0; i < byRate.size(); ++i) {
-                const QString lineID = i == 0 ? id : id + QLatin1Char('-') + QString::number(i + 1);
-                out.push_back(drivingLine(lineID, byRate[i].second, byRate[i].first));
-            }
+            addDrivingLines(out, id, ofKind);
             continue;
         }
 

@@ -37,12 +37,15 @@ QString plainNumber(double value, int decimals);
 // A quantity rounded to hundredths: a whole number without decimals (3, 120), any other
 // with exactly two (2,50).
 QString qtyNumber(double value);
-// The amount in the preferences' currency with exactly two fraction digits.
+// The amount in the preferences' currency with exactly two fraction digits (or `decimals`).
 QString exactMoney(double amount);
+QString exactMoney(double amount, int decimals);
 // Replaces the clipboard's contents with the text.
 void copyToClipboard(const QString& text);
 
 // Phase lines in cost order, then one line per kind of extra in kind order. Driving
-// extras at different rates per distance unit are split into one line per rate, so that
-// every line's quantity × rate is its amount.
+// extras whose stored amounts the first rate does not account for are split into one line
+// per stored rate (written with the digits it has, up to 4), so that every line's quantity
+// × rate is its stored amount; trips whose amount is not their distance at their rate share
+// a line without a rate.
 std::vector<InvoiceLine> invoiceLines(const ProjectCost& cost, const std::vector<Extra>& extras);

@@ -109,6 +109,7 @@ ProjectNumbers::Shown ProjectNumbers::read(const StatsProjectData& d) const {
     if (auto* m = lookUp(model_->manualEntries(), s.d.name)) s.manual = *m;
     if (auto* r = lookUp(model_->revisionStats(), s.d.name)) s.revisions = *r;
     s.byDay = model_->filmsByDay(s.d.name);
+    s.moneyStyle = ::moneyStyle();
     return s;
 }
 

@@ -42,6 +42,7 @@ class ProjectNumbers : public QWidget {
         std::vector<ManualEntry> manual;
         std::vector<RevisionStat> revisions;
         bool byDay = false;
+        QString moneyStyle;  // the style the money texts were written in
         bool operator==(const Shown&) const = default;
     };
     Shown read(const StatsProjectData& d) const;

@@ -301,7 +301,8 @@ AccentPicker::AccentPicker(std::function<void(const QString&)> onPick, QWidget* 
 void AccentPicker::setHex(const QString& hex) {
     const bool changed = hex != hex_ || field_->text().isEmpty();
     hex_ = hex;
-    if (changed) field_->setText(hex.toUpper());
+    // The text being typed is the user's until it is committed.
+    if (changed && !field_->hasFocus()) field_->setText(hex.toUpper());
     extra_->setVisible(selectedPreset() < 0);
     update();
     for (QAbstractButton* s : swatches_) s->update();
@@ -324,6 +325,8 @@ void AccentPicker::save() {
         return;
     }
     if (onPick_) onPick_(hexText(*v));
+    // The committed text shows in its tidy form.
+    if (field_->text() != hexText(*v).toUpper()) field_->setText(hexText(*v).toUpper());
 }
 
 void AccentPicker::openPanel() {

@@ -82,7 +82,8 @@ class AccentPicker : public QWidget {
 
     AccentPicker(std::function<void(const QString&)> onPick, QWidget* parent = nullptr);
 
-    // The stored accent text; a different one replaces the typed text.
+    // The stored accent text; a different one replaces the shown text, but never while the
+    // field is being edited.
     void setHex(const QString& hex);
     QString hex() const { return hex_; }
     // The preset drawn ringed, -1 for none.

@@ -8,6 +8,7 @@
 #include "foundation/settings.h"
 #include "foundation/theme.h"
 #include "model/app_model.h"
+#include "report/report_data.h"
 #include "store/billing.h"
 #include "store/extras.h"
 #include "tracker/tracker_status.h"
@@ -399,7 +400,7 @@ void SettingsPage::buildReports() {
     addToggle(sec, QStringLiteral("Hide my rates"),
               QStringLiteral("On: new exports leave out your \u20AC/h, but keep the amounts."),
               [] { return Settings::shared().reportHideRates(); },
-              [] { Settings::shared().setReportHideRates(!Settings::shared().reportHideRates()); });
+              [] { ReportOptions::setHideRates(!Settings::shared().reportHideRates()); });
 
     syncs_.push_back([this] {
         const Settings& s = Settings::shared();

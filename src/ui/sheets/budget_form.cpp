@@ -323,7 +323,7 @@ void BudgetForm::pushShootDay(std::size_t index) {
     if (!store || !d.segmentID) return;
     const Span s = span(d);
     store->updateManual(*d.segmentID, s.start, s.end, std::nullopt);
-    store->setBilledDays(*d.segmentID, filmByDay_ ? std::optional<double>(1.0) : std::nullopt);
+    store->setFilmBilling(*d.segmentID, filmByDay_);
     changedStore();
 }
 

@@ -22,6 +22,10 @@ ExtraForm::ExtraForm(const QString& project, const std::optional<Extra>& extra, 
     distance_ = extra->distance > 0 ? text(extra->distance) : QString();
     returnTrip_ = extra->returnTrip;
     rate_ = text(extra->distanceRate > 0 ? extra->distanceRate : distanceRate);
+    stored_ = extra;
+    storedAmount_ = amount_;
+    storedDistance_ = distance_;
+    storedRate_ = rate_;
 }
 
 QString ExtraForm::text(double value) {
@@ -29,21 +33,31 @@ QString ExtraForm::text(double value) {
 }
 
 double ExtraForm::distanceValue() const {
+    if (stored_ && !storedDistance_.isEmpty() && distance_ == storedDistance_) return stored_->distance;
     return amountOrZero(distance_);
 }
 double ExtraForm::rateValue() const {
+    if (stored_ && stored_->distanceRate > 0 && rate_ == storedRate_) return stored_->distanceRate;
     return amountOrZero(rate_);
+}
+
+bool ExtraForm::drivingUntouched() const {
+    return stored_ && stored_->kind == ExtraKind::driving && distance_ == storedDistance_ && rate_ == storedRate_ &&
+           returnTrip_ == stored_->returnTrip;
 }
 double ExtraForm::totalDistance() const {
     return distanceValue() * (returnTrip_ ? 2 : 1);
 }
 
 double ExtraForm::drivingAmount() const {
+    if (drivingUntouched()) return stored_->amount;
     return std::round(totalDistance() * rateValue() * 100) / 100;
 }
 
 double ExtraForm::amountValue() const {
-    return kind_ == ExtraKind::driving ? drivingAmount() : amountOrZero(amount_);
+    if (kind_ == ExtraKind::driving) return drivingAmount();
+    if (stored_ && stored_->kind != ExtraKind::driving && amount_ == storedAmount_) return stored_->amount;
+    return amountOrZero(amount_);
 }
 
 QString ExtraForm::tripProblem() const {
@@ -75,12 +89,14 @@ std::optional<Extra> ExtraForm::extra() const {
     e.id = existingID;
     e.project = project;
     e.kind = kind_;
-    e.date = LocalCalendar::startOfDay(date_) + 43200;
-    e.note = note_.trimmed();
+    // An untouched day and note stay as stored; a picked day is stored at its noon.
+    e.date = stored_ && date_ == stored_->date ? stored_->date : LocalCalendar::startOfDay(date_) + 43200;
+    e.note = stored_ && note_ == stored_->note ? stored_->note : note_.trimmed();
     e.amount = amount;
     if (kind_ == ExtraKind::driving) {
         e.distance = distanceValue();
-        e.distanceRate = rateValue();
+        // An untouched trip keeps its stored rate, also none.
+        e.distanceRate = drivingUntouched() ? stored_->distanceRate : rateValue();
         e.returnTrip = returnTrip_;
     }
     return e;

@@ -45,4 +45,11 @@ class ExtraForm : public QObject {
     QString problem() const;
     bool canSave() const { return problem().isEmpty() && amountValue() > 0; }
     std::optional<Extra> extra() const;
+
+  private:
+    // The extra as stored and its fields' texts as the form filled them in: a field still
+    // showing that text stands for the stored value, which its text may only round.
+    std::optional<Extra> stored_;
+    QString storedAmount_, storedDistance_, storedRate_;
+    bool drivingUntouched() const;
 };

@@ -105,8 +105,8 @@ void StatsPage::sync() {
         }
         return;
     }
-    Shown now{*stats, model_->statsMode(), model_->statsOffset(), model_->statsChartMoney(), waitingOpen_,
-              allProjects_};
+    Shown now{*stats,       model_->statsMode(), model_->statsOffset(), model_->statsChartMoney(),
+              waitingOpen_, allProjects_,         moneyStyle()};
     if (shown_ && *shown_ == now) return;
     shown_ = now;
     build(*stats);

@@ -58,6 +58,7 @@ private:
         bool money;
         bool waitingOpen;
         bool allProjects;
+        QString moneyStyle;  // the style the money texts were written in
         bool operator==(const Shown&) const = default;
     };
 

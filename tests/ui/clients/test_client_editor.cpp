@@ -111,7 +111,7 @@ TEST_F(ClientEditor, NewClientIsCreatedWithRateRulesAndRetainer) {
     v->form()->setUsedBefore(QStringLiteral("2"));
     QCoreApplication::processEvents();
     EXPECT_TRUE(v->footer()->primaryEnabled());
-    EXPECT_EQ(v->exampleLabel()->text(), QStringLiteral("13h on a 10-hour day = 1½ days"));
+    EXPECT_EQ(v->exampleLabel()->text(), QStringLiteral("13h on a 10-hour day = 1 day"));
     shoot(v, QStringLiteral("editor-retainer"));
     save(v);
 
@@ -286,19 +286,22 @@ TEST_F(ClientEditor, LogoFromFilesFramedAndSaved) {
     EXPECT_FALSE(QFile::exists(ClientLogos::url(*id)));
 }
 
-TEST_F(ClientEditor, LongerDaysCountForMoreOnlyWhenSwitchedOn) {
-    // (day hours, long days, hours worked) -> billed days
+TEST_F(ClientEditor, EveryFilmingDateBillsOneDayWhateverTheLongDaySwitch) {
+    // (day hours, long days, hours worked): always one billed day.
     struct Case {
         double dayHours;
         bool longDays;
         double hours;
-        double days;
     };
-    for (const Case& k : {Case{10, true, 13, 1.5}, Case{10, true, 10, 1}, Case{10, true, 4, 1}, Case{8, true, 11, 1.5},
-                          Case{8, true, 16, 2}, Case{8, true, 8.5, 1}, Case{10, false, 13, 1}, Case{8, false, 20, 1}})
-        EXPECT_DOUBLE_EQ((ShootRules{k.dayHours, k.longDays}).days(k.hours), k.days)
-            << k.dayHours << " " << k.longDays << " " << k.hours;
+    for (const Case& k : {Case{10, true, 13}, Case{10, true, 10}, Case{10, true, 4}, Case{8, true, 11},
+                          Case{8, true, 16}, Case{8, true, 8.5}, Case{10, false, 13}, Case{8, false, 20},
+                          Case{24, true, 24}, Case{1, true, 0}}) {
+        const ShootRules rules{k.dayHours, k.longDays};
+        EXPECT_DOUBLE_EQ(rules.days(k.hours), 1) << k.dayHours << " " << k.longDays << " " << k.hours;
+        EXPECT_DOUBLE_EQ(rules.daysForSeconds(k.hours * 3600), 1);
+    }
 
+    // The editor's example line says what is billed, with the switch on.
     RetainerForm form(std::nullopt);
     form.setName(QStringLiteral("Acme"));
     form.setDayHours(QStringLiteral("24"));
@@ -309,13 +312,22 @@ TEST_F(ClientEditor, LongerDaysCountForMoreOnlyWhenSwitchedOn) {
     EXPECT_FALSE(form.canSave());
     form.setDayHours(QStringLiteral("abc"));
     EXPECT_DOUBLE_EQ(form.shoot().dayHours, 8);
+    form.setLongDays(true);
+    for (const auto& [typed, line] :
+         std::vector<std::pair<QString, QString>>{{"10", "13h on a 10-hour day = 1 day"},
+                                                  {"7.5", "10.5h on a 7.5-hour day = 1 day"},
+                                                  {"30", "27h on a 24-hour day = 1 day"},
+                                                  {"abc", "11h on a 8-hour day = 1 day"}}) {
+        form.setDayHours(typed);
+        EXPECT_EQ(form.longDaysExample(), line) << typed.toStdString();
+    }
     form.setDayHours(QStringLiteral("0"));
     EXPECT_DOUBLE_EQ(form.shoot().dayHours, 1);
-    form.setDayHours(QStringLiteral("7.5"));
-    EXPECT_EQ(form.longDaysExample(), QStringLiteral("10.5h on a 7.5-hour day = 1½ days"));
 }
 
-TEST_F(ClientEditor, ALongFilmingDayOfALongDayClientBillsMore) {
+// A 13-hour filming day of a client whose longer days "count for more": the add-time sheet
+// shows one day, stores one day, and the project's filming line bills that one day.
+TEST_F(ClientEditor, ALongFilmingDayOfALongDayClientBillsOneDay) {
     const qint64 id = *store().addClient(QStringLiteral("Quillmoor"), 0);
     store().updateClient(id, QStringLiteral("Quillmoor"), 0, ShootRules{10, true});
     store().registerProject(QStringLiteral("Brand film"));
@@ -330,13 +342,14 @@ TEST_F(ClientEditor, ALongFilmingDayOfALongDayClientBillsMore) {
     EXPECT_EQ(s->form()->dayText(day), QStringLiteral("10h 00m \u00B7 1 day"));
     s->dayRows().at(day.id).to->setTime(QTime(22, 0));  // 09:00 to 22:00: 13 hours on a 10-hour day
     QCoreApplication::processEvents();
-    EXPECT_EQ(s->form()->dayText(s->form()->days()[0]), QStringLiteral("13h 00m \u00B7 1\u00BD days"));
-    EXPECT_DOUBLE_EQ(s->form()->totalDays(), 1.5);
+    EXPECT_EQ(s->form()->dayText(s->form()->days()[0]), QStringLiteral("13h 00m \u00B7 1 day"));
+    EXPECT_DOUBLE_EQ(s->form()->totalDays(), 1);
     QTest::keyClick(s, Qt::Key_Return);
     QCoreApplication::processEvents();
     const auto entries = store().manualEntries(QStringLiteral("Brand film"));
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].days, std::optional<double>(1.5));
+    EXPECT_EQ(entries[0].days, std::optional<double>(1));
+    EXPECT_EQ(store().projectByDayFilming(QStringLiteral("Brand film")), (ByDayFilming{13 * 3600.0, 1}));
 }
 
 TEST_F(ClientEditor, LabelsPinchFramingButtonsAndFileDrops) {

@@ -587,3 +587,38 @@ TEST_F(TrackerPageTest, TheLiveCardsAmountsFollowTheCurrency) {
     EXPECT_EQ(card.moneyTile()->valueLabel()->text(), money(model->liveEarned()));
     EXPECT_NE(card.moneyTile()->valueLabel()->text(), before);
 }
+
+// A new currency or locale rewrites the cards' money at once, within the same minute: the
+// badge and the done card's earnings read as the same figures written in the new style.
+TEST_F(TrackerPageTest, TheCardsMoneyFollowsTheCurrencyAndLocaleAtOnce) {
+    seg(QStringLiteral("Promo"), Category::editing, at(2026, 3, 18, 9), 2 * 3600);
+    seg(QStringLiteral("Done"), Category::editing, at(2026, 3, 18, 7), 3600);
+    store->setBudget(QStringLiteral("Promo"), 11, 80, 0);  // 2 h of 11 h at 80: +720 left
+    store->setBudget(QStringLiteral("Done"), 0, 80, 0);
+    store->setCompleted(QStringLiteral("Done"), at(2026, 3, 18, 8));
+    TrackerPage page(model.get());
+    refresh();
+    ProjectCard* promo = page.card(QStringLiteral("Promo"));
+    ProjectCard* done = page.card(QStringLiteral("Done"));
+    ASSERT_TRUE(promo && done);
+    promo->setHovering(true);
+    EXPECT_EQ(promo->badgeText(), QStringLiteral("+\u20AC720"));
+
+    const QLocale before;
+    struct Case {
+        const char* currency;
+        const char* locale;
+        QString badge;
+    };
+    for (const Case& k : {Case{"USD", "en_US", QStringLiteral("+$720")}, Case{"USD", "de_DE", QStringLiteral("+720\u00A0$")},
+                          Case{"EUR", "en_US", QStringLiteral("+\u20AC720")}}) {
+        SCOPED_TRACE(k.currency + std::string(" ") + k.locale);
+        QLocale::setDefault(QLocale(QString::fromLatin1(k.locale)));
+        model->setCurrency(QString::fromLatin1(k.currency));  // no clock step: the same minute
+        settle();
+        EXPECT_EQ(promo->badgeText(), promo->row().budget->pill());
+        EXPECT_EQ(promo->badgeText(), k.badge);
+        EXPECT_EQ(done->earnedText(), money(80));
+    }
+    QLocale::setDefault(before);
+}

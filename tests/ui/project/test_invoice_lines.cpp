@@ -1,5 +1,6 @@
 // The invoice lines of a project and their copy-ready texts.
 
+#include "foundation/money.h"
 #include "foundation/settings.h"
 #include "store/extras.h"
 #include "ui/project/invoice_lines.h"
@@ -37,10 +38,13 @@ double number(QString text) {
     return text.replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
 }
 
+// The copied quantity × the copied rate comes to the copied amount, in cents.
 void expectProductsTrue(const std::vector<InvoiceLine>& lines) {
     for (const InvoiceLine& l : lines) {
         if (l.rateCopy.isEmpty()) continue;
-        EXPECT_NEAR(number(l.qtyCopy) * number(l.rateCopy), l.amount, 0.01) << l.id.toStdString();
+        const QStringList fields = l.tabbed().split(QLatin1Char('\t'));
+        EXPECT_EQ(std::llround(number(fields[1]) * number(fields[2]) * 100), std::llround(number(fields[3]) * 100))
+            << l.tabbed().toStdString();
     }
 }
 
@@ -143,10 +147,53 @@ TEST(InvoiceLines, DrivingAtTwoRatesSplitsSoQuantityTimesRateIsTheAmount) {
     EXPECT_DOUBLE_EQ(typed[1].amount, 20);
     expectProductsTrue(typed);
 
-    // One rate, but an amount typed over the computed one: the rate shown is the one the
-    // amount works out at.
+    // One rate, but an amount typed over the computed one: no rate is made up for it.
     const auto over = invoiceLines(ProjectCost{}, {driving(100, 0.30, false, 35)});
     ASSERT_EQ(over.size(), 1u);
-    EXPECT_EQ(over[0].rateCopy, QStringLiteral("0,35"));
-    expectProductsTrue(over);
+    EXPECT_EQ(over[0].tabbed(), QStringLiteral("Driving\t100\t\t35,00"));
+}
+
+// Stored amounts that the first rate does not account for: every line carries a stored rate
+// and the stored amounts of its trips, and its copied figures multiply out; the shown rate
+// is the copied one. Together the lines bill every stored amount.
+TEST(InvoiceLines, DrivingLinesCarryStoredRatesAndStoredAmounts) {
+    struct Case {
+        const char* name;
+        std::vector<Extra> trips;
+        QStringList copied;
+    };
+    const std::vector<Case> cases{
+        {"two 40 km trips at 0.30 stored as 10 and 12",
+         {driving(40, 0.30, false, 10), driving(40, 0.30, false, 12)},
+         {"Driving\t40\t\t10,00", "Driving\t40\t0,30\t12,00"}},
+        {"1 km at 0.125 is 0.13", {driving(1, 0.125, false, 0.13)}, {"Driving\t1\t0,125\t0,13"}},
+        {"cents rounded trip by trip",
+         {driving(1, 0.125, false, 0.13), driving(1, 0.125, false, 0.13), driving(1, 0.125, false, 0.13)},
+         {"Driving\t1\t0,125\t0,13", "Driving\t1\t0,125\t0,13", "Driving\t1\t0,125\t0,13"}},
+        {"two rates, one typed over",
+         {driving(100, 0.30, false, 30), driving(50, 0.50, false, 30), driving(20, 0.30, false, 6)},
+         {"Driving\t120\t0,30\t36,00", "Driving\t50\t\t30,00"}},
+        {"the first rate accounts for all", {driving(40, 0, true, 24), driving(40, 0.3, false, 12)},
+         {"Driving\t120\t0,30\t36,00"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const auto lines = invoiceLines(ProjectCost{}, k.trips);
+        QStringList copied;
+        double billed = 0, stored = 0;
+        for (const InvoiceLine& l : lines) {
+            copied << l.tabbed();
+            billed += l.amount;
+            EXPECT_EQ(l.rateText.isEmpty(), l.rateCopy.isEmpty());
+            if (!l.rateCopy.isEmpty()) {
+                QString shown = l.rateText;
+                shown.remove(currencySymbol());
+                EXPECT_EQ(shown.replace(QLatin1Char('.'), QLatin1Char(',')), l.rateCopy);
+            }
+        }
+        for (const Extra& e : k.trips) stored += e.amount;
+        EXPECT_EQ(copied, k.copied);
+        EXPECT_NEAR(billed, stored, 1e-9);
+        expectProductsTrue(lines);
+    }
 }

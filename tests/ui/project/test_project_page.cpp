@@ -437,6 +437,43 @@ TEST_F(ProjectPageTest, BackLinkNamesTheStatsPeriodAndCloses) {
     EXPECT_FALSE(page.project().has_value());
 }
 
+// Driving whose stored amounts the rate does not account for (two 40 km trips at 0.30 stored
+// as 10 and 12, one km at 0.125 stored as 0.13): the card and its copied text carry the
+// stored rates and amounts, every line multiplies out, and the lines bill every stored amount.
+TEST_F(ProjectPageTest, DrivingLinesCopyStoredRatesThatMultiplyOut) {
+    const QString p = QStringLiteral("Coast Run");
+    store->registerProject(p);
+    extraProject = p;
+    extra(ExtraKind::driving, at(2026, 3, 4, 12), QString(), 10, 40, 0.30, false);
+    extra(ExtraKind::driving, at(2026, 3, 5, 12), QString(), 12, 40, 0.30, false);
+    extra(ExtraKind::driving, at(2026, 3, 6, 12), QString(), 0.13, 1, 0.125, false);
+    open(p);
+    ProjectPage page(model.get());
+    InvoiceCard* invoice = page.invoiceCard();
+    ASSERT_NE(invoice, nullptr);
+    // The extras newest first, as the model lists them.
+    EXPECT_EQ(invoice->copyText(QStringLiteral("all")), QStringLiteral("Driving\t1\t0,125\t0,13\n"
+                                                                       "Driving\t40\t0,30\t12,00\n"
+                                                                       "Driving\t40\t\t10,00\n"
+                                                                       "Total\t\t\t22,13"));
+    double billed = 0;
+    for (const InvoiceLine& l : invoice->lines()) {
+        billed += l.amount;
+        EXPECT_EQ(invoice->copyText(l.id + QStringLiteral("-rate")), l.rateCopy);
+    }
+    EXPECT_NEAR(billed, 22.13, 1e-9);
+    EXPECT_DOUBLE_EQ(invoice->total(), model->statsProject()->cost.totalToCharge());
+    EXPECT_EQ(invoice->lines()[0].rateText, exactMoney(0.125, 3));
+    for (bool dark : {true, false}) {
+        Theme::ScopedAppearance appearance(dark);
+        invoice->resize(invoice->sizeHint().expandedTo(QSize(640, 0)));
+        QApplication::processEvents();
+        EXPECT_TRUE(invoice->grab().save(artifacts() + QStringLiteral("/invoice-driving-") +
+                                         (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
+                                         QStringLiteral(".png")));
+    }
+}
+
 TEST_F(ProjectPageTest, Screenshots) {
     buildHarbour();
     open(harbour);

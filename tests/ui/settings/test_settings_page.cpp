@@ -10,13 +10,16 @@
 #include "ui/kit/header_button.h"
 #include "ui/kit/kit_label.h"
 #include "ui/kit/page_scroll.h"
+#include "report/report_data.h"
 #include "ui/settings/settings_fields.h"
 #include "ui/settings/settings_page.h"
+#include "ui/sheets/export_sheet.h"
 #include "ui/sheets/sheet_parts.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -295,6 +298,42 @@ TEST_F(SettingsPageTest, ReportNameLogoAndHiddenRates) {
     EXPECT_TRUE(Settings::shared().reportHideRates());
 }
 
+// "Hide my rates" decides the next export also after the export sheet stored a choice; a
+// choice made in the sheet afterwards holds for the exports after it.
+TEST_F(SettingsPageTest, HideMyRatesSetsTheNextExportsRates) {
+    auto* hide = page->toggle(QStringLiteral("Hide my rates"));
+    ReportOptions chosen;  // an export with every switch on, rates shown
+    chosen.timeSplit = false;
+    chosen.save();
+    EXPECT_TRUE(ExportForm(QStringLiteral("Spot")).options().showRates);
+
+    click(hide);
+    EXPECT_TRUE(Settings::shared().reportHideRates());
+    EXPECT_TRUE(hide->isChecked());
+    ReportOptions next = ExportForm(QStringLiteral("Spot")).options();
+    EXPECT_FALSE(next.showRates);
+    EXPECT_FALSE(next.timeSplit);  // the other switches stay as stored
+
+    // The sheet shows the rates once more: that holds, export after export.
+    next.showRates = true;
+    next.save();
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(ExportForm(QStringLiteral("Spot")).options().showRates);
+
+    click(hide);  // off
+    EXPECT_TRUE(ExportForm(QStringLiteral("Spot")).options().showRates);
+    click(hide);  // on again
+    EXPECT_FALSE(ExportForm(QStringLiteral("Spot")).options().showRates);
+    click(hide);  // off: the rates come back
+    EXPECT_TRUE(ExportForm(QStringLiteral("Spot")).options().showRates);
+    EXPECT_EQ(Settings::shared().reportInclude().size(), 5u);
+
+    // Before any export the sheet follows the switch without a stored choice.
+    Settings::shared().setReportInclude({});
+    click(hide);
+    EXPECT_TRUE(Settings::shared().reportInclude().empty());
+    EXPECT_FALSE(ExportForm(QStringLiteral("Spot")).options().showRates);
+}
+
 TEST_F(SettingsPageTest, AccentColour) {
     AccentPicker* accent = page->accentPicker();
     EXPECT_EQ(accent->selectedPreset(), 0);
@@ -327,6 +366,38 @@ TEST_F(SettingsPageTest, AccentColour) {
     settle();
     EXPECT_EQ(accent->selectedPreset(), 1);
     EXPECT_EQ(accent->field()->text(), QStringLiteral("#2FBF71"));
+
+    // While the field is being edited, no refresh rewrites it: not while it is cleared, not
+    // while half a colour is typed.
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    QLineEdit* field = accent->field();
+    field->setFocus();
+    ASSERT_TRUE(field->hasFocus());
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    auto refreshes = [this] {
+        model->refresh();
+        model->setSettingsTick(model->settingsTick() + 1);
+        settle();
+    };
+    refreshes();
+    EXPECT_EQ(field->text(), QString());
+    QTest::keyClicks(field, QStringLiteral("3d7"));
+    refreshes();
+    EXPECT_EQ(field->text(), QStringLiteral("3d7"));
+    QTest::keyClicks(field, QStringLiteral("bff"));
+    QTest::keyClick(field, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(Settings::shared().reportAccent(), QStringLiteral("#3D7BFF"));
+    EXPECT_EQ(field->text(), QStringLiteral("#3D7BFF"));
+    EXPECT_EQ(accent->selectedPreset(), 0);
+    // Once the edit is over, a colour stored elsewhere shows at once.
+    field->clearFocus();
+    settle();
+    Settings::shared().setReportAccent(QStringLiteral("#A970FF"));
+    refreshes();
+    EXPECT_EQ(field->text(), QStringLiteral("#A970FF"));
 
     // The colour panel keeps storing through the last picker's action after the page is gone.
     accent->openPanel();

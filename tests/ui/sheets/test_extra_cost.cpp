@@ -127,3 +127,60 @@ TEST_F(ExtraCost, EditingSwitchesKindAndKeepsTheRow) {
     EXPECT_FALSE(panelOpen());
     EXPECT_EQ(store().extras(p), after);
 }
+
+// A stored extra opened and saved without a change keeps every figure as stored, also where
+// its field shows it rounded to cents; what the sheet shows as the driving amount is the
+// stored amount. A field the user changes is read as typed.
+TEST_F(ExtraCost, SavingAnUntouchedExtraRewritesNothing) {
+    auto stored = [this](ExtraKind kind, double amount, double km, double rate, bool back, double date) {
+        Extra e;
+        e.project = p;
+        e.kind = kind;
+        e.date = date;
+        e.amount = amount;
+        e.distance = km;
+        e.distanceRate = rate;
+        e.returnTrip = back;
+        e.note = QStringLiteral("Trip ");
+        store().saveExtra(e);
+        return store().extras(p).front();
+    };
+    struct Case {
+        ExtraKind kind;
+        double amount, km, rate;
+        bool back;
+        QString shownSum;  // the driving amount beside the date
+    };
+    for (const Case& k : {Case{ExtraKind::driving, 0.13, 1, 0.125, false, "= \u20AC0.13"},
+                          Case{ExtraKind::driving, 10, 40, 0.30, false, "= \u20AC10"},
+                          Case{ExtraKind::driving, 7.41, 12.345, 0.3, true, "= \u20AC7.41"},
+                          Case{ExtraKind::parking, 12.345, 0, 0, false, ""},
+                          Case{ExtraKind::gear, 1234.567, 0, 0, false, ""}}) {
+        SCOPED_TRACE(k.amount);
+        for (const Extra& old : store().extras(p)) store().deleteExtra(old.id);
+        const Extra before = stored(k.kind, k.amount, k.km, k.rate, k.back, localAt(2026, 3, 4, 9, 30));
+        ExtraCostSheet* s = open(before);
+        ASSERT_TRUE(s);
+        if (k.kind == ExtraKind::driving) {
+            EXPECT_EQ(s->sumLabel()->text(), k.shownSum);
+        }
+        if (k.amount == 0.13) shoot(s, QStringLiteral("extra-edit-stored-driving"));
+        key(s, Qt::Key_Return);
+        EXPECT_FALSE(panelOpen());
+        ASSERT_EQ(store().extras(p).size(), 1u);
+        EXPECT_EQ(store().extras(p)[0], before);
+    }
+
+    // Touching one field reads that field as typed and keeps the others' stored values.
+    for (const Extra& old : store().extras(p)) store().deleteExtra(old.id);
+    const Extra trip = stored(ExtraKind::driving, 0.13, 1, 0.125, false, localAt(2026, 3, 4, 12));
+    ExtraCostSheet* s = open(trip);
+    ASSERT_TRUE(s);
+    type(s->distanceField(), QStringLiteral("10"));
+    EXPECT_EQ(s->sumLabel()->text(), QStringLiteral("= \u20AC1.25"));
+    key(s, Qt::Key_Return);
+    const Extra after = store().extras(p).at(0);
+    EXPECT_DOUBLE_EQ(after.distance, 10);
+    EXPECT_DOUBLE_EQ(after.distanceRate, 0.125);
+    EXPECT_DOUBLE_EQ(after.amount, 1.25);
+}

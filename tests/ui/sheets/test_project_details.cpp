@@ -270,6 +270,70 @@ TEST_F(ProjectDetails, ShootDatesOfAStoredProjectAreWrittenAtOnce) {
     EXPECT_FALSE(info->phases.filmOn);
 }
 
+// Filming at 50 an hour with one shoot date, then switched to 50 a day: every date shows
+// "1 day", and the project bills exactly those days, each stored row billed by the day.
+TEST_F(ProjectDetails, SwitchingFilmingToTheDayBillsEveryShootDateAsOneDay) {
+    const QString p = QStringLiteral("Spot");
+    store().registerProject(p);
+    PhaseQuote q;
+    q.filmOn = true;
+    q.filmByDay = false;
+    q.filmRate = 50;
+    store().setPhases(p, q);
+    ProjectDetailsSheet* s = open(p, false, false);
+    ASSERT_TRUE(s);
+    s->form()->setPickDay(localAt(2026, 3, 9, 0));
+    click(s->addDayButton());
+    ASSERT_EQ(store().manualEntries(p).size(), 1u);
+    EXPECT_FALSE(store().manualEntries(p)[0].byDay);
+
+    AppSegmented* units = s->filmUnits();
+    QTest::mouseClick(units, Qt::LeftButton, {}, units->segmentRect(0).center().toPoint());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(s->form()->filmByDay());
+    click(s->addDayButton());  // 10 Mar
+    ASSERT_EQ(s->shootRows().size(), 2u);
+    const QUuid first = s->form()->shootDays().front().id;
+    s->shootRows().at(first).to->setTime(QTime(19, 0));  // 9 Mar 09:00-19:00
+    QCoreApplication::processEvents();
+    double shownDays = 0;
+    for (const auto& [id, row] : s->shootRows()) {
+        EXPECT_EQ(row.chip->text(), QStringLiteral("1 day"));
+        shownDays += s->form()->billedDays(*std::find_if(s->form()->shootDays().begin(), s->form()->shootDays().end(),
+                                                        [&](const auto& d) { return d.id == id; }));
+    }
+    shoot(s, QStringLiteral("details-shoot-dates-by-day"));
+    key(s, Qt::Key_Return);
+    EXPECT_FALSE(panelOpen());
+
+    for (const ManualEntry& e : store().manualEntries(p)) {
+        EXPECT_TRUE(e.byDay);
+        EXPECT_EQ(e.days, std::optional<double>(1));
+    }
+    model().openStatsProject(p);
+    ASSERT_TRUE(model().statsProject());
+    const ProjectCost& cost = model().statsProject()->cost;
+    const auto film = std::find_if(cost.lines.begin(), cost.lines.end(),
+                                   [](const PhaseLine& l) { return l.category == Category::filming; });
+    ASSERT_NE(film, cost.lines.end());
+    EXPECT_TRUE(film->byDay);
+    EXPECT_DOUBLE_EQ(film->billed(), shownDays);
+    EXPECT_DOUBLE_EQ(film->usedMoney(), shownDays * 50);
+    EXPECT_DOUBLE_EQ(cost.usedMoney(), 100);
+
+    // Back to the hour: no date bills days any more, the line counts the 18 hours.
+    s = open(p, false, false);
+    ASSERT_TRUE(s);
+    QTest::mouseClick(s->filmUnits(), Qt::LeftButton, {}, s->filmUnits()->segmentRect(1).center().toPoint());
+    QCoreApplication::processEvents();
+    key(s, Qt::Key_Return);
+    for (const ManualEntry& e : store().manualEntries(p)) {
+        EXPECT_FALSE(e.byDay);
+        EXPECT_FALSE(e.days);
+    }
+    EXPECT_FALSE(store().projectByDayFilming(p));
+}
+
 TEST_F(ProjectDetails, RetainerCoversTheRatesUntilBilledSeparately) {
     const qint64 id = *store().addClient(QStringLiteral("Acme"), 80);
     Retainer r;
