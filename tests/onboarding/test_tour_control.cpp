@@ -528,3 +528,48 @@ TEST_F(TourTest, EveryWayInStartsTheTour) {
         controller->endTour();
     }
 }
+
+TEST_F(TourTest, NothingOfTheTourReachesTheRealPreferencesAndAnExportSaysWhatItReads) {
+    launchForTour();
+    Settings& settings = Settings::shared();
+    settings.setLastFilmDayRate(300);
+    settings.setLastFilmByDay(false);
+    settings.flush();
+    const QVariant colorsBefore = settings.value(QStringLiteral("projectColors"));
+    controller->startTour();
+    ASSERT_TRUE(model().demo());
+
+    // The demo project's details saved with a filming rate by the day and a colour.
+    AppController::BudgetValues details;
+    details.trimmedName = DemoData::rally;
+    details.filmOn = true;
+    details.filmByDay = true;
+    details.filmRateValue = 450;
+    details.colorIndex = 3;
+    details.phases.filmOn = true;
+    EXPECT_TRUE(controller->saveBudgetValues(DemoData::rally, false, details));
+    AppController::ManualTimeValues time;
+    time.project = DemoData::rally;
+    time.category = Category::filming;
+    time.byDay = true;
+    time.rateValue = 460;
+    time.startDate = nowValue - 7200;
+    time.seconds = 3600;
+    EXPECT_TRUE(controller->saveManualTime(time));
+    EXPECT_EQ(settings.lastFilmDayRate(), 300);
+    EXPECT_FALSE(settings.lastFilmByDay());
+    EXPECT_EQ(settings.value(QStringLiteral("projectColors")), colorsBefore);
+
+    // An export of a demo project: the user's own database has no such project.
+    int panels = 0;
+    controller->savePanel = [&panels](const QString&, const QString&) -> std::optional<QString> {
+        ++panels;
+        return std::nullopt;
+    };
+    const std::size_t alertsBefore = alerts.size();
+    controller->saveCSV(DemoData::rally);
+    ASSERT_EQ(alerts.size(), alertsBefore + 1);
+    EXPECT_EQ(alerts.back().title, QStringLiteral("Exports read your own data"));
+    EXPECT_EQ(panels, 0);  // no empty file offered
+    controller->endTour();
+}
