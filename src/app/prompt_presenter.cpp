@@ -143,6 +143,7 @@ QPoint origin(const QRect& visible, const QSize& frame) {
 
 #include "app/app_controller.h"
 #include "app/main_window.h"
+#include "model/app_model.h"
 #include "app/mini_panel.h"
 
 #include <QGuiApplication>
