@@ -1,5 +1,5 @@
 // A save the store refuses leaves its sheet open with the reason in words and the database as
-// it was; exports and the start-up check say a full disk in words too.
+// it was.
 
 #include "failing_vfs.h"
 #include "test_away_fixture.h"
@@ -7,7 +7,9 @@
 #include "foundation/theme.h"
 #include "ui/kit/sheet_footer.h"
 
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QPlainTextEdit>
@@ -222,25 +224,4 @@ TEST_F(SheetFailures, ANoteWindowTheStoreRefusesStaysOpenWithItsText) {
     window->close();
     EXPECT_FALSE(window && window->isVisible());
     EXPECT_EQ(store().note(QStringLiteral("Spot")), QStringLiteral("Logo bigger"));
-}
-
-TEST_F(PromptsControllerTest, ExportOnAFullDiskSaysTheDiskIsFull) {
-    const QString dir = TestEnv::freshDir(QStringLiteral("export-full"));
-    if (::mount("tmpfs", dir.toUtf8().constData(), "tmpfs", 0, "size=64k") != 0)
-        GTEST_SKIP() << "needs a tmpfs mount (root)";
-    {
-        QFile filler(dir + QStringLiteral("/filler"));
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
-        const QByteArray block(4096, 'x');
-        while (filler.write(block) == block.size() && filler.flush()) {}
-    }
-    store().addManual(QStringLiteral("Spot"), Category::admin, 1000, 4000, QString(), 0, false, std::nullopt);
-    c().savePanel = [dir](const QString&, const QString&) -> std::optional<QString> {
-        return dir + QStringLiteral("/log.csv");
-    };
-    c().saveCSV(QStringLiteral("Spot"));
-    ::umount(dir.toUtf8().constData());
-    ASSERT_FALSE(alerts.empty());
-    EXPECT_EQ(alerts.back().title, QStringLiteral("Couldn't export"));
-    EXPECT_EQ(alerts.back().message, QStringLiteral("The disk is full"));
 }

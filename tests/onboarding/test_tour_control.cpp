@@ -2,6 +2,7 @@
 // each way of ending it, and the user's database, state and files exactly as before.
 
 #include "test_tour_fixture.h"
+#include "onboarding/demo_files.h"
 
 #include "foundation/client_logos.h"
 #include "foundation/local_calendar.h"
@@ -175,6 +176,7 @@ TEST_F(TourTest, ADemoDatabaseLeftByACrashGoesAtTheNextLaunch) {
     std::unique_ptr<Store> left = DemoData::makeStore(nowValue);
     const QString path = left->path();
     left.reset();
+    DemoFiles::release(path);  // the run died: its lock went with it
     for (const char* suffix : {"-wal", "-shm"}) {
         QFile f(path + QLatin1String(suffix));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

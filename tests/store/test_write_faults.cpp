@@ -4,7 +4,9 @@
 #include "failing_vfs.h"
 #include "store_fixture.h"
 
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <unistd.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -197,10 +199,13 @@ TEST_F(WriteFaults, AFullDiskAtOpeningIsToldApartFromAForeignFile) {
     if (::mount("tmpfs", dir.toUtf8().constData(), "tmpfs", 0, "size=256k") != 0)
         GTEST_SKIP() << "needs a tmpfs mount (root)";
     {
-        QFile filler(dir + QStringLiteral("/filler"));
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        // Filled to the last byte.
+        const int fd = ::open((dir + QStringLiteral("/filler")).toUtf8().constData(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
         const QByteArray block(4096, 'x');
-        while (filler.write(block) == block.size() && filler.flush()) {}
+        while (::write(fd, block.constData(), block.size()) > 0) {}
+        while (::write(fd, block.constData(), 1) > 0) {}
+        ::close(fd);
     }
     {
         Store store(dir + QStringLiteral("/tracker.db"));
