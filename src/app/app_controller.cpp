@@ -224,6 +224,10 @@ void AppController::applicationDidFinishLaunching() {
 
     // 17. The event monitors.
     installMonitors();
+
+    // A preferences file that could not be used is said in the window, not only on stderr.
+    if (const std::optional<QString> problem = Settings::shared().fileProblem())
+        model().showBanner(QStringLiteral("Preferences not loaded"), *problem, true);
 }
 
 bool AppController::checkStore() {
@@ -235,6 +239,20 @@ bool AppController::checkStore() {
         busy.message = QStringLiteral("Another program holds “%1”. Close it, then choose Retry.").arg(store.path());
         busy.buttons = {QStringLiteral("Retry"), QStringLiteral("Quit")};
         if (alert(busy).button != 0) return false;
+        if (store.reopen()) return true;
+    }
+    // A full disk: free some space and try again, quit, or go on without saving.
+    while (store.openProblem() == Store::OpenProblem::full) {
+        AlertSpec full;
+        full.style = AlertSpec::Style::warning;
+        full.title = QStringLiteral("The disk is full");
+        full.message = QStringLiteral("Tarnvelle can't write its database “%1”: the disk is full. Free some space, "
+                                      "then choose Retry. Until then, nothing you track is saved.")
+                           .arg(store.path());
+        full.buttons = {QStringLiteral("Retry"), QStringLiteral("Quit"), QStringLiteral("Continue Anyway")};
+        const int chosen = alert(full).button;
+        if (chosen == 2) return true;
+        if (chosen != 0) return false;
         if (store.reopen()) return true;
     }
     if (store.isUsable()) return true;

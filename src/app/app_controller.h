@@ -353,10 +353,13 @@ public:
     void menuNewProject();
     void showBudgetPrompt(const QString& project, bool isNew, bool creating);
     std::optional<Client> promptNewClient();
-    void saveBudget(const QString& project, double hours, double rate);
+    Store::WriteProblem saveBudget(const QString& project, double hours, double rate);
     void showExtraPrompt(const QString& project, const std::optional<Extra>& extra);
     // Opens the export sheet of a project (PDF overview or CSV).
     void exportCSV(const QString& project);
+    // The export sheet's save: the PDF overview or the CSV time log of the user's own data.
+    void savePDF(const QString& project, const ReportOptions& options);
+    void saveCSV(const QString& project);
     // Lets the user pick the custom report logo; true when one was stored.
     bool pickReportLogo();
     // The save and open panels of the export and the report logo: the chosen path, none on
@@ -389,6 +392,8 @@ public:
     void discardNotesWindows();
     // When the window is a notes window: saves its note, forgets it, answers true.
     bool noteWindowClosing(QWidget* window);
+    // False while the notes window's text cannot be stored (it then stays open).
+    bool noteWindowMayClose(QWidget* window);
 
     // One open notes window per project.
     std::map<QString, QPointer<QWidget>> noteWindows;
@@ -439,7 +444,11 @@ public:
     bool saveBudgetValues(const QString& project, bool creating, const BudgetValues& values);
     // Skip of the project details sheet: marks an existing project as asked.
     void skipBudget(const QString& project, bool creating);
-    // Save of the extra-cost sheet: false (nothing written) without an extra to store.
+    // A refused save: its reason shows in `panel`, which stays open with what was typed; true
+    // when `problem` is one.
+    bool refusedIn(PromptPanel* panel, Store::WriteProblem problem);
+    // Save of the extra-cost sheet: false (nothing written) without an extra to store, or when
+    // the store refused it (the panel then says why).
     bool saveExtraValue(const QString& project, const std::optional<Extra>& extra);
 
     // The "Add Time" sheet's prefill.
@@ -478,9 +487,9 @@ public:
     bool saveManualTime(const ManualTimeValues& values);
     // The new-project question of the "Add Time" sheet: the typed name, none on Cancel.
     std::optional<QString> askNewProjectName();
-    // Save of the revision sheet: `save` writes the revision (the form's own save).
-    void saveRevision(const QString& project, bool isNew, bool startsNow,
-                      const std::function<void()>& save);
+    // Save of the revision sheet: `save` writes the revision (the form's own save) and tells
+    // whether it was stored; the panel closes only then.
+    bool saveRevision(const QString& project, bool isNew, bool startsNow, const std::function<bool()>& save);
 
     // The client editor's linked projects: (name, all-time seconds), most first.
     std::vector<std::pair<QString, double>> clientProjects(qint64 clientID);
@@ -576,8 +585,9 @@ private:
     // ---- end ----
 
     // ---- export (export_prompts.cpp) ----
-    void savePDF(const QString& project, const ReportOptions& options);
-    void saveCSV(const QString& project);
+    // During the tour, a project the user's own database does not have: says so (nothing is
+    // exported) and answers true.
+    bool exportsTourProject(const QString& project);
     // Offers the save panel with the suggested file name and writes the chosen file through
     // write, which answers the error text of a failed write (none when it worked).
     void saveFile(const QString& suggestedName, const QString& filter,

@@ -108,11 +108,11 @@ bool AppController::saveClient(std::optional<qint64> clientID, const ClientValue
         alertClientNameTaken(other->name);
         return false;
     }
-    std::optional<qint64> id = clientID;
-    if (!id) id = writeStore().addClient(name, v.rateValue);
+    Store::WriteProblem problem = Store::WriteProblem::none;
+    const std::optional<qint64> id =
+        writeStore().saveClient(clientID, name, v.rateValue, v.shoot, v.retainer, &problem);
+    if (refusedIn(adminPanel, problem)) return false;
     if (id) {
-        writeStore().updateClient(*id, name, v.rateValue, v.shoot);
-        writeStore().setRetainer(*id, v.retainer);
         for (const QString& project : writeStore().projectNames()) {
             const std::optional<ProjectInfo> info = writeStore().projectInfo(project);
             if (info && info->clientID && *info->clientID == *id) model().rechargeShootDays(project);

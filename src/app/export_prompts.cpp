@@ -14,6 +14,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <cerrno>
+
 namespace {
 
 // Writes the bytes whole or not at all: a failed write (a read-only folder, a full disk)
@@ -69,7 +71,19 @@ void AppController::exportCSV(const QString& project) {
     present(panel);
 }
 
+bool AppController::exportsTourProject(const QString& project) {
+    // The export reads the user's own database, also during the tour: a demo project has no
+    // time there, so it is said rather than written as an empty file.
+    if (!model().demo() || store.projectInfo(project)) return false;
+    alert(notice(QStringLiteral("Exports read your own data"),
+                 QStringLiteral("The tour shows demo projects; an export reads your own database, where "
+                                "\u201C%1\u201D has no time. Nothing was exported.")
+                     .arg(project)));
+    return true;
+}
+
 void AppController::savePDF(const QString& project, const ReportOptions& options) {
+    if (exportsTourProject(project)) return;
     const ReportData data = reportData(store, project, now());
     const std::optional<QByteArray> pdf = ReportPDF::data(data, options, now());
     if (!pdf) {
@@ -83,6 +97,7 @@ void AppController::savePDF(const QString& project, const ReportOptions& options
 }
 
 void AppController::saveCSV(const QString& project) {
+    if (exportsTourProject(project)) return;
     const QByteArray bytes = store.csv(project).toUtf8();
     saveFile(safeFileName(project) + QStringLiteral(" \u2013 time log.csv"),
              QStringLiteral("Comma-separated values (*.csv)"),
@@ -102,8 +117,12 @@ void AppController::saveFile(const QString& suggestedName, const QString& filter
         if (!chosen.isEmpty()) path = chosen;
     }
     if (!path || path->isEmpty()) return;
-    if (const std::optional<QString> error = write(*path))
-        alert(notice(QStringLiteral("Couldn't export"), *error));
+    errno = 0;
+    if (const std::optional<QString> error = write(*path)) {
+        // Qt names a full disk "Unknown error": say it in words.
+        const bool full = errno == ENOSPC || errno == EDQUOT;
+        alert(notice(QStringLiteral("Couldn't export"), full ? Store::problemText(Store::WriteProblem::full) : *error));
+    }
 }
 
 bool AppController::pickReportLogo() {

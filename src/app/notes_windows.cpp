@@ -13,6 +13,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 // A project's notes window: the notes view over the project's note model. The model saves
@@ -39,16 +41,23 @@ public:
     const QString& project() const { return note_->project(); }
     QPlainTextEdit* editor() const { return view_->editor(); }
 
-    // Cancels a pending delayed save and writes the text now.
-    void save() { note_->save(); }
+    // Cancels a pending delayed save and writes the text now; false when it was refused.
+    bool save() { return note_->save(); }
+    // Whether the close that is under way has saved the text already (once per close).
+    bool takeSavedOnClose() { return std::exchange(savedOnClose_, false); }
+
+    // Marks the close under way as saved, so noteWindowClosing does not write the text twice.
+    void markSavedOnClose() { savedOnClose_ = true; }
 
 protected:
     void closeEvent(QCloseEvent* event) override {
         QWidget::closeEvent(event);
         if (event->isAccepted() && onClose_) onClose_(this);
+        savedOnClose_ = false;
     }
 
 private:
+    bool savedOnClose_ = false;
     std::function<void(NotesWindow*)> onClose_;
     NoteModel* note_ = nullptr;
     NotesView* view_ = nullptr;
@@ -94,12 +103,26 @@ void AppController::openNotes(const QString& project) {
     activateIgnoringOtherApps();
 }
 
+bool AppController::noteWindowMayClose(QWidget* window) {
+    NotesWindow* notes = asNotes(window);
+    if (!notes) return true;
+    for (const auto& [project, open] : noteWindows) {
+        if (open != window) continue;
+        // A note the store refuses keeps its window open, with the reason on its status line
+        // and the retries running: closing it would lose what was typed.
+        if (!notes->save()) return false;
+        notes->markSavedOnClose();
+        return true;
+    }
+    return true;
+}
+
 bool AppController::noteWindowClosing(QWidget* window) {
     NotesWindow* notes = asNotes(window);
     if (!notes) return false;
     for (auto it = noteWindows.begin(); it != noteWindows.end(); ++it) {
         if (it->second == window) {
-            notes->save();
+            if (!notes->takeSavedOnClose()) notes->save();
             noteWindows.erase(it);
             window->deleteLater();
             return true;

@@ -84,7 +84,9 @@ void AppController::showBudgetPrompt(const QString& project, bool isNew, bool cr
         if (!weakForm->canSave()) return;
         const BudgetValues values = budgetValues(*weakForm);
         if (self->saveBudgetValues(project, creating, values) || !creating) return;
-        // A name that reached the store but added no row: say why instead of doing nothing.
+        // A refused write says why in the panel; a name that reached the store but added no
+        // row is said here instead of doing nothing.
+        if (self->budgetPanel && !self->budgetPanel->problem().isEmpty()) return;
         AlertSpec spec;
         spec.style = AlertSpec::Style::warning;
         spec.title = QStringLiteral("Couldn't create \u201C") + values.trimmedName + QStringLiteral("\u201D");
@@ -111,17 +113,31 @@ void AppController::showBudgetPrompt(const QString& project, bool isNew, bool cr
 
 bool AppController::saveBudgetValues(const QString& given, bool creating, const BudgetValues& v) {
     QString project = given;
+    Store& store = writeStore();
+    Store::WriteProblem problem = Store::WriteProblem::none;
     if (creating) {
         const QString name = v.trimmedName;
-        if (name.isEmpty() || !writeStore().createProjectByHand(name)) return false;
+        if (name.isEmpty()) return false;
+        if (!store.createProjectByHand(name, &problem)) {
+            refusedIn(budgetPanel, problem);
+            return false;
+        }
         project = name;
     }
-    const std::optional<ProjectInfo> before = writeStore().projectInfo(project);
-    writeStore().setProjectClient(project, v.clientID == 0 ? std::nullopt : std::optional<qint64>(v.clientID));
-    writeStore().setPhases(project, v.phases);
-    ProjectColors::set(project, v.colorIndex);
+    // Each write stops the save at the first refusal; the panel then says why and stays open.
+    const auto refused = [&](Store::WriteProblem outcome) {
+        problem = outcome;
+        return refusedIn(budgetPanel, outcome);
+    };
+    const std::optional<ProjectInfo> before = store.projectInfo(project);
+    if (refused(store.setProjectClient(project, v.clientID == 0 ? std::nullopt : std::optional<qint64>(v.clientID))))
+        return false;
+    if (refused(store.setPhases(project, v.phases))) return false;
+    // The tour's demo projects leave the real preferences (colours, last filming rate) alone.
+    const bool demo = model().demo();
+    if (!demo) ProjectColors::set(project, v.colorIndex);
     model().setSettingsTick(model().settingsTick() + 1);
-    if (v.filmOn) {
+    if (v.filmOn && !demo) {
         Settings& settings = Settings::shared();
         settings.setLastFilmByDay(v.filmByDay);
         if (v.filmRateValue > 0) {
@@ -129,25 +145,26 @@ bool AppController::saveBudgetValues(const QString& given, bool creating, const 
             else settings.setLastFilmHourRate(v.filmRateValue);
         }
     }
-    writeStore().setRoundMode(project, v.roundMode);
-    writeStore().setProjectDayHours(project, parseNumber(v.dayHours).value_or(0));
+    if (refused(store.setRoundMode(project, v.roundMode))) return false;
+    if (refused(store.setProjectDayHours(project, parseNumber(v.dayHours).value_or(0)))) return false;
     model().rechargeShootDays(project);
     // The budget warning and the over-budget mark are re-armed only when what they measure
     // against changed: the quote, the rate or the rounding.
     const bool measureChanged = !before || !sameMeasure(before->phases, v.phases) || before->rate != v.rateValue ||
                                 before->roundMode != v.roundMode || before->budgetHours != 0;
     if (measureChanged) {
-        saveBudget(project, 0, v.rateValue);
+        if (refused(saveBudget(project, 0, v.rateValue))) return false;
     } else {
-        writeStore().setBudget(project, 0, v.rateValue, before->warned);
+        if (refused(store.setBudget(project, 0, v.rateValue, before->warned))) return false;
         model().refresh();
     }
     if (creating) {
         // Dates kept in the sheet while filming was switched off again are not logged.
         if (v.filmOn) {
             for (const BudgetValues::ShootDay& day : v.shootSegments) {
-                writeStore().addManual(project, Category::filming, day.start, day.end, QString(),
-                                v.filmRateValue, v.filmByDay, day.days);
+                store.addManual(project, Category::filming, day.start, day.end, QString(), v.filmRateValue,
+                                v.filmByDay, day.days, &problem);
+                if (refused(problem)) return false;
             }
         }
         model().setShowCalendar(false);
@@ -162,10 +179,11 @@ void AppController::skipBudget(const QString& project, bool creating) {
     if (budgetPanel) closePanel(budgetPanel);
 }
 
-void AppController::saveBudget(const QString& project, double hours, double rate) {
-    writeStore().setBudget(project, hours, rate, 0);
-    writeStore().setOverAt(project, std::nullopt);
+Store::WriteProblem AppController::saveBudget(const QString& project, double hours, double rate) {
+    Store::WriteProblem problem = writeStore().setBudget(project, hours, rate, 0);
+    if (problem == Store::WriteProblem::none) problem = writeStore().setOverAt(project, std::nullopt);
     model().refresh();
+    return problem;
 }
 
 std::optional<Client> AppController::promptNewClient() {
@@ -188,8 +206,18 @@ std::optional<Client> AppController::promptNewClient() {
         defaultRate > 0 ? fieldText(defaultRate) : QString(), QStringLiteral("Add Client"));
     if (!rateText) return std::nullopt;  // cancelled at the rate: nothing is created
     const double rate = parseNumber(*rateText).value_or(0);
-    const std::optional<qint64> id = writeStore().addClient(tidy, rate);
-    if (!id) return std::nullopt;
+    Store::WriteProblem problem = Store::WriteProblem::none;
+    const std::optional<qint64> id = writeStore().addClient(tidy, rate, &problem);
+    if (!id) {
+        // Nothing was created: say why, so the name is not taken for added.
+        AlertSpec spec;
+        spec.style = AlertSpec::Style::warning;
+        spec.title = QStringLiteral("Couldn't add “") + tidy + QStringLiteral("”");
+        spec.message = Store::problemText(problem) + QLatin1Char('.');
+        spec.buttons = {QStringLiteral("OK")};
+        alert(spec);
+        return std::nullopt;
+    }
     model().refresh();
     for (const Client& client : writeStore().clients())
         if (client.id == *id) return client;
@@ -216,7 +244,7 @@ void AppController::showExtraPrompt(const QString& project, const std::optional<
 
 bool AppController::saveExtraValue(const QString& project, const std::optional<Extra>& extra) {
     if (!extra) return false;
-    writeStore().saveExtra(*extra);
+    if (refusedIn(adminPanel, writeStore().saveExtra(*extra))) return false;
     std::set<QString> expanded = model().expanded();
     expanded.insert(project);
     model().setExpanded(expanded);

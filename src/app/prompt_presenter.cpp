@@ -4,6 +4,7 @@
 #include "app/mini_panel.h"
 #include "foundation/theme.h"
 #include "ui/kit/sheet_scaffold.h"
+#include "ui/kit/kit_fonts.h"
 
 #include <QCloseEvent>
 #include <QLayout>
@@ -14,6 +15,37 @@
 #include <algorithm>
 #include <cmath>
 
+// The reason a save was refused, in the error colour on a faint tint of it, above a hairline.
+class ProblemLine : public QWidget {
+public:
+    explicit ProblemLine(QWidget* parent) : QWidget(parent) {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        hide();
+    }
+    void setText(const QString& text) {
+        text_ = text;
+        setAccessibleName(text);
+        update();
+    }
+    const QString& text() const { return text_; }
+    QSize sizeHint() const override { return {200, 30}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QColor tint = Theme::error();
+        tint.setAlphaF(0.12);
+        p.fillRect(rect(), tint);
+        p.fillRect(QRect(0, 0, width(), 1), Theme::border());
+        p.setFont(KitFont::font(12, QFont::DemiBold));
+        p.setPen(Theme::error());
+        p.drawText(rect().adjusted(14, 1, -14, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text_);
+    }
+
+private:
+    QString text_;
+};
+
 PromptPanel::PromptPanel(const QString& title, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
@@ -23,6 +55,8 @@ PromptPanel::PromptPanel(const QString& title, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    problem_ = new ProblemLine(this);
+    layout->addWidget(problem_);
     resize(initialWidth, initialHeight);
 }
 
@@ -37,15 +71,26 @@ void PromptPanel::setContentView(QWidget* content) {
     content_ = content;
     if (content_) {
         content_->setParent(this);
-        layout()->addWidget(content_);
+        static_cast<QVBoxLayout*>(layout())->insertWidget(0, content_);
     }
 }
 
 void PromptPanel::setFixedContentSize(const QSize& size) {
-    setMinimumSize(size);
-    setMaximumSize(size);
-    resize(size);
+    contentSize_ = size;
+    QSize whole = size;
+    if (!problem_->isHidden()) whole.rheight() += problem_->sizeHint().height();
+    setMinimumSize(whole);
+    setMaximumSize(whole);
+    resize(whole);
 }
+
+void PromptPanel::setProblem(const QString& text) {
+    problem_->setText(text);
+    problem_->setVisible(!text.isEmpty());
+    if (contentSize_.isValid()) setFixedContentSize(contentSize_);
+}
+
+QString PromptPanel::problem() const { return problem_->isHidden() ? QString() : problem_->text(); }
 
 void PromptPanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -115,6 +160,7 @@ QRect visibleArea(const QScreen* screen) {
 
 #include "app/app_controller.h"
 #include "app/main_window.h"
+#include "model/app_model.h"
 #include "app/mini_panel.h"
 
 #include <QGuiApplication>
@@ -151,6 +197,16 @@ QWidget* AppController::fixedHosting(QWidget* view) {
     view->resize(view->sizeHint());
     view->move(0, 0);
     return view;
+}
+
+bool AppController::refusedIn(PromptPanel* panel, Store::WriteProblem problem) {
+    if (problem == Store::WriteProblem::none) {
+        if (panel) panel->setProblem(QString());
+        return false;
+    }
+    if (panel) panel->setProblem(Store::problemText(problem));
+    model().refresh();
+    return true;
 }
 
 namespace {

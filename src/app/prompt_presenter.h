@@ -38,6 +38,10 @@ public:
     QWidget* contentView() const { return content_; }
     // Fixes the content size: the panel can no longer be resized.
     void setFixedContentSize(const QSize& size);
+    // Why the last save was refused, in one line under the content ("The disk is full"); an
+    // empty text hides it. The panel grows by the line, so nothing of the sheet is covered.
+    void setProblem(const QString& text);
+    QString problem() const;
     // Runs once when the window manager has put its decoration (title bar) around the panel.
     void onceFramed(std::function<void(PromptPanel*)> handler);
 
@@ -53,6 +57,8 @@ protected:
 
 private:
     QWidget* content_ = nullptr;
+    class ProblemLine* problem_ = nullptr;
+    QSize contentSize_;
     std::function<void(PromptPanel*)> framed_;
 };
 

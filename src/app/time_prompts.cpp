@@ -152,7 +152,7 @@ bool AppController::saveManualTime(const ManualTimeValues& v) {
     if (!multiDay && (!v.seconds || *v.seconds < 1)) return false;
     if (multiDay && v.daySegments.empty()) return false;
     if (const auto typed = v.newProjects.find(project); typed != v.newProjects.end())
-        writeStore().createProject(project, typed->second);
+        if (refusedIn(adminPanel, writeStore().createProject(project, typed->second))) return false;
 
     bool ownRate = false;
     const bool phaseRate = category == Category::preprod || category == Category::filming;
@@ -167,16 +167,19 @@ bool AppController::saveManualTime(const ManualTimeValues& v) {
             phases.filmOn = true;
             phases.filmByDay = v.byDay;
             phases.filmRate = v.rateValue;
-            Settings& settings = Settings::shared();
-            settings.setLastFilmByDay(v.byDay);
-            if (v.rateValue > 0) {
-                if (v.byDay) settings.setLastFilmDayRate(v.rateValue);
-                else settings.setLastFilmHourRate(v.rateValue);
+            // The tour's demo entries leave the real preferences alone.
+            if (!model().demo()) {
+                Settings& settings = Settings::shared();
+                settings.setLastFilmByDay(v.byDay);
+                if (v.rateValue > 0) {
+                    if (v.byDay) settings.setLastFilmDayRate(v.rateValue);
+                    else settings.setLastFilmHourRate(v.rateValue);
+                }
             }
         }
         // A phase already on with this rate and unit is left as it stands: saving time never
         // rewrites what the sheet did not change.
-        if (phases != stored) writeStore().setPhases(project, phases);
+        if (phases != stored && refusedIn(adminPanel, writeStore().setPhases(project, phases))) return false;
     } else if (v.retainerClient) {
         ownRate = v.outOfScope;
     }
@@ -185,21 +188,25 @@ bool AppController::saveManualTime(const ManualTimeValues& v) {
     const QString note = v.note.trimmed();
     const double rate = ownRate ? v.rateValue : 0;
     bool wrote = false;
+    Store::WriteProblem problem = Store::WriteProblem::none;
     // Filming days billed by the day are stored as such also at the project's rate: the store
     // counts a day's billed days only on rows marked by the day.
     if (multiDay) {
         for (const ManualTimeValues::Day& day : v.daySegments) {
-            wrote |= writeStore().addManual(project, Category::filming, day.start, day.end, note, rate,
-                                     byDay, byDay ? day.days : std::nullopt)
+            wrote |= writeStore()
+                         .addManual(project, Category::filming, day.start, day.end, note, rate, byDay,
+                                    byDay ? day.days : std::nullopt, &problem)
                          .has_value();
+            if (problem != Store::WriteProblem::none) break;
         }
     } else {
-        wrote = writeStore().addManual(project, category, v.startDate, v.startDate + double(*v.seconds),
-                                note, rate, byDay, byDay ? v.billedDays : std::nullopt)
+        wrote = writeStore()
+                    .addManual(project, category, v.startDate, v.startDate + double(*v.seconds), note, rate, byDay,
+                               byDay ? v.billedDays : std::nullopt, &problem)
                     .has_value();
     }
-    // Nothing reached the database: the panel stays open with what was typed.
-    if (!wrote) {
+    // Not everything reached the database: the panel stays open with what was typed and why.
+    if (refusedIn(adminPanel, problem) || !wrote) {
         model().refresh();
         return false;
     }
@@ -223,11 +230,11 @@ void AppController::showRevisionSheet(const QString& project, std::optional<qint
         if (!self || !weakForm) return;
         const bool isNew = !weakForm->isMove();
         const bool startsNow = weakForm->mode() == RevisionStartMode::now;
-        bool saved = true;
-        self->saveRevision(project, isNew, startsNow, [&saved, weakForm] {
-            if (weakForm) saved = weakForm->save();
+        Store::WriteProblem problem = Store::WriteProblem::none;
+        const bool saved = self->saveRevision(project, isNew, startsNow, [&problem, weakForm] {
+            return weakForm && weakForm->save(&problem);
         });
-        if (saved) return;
+        if (saved || self->refusedIn(self->adminPanel, problem)) return;
         // The revision went away while the sheet was open: say so rather than look saved.
         AlertSpec spec;
         spec.style = AlertSpec::Style::warning;
@@ -251,11 +258,12 @@ void AppController::showRevisionSheet(const QString& project, std::optional<qint
     present(panel);
 }
 
-void AppController::saveRevision(const QString& project, bool isNew, bool startsNow,
-                                 const std::function<void()>& save) {
+bool AppController::saveRevision(const QString& project, bool isNew, bool startsNow,
+                                 const std::function<bool()>& save) {
     // The tour's revision goes to the demo data: the user's running segment is not split.
     if (isNew && startsNow && !model().demo()) tracker().splitNow(QStringLiteral("revision"));
-    if (save) save();
+    if (!save || !save()) return false;
     model().revisionSaved(project);
     if (adminPanel) closePanel(adminPanel);
+    return true;
 }

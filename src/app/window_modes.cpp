@@ -163,7 +163,7 @@ bool AppController::windowShouldClose(QWidget* w) {
         terminate();
         return false;
     }
-    return true;
+    return noteWindowMayClose(w);
 }
 
 void AppController::windowWillClose(QWidget* w) {

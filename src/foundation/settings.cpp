@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDateTime>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QtDebug>
@@ -207,20 +208,70 @@ Settings::Settings() {
     takeOverLegacyLocked();
 }
 
+namespace {
+
+// A free name beside `path` for a preferences file that could not be used: a second failure
+// never overwrites the copy kept from the first.
+QString asideName(const QString& path) {
+    const QString base = path + QStringLiteral(".unreadable-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString name = base;
+    for (int n = 2; QFileInfo(name).exists() || QFileInfo(name).isSymLink(); ++n)
+        name = base + QLatin1Char('-') + QString::number(n);
+    return name;
+}
+
+}  // namespace
+
 void Settings::openStoreLocked() {
     const QString path = filePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
+    fileProblem_.reset();
+    const QFileInfo info(path);
+    // Read only a plain file of a sane size: preferences are a few kilobytes, and QSettings
+    // parses the whole file on the main thread at start and writes it whole after each change.
+    const bool present = info.exists() || info.isSymLink();
+    const bool plain = info.isFile();
+    if (present && (!plain || info.size() > maxFileBytes)) {
+        const QString aside = asideName(path);
+        if (QFile::rename(path, aside)) {
+            fileProblem_ = (plain ? QStringLiteral("The preferences file was too large to read (%1 MB); it is kept as "
+                                                   "\u201C%2\u201D. Tarnvelle starts with its default preferences.")
+                                        .arg(QString::number(double(info.size()) / 1e6, 'f', 1), aside)
+                                  : QStringLiteral("The preferences file \u201C%1\u201D was not a file; it is kept as "
+                                                   "\u201C%2\u201D. Tarnvelle starts with its default preferences.")
+                                        .arg(path, aside));
+        } else {
+            fileProblem_ = QStringLiteral("The preferences file \u201C%1\u201D can't be used. Changes to the "
+                                          "preferences are kept only until Tarnvelle quits.")
+                               .arg(path);
+        }
+        qWarning().noquote() << *fileProblem_;
+    }
+    if (fileProblem_ && QFileInfo::exists(path)) {
+        // The file is still in the way: preferences live in memory only.
+        store_ = std::make_unique<PreferenceFile>(QString(), [this] { flush(); });
+        adoptStoreLocked();
+        return;
+    }
     store_ = std::make_unique<PreferenceFile>(path, [this] { flush(); });
     adoptStoreLocked();
     if (store_->status() != QSettings::FormatError) return;
     // An unreadable file would be overwritten by the next write; keep it aside instead.
     store_.reset();
-    const QString aside = path + QStringLiteral(".unreadable");
-    QFile::remove(aside);
+    const QString aside = asideName(path);
     QFile::rename(path, aside);
-    qWarning().noquote() << QStringLiteral("Preferences file could not be read; kept as ") + aside;
+    fileProblem_ = QStringLiteral("The preferences file could not be read; it is kept as \u201C%1\u201D. Tarnvelle "
+                                  "starts with its default preferences.")
+                       .arg(aside);
+    qWarning().noquote() << *fileProblem_;
     store_ = std::make_unique<PreferenceFile>(path, [this] { flush(); });
     adoptStoreLocked();
+}
+
+std::optional<QString> Settings::fileProblem() const {
+    Lock lock(mutex_);
+    return fileProblem_;
 }
 
 // The store writes the file from the main thread's event loop, a moment after a change, and
@@ -234,6 +285,10 @@ void Settings::adoptStoreLocked() {
 void Settings::flush() {
     Lock lock(mutex_);
     store_->sync();
+    if (store_->status() == QSettings::AccessError && !fileProblem_)
+        fileProblem_ = QStringLiteral("The preferences can't be saved to \u201C%1\u201D. Changes are kept only "
+                                      "until Tarnvelle quits.")
+                           .arg(filePath());
 }
 
 Settings::~Settings() = default;

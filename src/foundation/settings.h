@@ -118,6 +118,12 @@ public:
 
     // The preferences file.
     static QString filePath();
+    // A preferences file over this size is not read (kept aside instead): real ones hold a few
+    // kilobytes, and a huge one costs seconds of the main thread at every start and write.
+    static constexpr qint64 maxFileBytes = 1'000'000;
+    // Why the preferences file could not be used at start (kept aside: too large, not a file,
+    // unreadable) or cannot be written, in words for the window; none when all is well.
+    std::optional<QString> fileProblem() const;
     // Writes due changes to the file now (they go out by themselves a moment after a change,
     // and when the application quits).
     void flush();
@@ -149,4 +155,5 @@ private:
 
     mutable std::recursive_mutex mutex_;
     std::unique_ptr<QSettings> store_;
+    std::optional<QString> fileProblem_;
 };

@@ -125,3 +125,46 @@ QString safeFileName(const QString& name) {
     if (text.isEmpty()) return QStringLiteral("project");
     return text;
 }
+
+QString tidyNote(const QString& text, bool* cut) {
+    if (cut) *cut = false;
+    QString out;
+    out.reserve(text.size());
+    std::vector<qsizetype> ends;  // in `out`, after each kept character
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype from = 0;
+    qsizetype to = 0;
+    while ((to = finder.toNextBoundary()) != -1) {
+        const QStringView cluster = QStringView(text).mid(from, to - from);
+        from = to;
+        // A joiner inside an emoji sequence or after a letter belongs to its character and
+        // stays; a control or format character standing alone becomes a space.
+        const char32_t first = cluster.at(0).isHighSurrogate() && cluster.size() > 1
+                                   ? QChar::surrogateToUcs4(cluster.at(0), cluster.at(1))
+                                   : char32_t(cluster.at(0).unicode());
+        if (cluster == u"\r\n" || first == U'\n') {
+            out.append(QLatin1Char('\n'));
+        } else if (first == U'\t') {
+            out.append(QLatin1Char('\t'));
+        } else if (isControlOrFormat(first) && cluster.size() == QChar::requiresSurrogates(first) + 1) {
+            out.append(QLatin1Char(' '));
+        } else {
+            out.append(cluster);
+        }
+        ends.push_back(out.size());
+    }
+    // Trimmed, cut to whole characters, trimmed again.
+    qsizetype begin = 0;
+    while (begin < out.size() && out.at(begin).isSpace()) ++begin;
+    std::size_t skipped = 0;
+    while (skipped < ends.size() && ends[skipped] <= begin) ++skipped;
+    QString result = trimmedSpace(out.mid(begin));
+    if (ends.size() - skipped > static_cast<std::size_t>(noteMaxLength)) {
+        // Whole characters only: the end of the 2,000th character after the leading spaces.
+        const qsizetype end = ends[skipped + static_cast<std::size_t>(noteMaxLength) - 1] - begin;
+        const QString kept = trimmedSpace(result.left(end));
+        if (cut && kept.size() < result.size()) *cut = true;
+        result = kept;
+    }
+    return result;
+}

@@ -1,5 +1,7 @@
 #include "onboarding/demo_data.h"
 
+#include <QScopeGuard>
+
 #include "foundation/local_calendar.h"
 #include "onboarding/demo_files.h"
 #include "store/store.h"
@@ -211,7 +213,10 @@ void seed(Store& store, double now) {
 std::unique_ptr<Store> makeStore(double now, std::function<double()> clock, const QString& folder) {
     const QString name = QStringLiteral("Tarnvelle-tour-") +
                          QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".db");
-    auto store = std::make_unique<Store>(QDir(folder).filePath(name));
+    const QString path = QDir(folder).filePath(name);
+    // Held from before the file exists until discard: no other copy's launch removes it.
+    DemoFiles::hold(path);
+    auto store = std::make_unique<Store>(path);
     if (clock) store->setClock(std::move(clock));
     seed(*store, now);
     return store;
@@ -237,6 +242,7 @@ void discard(std::unique_ptr<Store> store) {
     const QFileInfo file(store->path());
     store.reset();  // closes the connection first, so SQLite lets go of its companions
     if (!DemoFiles::isDemoFile(file.fileName())) return;
+    const auto released = qScopeGuard([&] { DemoFiles::release(file.absoluteFilePath()); });
     for (const QString& suffix :
          {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
         const QFileInfo part(file.absoluteFilePath() + suffix);

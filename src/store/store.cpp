@@ -3,6 +3,8 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+
 #include <QDateTime>
 #include <QFileInfo>
 
@@ -166,6 +168,7 @@ void Store::open() {
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK || !db) {
+        if (isDiskFull(db, rc)) openProblem_ = OpenProblem::full;
         if (db) sqlite3_close_v2(db);
         return;
     }
@@ -204,9 +207,20 @@ void Store::open() {
 }
 
 void Store::runOpeningStatementsLocked() {
-    for (const char* sql : kBeforeFill) sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    // A full disk is told apart from a file that is not ours: the statements fail either way.
+    const auto run = [this](const char* sql) {
+        const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+        if (isDiskFull(db_, rc)) openProblem_ = OpenProblem::full;
+    };
+    for (const char* sql : kBeforeFill) run(sql);
     fillProjectsOnceLocked();
-    for (const char* sql : kAfterFill) sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    for (const char* sql : kAfterFill) run(sql);
+}
+
+bool Store::isDiskFull(sqlite3* db, int rc) {
+    const int code = rc & 0xff;
+    if (code == SQLITE_FULL) return true;
+    return (code == SQLITE_IOERR || code == SQLITE_CANTOPEN) && db && sqlite3_system_errno(db) == ENOSPC;
 }
 
 void Store::fillProjectsOnceLocked() {
@@ -233,5 +247,6 @@ bool Store::checkUsableLocked() {
     const std::string probe = "PRAGMA user_version=" + std::to_string(version);
     const int rc = sqlite3_exec(db_, probe.c_str(), nullptr, nullptr, nullptr);
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) openProblem_ = OpenProblem::busy;
+    if (isDiskFull(db_, rc)) openProblem_ = OpenProblem::full;
     return rc == SQLITE_OK;
 }

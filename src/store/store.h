@@ -7,10 +7,11 @@
 // call the private ...Locked helpers, which assume the lock is already held; a public operation
 // must never be called while the lock is held (it would wait for itself).
 //
-// The store reports no errors: a statement that fails has no effect and reads come back empty.
-// The one thing a caller can ask is isUsable(): false when the database could not be opened
-// (folder missing or read-only, file not a database or of an incompatible layout). Such a store
-// keeps nothing and answers every read empty, so the shell can tell the user.
+// A read that fails comes back empty. Every write reports its outcome as a WriteProblem (none
+// when it was stored); a write of several statements runs in one transaction, so a refused
+// write changes nothing. isUsable() is false when the database could not be opened (folder
+// missing or read-only, file not a database or of an incompatible layout); such a store keeps
+// nothing, answers every read empty and refuses every write, so the shell can tell the user.
 
 #include <QString>
 #include <QStringList>
@@ -61,8 +62,9 @@ public:
     bool isUsable() const;
 
     // Why the database is not usable. A damaged or foreign file is left exactly as it was; a
-    // database another program holds locked can be tried again with reopen().
-    enum class OpenProblem { none, cannotOpen, damaged, foreign, busy };
+    // database another program holds locked, or one on a full disk, can be tried again with
+    // reopen().
+    enum class OpenProblem { none, cannotOpen, damaged, foreign, busy, full };
     OpenProblem openProblem() const;
     // Opens the database again when it is not usable (after the user closed the program that
     // held it); true when it is usable now.
@@ -71,10 +73,13 @@ public:
     // or none.
     static std::optional<QString> newestBackup();
 
-    // How a write of the tracker went: done, refused for the moment because another connection
-    // holds the database, refused because the disk (or the file's size limit) is full, or
-    // refused for another reason. Nothing was written unless it is none.
+    // How a write went: done, refused for the moment because another connection holds the
+    // database, refused because the disk (or the file's size limit) is full, or refused for
+    // another reason (a read-only file, a store that is not usable). Nothing was written unless
+    // it is none.
     enum class WriteProblem { none, busy, full, failed };
+    // The reason in words for the user ("The disk is full", …); empty for none.
+    static QString problemText(WriteProblem problem);
     // How long a statement waits for another connection's lock before it gives up: short, so
     // the main thread never waits longer than about a frame. The tracker retries on its ticks.
     static constexpr int busyWaitMs = 12;
@@ -159,57 +164,67 @@ public:
     // Every project the user can pick, ordered case-insensitively.
     QStringList projectNames();
 
-    // True when a new row (asked = 0) was added.
-    bool registerProject(const QString& name);
-    // True when a new row (asked = 1, created now) was added.
-    bool createProjectByHand(const QString& name);
+    // True when a new row (asked = 0) was added; false also when the row was there already,
+    // which `problem` (none then) tells apart from a refused write.
+    bool registerProject(const QString& name, WriteProblem* problem = nullptr);
+    // True when a new row (asked = 1, created now) was added; as registerProject.
+    bool createProjectByHand(const QString& name, WriteProblem* problem = nullptr);
     // Ensures the row, tracks it again and sets the client only where none is set.
-    void createProject(const QString& name, std::optional<qint64> clientID);
-    void setBudget(const QString& name, double hours, double rate, int warned);
+    WriteProblem createProject(const QString& name, std::optional<qint64> clientID);
+    WriteProblem setBudget(const QString& name, double hours, double rate, int warned);
     // The setters below insert the row first when it is missing (asked = 1).
-    void setPhases(const QString& name, const PhaseQuote& quote);
-    void setRoundMode(const QString& name, int mode);
-    void setProjectClient(const QString& name, std::optional<qint64> clientID);
-    void setCompleted(const QString& name, std::optional<double> at);
-    void setInvoiced(const QString& name, std::optional<double> at);
-    void setPaid(const QString& name, std::optional<double> at);
-    void setIgnored(const QString& name, bool ignored);
+    WriteProblem setPhases(const QString& name, const PhaseQuote& quote);
+    WriteProblem setRoundMode(const QString& name, int mode);
+    WriteProblem setProjectClient(const QString& name, std::optional<qint64> clientID);
+    WriteProblem setCompleted(const QString& name, std::optional<double> at);
+    WriteProblem setInvoiced(const QString& name, std::optional<double> at);
+    WriteProblem setPaid(const QString& name, std::optional<double> at);
+    WriteProblem setIgnored(const QString& name, bool ignored);
     // Hours limited to 0...24.
-    void setProjectDayHours(const QString& name, double hours);
+    WriteProblem setProjectDayHours(const QString& name, double hours);
     // These three change an existing row only; a missing row stays missing.
-    void markAsked(const QString& name);
-    void setOverAt(const QString& name, std::optional<double> at);
-    void setWarned(const QString& name, int level);
+    WriteProblem markAsked(const QString& name);
+    WriteProblem setOverAt(const QString& name, std::optional<double> at);
+    WriteProblem setWarned(const QString& name, int level);
 
     // ---- clients and retainers ----
     // Every client, ordered by name with ASCII case folded.
     std::vector<Client> clients();
     // The id of the client of that (tidied) name, adding it when new; no value for an empty name.
-    std::optional<qint64> addClient(const QString& name, double rate);
+    // `problem` tells why no id came back (failed for an empty name).
+    std::optional<qint64> addClient(const QString& name, double rate, WriteProblem* problem = nullptr);
     // Writes the retainer and switches it on; no value only switches it off.
-    void setRetainer(qint64 clientID, const std::optional<Retainer>& retainer);
-    // Name and rate, then the shoot-day rules when given (day hours limited to 1...24).
-    void updateClient(qint64 clientID, const QString& name, double rate, const std::optional<ShootRules>& shoot);
+    WriteProblem setRetainer(qint64 clientID, const std::optional<Retainer>& retainer);
+    // Name and rate, then the shoot-day rules when given (day hours limited to 1...24); an
+    // empty name is refused (failed).
+    WriteProblem updateClient(qint64 clientID, const QString& name, double rate,
+                              const std::optional<ShootRules>& shoot);
+    // The client editor's save in one write: a new client (none) or the client's name and
+    // rate, its shoot-day rules when given and its retainer; the client's id, or none with the
+    // reason in `problem`.
+    std::optional<qint64> saveClient(std::optional<qint64> clientID, const QString& name, double rate,
+                                     const std::optional<ShootRules>& shoot, const std::optional<Retainer>& retainer,
+                                     WriteProblem* problem = nullptr);
     // Clears the client from its projects, then deletes it.
-    void deleteClient(qint64 clientID);
+    WriteProblem deleteClient(qint64 clientID);
 
     // ---- hand-added entries, revisions, notes, extras, backups, CSV (store_*.cpp) ----
     // Hand-added entries and film days (store_manual.cpp). The writes touch hand-added rows
     // only: the id of tracked time changes nothing.
 
-    // Inserts one hand-added row; its id, or no value when no row was added.
+    // Inserts one hand-added row; its id, or no value when no row was added (`problem` says why).
     std::optional<qint64> addManual(const QString& project, Category category, double start, double end,
                                     const QString& note, double rate, bool byDay,
-                                    std::optional<double> days);
+                                    std::optional<double> days, WriteProblem* problem = nullptr);
     // Billed days of a hand-added row (NULL for none: derived from its length).
-    void setBilledDays(qint64 id, std::optional<double> days);
+    WriteProblem setBilledDays(qint64 id, std::optional<double> days);
     // A hand-added filming row billed by the day (one day) or by the hour (no days).
-    void setFilmBilling(qint64 id, bool byDay);
+    WriteProblem setFilmBilling(qint64 id, bool byDay);
     // The project's hand-added rows, newest start first.
     std::vector<ManualEntry> manualEntries(const QString& project);
     // Moves a hand-added row; the note is kept when none is given.
-    void updateManual(qint64 id, double start, double end, const std::optional<QString>& note);
-    void deleteManual(qint64 id);
+    WriteProblem updateManual(qint64 id, double start, double end, const std::optional<QString>& note);
+    WriteProblem deleteManual(qint64 id);
     // Per project, the filming days billed by the day inside the window (prorated at its edges).
     std::map<QString, double> filmDays(double from, double to);
     // All filming days billed by the day of one project.
@@ -227,30 +242,31 @@ public:
     // Revisions (store_revisions.cpp). Numbers follow the start order after every move and
     // delete; adding appends the next number without renumbering.
     std::vector<Revision> revisions(const QString& project);
-    void addRevision(const QString& project, const QString& name, double at);
-    void moveRevision(qint64 id, double to);
-    void renameRevision(qint64 id, const QString& name);
-    void deleteRevision(qint64 id);
+    WriteProblem addRevision(const QString& project, const QString& name, double at);
+    WriteProblem moveRevision(qint64 id, double to);
+    WriteProblem renameRevision(qint64 id, const QString& name);
+    WriteProblem deleteRevision(qint64 id);
     // The original cut first, then one per revision: post-production seconds per task.
     std::vector<RevisionStat> revisionStats(const QString& project);
 
     // Notes, break notes and extras (store_notes.cpp).
     // The project's note, "" when it has none.
     QString note(const QString& project);
-    // Tidied (2,000 characters, line feeds kept); a blank text removes the note.
-    void setNote(const QString& project, const QString& text);
+    // Tidied by tidyNote (2,000 characters, line feeds and tabs kept); a blank text removes the
+    // note.
+    WriteProblem setNote(const QString& project, const QString& text);
     std::set<QString> notedProjects();
     // Break notes keyed by the break's start in whole minutes since 1970, from the minute of
     // `from` to the minute of `to`, both included.
     std::map<qint64, QString> breakNotes(double from, double to);
     // A blank note removes the minute's note.
-    void setBreakNote(double start, const QString& note);
+    WriteProblem setBreakNote(double start, const QString& note);
     // Newest date first; on the same date the highest id first.
     std::vector<Extra> extras(const QString& project);
     // id 0 or less: a new extra (its project's row is ensured first); otherwise an update of
     // that row, whose project never changes.
-    void saveExtra(const Extra& extra);
-    void deleteExtra(qint64 id);
+    WriteProblem saveExtra(const Extra& extra);
+    WriteProblem deleteExtra(qint64 id);
     // Per project, the sum of the extras dated in [from, to).
     std::map<QString, double> extraTotals(double from, double to);
 
@@ -326,8 +342,13 @@ private:
     OpenProblem checkBeforeChangesLocked();
     // The outcome of the write that just ran on the connection.
     WriteProblem writeProblemLocked(bool ok) const;
+    // Runs `body`, the statements of one write, in one transaction (BEGIN IMMEDIATE … COMMIT):
+    // all of them or, when one fails (body gives false), none. `changed` gets the rows changed.
+    WriteProblem transactLocked(const std::function<bool()>& body, int* changed = nullptr);
     static int onBusy(void* store, int count);
     void runOpeningStatementsLocked();
+    // Whether `rc` (of a statement on `db`, which may be null) failed for want of disk space.
+    static bool isDiskFull(sqlite3* db, int rc);
     void fillProjectsOnceLocked();
     bool checkUsableLocked();
 
@@ -342,11 +363,11 @@ private:
     // (0 when only they are selected, 1 when the name comes first). Billing factors read 1.0,
     // extras 0. The column list is kProjectColumns in store.cpp.
     static ProjectInfo readInfo(const SqlStatement& st, int first);
-    // "INSERT OR IGNORE INTO projects(project, asked) VALUES (?, 1)".
-    void ensureProjectLocked(const QString& name);
+    // "INSERT OR IGNORE INTO projects(project, asked) VALUES (?, 1)"; false when it failed.
+    bool ensureProjectLocked(const QString& name);
     enum class ProjectDate { invoiced, paid };
     // The shared body of setInvoiced and setPaid; takes the lock itself.
-    void setProjectDate(const QString& name, ProjectDate column, std::optional<double> at);
+    WriteProblem setProjectDate(const QString& name, ProjectDate column, std::optional<double> at);
     // Rows (start, end) of one project, read under the lock; the day walks run after it.
     std::vector<std::pair<double, double>> projectSpansLocked(const QString& project, bool ordered);
     // Applies billing factors to one info with that project's all-time seconds (when rounds_).
@@ -355,14 +376,18 @@ private:
     // ---- hand-added entries, revisions, notes, extras, backups, CSV (store_*.cpp) ----
     double projectFilmDaysLocked(const QString& project);
     // Bills the hand-added filming rows of a project (or the one row `id`) by the day or not.
-    void setFilmBillingLocked(const QString& project, std::optional<qint64> id, bool byDay);
+    bool setFilmBillingLocked(const QString& project, std::optional<qint64> id, bool byDay);
     // byDayFilming, of one project only when `project` is given.
     std::map<QString, ByDayFilming> byDayFilmingLocked(double from, double to, const QString* project);
     // The all-time seconds per task the project's billing factors are taken from.
     CategorySeconds billingSecondsLocked(const QString& project);
+    // The bodies of addClient, setRetainer and updateClient (name already tidied).
+    bool addClientLocked(const QString& tidy, double rate, std::optional<qint64>& id);
+    bool setRetainerLocked(qint64 clientID, const std::optional<Retainer>& retainer);
+    bool updateClientLocked(qint64 clientID, const QString& tidy, double rate, const std::optional<ShootRules>& shoot);
     std::vector<Revision> revisionsLocked(const QString& project);
     // Numbers 1…n in start order.
-    void renumberRevisionsLocked(const QString& project);
+    bool renumberRevisionsLocked(const QString& project);
     // The project of a revision, "" when the id has no row.
     QString revisionProjectLocked(qint64 id);
     QString noteLocked(const QString& project);

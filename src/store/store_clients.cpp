@@ -36,42 +36,76 @@ std::vector<Client> Store::clients() {
     return list;
 }
 
-std::optional<qint64> Store::addClient(const QString& name, double rate) {
+bool Store::addClientLocked(const QString& tidy, double rate, std::optional<qint64>& id) {
+    if (!sqlExec(db_, "INSERT OR IGNORE INTO clients(name, rate) VALUES (?,?)", {tidy, rate})) return false;
+    SqlStatement st(db_, "SELECT id FROM clients WHERE name=?", {tidy});
+    if (st.next()) id = st.int64(0);
+    return id.has_value();
+}
+
+bool Store::setRetainerLocked(qint64 clientID, const std::optional<Retainer>& retainer) {
+    if (!retainer) return sqlExec(db_, "UPDATE clients SET ret_on=0 WHERE id=?", {clientID});
+    const Retainer& r = *retainer;
+    return sqlExec(db_,
+                   "UPDATE clients SET ret_on=1, ret_fee=?, ret_days=?, ret_amount=?, ret_start=?, ret_end=?, "
+                   "ret_used=?, ret_used_asof=? WHERE id=?",
+                   {r.fee, r.daysPerYear, r.amount, r.start, r.end, r.usedBefore, r.usedAsOf, clientID});
+}
+
+bool Store::updateClientLocked(qint64 clientID, const QString& tidy, double rate,
+                               const std::optional<ShootRules>& shoot) {
+    if (!sqlExec(db_, "UPDATE clients SET name=?, rate=? WHERE id=?", {tidy, rate, clientID})) return false;
+    if (!shoot) return true;
+    const double hours = std::max(std::min(shoot->dayHours, 24.0), 1.0);
+    return sqlExec(db_, "UPDATE clients SET day_hours=?, long_days=? WHERE id=?", {hours, shoot->longDaysCount, clientID});
+}
+
+std::optional<qint64> Store::addClient(const QString& name, double rate, WriteProblem* problem) {
+    if (problem) *problem = WriteProblem::failed;
     const QString tidy = Names::tidy(name);
     if (tidy.isEmpty()) return std::nullopt;
     std::lock_guard lock(mutex_);
-    sqlExec(db_, "INSERT OR IGNORE INTO clients(name, rate) VALUES (?,?)", {tidy, rate});
-    SqlStatement st(db_, "SELECT id FROM clients WHERE name=?", {tidy});
-    if (!st.next()) return std::nullopt;
-    return st.int64(0);
+    std::optional<qint64> id;
+    const WriteProblem outcome = transactLocked([&] { return addClientLocked(tidy, rate, id); });
+    if (problem) *problem = outcome;
+    if (outcome != WriteProblem::none) return std::nullopt;
+    return id;
 }
 
-void Store::setRetainer(qint64 clientID, const std::optional<Retainer>& retainer) {
+Store::WriteProblem Store::setRetainer(qint64 clientID, const std::optional<Retainer>& retainer) {
     std::lock_guard lock(mutex_);
-    if (!retainer) {
-        sqlExec(db_, "UPDATE clients SET ret_on=0 WHERE id=?", {clientID});
-        return;
-    }
-    const Retainer& r = *retainer;
-    sqlExec(db_,
-            "UPDATE clients SET ret_on=1, ret_fee=?, ret_days=?, ret_amount=?, ret_start=?, ret_end=?, ret_used=?, "
-            "ret_used_asof=? WHERE id=?",
-            {r.fee, r.daysPerYear, r.amount, r.start, r.end, r.usedBefore, r.usedAsOf, clientID});
+    return transactLocked([&] { return setRetainerLocked(clientID, retainer); });
 }
 
-void Store::updateClient(qint64 clientID, const QString& name, double rate, const std::optional<ShootRules>& shoot) {
+Store::WriteProblem Store::updateClient(qint64 clientID, const QString& name, double rate,
+                                        const std::optional<ShootRules>& shoot) {
     const QString tidy = Names::tidy(name);
-    if (tidy.isEmpty()) return;
+    if (tidy.isEmpty()) return WriteProblem::failed;
     std::lock_guard lock(mutex_);
-    sqlExec(db_, "UPDATE clients SET name=?, rate=? WHERE id=?", {tidy, rate, clientID});
-    if (shoot) {
-        const double hours = std::max(std::min(shoot->dayHours, 24.0), 1.0);
-        sqlExec(db_, "UPDATE clients SET day_hours=?, long_days=? WHERE id=?", {hours, shoot->longDaysCount, clientID});
-    }
+    return transactLocked([&] { return updateClientLocked(clientID, tidy, rate, shoot); });
 }
 
-void Store::deleteClient(qint64 clientID) {
+std::optional<qint64> Store::saveClient(std::optional<qint64> clientID, const QString& name, double rate,
+                                        const std::optional<ShootRules>& shoot,
+                                        const std::optional<Retainer>& retainer, WriteProblem* problem) {
+    if (problem) *problem = WriteProblem::failed;
+    const QString tidy = Names::tidy(name);
+    if (tidy.isEmpty()) return std::nullopt;
     std::lock_guard lock(mutex_);
-    sqlExec(db_, "UPDATE projects SET client_id=NULL WHERE client_id=?", {clientID});
-    sqlExec(db_, "DELETE FROM clients WHERE id=?", {clientID});
+    std::optional<qint64> id = clientID;
+    const WriteProblem outcome = transactLocked([&] {
+        return (id || addClientLocked(tidy, rate, id)) && updateClientLocked(*id, tidy, rate, shoot) &&
+               setRetainerLocked(*id, retainer);
+    });
+    if (problem) *problem = outcome;
+    if (outcome != WriteProblem::none) return std::nullopt;
+    return id;
+}
+
+Store::WriteProblem Store::deleteClient(qint64 clientID) {
+    std::lock_guard lock(mutex_);
+    return transactLocked([&] {
+        return sqlExec(db_, "UPDATE projects SET client_id=NULL WHERE client_id=?", {clientID}) &&
+               sqlExec(db_, "DELETE FROM clients WHERE id=?", {clientID});
+    });
 }

@@ -25,42 +25,50 @@ ByDaySpan byDaySpan(double start, double end, std::optional<double> billed) {
 
 std::optional<qint64> Store::addManual(const QString& project, Category category, double start, double end,
                                        const QString& note, double rate, bool byDay,
-                                       std::optional<double> days) {
+                                       std::optional<double> days, WriteProblem* problem) {
     std::lock_guard lock(mutex_);
-    SqlStatement st(db_,
-                    "INSERT INTO segments(project, category, start, end, manual, note, entry_rate, "
-                    "entry_by_day, billed_days) VALUES (?, ?, ?, ?, 1, ?, ?, ?, ?)",
-                    {Val(project), Val(rawValue(category)), Val(start), Val(end), Val(note), Val(rate),
-                     Val(byDay), Val(days)});
-    // The connection's last row id names an earlier row when this insert added none.
-    if (!st.exec() || sqlite3_changes(db_) != 1) return std::nullopt;
-    return sqlite3_last_insert_rowid(db_);
+    std::optional<qint64> id;
+    const WriteProblem outcome = transactLocked([&] {
+        SqlStatement st(db_,
+                        "INSERT INTO segments(project, category, start, end, manual, note, entry_rate, "
+                        "entry_by_day, billed_days) VALUES (?, ?, ?, ?, 1, ?, ?, ?, ?)",
+                        {Val(project), Val(rawValue(category)), Val(start), Val(end), Val(note), Val(rate),
+                         Val(byDay), Val(days)});
+        // The connection's last row id names an earlier row when this insert added none.
+        if (!st.exec() || sqlite3_changes(db_) != 1) return false;
+        id = sqlite3_last_insert_rowid(db_);
+        return true;
+    });
+    if (problem) *problem = outcome;
+    if (outcome != WriteProblem::none) return std::nullopt;
+    return id;
 }
 
-void Store::setBilledDays(qint64 id, std::optional<double> days) {
+Store::WriteProblem Store::setBilledDays(qint64 id, std::optional<double> days) {
     std::lock_guard lock(mutex_);
-    sqlExec(db_, "UPDATE segments SET billed_days=? WHERE id=? AND manual=1", {Val(days), Val(id)});
+    return transactLocked([&] {
+        return sqlExec(db_, "UPDATE segments SET billed_days=? WHERE id=? AND manual=1", {Val(days), Val(id)});
+    });
 }
 
-void Store::setFilmBilling(qint64 id, bool byDay) {
+Store::WriteProblem Store::setFilmBilling(qint64 id, bool byDay) {
     std::lock_guard lock(mutex_);
-    setFilmBillingLocked(QString(), id, byDay);
+    return transactLocked([&] { return setFilmBillingLocked(QString(), id, byDay); });
 }
 
-void Store::setFilmBillingLocked(const QString& project, std::optional<qint64> id, bool byDay) {
+bool Store::setFilmBillingLocked(const QString& project, std::optional<qint64> id, bool byDay) {
     const std::optional<double> days = byDay ? std::optional<double>(1.0) : std::nullopt;
     // Rows already billed so are left alone, so that no change reaches the kept figures.
     if (id) {
-        sqlExec(db_,
+        return sqlExec(db_,
                 "UPDATE segments SET entry_by_day=?1, billed_days=?2 WHERE id=?3 AND manual=1 "
                 "AND category='Filming' AND (entry_by_day IS NOT ?1 OR billed_days IS NOT ?2)",
                 {Val(byDay), Val(days), Val(*id)});
-    } else {
-        sqlExec(db_,
+    }
+    return sqlExec(db_,
                 "UPDATE segments SET entry_by_day=?1, billed_days=?2 WHERE project=?3 AND manual=1 "
                 "AND category='Filming' AND (entry_by_day IS NOT ?1 OR billed_days IS NOT ?2)",
                 {Val(byDay), Val(days), Val(project)});
-    }
 }
 
 std::vector<ManualEntry> Store::manualEntries(const QString& project) {
@@ -86,20 +94,20 @@ std::vector<ManualEntry> Store::manualEntries(const QString& project) {
     return out;
 }
 
-void Store::updateManual(qint64 id, double start, double end, const std::optional<QString>& note) {
+Store::WriteProblem Store::updateManual(qint64 id, double start, double end, const std::optional<QString>& note) {
     std::lock_guard lock(mutex_);
-    if (note) {
-        sqlExec(db_, "UPDATE segments SET start=?, end=?, note=? WHERE id=? AND manual=1",
-                {Val(start), Val(end), Val(*note), Val(id)});
-    } else {
-        sqlExec(db_, "UPDATE segments SET start=?, end=? WHERE id=? AND manual=1",
-                {Val(start), Val(end), Val(id)});
-    }
+    return transactLocked([&] {
+        if (note)
+            return sqlExec(db_, "UPDATE segments SET start=?, end=?, note=? WHERE id=? AND manual=1",
+                           {Val(start), Val(end), Val(*note), Val(id)});
+        return sqlExec(db_, "UPDATE segments SET start=?, end=? WHERE id=? AND manual=1",
+                       {Val(start), Val(end), Val(id)});
+    });
 }
 
-void Store::deleteManual(qint64 id) {
+Store::WriteProblem Store::deleteManual(qint64 id) {
     std::lock_guard lock(mutex_);
-    sqlExec(db_, "DELETE FROM segments WHERE id=? AND manual=1", {Val(id)});
+    return transactLocked([&] { return sqlExec(db_, "DELETE FROM segments WHERE id=? AND manual=1", {Val(id)}); });
 }
 
 std::map<QString, double> Store::filmDays(double from, double to) {

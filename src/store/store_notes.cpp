@@ -7,7 +7,6 @@
 #include <cmath>
 
 namespace {
-constexpr int kNoteMax = 2000;
 
 // A break's start in whole minutes since 1970, truncated toward zero.
 qint64 minuteKey(double instant) { return static_cast<qint64>(std::trunc(instant / 60.0)); }
@@ -25,17 +24,16 @@ QString Store::note(const QString& project) {
     return noteLocked(project);
 }
 
-void Store::setNote(const QString& project, const QString& text) {
-    const QString tidy = cleanInput(text, kNoteMax, true);
+Store::WriteProblem Store::setNote(const QString& project, const QString& text) {
+    const QString tidy = tidyNote(text);
     std::lock_guard lock(mutex_);
-    if (tidy.trimmed().isEmpty()) {
-        sqlExec(db_, "DELETE FROM notes WHERE project=?", {Val(project)});
-        return;
-    }
-    sqlExec(db_,
-            "INSERT INTO notes(project, text, updated) VALUES (?, ?, ?) "
-            "ON CONFLICT(project) DO UPDATE SET text=excluded.text, updated=excluded.updated",
-            {Val(project), Val(tidy), Val(now())});
+    return transactLocked([&] {
+        if (tidy.trimmed().isEmpty()) return sqlExec(db_, "DELETE FROM notes WHERE project=?", {Val(project)});
+        return sqlExec(db_,
+                       "INSERT INTO notes(project, text, updated) VALUES (?, ?, ?) "
+                       "ON CONFLICT(project) DO UPDATE SET text=excluded.text, updated=excluded.updated",
+                       {Val(project), Val(tidy), Val(now())});
+    });
 }
 
 std::set<QString> Store::notedProjects() {
@@ -57,14 +55,13 @@ std::map<qint64, QString> Store::breakNotes(double from, double to) {
     return out;
 }
 
-void Store::setBreakNote(double start, const QString& note) {
+Store::WriteProblem Store::setBreakNote(double start, const QString& note) {
     std::lock_guard lock(mutex_);
     const qint64 key = minuteKey(start);
-    if (note.trimmed().isEmpty()) {
-        sqlExec(db_, "DELETE FROM break_notes WHERE start=?", {Val(key)});
-        return;
-    }
-    sqlExec(db_, "INSERT OR REPLACE INTO break_notes(start, note) VALUES (?, ?)", {Val(key), Val(note)});
+    return transactLocked([&] {
+        if (note.trimmed().isEmpty()) return sqlExec(db_, "DELETE FROM break_notes WHERE start=?", {Val(key)});
+        return sqlExec(db_, "INSERT OR REPLACE INTO break_notes(start, note) VALUES (?, ?)", {Val(key), Val(note)});
+    });
 }
 
 // ---- extras ----
@@ -92,27 +89,28 @@ std::vector<Extra> Store::extras(const QString& project) {
     return out;
 }
 
-void Store::saveExtra(const Extra& extra) {
+Store::WriteProblem Store::saveExtra(const Extra& extra) {
     std::lock_guard lock(mutex_);
-    if (extra.id <= 0) {
-        ensureProjectLocked(extra.project);
-        sqlExec(db_,
-                "INSERT INTO extras(project, kind, date, note, amount, distance, distance_rate, return_trip) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                {Val(extra.project), Val(rawValue(extra.kind)), Val(extra.date), Val(extra.note),
-                 Val(extra.amount), Val(extra.distance), Val(extra.distanceRate), Val(extra.returnTrip)});
-        return;
-    }
-    sqlExec(db_,
-            "UPDATE extras SET kind=?, date=?, note=?, amount=?, distance=?, distance_rate=?, return_trip=? "
-            "WHERE id=?",
-            {Val(rawValue(extra.kind)), Val(extra.date), Val(extra.note), Val(extra.amount),
-             Val(extra.distance), Val(extra.distanceRate), Val(extra.returnTrip), Val(extra.id)});
+    return transactLocked([&] {
+        if (extra.id <= 0) {
+            return ensureProjectLocked(extra.project) &&
+                   sqlExec(db_,
+                           "INSERT INTO extras(project, kind, date, note, amount, distance, distance_rate, "
+                           "return_trip) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                           {Val(extra.project), Val(rawValue(extra.kind)), Val(extra.date), Val(extra.note),
+                            Val(extra.amount), Val(extra.distance), Val(extra.distanceRate), Val(extra.returnTrip)});
+        }
+        return sqlExec(db_,
+                       "UPDATE extras SET kind=?, date=?, note=?, amount=?, distance=?, distance_rate=?, "
+                       "return_trip=? WHERE id=?",
+                       {Val(rawValue(extra.kind)), Val(extra.date), Val(extra.note), Val(extra.amount),
+                        Val(extra.distance), Val(extra.distanceRate), Val(extra.returnTrip), Val(extra.id)});
+    });
 }
 
-void Store::deleteExtra(qint64 id) {
+Store::WriteProblem Store::deleteExtra(qint64 id) {
     std::lock_guard lock(mutex_);
-    sqlExec(db_, "DELETE FROM extras WHERE id=?", {Val(id)});
+    return transactLocked([&] { return sqlExec(db_, "DELETE FROM extras WHERE id=?", {Val(id)}); });
 }
 
 std::map<QString, double> Store::extraTotals(double from, double to) {

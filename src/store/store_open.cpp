@@ -58,6 +58,7 @@ Store::OpenProblem Store::checkBeforeChangesLocked() {
         if (rc != SQLITE_OK && rc != SQLITE_DONE) {
             const int code = sqlite3_errcode(db_) & 0xff;
             if (isBusyCode(code)) return OpenProblem::busy;
+            if (isDiskFull(db_, sqlite3_errcode(db_))) return OpenProblem::full;
             return code == SQLITE_CANTOPEN || code == SQLITE_PERM || code == SQLITE_IOERR ? OpenProblem::cannotOpen
                                                                                            : OpenProblem::damaged;
         }
@@ -91,6 +92,8 @@ Store::OpenProblem Store::checkBeforeChangesLocked() {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     } else if (isBusyCode(begin)) {
         return OpenProblem::busy;
+    } else if (isDiskFull(db_, begin)) {
+        return OpenProblem::full;
     }
     return OpenProblem::none;
 }
@@ -154,4 +157,32 @@ std::optional<QString> Store::newestBackup() {
 bool Store::execForTesting(const char* sql) {
     std::lock_guard lock(mutex_);
     return db_ && sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+Store::WriteProblem Store::transactLocked(const std::function<bool()>& body, int* changed) {
+    if (changed) *changed = 0;
+    if (!db_ || !usable_) return WriteProblem::failed;
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return writeProblemLocked(false);
+    const int before = sqlite3_total_changes(db_);
+    if (body()) {
+        const int rows = sqlite3_total_changes(db_) - before;
+        if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
+            if (changed) *changed = rows;
+            return WriteProblem::none;
+        }
+    }
+    // The reason is read before the rollback resets the connection's error.
+    const WriteProblem problem = writeProblemLocked(false);
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return problem == WriteProblem::none ? WriteProblem::failed : problem;
+}
+
+QString Store::problemText(WriteProblem problem) {
+    switch (problem) {
+    case WriteProblem::none: return QString();
+    case WriteProblem::busy: return QStringLiteral("The database is busy \u2013 try again");
+    case WriteProblem::full: return QStringLiteral("The disk is full");
+    case WriteProblem::failed: break;
+    }
+    return QStringLiteral("The database can't be written");
 }

@@ -203,123 +203,137 @@ QStringList Store::projectNames() {
     return list;
 }
 
-bool Store::registerProject(const QString& name) {
+bool Store::registerProject(const QString& name, WriteProblem* problem) {
     std::lock_guard lock(mutex_);
-    if (!sqlExec(db_, "INSERT OR IGNORE INTO projects(project) VALUES (?)", {name})) return false;
-    return sqlite3_changes(db_) == 1;
+    int changed = 0;
+    const WriteProblem outcome = transactLocked(
+        [&] { return sqlExec(db_, "INSERT OR IGNORE INTO projects(project) VALUES (?)", {name}); }, &changed);
+    if (problem) *problem = outcome;
+    return outcome == WriteProblem::none && changed == 1;
 }
 
-bool Store::createProjectByHand(const QString& name) {
+bool Store::createProjectByHand(const QString& name, WriteProblem* problem) {
     std::lock_guard lock(mutex_);
-    if (!sqlExec(db_, "INSERT OR IGNORE INTO projects(project, asked, created_at) VALUES (?, 1, ?)", {name, now()}))
-        return false;
-    return sqlite3_changes(db_) == 1;
+    int changed = 0;
+    const WriteProblem outcome = transactLocked(
+        [&] {
+            return sqlExec(db_, "INSERT OR IGNORE INTO projects(project, asked, created_at) VALUES (?, 1, ?)",
+                           {name, now()});
+        },
+        &changed);
+    if (problem) *problem = outcome;
+    return outcome == WriteProblem::none && changed == 1;
 }
 
-void Store::ensureProjectLocked(const QString& name) {
-    sqlExec(db_, "INSERT OR IGNORE INTO projects(project, asked) VALUES (?, 1)", {name});
+bool Store::ensureProjectLocked(const QString& name) {
+    return sqlExec(db_, "INSERT OR IGNORE INTO projects(project, asked) VALUES (?, 1)", {name});
 }
 
-void Store::createProject(const QString& name, std::optional<qint64> clientID) {
+Store::WriteProblem Store::createProject(const QString& name, std::optional<qint64> clientID) {
     std::lock_guard lock(mutex_);
-    ensureProjectLocked(name);
-    sqlExec(db_, "UPDATE projects SET ignored=0 WHERE project=?", {name});
-    if (clientID)
-        sqlExec(db_, "UPDATE projects SET client_id=? WHERE project=? AND client_id IS NULL", {*clientID, name});
+    return transactLocked([&] {
+        return ensureProjectLocked(name) && sqlExec(db_, "UPDATE projects SET ignored=0 WHERE project=?", {name}) &&
+               (!clientID || sqlExec(db_, "UPDATE projects SET client_id=? WHERE project=? AND client_id IS NULL",
+                                     {*clientID, name}));
+    });
 }
 
-void Store::setBudget(const QString& name, double hours, double rate, int warned) {
+Store::WriteProblem Store::setBudget(const QString& name, double hours, double rate, int warned) {
     std::lock_guard lock(mutex_);
-    sqlExec(db_,
-            "INSERT INTO projects(project, budget_hours, rate, asked, warned) VALUES (?,?,?,1,?) "
-            "ON CONFLICT(project) DO UPDATE SET budget_hours=excluded.budget_hours, rate=excluded.rate, "
-            "asked=1, warned=excluded.warned",
-            {name, hours, rate, warned});
+    return transactLocked([&] {
+        return sqlExec(db_,
+                       "INSERT INTO projects(project, budget_hours, rate, asked, warned) VALUES (?,?,?,1,?) "
+                       "ON CONFLICT(project) DO UPDATE SET budget_hours=excluded.budget_hours, rate=excluded.rate, "
+                       "asked=1, warned=excluded.warned",
+                       {name, hours, rate, warned});
+    });
 }
 
-void Store::setPhases(const QString& name, const PhaseQuote& q) {
+Store::WriteProblem Store::setPhases(const QString& name, const PhaseQuote& q) {
     std::lock_guard lock(mutex_);
-    ensureProjectLocked(name);
-    sqlExec(db_,
-            "UPDATE projects SET pre_on=?, pre_hours=?, pre_rate=?, film_on=?, film_by_day=?, film_qty=?, "
-            "film_rate=?, post_on=?, quote_mode=?, quote_price=? WHERE project=?",
-            {q.preOn, q.preHours, q.preRate, q.filmOn, q.filmByDay, q.filmQty, q.filmRate, q.postOn, q.mode,
-             q.price, name});
-    // The project's filming days are billed as its filming is: by the day every date is one
-    // day, by the hour none is.
-    if (q.filmOn) setFilmBillingLocked(name, std::nullopt, q.filmByDay);
+    return transactLocked([&] {
+        // The project's filming days are billed as its filming is: by the day every date is one
+        // day, by the hour none is.
+        return ensureProjectLocked(name) &&
+               sqlExec(db_,
+                       "UPDATE projects SET pre_on=?, pre_hours=?, pre_rate=?, film_on=?, film_by_day=?, film_qty=?, "
+                       "film_rate=?, post_on=?, quote_mode=?, quote_price=? WHERE project=?",
+                       {q.preOn, q.preHours, q.preRate, q.filmOn, q.filmByDay, q.filmQty, q.filmRate, q.postOn,
+                        q.mode, q.price, name}) &&
+               (!q.filmOn || setFilmBillingLocked(name, std::nullopt, q.filmByDay));
+    });
 }
 
-void Store::setRoundMode(const QString& name, int mode) {
+Store::WriteProblem Store::setRoundMode(const QString& name, int mode) {
     std::lock_guard lock(mutex_);
-    ensureProjectLocked(name);
-    sqlExec(db_, "UPDATE projects SET round_mode=? WHERE project=?", {mode, name});
+    return transactLocked([&] {
+        return ensureProjectLocked(name) &&
+               sqlExec(db_, "UPDATE projects SET round_mode=? WHERE project=?", {mode, name});
+    });
 }
 
-void Store::setProjectClient(const QString& name, std::optional<qint64> clientID) {
+Store::WriteProblem Store::setProjectClient(const QString& name, std::optional<qint64> clientID) {
     std::lock_guard lock(mutex_);
-    ensureProjectLocked(name);
-    sqlExec(db_, "UPDATE projects SET client_id=? WHERE project=?", {clientID, name});
+    return transactLocked([&] {
+        return ensureProjectLocked(name) &&
+               sqlExec(db_, "UPDATE projects SET client_id=? WHERE project=?", {clientID, name});
+    });
 }
 
-void Store::setCompleted(const QString& name, std::optional<double> at) {
+Store::WriteProblem Store::setCompleted(const QString& name, std::optional<double> at) {
     std::lock_guard lock(mutex_);
-    ensureProjectLocked(name);
-    if (at)
-        sqlExec(db_, "UPDATE projects SET completed_at=? WHERE project=?", {*at, name});
-    else
-        sqlExec(db_, "UPDATE projects SET completed_at=NULL WHERE project=?", {name});
+    return transactLocked([&] {
+        return ensureProjectLocked(name) && sqlExec(db_, "UPDATE projects SET completed_at=? WHERE project=?", {at, name});
+    });
 }
 
-void Store::setProjectDate(const QString& name, ProjectDate column, std::optional<double> at) {
+Store::WriteProblem Store::setProjectDate(const QString& name, ProjectDate column, std::optional<double> at) {
     std::lock_guard lock(mutex_);
-    ensureProjectLocked(name);
     // The column is one of two fixed names, never text from outside.
     const bool invoiced = column == ProjectDate::invoiced;
-    if (at)
-        sqlExec(db_,
-                invoiced ? "UPDATE projects SET invoiced_at=? WHERE project=?"
-                         : "UPDATE projects SET paid_at=? WHERE project=?",
-                {*at, name});
-    else
-        sqlExec(db_,
-                invoiced ? "UPDATE projects SET invoiced_at=NULL WHERE project=?"
-                         : "UPDATE projects SET paid_at=NULL WHERE project=?",
-                {name});
+    return transactLocked([&] {
+        return ensureProjectLocked(name) &&
+               sqlExec(db_,
+                       invoiced ? "UPDATE projects SET invoiced_at=? WHERE project=?"
+                                : "UPDATE projects SET paid_at=? WHERE project=?",
+                       {at, name});
+    });
 }
 
-void Store::setInvoiced(const QString& name, std::optional<double> at) {
-    setProjectDate(name, ProjectDate::invoiced, at);
+Store::WriteProblem Store::setInvoiced(const QString& name, std::optional<double> at) {
+    return setProjectDate(name, ProjectDate::invoiced, at);
 }
 
-void Store::setPaid(const QString& name, std::optional<double> at) {
-    setProjectDate(name, ProjectDate::paid, at);
+Store::WriteProblem Store::setPaid(const QString& name, std::optional<double> at) {
+    return setProjectDate(name, ProjectDate::paid, at);
 }
 
-void Store::setIgnored(const QString& name, bool ignored) {
+Store::WriteProblem Store::setIgnored(const QString& name, bool ignored) {
     std::lock_guard lock(mutex_);
-    ensureProjectLocked(name);
-    sqlExec(db_, "UPDATE projects SET ignored=? WHERE project=?", {ignored, name});
+    return transactLocked([&] {
+        return ensureProjectLocked(name) && sqlExec(db_, "UPDATE projects SET ignored=? WHERE project=?", {ignored, name});
+    });
 }
 
-void Store::setProjectDayHours(const QString& name, double hours) {
+Store::WriteProblem Store::setProjectDayHours(const QString& name, double hours) {
     std::lock_guard lock(mutex_);
-    ensureProjectLocked(name);
     const double h = std::max(std::min(hours, 24.0), 0.0);
-    sqlExec(db_, "UPDATE projects SET day_hours=? WHERE project=?", {h, name});
+    return transactLocked([&] {
+        return ensureProjectLocked(name) && sqlExec(db_, "UPDATE projects SET day_hours=? WHERE project=?", {h, name});
+    });
 }
 
-void Store::markAsked(const QString& name) {
+Store::WriteProblem Store::markAsked(const QString& name) {
     std::lock_guard lock(mutex_);
-    sqlExec(db_, "UPDATE projects SET asked=1 WHERE project=?", {name});
+    return transactLocked([&] { return sqlExec(db_, "UPDATE projects SET asked=1 WHERE project=?", {name}); });
 }
 
-void Store::setOverAt(const QString& name, std::optional<double> at) {
+Store::WriteProblem Store::setOverAt(const QString& name, std::optional<double> at) {
     std::lock_guard lock(mutex_);
-    sqlExec(db_, "UPDATE projects SET over_at=? WHERE project=?", {at, name});
+    return transactLocked([&] { return sqlExec(db_, "UPDATE projects SET over_at=? WHERE project=?", {at, name}); });
 }
 
-void Store::setWarned(const QString& name, int level) {
+Store::WriteProblem Store::setWarned(const QString& name, int level) {
     std::lock_guard lock(mutex_);
-    sqlExec(db_, "UPDATE projects SET warned=? WHERE project=?", {level, name});
+    return transactLocked([&] { return sqlExec(db_, "UPDATE projects SET warned=? WHERE project=?", {level, name}); });
 }

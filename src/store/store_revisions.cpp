@@ -28,11 +28,13 @@ std::vector<Revision> Store::revisions(const QString& project) {
     return revisionsLocked(project);
 }
 
-void Store::addRevision(const QString& project, const QString& name, double at) {
+Store::WriteProblem Store::addRevision(const QString& project, const QString& name, double at) {
     std::lock_guard lock(mutex_);
-    const auto count = static_cast<qint64>(revisionsLocked(project).size());
-    sqlExec(db_, "INSERT INTO revisions(project, number, name, started) VALUES (?,?,?,?)",
-            {Val(project), Val(count + 1), Val(name), Val(at)});
+    return transactLocked([&] {
+        const auto count = static_cast<qint64>(revisionsLocked(project).size());
+        return sqlExec(db_, "INSERT INTO revisions(project, number, name, started) VALUES (?,?,?,?)",
+                       {Val(project), Val(count + 1), Val(name), Val(at)});
+    });
 }
 
 QString Store::revisionProjectLocked(qint64 id) {
@@ -40,32 +42,36 @@ QString Store::revisionProjectLocked(qint64 id) {
     return st.next() ? st.text(0) : QString();
 }
 
-void Store::renumberRevisionsLocked(const QString& project) {
+bool Store::renumberRevisionsLocked(const QString& project) {
     const auto list = revisionsLocked(project);
     qint64 number = 1;
     for (const auto& r : list) {
-        sqlExec(db_, "UPDATE revisions SET number=? WHERE id=?", {Val(number), Val(r.id)});
+        if (!sqlExec(db_, "UPDATE revisions SET number=? WHERE id=?", {Val(number), Val(r.id)})) return false;
         ++number;
     }
+    return true;
 }
 
-void Store::moveRevision(qint64 id, double to) {
+Store::WriteProblem Store::moveRevision(qint64 id, double to) {
     std::lock_guard lock(mutex_);
-    const QString project = revisionProjectLocked(id);
-    sqlExec(db_, "UPDATE revisions SET started=? WHERE id=?", {Val(to), Val(id)});
-    renumberRevisionsLocked(project);
+    return transactLocked([&] {
+        const QString project = revisionProjectLocked(id);
+        return sqlExec(db_, "UPDATE revisions SET started=? WHERE id=?", {Val(to), Val(id)}) &&
+               renumberRevisionsLocked(project);
+    });
 }
 
-void Store::renameRevision(qint64 id, const QString& name) {
+Store::WriteProblem Store::renameRevision(qint64 id, const QString& name) {
     std::lock_guard lock(mutex_);
-    sqlExec(db_, "UPDATE revisions SET name=? WHERE id=?", {Val(name), Val(id)});
+    return transactLocked([&] { return sqlExec(db_, "UPDATE revisions SET name=? WHERE id=?", {Val(name), Val(id)}); });
 }
 
-void Store::deleteRevision(qint64 id) {
+Store::WriteProblem Store::deleteRevision(qint64 id) {
     std::lock_guard lock(mutex_);
-    const QString project = revisionProjectLocked(id);
-    sqlExec(db_, "DELETE FROM revisions WHERE id=?", {Val(id)});
-    renumberRevisionsLocked(project);
+    return transactLocked([&] {
+        const QString project = revisionProjectLocked(id);
+        return sqlExec(db_, "DELETE FROM revisions WHERE id=?", {Val(id)}) && renumberRevisionsLocked(project);
+    });
 }
 
 std::vector<RevisionStat> Store::revisionStats(const QString& project) {

@@ -257,6 +257,32 @@ TEST(TextHelpers, CleanInput) {
     EXPECT_EQ(cleanInput(u("a\U000E0001b"), 10), u("a b"));
 }
 
+TEST(TextHelpers, TidyNoteKeepsTabsAndWholeCharacters) {
+    const QString family = u("👨\u200D👩\u200D👧");  // one character of five code points
+    const QString persian = u("می\u200Cخواهم");      // the joiner keeps its place
+    struct Case {
+        QString in;
+        QString out;
+        bool cut;
+    };
+    const std::vector<Case> cases = {
+        {u("  a\tb\r\nc  "), u("a\tb\nc"), false},
+        {u("x") + family + u("y"), u("x") + family + u("y"), false},
+        {persian, persian, false},
+        {u("a\u202Eb\u200Bc"), u("a b c"), false},  // an override or zero-width space alone is a space
+        {QString(2000, QLatin1Char('x')) + u("   "), QString(2000, QLatin1Char('x')), false},
+        {QString(2100, QLatin1Char('x')), QString(2000, QLatin1Char('x')), true},
+        // The limit falls on an emoji sequence: it is kept or left out whole, never split.
+        {QString(1999, QLatin1Char('x')) + family + family, QString(1999, QLatin1Char('x')) + family, true},
+        {u("  ") + QString(2000, QLatin1Char('x')), QString(2000, QLatin1Char('x')), false},
+    };
+    for (const Case& c : cases) {
+        bool cut = false;
+        EXPECT_EQ(tidyNote(c.in, &cut), c.out) << c.in.left(20).toStdString();
+        EXPECT_EQ(cut, c.cut) << c.in.left(20).toStdString();
+    }
+}
+
 TEST(TextHelpers, CsvField) {
     const std::pair<const char*, const char*> cases[] = {
         {"plain", "plain"},

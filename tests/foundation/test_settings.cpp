@@ -405,6 +405,28 @@ TEST(DataDirectory, CreatedOnceUnderTheDataFolder) {
     EXPECT_EQ(dataFilePath(QStringLiteral("tracker.db")), expected + QStringLiteral("/tracker.db"));
 }
 
+namespace {
+
+// The copies of unusable preferences files kept beside the file.
+QStringList asides() {
+    const QFileInfo file(Settings::filePath());
+    QStringList out;
+    for (const QFileInfo& info : QDir(file.absolutePath())
+                                     .entryInfoList({file.fileName() + QStringLiteral(".unreadable-*")},
+                                                    QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        out << info.absoluteFilePath();
+    return out;
+}
+
+void removeAsides() {
+    for (const QString& path : asides()) {
+        if (QFileInfo(path).isDir()) QDir(path).removeRecursively();
+        else QFile::remove(path);
+    }
+}
+
+}  // namespace
+
 TEST_F(SettingsTest, ReopeningKeepsValuesAndAnUnreadableFileIsKeptAside) {
     s().setDefaultRate(70.0);
     s().setValue(QStringLiteral("projectColors"), QVariantMap{{QStringLiteral("A"), 2}});
@@ -413,8 +435,7 @@ TEST_F(SettingsTest, ReopeningKeepsValuesAndAnUnreadableFileIsKeptAside) {
     EXPECT_EQ(s().defaultRate(), 70.0);
     EXPECT_EQ(s().value(QStringLiteral("projectColors")).toMap().value(QStringLiteral("A")).toLongLong(), 2);
 
-    const QString aside = Settings::filePath() + QStringLiteral(".unreadable");
-    QFile::remove(aside);
+    removeAsides();
     {
         QFile file(Settings::filePath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -425,11 +446,47 @@ TEST_F(SettingsTest, ReopeningKeepsValuesAndAnUnreadableFileIsKeptAside) {
     qInstallMessageHandler(previous);
     EXPECT_FALSE(s().contains(QStringLiteral("defaultRate")));
     s().setPinned(true);
-    QFile kept(aside);
+    ASSERT_EQ(asides().size(), 1);
+    QFile kept(asides().front());
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("{\"defaultRate\": 70.0, broken"));
     kept.close();
-    QFile::remove(aside);
+    ASSERT_TRUE(s().fileProblem());
+    EXPECT_TRUE(s().fileProblem()->contains(asides().front()));
+    removeAsides();
+}
+
+TEST_F(SettingsTest, AnOversizedOrFolderPreferencesFileIsKeptAsideUnderANameASecondFailureDoesNotReuse) {
+    removeAsides();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    // 1: a file over the size limit (valid JSON, 1.2 MB of it) is not read.
+    {
+        QFile file(Settings::filePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("{\"defaultRate\": 70.0, \"reportName\": \"" + QByteArray(1'200'000, 'x') + "\"}");
+    }
+    s().reopenForTesting();
+    EXPECT_FALSE(s().contains(QStringLiteral("defaultRate")));
+    ASSERT_TRUE(s().fileProblem());
+    EXPECT_TRUE(s().fileProblem()->contains(QStringLiteral("too large")));
+    ASSERT_EQ(asides().size(), 1);
+    EXPECT_GT(QFileInfo(asides().front()).size(), Settings::maxFileBytes);
+    // 2: a folder in its place, in the same second: the first copy is kept, the folder beside it.
+    QFile::remove(Settings::filePath());
+    ASSERT_TRUE(QDir().mkpath(Settings::filePath()));
+    s().reopenForTesting();
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(s().fileProblem());
+    EXPECT_TRUE(s().fileProblem()->contains(QStringLiteral("not a file")));
+    ASSERT_EQ(asides().size(), 2);
+    EXPECT_TRUE(QFileInfo(Settings::filePath()).isFile() || !QFileInfo::exists(Settings::filePath()));
+    // Preferences save again.
+    s().setDefaultRate(55.0);
+    s().flush();
+    s().reopenForTesting();
+    EXPECT_EQ(s().defaultRate(), 55.0);
+    EXPECT_FALSE(s().fileProblem());
+    removeAsides();
 }
 
 // Runs in a child process, where nothing has used the data folder yet.

@@ -2,6 +2,7 @@
 // each way of ending it, and the user's database, state and files exactly as before.
 
 #include "test_tour_fixture.h"
+#include "onboarding/demo_files.h"
 
 #include "foundation/client_logos.h"
 #include "foundation/local_calendar.h"
@@ -177,6 +178,7 @@ TEST_F(TourTest, ADemoDatabaseLeftByACrashGoesAtTheNextLaunch) {
     std::unique_ptr<Store> left = DemoData::makeStore(nowValue);
     const QString path = left->path();
     left.reset();
+    DemoFiles::release(path);  // the run died: its lock went with it
     for (const char* suffix : {"-wal", "-shm"}) {
         QFile f(path + QLatin1String(suffix));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -578,4 +580,49 @@ TEST_F(TourTest, ARevisionStartedNowInTheTourLeavesTheRealSegmentRunning) {
     startNow(QStringLiteral("Ferry doc"));
     EXPECT_EQ(controller->store.revisions(QStringLiteral("Ferry doc")).size(), 1u);
     EXPECT_EQ(revisionSplits(), 1);
+}
+
+TEST_F(TourTest, NothingOfTheTourReachesTheRealPreferencesAndAnExportSaysWhatItReads) {
+    launchForTour();
+    Settings& settings = Settings::shared();
+    settings.setLastFilmDayRate(300);
+    settings.setLastFilmByDay(false);
+    settings.flush();
+    const QVariant colorsBefore = settings.value(QStringLiteral("projectColors"));
+    controller->startTour();
+    ASSERT_TRUE(model().demo());
+
+    // The demo project's details saved with a filming rate by the day and a colour.
+    AppController::BudgetValues details;
+    details.trimmedName = DemoData::rally;
+    details.filmOn = true;
+    details.filmByDay = true;
+    details.filmRateValue = 450;
+    details.colorIndex = 3;
+    details.phases.filmOn = true;
+    EXPECT_TRUE(controller->saveBudgetValues(DemoData::rally, false, details));
+    AppController::ManualTimeValues time;
+    time.project = DemoData::rally;
+    time.category = Category::filming;
+    time.byDay = true;
+    time.rateValue = 460;
+    time.startDate = nowValue - 7200;
+    time.seconds = 3600;
+    EXPECT_TRUE(controller->saveManualTime(time));
+    EXPECT_EQ(settings.lastFilmDayRate(), 300);
+    EXPECT_FALSE(settings.lastFilmByDay());
+    EXPECT_EQ(settings.value(QStringLiteral("projectColors")), colorsBefore);
+
+    // An export of a demo project: the user's own database has no such project.
+    int panels = 0;
+    controller->savePanel = [&panels](const QString&, const QString&) -> std::optional<QString> {
+        ++panels;
+        return std::nullopt;
+    };
+    const std::size_t alertsBefore = alerts.size();
+    controller->saveCSV(DemoData::rally);
+    ASSERT_EQ(alerts.size(), alertsBefore + 1);
+    EXPECT_EQ(alerts.back().title, QStringLiteral("Exports read your own data"));
+    EXPECT_EQ(panels, 0);  // no empty file offered
+    controller->endTour();
 }

@@ -117,12 +117,13 @@ TEST_F(Clients, UpdateWritesNameRateAndLimitedShootRules) {
     EXPECT_EQ(c.rate, 30);
     EXPECT_EQ(c.shoot, (ShootRules{1, false}));
 
-    // Renaming to another client's name fails as a whole; the shoot rules are still written.
+    // Renaming to another client's name fails as a whole: nothing of it is written.
     const qint64 other = *store->addClient("Other", 1);
-    store->updateClient(other, "New", 77, ShootRules{6, false});
+    const double hoursBefore = find(other)->shoot.dayHours;
+    EXPECT_EQ(store->updateClient(other, "New", 77, ShootRules{6, false}), Store::WriteProblem::failed);
     EXPECT_EQ(find(other)->name, "Other");
     EXPECT_EQ(find(other)->rate, 1);
-    EXPECT_EQ(find(other)->shoot.dayHours, 6);
+    EXPECT_EQ(find(other)->shoot.dayHours, hoursBefore);
 }
 
 TEST_F(Clients, StoredDayHoursUnderOneReadAsOne) {

@@ -30,8 +30,8 @@ protected:
 
 TEST_F(Notes, ProjectNotes) {
     EXPECT_EQ(store.note("P"), "");
-    store.setNote("P", "  first\tcut\nsecond line  ");
-    EXPECT_EQ(store.note("P"), "first cut\nsecond line");
+    EXPECT_EQ(store.setNote("P", "  first\tcut\nsecond line  "), Store::WriteProblem::none);
+    EXPECT_EQ(store.note("P"), "first\tcut\nsecond line");  // tabs are kept
     EXPECT_EQ(store.notedProjects(), (std::set<QString>{"P"}));
 
     clock = 2000;

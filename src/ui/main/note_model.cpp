@@ -1,5 +1,6 @@
 #include "ui/main/note_model.h"
 
+#include "foundation/text_helpers.h"
 #include "store/store.h"
 
 #include <QPointer>
@@ -43,23 +44,37 @@ void NoteModel::setText(const QString& text) {
 void NoteModel::scheduleSave() {
     info_ = QStringLiteral("Editing…");
     emit changed();
+    scheduleRetry(saveDelayMs);
+}
+
+void NoteModel::scheduleRetry(int ms) {
     if (cancel_) cancel_();
     QPointer<NoteModel> self(this);
-    cancel_ = scheduler_(saveDelayMs, [self] {
+    cancel_ = scheduler_(ms, [self] {
         if (!self) return;
         self->cancel_ = nullptr;
         self->save();
     });
 }
 
-void NoteModel::save() {
+bool NoteModel::save() {
     if (cancel_) {
         auto cancel = std::move(cancel_);
         cancel_ = nullptr;
         cancel();
     }
-    if (store_) store_->setNote(project_, text_);
-    info_ = QStringLiteral("Saved");
+    const Store::WriteProblem problem = store_ ? store_->setNote(project_, text_) : Store::WriteProblem::failed;
+    if (problem != Store::WriteProblem::none) {
+        // The text stays in the editor and is written as soon as the store takes it.
+        info_ = QStringLiteral("Not saved \u2013 ") + Store::problemText(problem);
+        emit changed();
+        scheduleRetry(retryDelayMs);
+        return false;
+    }
+    bool cut = false;
+    tidyNote(text_, &cut);
+    info_ = cut ? QStringLiteral("Notes are limited to 2,000 characters") : QStringLiteral("Saved");
     emit changed();
     if (onSaved_) onSaved_();
+    return true;
 }

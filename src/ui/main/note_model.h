@@ -1,7 +1,9 @@
 #pragma once
 
 // One project's note: loaded from the store, saved 0.8 s after the last edit and at once on
-// request, with a one-line status ("Saved automatically", "Editing…", "Saved").
+// request, with a one-line status ("Saved automatically", "Editing…", "Saved", "Notes are
+// limited to 2,000 characters" when the save cut the text, "Not saved – <reason>" while the
+// store refuses it: the save is then tried again every retryDelayMs until it is stored).
 
 #include <QObject>
 #include <QString>
@@ -16,6 +18,7 @@ class NoteModel : public QObject {
 
 public:
     static constexpr int saveDelayMs = 800;
+    static constexpr int retryDelayMs = 2000;
 
     // Runs `work` after `ms`; the returned closure cancels it. The main queue by default.
     using Scheduler = std::function<std::function<void()>(int ms, std::function<void()> work)>;
@@ -31,14 +34,16 @@ public:
     const QString& info() const { return info_; }
     bool savePending() const { return static_cast<bool>(cancel_); }
 
-    // Cancels a pending save and writes the text now.
-    void save();
+    // Cancels a pending save and writes the text now; false when the store refused it.
+    bool save();
 
 signals:
     void changed();
 
 private:
     void scheduleSave();
+    // Runs save() after `ms`, replacing a pending one.
+    void scheduleRetry(int ms);
 
     QString project_;
     Store* store_;

@@ -163,16 +163,21 @@ void RevisionForm::stepDay(bool back) {
     setMode(RevisionStartMode::custom);
 }
 
-bool RevisionForm::save() {
+bool RevisionForm::save(Store::WriteProblem* problem) {
+    Store::WriteProblem outcome = Store::WriteProblem::none;
+    const auto done = [&](bool stored) {
+        if (problem) *problem = outcome;
+        return stored && outcome == Store::WriteProblem::none;
+    };
     const double at = chosenAt();
     if (revisionID) {
-        store.moveRevision(*revisionID, at);
+        outcome = store.moveRevision(*revisionID, at);
         for (const Revision& r : store.revisions(project))
-            if (r.id == *revisionID) return std::abs(r.started - at) < 0.5;
-        return false;
+            if (r.id == *revisionID) return done(std::abs(r.started - at) < 0.5);
+        return done(false);
     }
     // An empty name is stored empty: the revision is then called by its number.
     const std::size_t before = store.revisions(project).size();
-    store.addRevision(project, Names::tidy(name_), at);
-    return store.revisions(project).size() > before;
+    outcome = store.addRevision(project, Names::tidy(name_), at);
+    return done(store.revisions(project).size() > before);
 }

@@ -6,6 +6,7 @@
 // revision, and writes through the store.
 
 #include "store/records.h"
+#include "store/store.h"
 #include "ui/sheets/form_property.h"
 
 #include <QObject>
@@ -14,7 +15,6 @@
 #include <utility>
 #include <vector>
 
-class Store;
 
 enum class RevisionStartMode { now, lastSession, custom };
 
@@ -68,8 +68,9 @@ class RevisionForm : public QObject {
     double clamp(double t) const;
 
     void stepDay(bool back);
-    // Writes the revision; false when the store did not take it (the revision to move is gone).
-    bool save();
+    // Writes the revision; false when the store did not take it: the revision to move is gone,
+    // or the write was refused (`problem` then says why).
+    bool save(Store::WriteProblem* problem = nullptr);
 
   private:
     int number_ = 1;

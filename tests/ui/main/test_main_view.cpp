@@ -22,6 +22,8 @@
 #include <QTest>
 #include <QWindow>
 
+#include <sqlite3.h>
+
 namespace {
 
 QStringList titles(const std::vector<MenuEntry>& menu) {
@@ -301,4 +303,45 @@ TEST_F(MainViewTest, NotesSaveAfterTheDelayAndAtOnceOnRequest) {
     EXPECT_FALSE(note.savePending());
     EXPECT_EQ(store->note("Promo"), QString());  // only spaces: the note is removed
     EXPECT_EQ(saves, 2);
+}
+
+TEST_F(MainViewTest, ANoteTheStoreRefusesSaysWhyAndIsTriedAgainUntilItIsStored) {
+    std::vector<std::pair<int, std::function<void()>>> timers;
+    auto scheduler = [&](int ms, std::function<void()> work) -> std::function<void()> {
+        timers.emplace_back(ms, std::move(work));
+        const size_t index = timers.size() - 1;
+        return [&timers, index] { timers[index].second = nullptr; };
+    };
+    int saves = 0;
+    NoteModel note("Promo", store.get(), [&] { ++saves; }, scheduler);
+    NotesView view(&note);
+    note.setText("Logo bigger");
+
+    // Another connection holds the write lock.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(store->path().toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_FALSE(note.save());
+    EXPECT_EQ(view.infoText(), "Not saved \u2013 The database is busy \u2013 try again");
+    EXPECT_EQ(store->note("Promo"), QString());
+    EXPECT_EQ(saves, 0);
+    ASSERT_TRUE(note.savePending());
+    EXPECT_EQ(timers.back().first, NoteModel::retryDelayMs);
+    timers.back().second();  // still refused: tried again later
+    EXPECT_TRUE(note.savePending());
+    EXPECT_EQ(view.infoText(), "Not saved \u2013 The database is busy \u2013 try again");
+
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(other);
+    timers.back().second();
+    EXPECT_EQ(store->note("Promo"), "Logo bigger");
+    EXPECT_EQ(view.infoText(), "Saved");
+    EXPECT_FALSE(note.savePending());
+    EXPECT_EQ(saves, 1);
+
+    // A text over the limit is cut, and the status line says so.
+    note.setText(QString(2100, QLatin1Char('x')));
+    EXPECT_TRUE(note.save());
+    EXPECT_EQ(view.infoText(), "Notes are limited to 2,000 characters");
+    EXPECT_EQ(store->note("Promo").size(), 2000);
 }
