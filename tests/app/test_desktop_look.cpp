@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QStyle>
 
 namespace {
@@ -80,7 +81,10 @@ TEST_F(LookTest, TheAppearanceReachesEverythingQtDrawsAndSwitchesLive) {
     Settings::shared().setShowWithResolve(false);
     Settings::shared().setMode(Mode::full);
     launch();
-    EXPECT_EQ(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+    // Fusion, under the proxy that leaves room after the menus' keys.
+    const QStyle* style = QApplication::style();
+    if (const auto* proxy = qobject_cast<const QProxyStyle*>(style)) style = proxy->baseStyle();
+    EXPECT_EQ(style->name().toLower(), QStringLiteral("fusion"));
     EXPECT_EQ(QApplication::font().family(), KitFont::uiFamily());
     for (Appearance appearance : {Appearance::light, Appearance::dark}) {
         controller->setAppearance(appearance);

@@ -1098,6 +1098,7 @@ TEST(TrackerEndings, ARenderStartedAndEndedWhileAwayIsDroppedRoundAfterRound) {
         m.step(2, 0);  // back
     }
     const double from = m.now;
+    m.show(alpha, QStringLiteral("edit"));
     for (int i = 0; i < 3; ++i) m.step();
     m.tracker.stop();
     expected.push_back(row(alpha, Category::editing, from, m.now, QStringLiteral("stop")));

@@ -316,7 +316,7 @@ TEST_F(ClientEditor, EveryFilmingDateBillsOneDayWhateverTheLongDaySwitch) {
     for (const auto& [typed, line] :
          std::vector<std::pair<QString, QString>>{{"10", "13h on a 10-hour day = 1 day"},
                                                   {"7.5", "10.5h on a 7.5-hour day = 1 day"},
-                                                  {"30", "27h on a 24-hour day = 1 day"},
+                                                  {"30", "11h on a 8-hour day = 1 day"},  // refused: the default
                                                   {"abc", "11h on a 8-hour day = 1 day"}}) {
         form.setDayHours(typed);
         EXPECT_EQ(form.longDaysExample(), line) << typed.toStdString();

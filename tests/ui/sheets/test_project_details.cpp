@@ -282,7 +282,8 @@ TEST_F(ProjectDetails, SwitchingFilmingToTheDayBillsEveryShootDateAsOneDay) {
     store().setPhases(p, q);
     ProjectDetailsSheet* s = open(p, false, false);
     ASSERT_TRUE(s);
-    s->form()->setPickDay(localAt(2026, 3, 9, 0));
+    // Days before the clock's: both are worked in full.
+    s->form()->setPickDay(localAt(2026, 3, 2, 0));
     click(s->addDayButton());
     ASSERT_EQ(store().manualEntries(p).size(), 1u);
     EXPECT_FALSE(store().manualEntries(p)[0].byDay);
@@ -291,10 +292,10 @@ TEST_F(ProjectDetails, SwitchingFilmingToTheDayBillsEveryShootDateAsOneDay) {
     QTest::mouseClick(units, Qt::LeftButton, {}, units->segmentRect(0).center().toPoint());
     QCoreApplication::processEvents();
     ASSERT_TRUE(s->form()->filmByDay());
-    click(s->addDayButton());  // 10 Mar
+    click(s->addDayButton());  // 3 Mar
     ASSERT_EQ(s->shootRows().size(), 2u);
     const QUuid first = s->form()->shootDays().front().id;
-    s->shootRows().at(first).to->setTime(QTime(19, 0));  // 9 Mar 09:00-19:00
+    s->shootRows().at(first).to->setTime(QTime(19, 0));  // 2 Mar 09:00-19:00
     QCoreApplication::processEvents();
     double shownDays = 0;
     for (const auto& [id, row] : s->shootRows()) {
