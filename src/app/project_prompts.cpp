@@ -200,12 +200,25 @@ std::optional<Client> AppController::promptNewClient() {
         return std::nullopt;
     }
     const double defaultRate = Settings::shared().defaultRate();
-    const std::optional<QString> rateText = promptText(
-        QStringLiteral("Default hourly rate for ") + tidy,
-        QStringLiteral("Filled in for this client's new projects. Leave empty for none."),
-        defaultRate > 0 ? fieldText(defaultRate) : QString(), QStringLiteral("Add Client"));
-    if (!rateText) return std::nullopt;  // cancelled at the rate: nothing is created
-    const double rate = parseNumber(*rateText).value_or(0);
+    const QString rateMessage = QStringLiteral("Filled in for this client's new projects. Leave empty for none.");
+    QString typed = defaultRate > 0 ? fieldText(defaultRate) : QString();
+    QString reason;
+    double rate = 0;
+    for (;;) {
+        // A rate that does not read is asked again, with the reason and the text as typed.
+        const std::optional<QString> rateText =
+            promptText(QStringLiteral("Default hourly rate for ") + tidy,
+                       reason.isEmpty() ? rateMessage : reason + QStringLiteral(". ") + rateMessage, typed,
+                       QStringLiteral("Add Client"));
+        if (!rateText) return std::nullopt;  // cancelled at the rate: nothing is created
+        const AmountReading reading = readAmount(*rateText);
+        if (reading.ok()) {
+            rate = reading.value;
+            break;
+        }
+        typed = *rateText;
+        reason = reading.problem;
+    }
     Store::WriteProblem problem = Store::WriteProblem::none;
     const std::optional<qint64> id = writeStore().addClient(tidy, rate, &problem);
     if (!id) {

@@ -249,3 +249,33 @@ TEST(ModalQuestions, UserTextInAnAlertIsShownAsWrittenNotAsMarkup) {
         EXPECT_TRUE(allPlain);
     }
 }
+
+// The quick new client's rate is taken as typed or asked again with the reason; a refused text
+// never becomes some other rate.
+TEST_F(Prompts, ANewClientsRateThatDoesNotReadIsAskedAgainWithTheReason) {
+    controller.reset();
+    AppControllerOptions options;
+    options.storePath = TestEnv::freshDir(QStringLiteral("prompts-rate")) + QStringLiteral("/tracker.db");
+    options.statusItemEnabled = false;
+    std::vector<AlertSpec> seen;
+    const std::vector<QString> typed{QStringLiteral("Acme"), QStringLiteral("-50"), QStringLiteral("12abc34"),
+                                     QStringLiteral("1e308"), QStringLiteral("80.5")};
+    options.questions.alert = [&](const AlertSpec& spec) {
+        seen.push_back(spec);
+        AlertAnswer a;
+        a.button = 0;
+        a.fieldText = typed.at(std::min(seen.size(), typed.size()) - 1);
+        return a;
+    };
+    controller = std::make_unique<AppController>(std::move(options));
+    const std::optional<Client> client = controller->promptNewClient();
+    ASSERT_TRUE(client.has_value());
+    EXPECT_EQ(client->name, QStringLiteral("Acme"));
+    EXPECT_DOUBLE_EQ(client->rate, 80.5);
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_TRUE(seen[2].message.startsWith(QStringLiteral("Can't be negative. "))) << seen[2].message.toStdString();
+    EXPECT_EQ(seen[2].fieldText, QStringLiteral("-50"));  // the text as typed, to correct
+    EXPECT_TRUE(seen[3].message.startsWith(QStringLiteral("Not a number. ")));
+    EXPECT_TRUE(seen[4].message.startsWith(QStringLiteral("Not a number. ")));
+    EXPECT_EQ(controller->store.clients().size(), 1u);
+}
