@@ -21,10 +21,20 @@
 #include "ui/main/slide_fade.h"
 #include "ui/main/tracker_page.h"
 
+#include <QAnimationDriver>
 #include <QLineEdit>
 #include <QVariantAnimation>
 
 namespace {
+
+// While it lives, animations move only when a test sets their time: a slow machine's wall clock
+// cannot run one to its end between two looks.
+class HeldAnimationClock : public QAnimationDriver {
+public:
+    HeldAnimationClock() { install(); }
+    ~HeldAnimationClock() override { uninstall(); }
+    qint64 elapsed() const override { return 0; }
+};
 
 // Runs every animation under root to its end, until none is left running.
 void runToEnd(QObject* root) {
@@ -255,6 +265,7 @@ TEST_F(MainMotion, SidePanelSlidesOutKeepingItsWidthAndNarrowsToIcons) {
 }
 
 TEST_F(MainMotion, LiveCardEasesIntoOverBudgetAndGlowsWithTheRing) {
+    HeldAnimationClock clock;
     seg("Promo", Category::editing, at(2026, 3, 18, 8), 3000);
     store->setBudget("Promo", 1, 100, 0);  // 50 min of 1 h
     goLive("Promo");
