@@ -116,9 +116,13 @@ TEST_F(SettingsReset, AFailedBackupLeavesEverythingAsItWas) {
     pressReset();
     ASSERT_EQ(alerts.size(), 3u);
     EXPECT_EQ(alerts[2].title, QStringLiteral("Nothing was reset"));
-    EXPECT_EQ(controller->tracker().openSegment(), open);
+    // The same segment is still open; the tracker's poll may have lengthened it meanwhile.
+    const auto after = controller->tracker().openSegment();
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(after->id, open->id);
+    EXPECT_EQ(after->start, open->start);
     EXPECT_EQ(controller->noteWindows.count(project), 1u);
-    EXPECT_DOUBLE_EQ(store.projectTotals(project, 0, now + 1)[Category::editing], total);
+    EXPECT_DOUBLE_EQ(store.projectTotals(project, 0, now + 1)[Category::editing], total + after->end - open->end);
     EXPECT_EQ(store.note(project), QStringLiteral("Client wants the long cut"));
 
     // The count goes on in the same segment.
