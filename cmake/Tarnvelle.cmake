@@ -57,17 +57,10 @@ function(tarnvelle_test name)
   target_compile_options(${name} PRIVATE ${TARNVELLE_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} tarnvelle_test_support GTest::gtest Qt6::Test)
   tarnvelle_pch(${name} tests)
-  # Paths relative to the build folder, where every test runs: the same compile command in any
-  # checkout, so a compiler cache can share the objects between checkouts.
-  file(RELATIVE_PATH source_from_build ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
-  if(NOT source_from_build)
-    set(source_from_build .)
-  endif()
   target_compile_definitions(${name} PRIVATE
-    TARNVELLE_FIXTURES_DIR="${source_from_build}/tests/fixtures"
-    TARNVELLE_ARTIFACTS_DIR="artifacts")
-  add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/run_test $<TARGET_FILE:${name}>
-           WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    TARNVELLE_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
+    TARNVELLE_ARTIFACTS_DIR="${CMAKE_BINARY_DIR}/artifacts")
+  add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/run_test $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Berlin;LANG=en_US.UTF-8;LC_ALL=C.UTF-8"
     TIMEOUT 600)

@@ -8,6 +8,7 @@
 #include "store_fixture.h"
 #include "test_env.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -76,7 +77,7 @@ TEST_F(BackupFaults, AKilledChangeLeavesTheDataAsItWasAndNoHalfBackup) {
         const QStringList filesBefore = dataFiles();
 
         QProcess child;
-        child.start(QStringLiteral("tests/store/bulk_change_child"),
+        child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bulk_change_child"),
                     {file, QString::fromUtf8(c.what), QString::fromUtf8(c.step)});
         ASSERT_TRUE(child.waitForStarted());
         QByteArray out;
