@@ -12,13 +12,20 @@
 #include <functional>
 #include <optional>
 
+class BillingPill;
+class CategoryBar;
 class KitLabel;
+class PulseDot;
 
 class ProjectStatRow : public QWidget {
     Q_OBJECT
 public:
     ProjectStatRow(const QString& rank, const ProjectStat& p, double longest, std::optional<QString> subtitle,
                    std::function<void()> onOpen, QWidget* parent = nullptr);
+
+    // Shows another state of the row in place (the hover state stays).
+    void setValues(const QString& rank, const ProjectStat& p, double longest, std::optional<QString> subtitle);
+    void setOpen(std::function<void()> onOpen) { onOpen_ = std::move(onOpen); }
 
     const ProjectStat& project() const { return p_; }
     bool hovering() const { return hovering_; }
@@ -43,9 +50,18 @@ private:
     QString rank_;
     std::optional<QString> subtitle_;
     std::function<void()> onOpen_;
+    double longest_ = 0;
     bool hovering_ = false;
+    bool postDistinct_ = false;
+    PulseDot* pulse_ = nullptr;
+    KitLabel* rankLabel_ = nullptr;
+    QWidget* check_ = nullptr;
+    KitLabel* name_ = nullptr;
+    KitLabel* subtitleLabel_ = nullptr;
+    QWidget* pillGap_ = nullptr;
+    BillingPill* pill_ = nullptr;
+    CategoryBar* bar_ = nullptr;
     KitLabel* total_ = nullptr;
     KitLabel* post_ = nullptr;
     KitLabel* money_ = nullptr;
-    QWidget* pill_ = nullptr;
 };

@@ -45,6 +45,13 @@ void SegmentedWell::setSelected(int index) {
     update();
 }
 
+void SegmentedWell::setScale(double scale) {
+    if (scale == scale_ || !(scale > 0)) return;
+    scale_ = scale;
+    updateGeometry();
+    update();
+}
+
 void SegmentedWell::pick(int index) {
     if (index >= 0 && index < labels_.size() && onPick_) onPick_(index);
 }
@@ -61,13 +68,14 @@ QRectF SegmentedWell::segment(int i) const {
 
 QSize SegmentedWell::sizeHint() const {
     const QRectF last = segment(int(labels_.size()) - 1);
-    return QSize(int(std::ceil(last.right() + wellPad)), int(segHeight + 2 * wellPad));
+    return QSize(int(std::ceil((last.right() + wellPad) * scale_)), int(std::ceil((segHeight + 2 * wellPad) * scale_)));
 }
 
 void SegmentedWell::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    WellBackground::paint(p, QRectF(rect()));
+    p.scale(scale_, scale_);
+    WellBackground::paint(p, QRectF(QPointF(0, 0), QSizeF(width() / scale_, height() / scale_)));
     for (int i = 0; i < labels_.size(); ++i) {
         const QRectF r = segment(i);
         const bool on = i == selected_;
@@ -81,7 +89,7 @@ void SegmentedWell::paintEvent(QPaintEvent*) {
 void SegmentedWell::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
     for (int i = 0; i < labels_.size(); ++i)
-        if (segment(i).contains(e->position())) pick(i);
+        if (segment(i).contains(e->position() / scale_)) pick(i);
 }
 
 // ---- cards ----
@@ -94,36 +102,53 @@ CardBackground* paddedCard(double radius, int h, int v, int spacing, QVBoxLayout
     return card;
 }
 
-CardBackground* kpiCard(const QString& title, const QString& value, const std::optional<ChangeText>& change,
-                        const QString& sub, bool moneyColor, QWidget* parent) {
-    QVBoxLayout* col = nullptr;
-    auto* card = paddedCard(14, 14, 12, 4, &col, parent);
-    col->addWidget(new Eyebrow(title, card));
-    auto* v = label(value, 24, QFont::Bold, moneyColor ? Theme::positive : Theme::text, KitFont::Design::standard, card);
-    v->setMinimumScale(0.6);
-    col->addWidget(v);
+KpiCard::KpiCard(const QString& title, bool moneyColor, QWidget* parent)
+    : CardBackground(14, false, false, std::nullopt, parent) {
+    auto* col = column(4, this);
+    col->setContentsMargins(14, 12, 14, 12);
+    col->addWidget(new Eyebrow(title, this));
+    value_ = label(QString(), 24, QFont::Bold, moneyColor ? Theme::positive : Theme::text, KitFont::Design::standard,
+                   this);
+    value_->setMinimumScale(0.6);
+    col->addWidget(value_);
     auto* line = row(4);
-    if (change) {
-        const bool up = change->up;
-        line->addWidget(label(change->text, 11, QFont::Bold, up ? Theme::positive : Theme::negative,
-                              KitFont::Design::standard, card));
-    }
-    auto* s = label(sub, 11, QFont::Normal, Theme::dim, KitFont::Design::standard, card);
-    s->setMinimumScale(0.8);
-    line->addWidget(s, 1);
+    change_ = label(QString(), 11, QFont::Bold, [this] { return up_ ? Theme::positive() : Theme::negative(); },
+                    KitFont::Design::standard, this);
+    change_->hide();
+    line->addWidget(change_);
+    sub_ = label(QString(), 11, QFont::Normal, Theme::dim, KitFont::Design::standard, this);
+    sub_->setMinimumScale(0.8);
+    line->addWidget(sub_, 1);
     col->addLayout(line);
-    return card;
 }
 
-CardBackground* smallCard(const QString& title, const QString& value, const QString& sub, QWidget* parent) {
-    QVBoxLayout* col = nullptr;
-    auto* card = paddedCard(12, 12, 10, 3, &col, parent);
-    col->addWidget(new Eyebrow(title, card));
-    auto* v = label(value, 18, QFont::Bold, Theme::text, KitFont::Design::standard, card);
-    v->setMinimumScale(0.6);
-    col->addWidget(v);
-    col->addWidget(label(sub, 10, QFont::Normal, Theme::dim, KitFont::Design::standard, card));
-    return card;
+void KpiCard::set(const QString& value, const std::optional<ChangeText>& change, const QString& sub) {
+    value_->setText(value);
+    if (change) {
+        if (change->up != up_) {
+            up_ = change->up;
+            change_->update();
+        }
+        change_->setText(change->text);
+    }
+    change_->setVisible(change.has_value());
+    sub_->setText(sub);
+}
+
+SmallCard::SmallCard(const QString& title, QWidget* parent) : CardBackground(12, false, false, std::nullopt, parent) {
+    auto* col = column(3, this);
+    col->setContentsMargins(12, 10, 12, 10);
+    col->addWidget(new Eyebrow(title, this));
+    value_ = label(QString(), 18, QFont::Bold, Theme::text, KitFont::Design::standard, this);
+    value_->setMinimumScale(0.6);
+    col->addWidget(value_);
+    sub_ = label(QString(), 10, QFont::Normal, Theme::dim, KitFont::Design::standard, this);
+    col->addWidget(sub_);
+}
+
+void SmallCard::set(const QString& value, const QString& sub) {
+    value_->setText(value);
+    sub_->setText(sub);
 }
 
 QWidget* columnHead(const QString& text, int width, QWidget* parent) {

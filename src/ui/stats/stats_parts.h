@@ -5,6 +5,7 @@
 // right-aligned column heading.
 
 #include "model/stats_types.h"
+#include "ui/kit/card_background.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -12,7 +13,6 @@
 #include <functional>
 #include <optional>
 
-class CardBackground;
 class QVBoxLayout;
 
 // An eyebrow over a 22 pt bold title.
@@ -28,6 +28,9 @@ public:
     int selected() const { return selected_; }
     void setSelected(int index);
     void pick(int index);
+    // Draws the well at a fraction of its size (its owner aligns it).
+    void setScale(double scale);
+    double scale() const { return scale_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -40,12 +43,44 @@ private:
     QStringList labels_;
     int selected_;
     std::function<void(int)> onPick_;
+    double scale_ = 1.0;
 };
 
 // A card of the kit's look (not strong, no hover) holding a column padded h and v.
 CardBackground* paddedCard(double radius, int h, int v, int spacing, QVBoxLayout** content, QWidget* parent);
 
-CardBackground* kpiCard(const QString& title, const QString& value, const std::optional<ChangeText>& change,
-                        const QString& sub, bool moneyColor, QWidget* parent = nullptr);
-CardBackground* smallCard(const QString& title, const QString& value, const QString& sub, QWidget* parent = nullptr);
+class KitLabel;
+
+// A key-figure card: the title, the value large and the change with the sub line. The
+// figures update in place.
+class KpiCard : public CardBackground {
+    Q_OBJECT
+public:
+    KpiCard(const QString& title, bool moneyColor, QWidget* parent = nullptr);
+    void set(const QString& value, const std::optional<ChangeText>& change, const QString& sub);
+    KitLabel* valueLabel() const { return value_; }
+    KitLabel* changeLabel() const { return change_; }
+    KitLabel* subLabel() const { return sub_; }
+
+private:
+    KitLabel* value_ = nullptr;
+    KitLabel* change_ = nullptr;
+    KitLabel* sub_ = nullptr;
+    bool up_ = true;
+};
+
+// A small card: the title, the value and one line under it, updated in place.
+class SmallCard : public CardBackground {
+    Q_OBJECT
+public:
+    SmallCard(const QString& title, QWidget* parent = nullptr);
+    void set(const QString& value, const QString& sub);
+    KitLabel* valueLabel() const { return value_; }
+    KitLabel* subLabel() const { return sub_; }
+
+private:
+    KitLabel* value_ = nullptr;
+    KitLabel* sub_ = nullptr;
+};
+
 QWidget* columnHead(const QString& text, int width, QWidget* parent = nullptr);

@@ -3,6 +3,7 @@
 
 #include "stats_fixture.h"
 
+#include "foundation/durations.h"
 #include "foundation/money.h"
 #include "foundation/theme.h"
 #include "ui/kit/header_button.h"
@@ -15,9 +16,14 @@
 #include "ui/stats/stats_parts.h"
 #include "ui/stats/stats_texts.h"
 
+#include "ui/kit/soft_reveal.h"
+
+#include <QAnimationDriver>
 #include <QApplication>
 #include <QDir>
 #include <QPalette>
+#include <QTest>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -29,6 +35,43 @@ QString artifacts() {
     const QString dir = QStringLiteral(TARNVELLE_ARTIFACTS_DIR) + QStringLiteral("/stats");
     QDir().mkpath(dir);
     return dir;
+}
+
+// While it lives, animations move only when a test sets their time.
+class HeldAnimationClock : public QAnimationDriver {
+public:
+    HeldAnimationClock() { install(); }
+    ~HeldAnimationClock() override { uninstall(); }
+    qint64 elapsed() const override { return 0; }
+};
+
+void settle() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The durations of the animations running under root.
+std::vector<int> running(QObject* root) {
+    std::vector<int> out;
+    for (QVariantAnimation* a : root->findChildren<QVariantAnimation*>())
+        if (a->state() == QAbstractAnimation::Running) out.push_back(a->duration());
+    return out;
+}
+
+// Runs every animation under root to its end, until none is left running.
+void runToEnd(QObject* root) {
+    for (int round = 0; round < 5; ++round) {
+        bool any = false;
+        for (QVariantAnimation* a : root->findChildren<QVariantAnimation*>()) {
+            if (a->state() != QAbstractAnimation::Running) continue;
+            any = true;
+            a->setCurrentTime(a->duration());
+        }
+        settle();
+        if (!any) return;
+    }
 }
 
 QStringList labelTexts(QWidget* w) {
@@ -261,7 +304,14 @@ TEST_F(StatsPageTest, FrameNavigationAndLists) {
     page.modeSwitch()->pick(0);
     EXPECT_EQ(model->statsMode(), StatsMode::week);
     EXPECT_EQ(model->statsOffset(), 0);
-    page.chartSwitch()->pick(1);
+    // The chart's switch is drawn at 0.85 of its size and takes clicks where it is drawn.
+    SegmentedWell* kind = page.chartSwitch();
+    const SegmentedWell full(kind->labels(), 0, {});
+    EXPECT_DOUBLE_EQ(kind->scale(), 0.85);
+    EXPECT_NEAR(kind->sizeHint().height(), full.sizeHint().height() * 0.85, 1);
+    EXPECT_NEAR(kind->sizeHint().width(), full.sizeHint().width() * 0.85, 1);
+    kind->resize(kind->sizeHint());
+    QTest::mouseClick(kind, Qt::LeftButton, {}, QPoint(int(kind->width() * 0.52), kind->height() / 2));
     EXPECT_TRUE(model->statsChartMoney());
     page.sync();
     EXPECT_TRUE(page.chart()->showMoney());
@@ -319,4 +369,197 @@ TEST_F(StatsPageTest, Screenshots) {
         EXPECT_TRUE(host.grab().save(artifacts() + "/stats-week-" + name + ".png"));
         model->setStatsChartMoney(false);
     }
+}
+
+// The page keeps its widgets while the model's refreshes bring new figures: rows keep their
+// hover, rows that went are deleted and new ones made, and a click whose press and release
+// straddle a refresh lands.
+class StatsPageLive : public StatsPageTest {
+protected:
+    void SetUp() override {
+        StatsPageTest::SetUp();
+        fill();
+        model->setSection(AppSection::stats);
+        page = std::make_unique<StatsPage>(model.get());
+        page->resize(900, 1700);
+        page->show();
+        settle();
+    }
+    void TearDown() override {
+        page.reset();
+        StatsPageTest::TearDown();
+    }
+    // The model's unforced refresh 15 s later, after the tracker counted on.
+    void refreshLater(const QString& project, double secs) {
+        seg(project, Category::editing, clock - secs - 60, secs);
+        clock += 15;
+        model->refreshInsights(false);
+        settle();
+    }
+    ProjectStatRow* row(const QString& name) const {
+        for (ProjectStatRow* r : page->projectRows())
+            if (r->project().name == name) return r;
+        return nullptr;
+    }
+    std::unique_ptr<StatsPage> page;
+};
+
+TEST_F(StatsPageLive, RowsAndCardsKeepTheirWidgetsAcrossRefreshes) {
+    page->toggleWaiting();
+    page->toggleAllProjects();
+    ProjectStatRow* harbour = row("Harbour Film");
+    ASSERT_TRUE(harbour);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(harbour, &enter);
+    ASSERT_TRUE(harbour->hovering());
+    const QString before = harbour->totalText();
+    QWidget* client = page->findPart("client-" + QString::number(model->stats()->clients[0].id));
+    QWidget* waiting = page->findPart("waiting-Night Ride");
+    QWidget* chart = page->chart();
+    ASSERT_TRUE(client && waiting && chart);
+    const auto widgets = page->findChildren<QWidget*>().size();
+
+    refreshLater("Harbour Film", 1200);
+    EXPECT_EQ(row("Harbour Film"), harbour);
+    EXPECT_TRUE(harbour->hovering());
+    EXPECT_NE(harbour->totalText(), before);
+    for (const ProjectStat& p : model->stats()->projects)
+        if (p.name == "Harbour Film") EXPECT_EQ(harbour->totalText(), fmtHM(p.total));
+    EXPECT_EQ(page->findPart("client-" + QString::number(model->stats()->clients[0].id)), client);
+    EXPECT_EQ(page->findPart("waiting-Night Ride"), waiting);
+    EXPECT_EQ(page->chart(), chart);
+    EXPECT_EQ(page->chart()->bars(), model->stats()->chart);
+    EXPECT_EQ(page->findChildren<QWidget*>().size(), widgets);
+
+    // A new project earning the most gets a row at the top; the others move down a rank.
+    const int rank = harbour->mark().toInt();
+    ASSERT_GT(rank, 0);
+    store->createProject("Late Addition", std::nullopt);
+    store->setBudget("Late Addition", 0, 500, 0);
+    refreshLater("Late Addition", 30 * 3600);
+    const std::vector<ProjectStat>& projects = model->stats()->projects;
+    ASSERT_EQ(page->projectRows().size(), projects.size());
+    EXPECT_EQ(projects[0].name, "Late Addition");
+    for (size_t i = 0; i < projects.size(); ++i) {
+        const ProjectStat& p = projects[i];
+        EXPECT_EQ(page->projectRows()[i]->project().name, p.name) << i;
+        EXPECT_EQ(page->projectRows()[i]->mark(), p.completedAt ? "done" : QString::number(i + 1)) << i;
+    }
+    EXPECT_EQ(row("Harbour Film"), harbour);
+    EXPECT_EQ(harbour->mark().toInt(), rank + 1);
+
+    // Last week had three of them: the other rows go, Harbour Film's stays.
+    page->modeSwitch()->pick(0);
+    page->stepBack();
+    settle();
+    const std::vector<ProjectStat>& week = model->stats()->projects;
+    ASSERT_EQ(week.size(), 3u);
+    EXPECT_EQ(page->findChildren<ProjectStatRow*>().size(), 3u);
+    EXPECT_EQ(page->projectRows().size(), 3u);
+    EXPECT_EQ(row("Harbour Film"), harbour);
+}
+
+TEST_F(StatsPageLive, AClickAcrossARefreshLands) {
+    ProjectStatRow* target = row("Night Ride");
+    ASSERT_TRUE(target);
+    QWindow* window = page->windowHandle();
+    ASSERT_TRUE(window);
+    const QPoint at = target->mapTo(page.get(), target->rect().center());
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    refreshLater("Night Ride", 900);
+    EXPECT_EQ(row("Night Ride"), target);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, target->mapTo(page.get(), target->rect().center()));
+    EXPECT_EQ(model->statsProjectName(), QString("Night Ride"));
+
+    // A client row, the same way.
+    model->closeStatsProject();
+    settle();
+    const qint64 id = model->stats()->clients[0].id;
+    QWidget* client = page->findPart("client-" + QString::number(id));
+    ASSERT_TRUE(client);
+    QTest::mousePress(window, Qt::LeftButton, {}, client->mapTo(page.get(), client->rect().center()));
+    refreshLater("Harbour Film", 600);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, client->mapTo(page.get(), client->rect().center()));
+    EXPECT_EQ(model->section(), AppSection::clients);
+    EXPECT_EQ(model->clientSel(), id);
+}
+
+// The page's motion, each run to its end: the period changes cross-fade for 0.2 s, the
+// waiting list comes and goes with the soft reveal, the projects past the fifth in 0.25 s.
+class StatsMotion : public StatsPageLive {
+protected:
+    void SetUp() override {
+        StatsPageLive::SetUp();
+        Animations::setEnabled(true);
+    }
+    void TearDown() override {
+        Animations::setEnabled(false);
+        StatsPageLive::TearDown();
+    }
+    HeldAnimationClock clock_;
+};
+
+TEST_F(StatsMotion, PeriodChangesCrossFade) {
+    struct Step {
+        const char* what;
+        std::function<void(StatsPage&)> act;
+        StatsMode mode;
+        int offset;
+    };
+    const std::vector<Step> steps{
+        {"previous", [](StatsPage& p) { p.stepBack(); }, StatsMode::month, -1},
+        {"previous again", [](StatsPage& p) { p.stepBack(); }, StatsMode::month, -2},
+        {"next", [](StatsPage& p) { p.stepForward(); }, StatsMode::month, -1},
+        {"now", [](StatsPage& p) { p.goToNow(); }, StatsMode::month, 0},
+        {"week", [](StatsPage& p) { p.modeSwitch()->pick(0); }, StatsMode::week, 0},
+        {"month", [](StatsPage& p) { p.modeSwitch()->pick(1); }, StatsMode::month, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act(*page);
+        settle();
+        EXPECT_EQ(model->statsMode(), step.mode);
+        EXPECT_EQ(model->statsOffset(), step.offset);
+        auto* fade = page->findChild<QWidget*>("periodFade");
+        ASSERT_TRUE(fade);
+        EXPECT_TRUE(fade->testAttribute(Qt::WA_TransparentForMouseEvents));  // clicks reach the new period
+        EXPECT_EQ(running(fade), std::vector<int>{200});
+        // Under the fading picture the new period already shows.
+        EXPECT_EQ(qobject_cast<KitLabel*>(page->periodRow()->findChildren<KitLabel*>()[0])->text(),
+                  model->stats()->title);
+        runToEnd(page.get());
+        EXPECT_FALSE(page->findChild<QWidget*>("periodFade"));
+        EXPECT_EQ(page->findPart("nowButton") != nullptr, step.offset < 0);
+        EXPECT_EQ(page->nextEnabled(), step.offset < 0);
+    }
+}
+
+TEST_F(StatsMotion, WaitingListAndMoreProjectsReveal) {
+    page->toggleWaiting();
+    SoftReveal* list = page->waitingReveal();
+    EXPECT_TRUE(list->shown());
+    EXPECT_LT(list->progress(), 1.0);
+    EXPECT_EQ(running(list), std::vector<int>{200});
+    runToEnd(page.get());
+    EXPECT_EQ(list->progress(), 1.0);
+    EXPECT_TRUE(page->findPart("waitingList"));
+    EXPECT_TRUE(page->findPart("waiting-Night Ride"));
+    page->toggleWaiting();
+    runToEnd(page.get());
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_FALSE(page->findPart("waitingList"));
+
+    page->toggleAllProjects();
+    SoftReveal* more = page->moreReveal();
+    EXPECT_EQ(running(more), std::vector<int>{250});
+    EXPECT_EQ(labelTexts(page->findPart("showMore")), QStringList{"Show less"});
+    runToEnd(page.get());
+    EXPECT_EQ(more->progress(), 1.0);
+    EXPECT_EQ(page->projectRows().size(), 7u);
+    page->toggleAllProjects();
+    EXPECT_EQ(running(more), std::vector<int>{250});
+    runToEnd(page.get());
+    EXPECT_FALSE(more->isVisible());
+    EXPECT_EQ(page->projectRows().size(), 5u);
+    EXPECT_EQ(labelTexts(page->findPart("showMore")), QStringList{"+ 2 more"});
 }
