@@ -87,6 +87,11 @@ ProjectStatRow::ProjectStatRow(const QString& rank, const ProjectStat& p, double
 void ProjectStatRow::setValues(const QString& rank, const ProjectStat& p, double longest,
                                std::optional<QString> subtitle) {
     const bool recolour = (p.money > 0) != (p_.money > 0) || p.isRetainer != p_.isRetainer;
+    // Formatting money is costly: only when the amount or the money style changed.
+    QString style = moneyStyle();
+    const bool reprice = money_->text().isEmpty() || p.money != p_.money || p.isRetainer != p_.isRetainer ||
+                         style != moneyStyle_;
+    moneyStyle_ = std::move(style);
     p_ = p;
     rank_ = rank;
     subtitle_ = std::move(subtitle);
@@ -119,9 +124,11 @@ void ProjectStatRow::setValues(const QString& rank, const ProjectStat& p, double
         post_->update();
     }
     post_->setText(p.seconds < 60 ? QStringLiteral("\u2013") : fmtHM(p.seconds));
-    if (p.money > 0) money_->setText(::money(p.money));
-    else money_->setText(p.isRetainer ? QStringLiteral("Retainer") : QStringLiteral("\u2013"));
-    money_->setTextFont(KitFont::font(p.money <= 0 && p.isRetainer ? 11.5 : 12, QFont::Bold));
+    if (reprice) {
+        if (p.money > 0) money_->setText(::money(p.money));
+        else money_->setText(p.isRetainer ? QStringLiteral("Retainer") : QStringLiteral("\u2013"));
+        money_->setTextFont(KitFont::font(p.money <= 0 && p.isRetainer ? 11.5 : 12, QFont::Bold));
+    }
     if (recolour) money_->update();
 }
 

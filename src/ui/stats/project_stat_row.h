@@ -51,6 +51,7 @@ private:
     std::optional<QString> subtitle_;
     std::function<void()> onOpen_;
     double longest_ = 0;
+    QString moneyStyle_;
     bool hovering_ = false;
     bool postDistinct_ = false;
     PulseDot* pulse_ = nullptr;

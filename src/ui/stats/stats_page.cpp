@@ -74,6 +74,7 @@ void place(QBoxLayout* layout, QBoxLayout* other, int index, QWidget* w) {
     if (other) other->removeWidget(w);
     layout->removeWidget(w);
     layout->insertWidget(index, w);
+    if (w->isHidden()) w->show();  // at once, not on the layout's next turn
 }
 
 // The picture of the period that was shown, fading out over the next one. Clicks go through.
@@ -135,12 +136,14 @@ public:
 
     qint64 id() const { return c_.id; }
 
-    void set(const ClientShare& c, double scale) {
+    void set(const ClientShare& c, double scale, const QString& style) {
         const bool recolour = (c.money > 0) != (c_.money > 0);
+        const bool reprice = c.money != c_.money || (c.money <= 0 && c.seconds != c_.seconds) || style != style_;
+        style_ = style;
         c_ = c;
         setObjectName(QStringLiteral("client-") + QString::number(c.id));
         name_->setText(c.name);
-        value_->setText(c.money > 0 ? money(c.money) : fmtHM(c.seconds));
+        if (reprice) value_->setText(c.money > 0 ? money(c.money) : fmtHM(c.seconds));
         if (recolour) value_->update();
         const double f = c.money / scale;
         if (f != fraction_) {
@@ -151,6 +154,7 @@ public:
 
 private:
     ClientShare c_{-2, {}, -1, 0};  // no client, so the first set writes everything
+    QString style_;
     double fraction_ = 0;
     KitLabel* name_ = nullptr;
     KitLabel* value_ = nullptr;
@@ -179,8 +183,10 @@ public:
 
     const QString& name() const { return w_.name; }
 
-    void set(const WaitingProject& w, const QString& verb, double now) {
+    void set(const WaitingProject& w, const QString& verb, double now, const QString& style) {
         const bool recolour = (w.money > 0) != (w_.money > 0);
+        const bool reprice = w.money != w_.money || style != style_;
+        style_ = style;
         w_ = w;
         setObjectName(QStringLiteral("waiting-") + w.name);
         const QString tip = QStringLiteral("Open ") + w.name;
@@ -189,12 +195,13 @@ public:
         QString detail = verb + QLatin1Char(' ') + lastEditedText(w.since, now);
         if (w.client) detail += QStringLiteral(" \u00B7 ") + *w.client;
         detail_->setText(detail);
-        amount_->setText(w.money > 0 ? money(w.money) : QStringLiteral("\u2013"));
+        if (reprice) amount_->setText(w.money > 0 ? money(w.money) : QStringLiteral("\u2013"));
         if (recolour) amount_->update();
     }
 
 private:
     WaitingProject w_{{}, std::nullopt, -1, 0};
+    QString style_;
     KitLabel* name_ = nullptr;
     KitLabel* detail_ = nullptr;
     KitLabel* amount_ = nullptr;
@@ -218,7 +225,7 @@ public:
         col->addLayout(box_);
     }
 
-    void set(const std::vector<WaitingProject>& list, double now) {
+    void set(const std::vector<WaitingProject>& list, double now, const QString& style) {
         double sum = 0;
         std::vector<QString> names;
         names.reserve(list.size());
@@ -230,7 +237,7 @@ public:
         reconcile(rows_, names, [](WaitingRow* r) { return r->name(); },
                   [this](size_t) { return new WaitingRow(open_, this); });
         for (size_t i = 0; i < list.size(); ++i) {
-            rows_[i]->set(list[i], verb_, now);
+            rows_[i]->set(list[i], verb_, now, style);
             place(box_, nullptr, int(i), rows_[i]);
         }
     }
@@ -320,16 +327,22 @@ void StatsPage::sync() {
 
 bool StatsPage::shows(const QWidget* part) const { return part && body_->isVisibleTo(this) && part->isVisibleTo(this); }
 
+// The list's rows are written before it opens, and it closes before they stop being kept.
 void StatsPage::toggleWaiting() {
     waitingOpen_ = !waitingOpen_;
-    if (waitingReveal_) waitingReveal_->setShown(waitingOpen_, waitingRevealMs);
+    if (!waitingOpen_ && waitingReveal_) waitingReveal_->setShown(false, waitingRevealMs);
     sync();
+    if (waitingOpen_ && waitingReveal_) waitingReveal_->setShown(true, waitingRevealMs);
 }
 
+// The rows past the fifth are made before they show, and deleted by a later sync once hidden.
 void StatsPage::toggleAllProjects() {
     allProjects_ = !allProjects_;
-    if (moreReveal_) moreReveal_->setShown(allProjects_ && rows_.size() > collapsedRows, moreRevealMs);
+    toggling_ = true;
+    if (!allProjects_ && moreReveal_) moreReveal_->setShown(false, moreRevealMs);
     sync();
+    if (allProjects_ && moreReveal_) moreReveal_->setShown(rows_.size() > collapsedRows, moreRevealMs);
+    toggling_ = false;
 }
 
 void StatsPage::fadePeriod() {
@@ -680,11 +693,13 @@ void StatsPage::updateWaiting(const StatsSnapshot& s) {
         waitingDetail_->update();
     }
     waitingDetail_->setText(StatsTexts::waitingDetail(s));
+    // The list's rows are made and kept up to date only while it is open.
+    if (!waitingOpen_) return;
     const double now = model_->now();
     invoiced_->setVisible(!s.waitingList.empty());
-    invoiced_->set(s.waitingList, now);
+    invoiced_->set(s.waitingList, now, shown_->moneyStyle);
     finished_->setVisible(!s.notInvoiced.empty());
-    finished_->set(s.notInvoiced, now);
+    finished_->set(s.notInvoiced, now, shown_->moneyStyle);
 }
 
 void StatsPage::updateTopClients(const StatsSnapshot& s) {
@@ -705,7 +720,7 @@ void StatsPage::updateTopClients(const StatsSnapshot& s) {
     reconcile(clientRows_, ids, [](ClientRow* r) { return r->id(); },
               [&](size_t) { return new ClientRow(open, topClients_); });
     for (size_t i = 0; i < n; ++i) {
-        clientRows_[i]->set(s.clients[i], scale);
+        clientRows_[i]->set(s.clients[i], scale, shown_->moneyStyle);
         place(clientBox_, nullptr, int(i), clientRows_[i]);
     }
 }
@@ -739,6 +754,8 @@ void StatsPage::updateProjects(const StatsSnapshot& s) {
     }
     if (s.projects.empty()) longest = 1;
     nothing_->setVisible(s.projects.empty());
+    // Rows past the fifth exist only while the list shows them all (or while it closes).
+    if (!allProjects_ && moreReveal_->isHidden() && names.size() > collapsedRows) names.resize(collapsedRows);
     reconcile(rows_, names, [](ProjectStatRow* r) { return r->project().name; }, [this](size_t) {
         auto* r = new ProjectStatRow(QString(), ProjectStat{}, 1, std::nullopt, {}, projectList_);
         r->setOpen([this, r] { openProject(r->project().name); });
@@ -751,7 +768,7 @@ void StatsPage::updateProjects(const StatsSnapshot& s) {
         else place(moreRows_, topRows_, int(i - collapsedRows), rows_[i]);
     }
     const bool many = s.projects.size() > collapsedRows;
-    if (moreReveal_->shown() != (allProjects_ && many)) moreReveal_->setShown(allProjects_ && many, 0);
+    if (!toggling_ && moreReveal_->shown() != (allProjects_ && many)) moreReveal_->setShown(allProjects_ && many, 0);
     showMore_->setVisible(many);
     if (many)
         showMoreText_->setText(allProjects_ ? QStringLiteral("Show less")

@@ -115,6 +115,7 @@ private:
     bool syncQueued_ = false;
     bool waitingOpen_ = false;
     bool allProjects_ = false;
+    bool toggling_ = false;  // the list's reveal is run by the toggle itself
     std::optional<Shown> shown_;
 
     QWidget* ordinary_ = nullptr;

@@ -152,6 +152,24 @@ TEST(ProjectStatRowTest, MarksFiguresAndMoney) {
     EXPECT_EQ(open.mark(), "2");
     EXPECT_EQ(open.moneyText(), ::money(120));
     EXPECT_TRUE(open.hasPill());
+
+    // The same row shows each other state in place, and back.
+    const ProjectStat invoiced = p;
+    p.isLive = true;
+    p.money = 0;
+    p.step.reset();
+    p.seconds = 7200;
+    open.setValues("4", p, 7200, QStringLiteral("Acme"));
+    EXPECT_EQ(open.mark(), "live");
+    EXPECT_EQ(open.moneyText(), "Retainer");
+    EXPECT_FALSE(open.hasPill());
+    EXPECT_EQ(open.postText(), "2h 00m");
+    EXPECT_EQ(open.subtitle(), QString("Acme"));
+    open.setValues("2", invoiced, 7200, std::nullopt);
+    EXPECT_EQ(open.mark(), "2");
+    EXPECT_EQ(open.moneyText(), ::money(120));
+    EXPECT_EQ(open.postText(), "\u2013");
+    EXPECT_TRUE(open.hasPill());
 }
 
 TEST(StatsTextsTest, WaitingAndSmallCards) {
