@@ -167,6 +167,25 @@ double StatCard::clampFraction(std::optional<double> fraction) {
 double StatCard::barFill() const { return clampFraction(fraction_); }
 
 void StatCard::draw(QPainter& p) {
+    const int m = int(std::ceil(layer_->margin()));
+    const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const Look look{size(), color_.rgba(), Theme::panel().rgba(), Theme::shadow().rgba(), ratio};
+    if (background_.isNull() || !(look == look_)) {
+        look_ = look;
+        QPixmap pm((QSizeF(size() + QSize(2 * m, 2 * m)) * ratio).toSize());
+        pm.setDevicePixelRatio(ratio);
+        pm.fill(Qt::transparent);
+        QPainter c(&pm);
+        c.translate(m, m);
+        drawBackground(c);
+        c.end();
+        background_ = std::move(pm);
+        ++renders_;
+    }
+    p.drawPixmap(QPointF(-m, -m), background_);
+}
+
+void StatCard::drawBackground(QPainter& p) const {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r(rect());
     Shadow::paint(p, r, 14, 7, QPointF(0, 3), Theme::shadow());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPixmap>
 #include <QWidget>
 
 #include <optional>
@@ -37,12 +38,17 @@ public:
     std::optional<QString> chip() const { return chip_; }
 
     static double clampFraction(std::optional<double> fraction);
+    // How many times the tile's background (shadow, fill, gradient, border) was rendered.
+    int backgroundRenders() const { return renders_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The background comes from a picture made once per size, colours and pixel ratio: the
+    // value changes every second and repaints the tile under it.
     void draw(QPainter& p);
+    void drawBackground(QPainter& p) const;
 
     QString icon_;
     QColor color_;
@@ -56,4 +62,13 @@ private:
     QWidget* bar_ = nullptr;
     QWidget* chipRow_ = nullptr;
     ShadowLayer* layer_ = nullptr;
+    struct Look {
+        QSize size;
+        QRgb color = 0, panel = 0, shadow = 0;
+        qreal ratio = 0;
+        bool operator==(const Look&) const = default;
+    };
+    Look look_;
+    QPixmap background_;
+    int renders_ = 0;
 };
