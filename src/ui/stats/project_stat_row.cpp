@@ -29,9 +29,8 @@ ProjectStatRow::ProjectStatRow(const QString& rank, const ProjectStat& p, double
     // The mark: one of the pulse, the rank and the check shows.
     auto* markBox = new QWidget(this);
     markBox->setFixedWidth(18);
+    markBox_ = markBox;
     auto* mb = row(0, markBox);
-    pulse_ = new PulseDot(Theme::pause(), true, 6, markBox);
-    mb->addWidget(pulse_, 0, Qt::AlignCenter);
     rankLabel_ = label(QString(), 11, QFont::Normal, Theme::dim, KitFont::Design::monospaced, markBox);
     rankLabel_->setAlignment(Qt::AlignCenter);
     mb->addWidget(rankLabel_);
@@ -98,8 +97,15 @@ void ProjectStatRow::setValues(const QString& rank, const ProjectStat& p, double
     longest_ = longest;
     if (toolTip() != QStringLiteral("Open ") + p.name) setToolTip(QStringLiteral("Open ") + p.name);
 
-    pulse_->setVisible(p.isLive);
-    pulse_->setActive(p.isLive);
+    // The pulse (with its glow layer) is made only for a row that is live once.
+    if (p.isLive && !pulse_) {
+        pulse_ = new PulseDot(Theme::pause(), true, 6, markBox_);
+        static_cast<QBoxLayout*>(markBox_->layout())->insertWidget(0, pulse_, 0, Qt::AlignCenter);
+    }
+    if (pulse_) {
+        pulse_->setVisible(p.isLive);
+        pulse_->setActive(p.isLive);
+    }
     rankLabel_->setVisible(!p.isLive && !p.completedAt);
     rankLabel_->setText(rank);
     check_->setVisible(!p.isLive && p.completedAt);

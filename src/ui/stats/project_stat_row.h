@@ -54,6 +54,7 @@ private:
     QString moneyStyle_;
     bool hovering_ = false;
     bool postDistinct_ = false;
+    QWidget* markBox_ = nullptr;
     PulseDot* pulse_ = nullptr;
     KitLabel* rankLabel_ = nullptr;
     QWidget* check_ = nullptr;

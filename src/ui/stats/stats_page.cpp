@@ -330,6 +330,7 @@ bool StatsPage::shows(const QWidget* part) const { return part && body_->isVisib
 // The list's rows are written before it opens, and it closes before they stop being kept.
 void StatsPage::toggleWaiting() {
     waitingOpen_ = !waitingOpen_;
+    if (chevron_) chevron_->update();
     if (!waitingOpen_ && waitingReveal_) waitingReveal_->setShown(false, waitingRevealMs);
     sync();
     if (waitingOpen_ && waitingReveal_) waitingReveal_->setShown(true, waitingRevealMs);
@@ -686,7 +687,6 @@ void StatsPage::updateWaiting(const StatsSnapshot& s) {
     if (waitingCard_->toolTip() != tip) waitingCard_->setToolTip(tip);
     waitingLabel_->setText(StatsTexts::waitingLabel(s));
     chevron_->setVisible(s.waitingList.size() + s.notInvoiced.size() >= 1);
-    chevron_->update();
     waitingAmount_->setText(money(StatsTexts::waitingAmount(s)));
     if ((s.waitingOldestDays >= 31) != overdue_) {
         overdue_ = s.waitingOldestDays >= 31;
