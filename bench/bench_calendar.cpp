@@ -1,6 +1,7 @@
 // The calendar's data refresh on generated databases: what runs every second while the
 // calendar page shows, for the month view (with and without a project filter) and the week
-// view.
+// view; and the whole one-second round while the page is on screen and the tracker counts
+// (the model's refresh, the page's sync and the repaint of what changed).
 //
 //   tarnvelle_bench_calendar --tv-years=N [--tv-data=DIR] [benchmark flags]
 //
@@ -14,6 +15,8 @@
 #include "model/app_model.h"
 #include "store/store.h"
 
+#include "model/app_section.h"
+#include "tracker/tracker_status.h"
 #include "ui/calendar/calendar_page.h"
 #include "ui/calendar/hour_grid.h"
 
@@ -40,7 +43,8 @@ AppModel* model = nullptr;
 AppModel::ProjectInfos infos;
 AppModel::ClientNames clientNames;
 
-// The calendar's refresh as the model runs it, on the records the refresh just read.
+// The calendar's full read as the model runs it after a write it cannot follow (here a break
+// note of 1970, written between the runs), on the records the refresh just read.
 void calendarBench(benchmark::State& state, CalView view, bool projectFilter, int monthsBack) {
     model->setCalMonth(LocalCalendar::addMonths(AppModel::monthStart(benchNow), -monthsBack));
     model->setCalSelected(LocalCalendar::addDays(model->calMonth(), 14));
@@ -49,7 +53,14 @@ void calendarBench(benchmark::State& state, CalView view, bool projectFilter, in
         model->setCalFilterValue(CalFilter::forProject(model->calAllProjects().front()));
     model->setCalViewValue(view);
     model->refreshCalendar(infos, clientNames);
-    for (auto _ : state) model->refreshCalendar(infos, clientNames);
+    int flip = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        store->setBreakNote(60, (++flip % 2) ? QStringLiteral("bench") : QString());
+        state.ResumeTiming();
+        model->refreshCalendar(infos, clientNames);
+    }
+    store->setBreakNote(60, QString());
     benchmark::DoNotOptimize(model->calDays().size());
     state.counters["weekSegments"] = double(model->calWeekSegments().size());
     state.counters["projects"] = double(model->calAllProjects().size());
@@ -74,6 +85,68 @@ void weekGridBench(benchmark::State& state, double busiestMonday) {
     for (const auto& c : grid.columns()) blocks += c.blocks.shown.size();
     state.counters["segments"] = double(model->calWeekSegments().size());
     state.counters["blocks"] = double(blocks);
+}
+
+// The project Resolve has open: the one of the latest tracked segment.
+QString liveProject() {
+    QString live;
+    double latest = -1;
+    for (const auto& [name, end] : store->lastEdited())
+        if (end <= benchNow + 1 && end > latest) latest = end, live = name;
+    return live;
+}
+
+// One second of the page on screen while the tracker counts: the model's refresh, then the
+// page's coalesced sync and the repaint of what it marked (an offscreen window paints too).
+// Kept out of line so that callgrind can count it alone (--toggle-collect=*calendarRound*).
+[[gnu::noinline]] void calendarRound() {
+    model->refresh();
+    QCoreApplication::processEvents();
+}
+
+void countingBench(benchmark::State& state, CalView view) {
+    const QString live = liveProject();
+    const double start = benchNow;
+    const auto id = store->insertSegment(live, Category::editing, benchNow, benchNow + 1);
+    if (!id) {
+        state.SkipWithError("no live project");
+        return;
+    }
+    TrackerStatus status;
+    status.state = TrackState::active;
+    status.project = live;
+    status.category = Category::editing;
+    status.message = QStringLiteral("Editing");
+    status.at = benchNow;
+    const double today = LocalCalendar::startOfDay(benchNow);
+    status.session[live] = today + 9 * 3600.0;
+    for (const auto& [c, secs] : store->projectTotals(live, today, benchNow + 1))
+        if (isPost(c)) status.today[c] = secs;
+    model->setStatus(status);
+    model->setCalFilterValue(CalFilter::all());
+    model->setCalMonth(AppModel::monthStart(benchNow));
+    model->setCalSelected(today);
+    model->setCalViewValue(view);
+    model->setSection(AppSection::calendar);
+    {
+        CalendarPage page(model);
+        page.resize(900, 1000);
+        page.show();
+        calendarRound();
+        for (auto _ : state) {
+            state.PauseTiming();
+            benchNow += 2;
+            store->updateEnd(*id, benchNow);
+            status.at = benchNow;
+            status.today[Category::editing] += 2;
+            model->setStatus(status);
+            state.ResumeTiming();
+            calendarRound();
+        }
+    }
+    model->setSection(AppSection::tracker);
+    store->deleteSegment(*id);
+    benchNow = start;
 }
 
 // The Monday of the week with the most segments.
@@ -126,6 +199,12 @@ int main(int argc, char** argv) {
     // A month in the middle of the history reads no more than one near now.
     benchmark::RegisterBenchmark(("calendar/monthMidHistory" + y).c_str(), calendarBench, CalView::month, false,
                                  years * 6)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("calendar/countingMonth" + y).c_str(), countingBench, CalView::month)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("calendar/countingWeek" + y).c_str(), countingBench, CalView::week)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("calendar/countingDay" + y).c_str(), countingBench, CalView::day)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("calendar/weekGridBusiest" + y).c_str(), weekGridBench,
                                  busiestWeek(benchNow, years))
