@@ -4,6 +4,7 @@
 // (the model's refresh, the page's sync and the repaint of what changed).
 //
 //   tarnvelle_bench_calendar --tv-years=N [--tv-data=DIR] [benchmark flags]
+//   valgrind --tool=callgrind --instr-atstart=no tarnvelle_bench_calendar --tv-years=N --tv-count=RUNS
 //
 // Shares the database cache of tarnvelle_bench (DIR/<N>y/tracker.db, generated when missing)
 // and works on a scratch copy.
@@ -29,9 +30,12 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <valgrind/callgrind.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,49 +108,109 @@ QString liveProject() {
     QCoreApplication::processEvents();
 }
 
+// The page on screen in a view while the tracker counts on the live project: every tick
+// lengthens its open row by two seconds and moves the clock on.
+class CountingPage {
+public:
+    explicit CountingPage(CalView view) {
+        const QString live = liveProject();
+        start_ = benchNow;
+        id_ = store->insertSegment(live, Category::editing, benchNow, benchNow + 1);
+        status_.state = TrackState::active;
+        status_.project = live;
+        status_.category = Category::editing;
+        status_.message = QStringLiteral("Editing");
+        status_.at = benchNow;
+        const double today = LocalCalendar::startOfDay(benchNow);
+        status_.session[live] = today + 9 * 3600.0;
+        for (const auto& [c, secs] : store->projectTotals(live, today, benchNow + 1))
+            if (isPost(c)) status_.today[c] = secs;
+        model->setStatus(status_);
+        model->setCalFilterValue(CalFilter::all());
+        model->setCalMonth(AppModel::monthStart(benchNow));
+        model->setCalSelected(today);
+        model->setCalViewValue(view);
+        model->setSection(AppSection::calendar);
+        page_ = std::make_unique<CalendarPage>(model);
+        page_->resize(900, 1000);
+        page_->show();
+        calendarRound();
+    }
+    ~CountingPage() {
+        page_.reset();
+        model->setSection(AppSection::tracker);
+        if (id_) store->deleteSegment(*id_);
+        benchNow = start_;
+    }
+    bool ok() const { return id_.has_value(); }
+    void tick() {
+        benchNow += 2;
+        store->updateEnd(*id_, benchNow);
+        status_.at = benchNow;
+        status_.today[Category::editing] += 2;
+        model->setStatus(status_);
+    }
+
+private:
+    double start_ = 0;
+    std::optional<qint64> id_;
+    TrackerStatus status_;
+    std::unique_ptr<CalendarPage> page_;
+};
+
 void countingBench(benchmark::State& state, CalView view) {
-    const QString live = liveProject();
-    const double start = benchNow;
-    const auto id = store->insertSegment(live, Category::editing, benchNow, benchNow + 1);
-    if (!id) {
+    CountingPage page(view);
+    if (!page.ok()) {
         state.SkipWithError("no live project");
         return;
     }
-    TrackerStatus status;
-    status.state = TrackState::active;
-    status.project = live;
-    status.category = Category::editing;
-    status.message = QStringLiteral("Editing");
-    status.at = benchNow;
-    const double today = LocalCalendar::startOfDay(benchNow);
-    status.session[live] = today + 9 * 3600.0;
-    for (const auto& [c, secs] : store->projectTotals(live, today, benchNow + 1))
-        if (isPost(c)) status.today[c] = secs;
-    model->setStatus(status);
-    model->setCalFilterValue(CalFilter::all());
-    model->setCalMonth(AppModel::monthStart(benchNow));
-    model->setCalSelected(today);
-    model->setCalViewValue(view);
-    model->setSection(AppSection::calendar);
-    {
-        CalendarPage page(model);
-        page.resize(900, 1000);
-        page.show();
+    for (auto _ : state) {
+        state.PauseTiming();
+        page.tick();
+        state.ResumeTiming();
         calendarRound();
-        for (auto _ : state) {
-            state.PauseTiming();
-            benchNow += 2;
-            store->updateEnd(*id, benchNow);
-            status.at = benchNow;
-            status.today[Category::editing] += 2;
-            model->setStatus(status);
-            state.ResumeTiming();
-            calendarRound();
-        }
     }
-    model->setSection(AppSection::tracker);
-    store->deleteSegment(*id);
-    benchNow = start;
+}
+
+// Instruction counts (--tv-count=N, under callgrind): each case runs N times after a warm-up,
+// and only those runs are collected, the tick between them left out; one dump per case.
+void countCase(const std::string& name, int runs, const std::function<void()>& before,
+               const std::function<void()>& measured) {
+    for (int i = 0; i < 3; ++i) {
+        before();
+        measured();
+    }
+    CALLGRIND_ZERO_STATS;
+    for (int i = 0; i < runs; ++i) {
+        CALLGRIND_TOGGLE_COLLECT;
+        before();
+        CALLGRIND_TOGGLE_COLLECT;
+        measured();
+    }
+    const std::string label = name + " runs=" + std::to_string(runs);
+    CALLGRIND_DUMP_STATS_AT(label.c_str());
+}
+
+void countInstructions(int runs, const std::string& y) {
+    CALLGRIND_START_INSTRUMENTATION;
+    const std::pair<CalView, const char*> views[] = {
+        {CalView::month, "Month"}, {CalView::week, "Week"}, {CalView::day, "Day"}};
+    for (const auto& [view, label] : views) {
+        CountingPage page(view);
+        if (!page.ok()) return;
+        std::string name = "calendar/counting";
+        name.append(label).append(y);
+        countCase(name, runs, [&page] { page.tick(); }, calendarRound);
+    }
+    // The full read after a write the calendar cannot follow.
+    model->setCalMonth(AppModel::monthStart(benchNow));
+    model->setCalSelected(LocalCalendar::startOfDay(benchNow));
+    model->setCalViewValue(CalView::month);
+    int flip = 0;
+    countCase("calendar/fullRead" + y, runs,
+              [&flip] { store->setBreakNote(60, (++flip % 2) ? QStringLiteral("bench") : QString()); },
+              [] { model->refreshCalendar(infos, clientNames); });
+    store->setBreakNote(60, QString());
 }
 
 // The Monday of the week with the most segments.
@@ -166,7 +230,10 @@ double busiestWeek(double now, int years) {
 
 int main(int argc, char** argv) {
     int years = 1;
+    int countRuns = 0;
     QString dataDir = QStringLiteral("bench-data");
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).rfind("--tv-count=", 0) == 0) countRuns = std::atoi(argv[i] + 11);
     if (!BenchEnv::takeYearsAndData(argc, argv, years, dataDir)) return 2;
     const std::unique_ptr<QTemporaryDir> privateHome = BenchEnv::privateHome();
     if (!privateHome) return 1;
@@ -190,6 +257,12 @@ int main(int argc, char** argv) {
     model->refreshCalendar(infos, clientNames);
 
     const std::string y = "/" + std::to_string(years) + "y";
+    if (countRuns > 0) {
+        countInstructions(countRuns, y);
+        model = nullptr;
+        store = nullptr;
+        return 0;
+    }
     benchmark::RegisterBenchmark(("calendar/month" + y).c_str(), calendarBench, CalView::month, false, 0)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("calendar/monthProject" + y).c_str(), calendarBench, CalView::month, true, 0)

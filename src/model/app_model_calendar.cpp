@@ -321,10 +321,15 @@ bool AppModel::refreshCalendarRows(CalendarCache& c, const QString& project, dou
                                    const ProjectInfos& infos, const ClientNames& clientName) {
     if (!std::isfinite(earliest) || !std::isfinite(latest) || latest - earliest > 3 * 86400.0) return false;
     Store& st = *store_;
-    // The project's latest end orders the filter's choices.
-    if (const auto end = st.lastEdit(project)) c.lastEnds[project] = *end;
+    // The project's latest end orders the filter's choices; the project that stays the
+    // latest, as the counting one does, leaves the order as it was.
+    const auto end = st.lastEdit(project);
+    const auto known = c.lastEnds.find(project);
+    const bool stillFirst = end && known != c.lastEnds.end() && *end >= known->second && !calAllProjects_.empty() &&
+                            calAllProjects_.front() == project;
+    if (end) c.lastEnds[project] = *end;
     else c.lastEnds.erase(project);
-    publishCalendarProjects(c);
+    if (!stillFirst) publishCalendarProjects(c);
 
     FilterTest filter(c.filter, infos);
     if (!filter.passes(project)) {

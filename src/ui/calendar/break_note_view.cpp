@@ -148,8 +148,6 @@ BreakNoteView::BreakNoteView(AppModel& model, const BreakInfo& info, const QStri
     row->addWidget(label);
     row->addWidget(menu_, 1);
     adminCol->addWidget(projectRow_);
-    projectFade_ = new QGraphicsOpacityEffect(projectRow_);
-    projectRow_->setGraphicsEffect(projectFade_);
 
     auto* scaffold = new SheetScaffold(380, header, footer_, {picksBox, field_, adminBox});
     auto* outer = new QVBoxLayout(this);
@@ -189,8 +187,16 @@ void BreakNoteView::syncControls() {
     for (const QString& p : projects_) menu_->addItem(p, p);
     menu_->setCurrentIndex(std::max(0, menu_->findData(project_)));
     menu_->blockSignals(false);
+    // The project row is drawn faded while it does not apply.
     projectRow_->setEnabled(asAdmin_);
-    projectFade_->setOpacity(asAdmin_ ? 1.0 : 0.4);
+    if (asAdmin_ != !projectRow_->graphicsEffect()) {
+        QGraphicsOpacityEffect* fade = nullptr;
+        if (!asAdmin_) {
+            fade = new QGraphicsOpacityEffect(projectRow_);
+            fade->setOpacity(0.4);
+        }
+        projectRow_->setGraphicsEffect(fade);
+    }
     footer_->setPrimaryTitle(asAdmin_ ? QStringLiteral("Save as admin") : QStringLiteral("Save note"));
     footer_->setPrimaryEnabled(canSave());
     for (QWidget* b : pickButtons_) b->update();

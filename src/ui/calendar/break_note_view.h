@@ -8,7 +8,6 @@
 class AppModel;
 class SheetSwitch;
 class QComboBox;
-class QGraphicsOpacityEffect;
 class SheetField;
 class SheetFooter;
 
@@ -60,7 +59,6 @@ private:
     QWidget* adminBox_ = nullptr;
     QComboBox* menu_ = nullptr;
     QWidget* projectRow_ = nullptr;
-    QGraphicsOpacityEffect* projectFade_ = nullptr;
     SheetFooter* footer_ = nullptr;
     QWidget* clear_ = nullptr;
     std::vector<QWidget*> pickButtons_;

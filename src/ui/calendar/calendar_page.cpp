@@ -226,17 +226,22 @@ void CalendarPage::sync() {
         view, view == CalView::month ? model_.calMonth() : view == CalView::week ? model_.calWeekStart() : day};
     if (shownBody_ && *shownBody_ != body) CalFade::cross(bodyHolder_, motionMs_);
     if (shownDay_ && *shownDay_ != day) CalFade::cross(details_, motionMs_);
+    const bool viewChanged = !shownBody_ || shownBody_->first != view;
     shownBody_ = body;
     shownDay_ = day;
     motionMs_ = 200;
     title_->setText(titleFor(model_));
     total_->setText(totalTextFor(model_));
-    filterSymbol_->update();
+    // The controls repaint when what they show changed.
+    if (!shownFilter_ || *shownFilter_ != model_.calFilter()) filterSymbol_->update();
+    shownFilter_ = model_.calFilter();
     filter_->sync();
     clear_->setVisible(!model_.calFilter().isAll());
     colourBox_->setVisible(view != CalView::month);
-    colour_->update();
-    view_->update();
+    const bool byProject = Settings::shared().calColorByProject();
+    if (!shownColour_ || *shownColour_ != byProject) colour_->update();
+    shownColour_ = byProject;
+    if (viewChanged) view_->update();
 
     const auto project = model_.calFilter().projectValue();
     worked_->setVisible(project.has_value());

@@ -68,7 +68,9 @@ private:
     // day of the details card: when either changes, the new one cross-fades in.
     std::optional<std::pair<CalView, double>> shownBody_;
     std::optional<double> shownDay_;
-    int motionMs_ = 200;  // the length of the next exchange: previous and next take longer
+    int motionMs_ = 200;
+    std::optional<CalFilter> shownFilter_;
+    std::optional<bool> shownColour_;  // the length of the next exchange: previous and next take longer
     PageScroll* scroll_ = nullptr;
     QWidget* header_ = nullptr;
     SymbolButton* prev_ = nullptr;

@@ -33,23 +33,33 @@ DayTile::DayTile(AppModel& model, double dayStart, QWidget* parent)
     click_.setSingleShot(true);
     click_.setInterval(QApplication::doubleClickInterval());
     connect(&click_, &QTimer::timeout, this, [this] { model_.calSelect(dayStart_); });
-    look_ = read();
+    look_ = read(contextOf(model_));
     ring_ = new AnimatedValue(this, look_.selected ? 1.0 : 0.0);
 }
 
-DayTile::Look DayTile::read() const {
+DayTile::Context DayTile::contextOf(const AppModel& model) {
+    Context c;
+    c.today = LocalCalendar::startOfDay(model.now());
+    c.selected = LocalCalendar::startOfDay(model.calSelected());
+    c.monthStart = LocalCalendar::startOfMonth(model.calMonth());
+    c.monthEnd = LocalCalendar::addMonths(c.monthStart, 1);
+    return c;
+}
+
+// Every tile's day is a local midnight: days compare as instants.
+DayTile::Look DayTile::read(const Context& context) const {
     Look look;
-    look.inMonth = inMonth();
-    look.today = isToday();
-    look.selected = isSelected();
+    look.inMonth = context.monthStart <= dayStart_ && dayStart_ < context.monthEnd;
+    look.today = dayStart_ == context.today;
+    look.selected = dayStart_ == context.selected;
     look.cats = taskSeconds();
     look.maxDay = model_.calMaxDay();
     look.marks = marks();
     return look;
 }
 
-void DayTile::sync() {
-    Look look = read();
+void DayTile::sync(const Context& context) {
+    Look look = read(context);
     if (look == look_) return;
     ring_->animateTo(look.selected ? 1.0 : 0.0, 200, KitEasing::easeInOut());
     look_ = std::move(look);

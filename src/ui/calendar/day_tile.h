@@ -43,7 +43,12 @@ public:
 
     // Re-reads the model and repaints only when what the tile shows changed; a change of
     // selection fades the ring in or out.
-    void sync();
+    // The grid reads today, the selection and the month once for all its tiles.
+    struct Context {
+        double today = 0, selected = 0, monthStart = 0, monthEnd = 0;
+    };
+    static Context contextOf(const AppModel& model);
+    void sync(const Context& context);
     // The selection ring's opacity (0 … 1).
     double ringOpacity() const;
 
@@ -70,7 +75,7 @@ private:
         QStringList marks;
         bool operator==(const Look&) const = default;
     };
-    Look read() const;
+    Look read(const Context& context) const;
     QRectF markRect(int index) const;
 
     AppModel& model_;

@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace {
 // Halves away from zero, as the grid's steps round.
@@ -152,6 +153,8 @@ void HourGrid::sync() {
         return std::nullopt;
     };
     const auto oldLine = nowLineY(columns_, nowAt_);
+    const std::vector<Column> old = std::move(columns_);
+    const std::vector<HeaderLook> oldHeaders = std::move(headers_);
     columns_ = std::move(columns);
     kept_ = std::move(keptAll);
     headers_ = std::move(headers);
@@ -171,8 +174,42 @@ void HourGrid::sync() {
     }
     QRegion dirty;
     for (size_t i : changed) {
-        dirty += columnRect(i).toAlignedRect().adjusted(-1, -1, 1, 1);
-        dirty += headerRegion(i);
+        const Column& a = columns_[i];
+        const Column& b = old[i];
+        const auto totalText = [](double total) { return total >= 60 ? shortHours(total) : QString(); };
+        if (a.day != b.day || headers_[i] != oldHeaders[i] || a.blocks.hidden.size() != b.blocks.hidden.size() ||
+            totalText(a.postTotal) != totalText(b.postTotal) || (isDay() && a.blocks.hidden != b.blocks.hidden))
+            dirty += headerRegion(i);
+        if (a.day != b.day) {
+            dirty += columnRect(i).toAlignedRect().adjusted(-1, -1, 1, 1);
+            continue;
+        }
+        // Within one day only the blocks and breaks that look different: the block of the
+        // counting project when it grows by half a point or its label changes.
+        const auto blockLook = [&](const MergedBlock& m) {
+            const QRectF r = drawnBlockRect(i, m);
+            return std::tuple(std::round(r.top() * 2), std::round(r.height() * 2), m.id(), m.project, m.manual,
+                              isDay() ? detailFor(m) : QString(), blockColor(m).rgba());
+        };
+        const auto breakLook = [&](const BreakInfo& k) {
+            const QRectF r = breakRect(i, k);
+            return std::tuple(std::round(r.top() * 2), std::round(r.height() * 2), k.key(),
+                              isDay() ? k.title() : fmtHM(k.seconds()));
+        };
+        const auto differing = [&](const auto& mine, const auto& others, auto lookOf, auto rectOf) {
+            std::vector<decltype(lookOf(mine.front()))> seen;
+            seen.reserve(others.size());
+            for (const auto& y : others) seen.push_back(lookOf(y));
+            std::sort(seen.begin(), seen.end());
+            for (const auto& x : mine)
+                if (!std::binary_search(seen.begin(), seen.end(), lookOf(x))) dirty += rectOf(x);
+        };
+        const auto blockAt = [&](const MergedBlock& m) { return drawnBlockRect(i, m).toAlignedRect(); };
+        const auto breakAt = [&](const BreakInfo& k) { return breakRect(i, k).toAlignedRect().adjusted(-1, -1, 1, 1); };
+        differing(a.blocks.shown, b.blocks.shown, blockLook, blockAt);
+        differing(b.blocks.shown, a.blocks.shown, blockLook, blockAt);
+        differing(a.breaks, b.breaks, breakLook, breakAt);
+        differing(b.breaks, a.breaks, breakLook, breakAt);
     }
     for (size_t i : headerChanged) dirty += headerRegion(i);
     if (lineMoved) {
@@ -266,14 +303,18 @@ QRectF HourGrid::tipRect() const {
     return tips_.paintedRect(row.topLeft(), row.width(), row.height());
 }
 
+QRectF HourGrid::drawnBlockRect(size_t column, const MergedBlock& b) const {
+    QRectF r = blockRect(column, b);
+    // A hand-added entry is drawn at least a quarter of an hour tall.
+    if (b.manual && b.pieces.size() == 1)
+        r.setHeight(std::max(3.0, hourHeight_ * (std::max(b.end, b.start + 900) - b.start) / 3600));
+    return r.adjusted(-1, -1, 1, 1);
+}
+
 QRectF HourGrid::shownBlockRect(qint64 id) const {
     for (size_t i = 0; i < columns_.size(); ++i)
-        for (const MergedBlock& b : columns_[i].blocks.shown) {
-            if (b.id() != id) continue;
-            QRectF r = blockRect(i, b);
-            if (b.manual && b.pieces.size() == 1) r.setHeight(std::max(3.0, hourHeight_ * (std::max(b.end, b.start + 900) - b.start) / 3600));
-            return r.adjusted(-1, -1, 1, 1);
-        }
+        for (const MergedBlock& b : columns_[i].blocks.shown)
+            if (b.id() == id) return drawnBlockRect(i, b);
     return {};
 }
 
@@ -386,22 +427,22 @@ void HourGrid::paintEvent(QPaintEvent* event) {
     p.fillPath(clip, Theme::well());
 
     // Hour axis.
+    const QRect dirty = event->rect();
     p.setFont(KitFont::font(9, QFont::Normal, KitFont::Design::monospaced));
     p.setPen(Theme::dim());
-    for (int h = lo_; h <= hi_; ++h) {
+    for (int h = dirty.left() <= inset + axisWidth ? lo_ : hi_ + 1; h <= hi_; ++h) {
         const double y = gridTop() + (h - lo_) * hourHeight_ - 6;
         p.drawText(QRectF(inset, y, axisWidth, 12), Qt::AlignRight | Qt::AlignTop,
                    QStringLiteral("%1:00").arg(h, 2, 10, QLatin1Char('0')));
     }
-    const QRect dirty = event->rect();
     for (size_t i = 0; i < columns_.size(); ++i) {
         if (dirty.intersects(headerRegion(i).boundingRect())) paintHeader(p, i);
         // The drop preview's shadow reaches a little below its column.
-        if (dirty.intersects(columnRect(i).toAlignedRect().adjusted(-2, -2, 2, 12))) paintColumn(p, i);
+        if (dirty.intersects(columnRect(i).toAlignedRect().adjusted(-2, -2, 2, 12))) paintColumn(p, i, dirty);
     }
     // The tip over the whole grid row.
     const QRectF row(inset, gridTop(), width() - 2 * inset, hourHeight_ * (hi_ - lo_));
-    tips_.paint(p, row.topLeft(), row.width(), row.height());
+    if (dirty.intersects(tipRect_.toAlignedRect())) tips_.paint(p, row.topLeft(), row.width(), row.height());
 }
 
 void HourGrid::paintHeader(QPainter& p, size_t i) {
@@ -457,7 +498,7 @@ void HourGrid::paintHeader(QPainter& p, size_t i) {
     }
 }
 
-void HourGrid::paintColumn(QPainter& p, size_t i) {
+void HourGrid::paintColumn(QPainter& p, size_t i, const QRect& dirty) {
     const Column& c = columns_[i];
     const QRectF r = columnRect(i);
     for (int h = lo_; h <= hi_; ++h) p.fillRect(QRectF(r.left(), r.top() + (h - lo_) * hourHeight_, r.width(), 1), Theme::border());
@@ -474,6 +515,7 @@ void HourGrid::paintColumn(QPainter& p, size_t i) {
     // Breaks: faint stripes, their length in the week view, their title and note in the day view.
     for (const BreakInfo& b : c.breaks) {
         const QRectF br = breakRect(i, b);
+        if (!dirty.intersects(br.toAlignedRect().adjusted(-2, -2, 2, 2))) continue;
         const double h = br.height();
         const bool hovered = hoveredBreak_ && hoveredBreak_->first == i && hoveredBreak_->second == b.start;
         const bool editing = popover_ && popoverBreak_ && *popoverBreak_ == b.start;
@@ -540,6 +582,7 @@ void HourGrid::paintColumn(QPainter& p, size_t i) {
         const bool single = b.manual && b.pieces.size() == 1;
         QRectF br = blockRect(i, b);
         const bool isDragged = pressed && press_->blockID == b.id();
+        if (!isDragged && !dirty.intersects(drawnBlockRect(i, b).toAlignedRect().adjusted(-1, -1, 1, 1))) continue;
         const QColor tint = blockColor(b);
         if (single) {
             const auto [s, e] = isDragged ? movedFor(i, b, press_->dx, press_->dy, press_->sizeDY)

@@ -126,14 +126,17 @@ private:
     std::optional<size_t> headerAt(QPointF pos) const;
     double headerHeight() const;
     double gridTop() const;
-    void paintColumn(QPainter& p, size_t i);
+    // Draws what of a column lies in the dirty rectangle.
+    void paintColumn(QPainter& p, size_t i, const QRect& dirty);
     void paintHeader(QPainter& p, size_t i);
     void hover(QPointF pos);
     void commitDrag();
     void showPopover(QWidget* content, QPointF anchor);
     // Repaints where the tip was and where it is now.
     void tipMoved();
-    // The drawn rectangle of the shown block with this id, empty when none.
+    // The drawn rectangle of a block of a column (with a point to spare), and of the shown
+    // block with this id (empty when none).
+    QRectF drawnBlockRect(size_t column, const MergedBlock& b) const;
     QRectF shownBlockRect(qint64 id) const;
     // What a drag in progress draws on: the pressed block's column and the preview's.
     QRegion dragRegion() const;

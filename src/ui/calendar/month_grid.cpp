@@ -109,6 +109,7 @@ void MonthGrid::sync() {
         return;
     }
     // Only what changed repaints: while the tracker counts, today's tile and its week's total.
-    for (DayTile* t : tiles_) t->sync();
+    const DayTile::Context context = DayTile::contextOf(model_);
+    for (DayTile* t : tiles_) t->sync(context);
     for (WeekTotalCell* w : totals_) w->sync();
 }

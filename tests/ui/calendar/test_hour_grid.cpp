@@ -10,6 +10,7 @@
 #include "ui/calendar/hour_grid.h"
 #include "ui/calendar/manual_edit_view.h"
 #include "ui/kit/sheet_footer.h"
+#include "ui/sheets/sheet_parts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -95,16 +96,17 @@ protected:
     }
     ManualEntry entry(const QString& project = promo) const { return store->manualEntries(project).front(); }
 
-    void shoot(const QString& name) {
+    void shoot(const QString& name, QWidget* w = nullptr) {
+        if (!w) w = grid.get();
         const QString dir = QStringLiteral(TARNVELLE_ARTIFACTS_DIR) + QStringLiteral("/calendar");
         QDir().mkpath(dir);
         for (const bool dark : {true, false}) {
             Theme::ScopedAppearance scope(dark);
-            QImage image(grid->size() + QSize(32, 32), QImage::Format_ARGB32_Premultiplied);
+            QImage image(w->size() + QSize(32, 32), QImage::Format_ARGB32_Premultiplied);
             image.fill(Theme::bg());
             {
                 QPainter p(&image);
-                grid->render(&p, QPoint(16, 16), QRegion(), QWidget::DrawChildren);
+                w->render(&p, QPoint(16, 16), QRegion(), QWidget::DrawChildren);
             }
             EXPECT_TRUE(image.save(dir + "/" + name + (dark ? "-dark.png" : "-light.png")));
         }
@@ -283,8 +285,12 @@ TEST_F(HourGridTest, BreakNotesAreSetClearedAfterAskingOrTurnedIntoAdminTime) {
     const BreakInfo b = g.columns()[0].breaks[0];
     EXPECT_EQ(g.projectBefore(0, b), promo);
 
-    // A click on the break opens its editor.
+    // The pointer over the break marks it (and offers a note); a click opens its editor.
     const QPointF spot(g.columnRect(0).center().x(), g.yOf(0, at(2026, 3, 17, 12)));
+    send(&g, QEvent::MouseMove, spot, Qt::NoButton, Qt::NoButton);
+    ASSERT_TRUE(g.hoveredBreak());
+    EXPECT_EQ(g.hoveredBreak()->second, b.start);
+    shoot(QStringLiteral("break-hover"));
     send(&g, QEvent::MouseButtonPress, spot, Qt::LeftButton, Qt::LeftButton);
     send(&g, QEvent::MouseButtonRelease, spot, Qt::LeftButton, Qt::NoButton);
     ASSERT_TRUE(g.openPopover());
@@ -292,7 +298,17 @@ TEST_F(HourGridTest, BreakNotesAreSetClearedAfterAskingOrTurnedIntoAdminTime) {
     ASSERT_TRUE(view);
     EXPECT_EQ(view->project(), promo);
     EXPECT_FALSE(view->clearButton()->isVisibleTo(view));  // nothing stored to clear
+    EXPECT_FALSE(view->adminSwitch()->isChecked());
     view->pick(QStringLiteral("\U0001F4DE Call"));
+    EXPECT_TRUE(view->asAdmin());
+    EXPECT_TRUE(view->adminSwitch()->isChecked());
+    QApplication::processEvents();  // the footer's button takes its new title's width
+    shoot(QStringLiteral("break-editing"));
+    shoot(QStringLiteral("break-note-admin"), view);
+    // The switch turns it off again.
+    view->adminSwitch()->click();
+    EXPECT_FALSE(view->asAdmin());
+    view->adminSwitch()->click();
     EXPECT_TRUE(view->asAdmin());
     view->pick(QStringLiteral("\u2615 Coffee"));
     EXPECT_TRUE(view->asAdmin());
@@ -643,14 +659,16 @@ TEST_F(HourGridTest, RepaintsOnlyTheRegionsThatChange) {
     send(&g, QEvent::MouseMove, QPointF(2, 2), Qt::NoButton, Qt::NoButton);
     paints.take();
 
-    // The tracker counts: today's column and its header only.
+    // The tracker counts: the growing block, the now line and today's header only.
     clock += 120;
     store->updateEnd(live, clock);
     model->refresh();
     r = paints.take();
     EXPECT_FALSE(r.isEmpty());
     const QRectF header = g.headerRect(wed);
-    EXPECT_TRUE((r - around(g.columnRect(wed)) - around(QRectF(header.left(), header.top(), header.width(),
-                                                                 g.columnRect(wed).top() - header.top())))
+    const QRectF column = g.columnRect(wed);
+    const QRectF nowLine(column.left(), g.yOf(wed, clock) - 4, column.width(), 8);
+    EXPECT_TRUE((r - around(g.blockRect(wed, g.columns()[wed].blocks.shown.back())) - around(nowLine) -
+                 around(QRectF(header.left(), header.top(), header.width(), column.top() - header.top())))
                     .isEmpty());
 }
