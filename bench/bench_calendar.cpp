@@ -256,7 +256,8 @@ int main(int argc, char** argv) {
     for (const Client& c : store->clients()) clientNames[c.id] = c.name;
     model->refreshCalendar(infos, clientNames);
 
-    const std::string y = "/" + std::to_string(years) + "y";
+    std::string y = "/";
+    y.append(std::to_string(years)).append("y");
     if (countRuns > 0) {
         countInstructions(countRuns, y);
         model = nullptr;
