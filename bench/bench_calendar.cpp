@@ -1,8 +1,10 @@
 // The calendar's data refresh on generated databases: what runs every second while the
 // calendar page shows, for the month view (with and without a project filter) and the week
-// view.
+// view; and the whole one-second round while the page is on screen and the tracker counts
+// (the model's refresh, the page's sync and the repaint of what changed).
 //
 //   tarnvelle_bench_calendar --tv-years=N [--tv-data=DIR] [benchmark flags]
+//   valgrind --tool=callgrind --instr-atstart=no tarnvelle_bench_calendar --tv-years=N --tv-count=RUNS
 //
 // Shares the database cache of tarnvelle_bench (DIR/<N>y/tracker.db, generated when missing)
 // and works on a scratch copy.
@@ -14,6 +16,8 @@
 #include "model/app_model.h"
 #include "store/store.h"
 
+#include "model/app_section.h"
+#include "tracker/tracker_status.h"
 #include "ui/calendar/calendar_page.h"
 #include "ui/calendar/hour_grid.h"
 
@@ -26,9 +30,12 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <valgrind/callgrind.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,7 +47,8 @@ AppModel* model = nullptr;
 AppModel::ProjectInfos infos;
 AppModel::ClientNames clientNames;
 
-// The calendar's refresh as the model runs it, on the records the refresh just read.
+// The calendar's full read as the model runs it after a write it cannot follow (here a break
+// note of 1970, written between the runs), on the records the refresh just read.
 void calendarBench(benchmark::State& state, CalView view, bool projectFilter, int monthsBack) {
     model->setCalMonth(LocalCalendar::addMonths(AppModel::monthStart(benchNow), -monthsBack));
     model->setCalSelected(LocalCalendar::addDays(model->calMonth(), 14));
@@ -49,7 +57,14 @@ void calendarBench(benchmark::State& state, CalView view, bool projectFilter, in
         model->setCalFilterValue(CalFilter::forProject(model->calAllProjects().front()));
     model->setCalViewValue(view);
     model->refreshCalendar(infos, clientNames);
-    for (auto _ : state) model->refreshCalendar(infos, clientNames);
+    int flip = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        store->setBreakNote(60, (++flip % 2) ? QStringLiteral("bench") : QString());
+        state.ResumeTiming();
+        model->refreshCalendar(infos, clientNames);
+    }
+    store->setBreakNote(60, QString());
     benchmark::DoNotOptimize(model->calDays().size());
     state.counters["weekSegments"] = double(model->calWeekSegments().size());
     state.counters["projects"] = double(model->calAllProjects().size());
@@ -76,6 +91,128 @@ void weekGridBench(benchmark::State& state, double busiestMonday) {
     state.counters["blocks"] = double(blocks);
 }
 
+// The project Resolve has open: the one of the latest tracked segment.
+QString liveProject() {
+    QString live;
+    double latest = -1;
+    for (const auto& [name, end] : store->lastEdited())
+        if (end <= benchNow + 1 && end > latest) latest = end, live = name;
+    return live;
+}
+
+// One second of the page on screen while the tracker counts: the model's refresh, then the
+// page's coalesced sync and the repaint of what it marked (an offscreen window paints too).
+// Kept out of line so that callgrind can count it alone (--toggle-collect=*calendarRound*).
+[[gnu::noinline]] void calendarRound() {
+    model->refresh();
+    QCoreApplication::processEvents();
+}
+
+// The page on screen in a view while the tracker counts on the live project: every tick
+// lengthens its open row by two seconds and moves the clock on.
+class CountingPage {
+public:
+    explicit CountingPage(CalView view) {
+        const QString live = liveProject();
+        start_ = benchNow;
+        id_ = store->insertSegment(live, Category::editing, benchNow, benchNow + 1);
+        status_.state = TrackState::active;
+        status_.project = live;
+        status_.category = Category::editing;
+        status_.message = QStringLiteral("Editing");
+        status_.at = benchNow;
+        const double today = LocalCalendar::startOfDay(benchNow);
+        status_.session[live] = today + 9 * 3600.0;
+        for (const auto& [c, secs] : store->projectTotals(live, today, benchNow + 1))
+            if (isPost(c)) status_.today[c] = secs;
+        model->setStatus(status_);
+        model->setCalFilterValue(CalFilter::all());
+        model->setCalMonth(AppModel::monthStart(benchNow));
+        model->setCalSelected(today);
+        model->setCalViewValue(view);
+        model->setSection(AppSection::calendar);
+        page_ = std::make_unique<CalendarPage>(model);
+        page_->resize(900, 1000);
+        page_->show();
+        calendarRound();
+    }
+    ~CountingPage() {
+        page_.reset();
+        model->setSection(AppSection::tracker);
+        if (id_) store->deleteSegment(*id_);
+        benchNow = start_;
+    }
+    bool ok() const { return id_.has_value(); }
+    void tick() {
+        benchNow += 2;
+        store->updateEnd(*id_, benchNow);
+        status_.at = benchNow;
+        status_.today[Category::editing] += 2;
+        model->setStatus(status_);
+    }
+
+private:
+    double start_ = 0;
+    std::optional<qint64> id_;
+    TrackerStatus status_;
+    std::unique_ptr<CalendarPage> page_;
+};
+
+void countingBench(benchmark::State& state, CalView view) {
+    CountingPage page(view);
+    if (!page.ok()) {
+        state.SkipWithError("no live project");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        page.tick();
+        state.ResumeTiming();
+        calendarRound();
+    }
+}
+
+// Instruction counts (--tv-count=N, under callgrind): each case runs N times after a warm-up,
+// and only those runs are collected, the tick between them left out; one dump per case.
+void countCase(const std::string& name, int runs, const std::function<void()>& before,
+               const std::function<void()>& measured) {
+    for (int i = 0; i < 3; ++i) {
+        before();
+        measured();
+    }
+    CALLGRIND_ZERO_STATS;
+    for (int i = 0; i < runs; ++i) {
+        CALLGRIND_TOGGLE_COLLECT;
+        before();
+        CALLGRIND_TOGGLE_COLLECT;
+        measured();
+    }
+    const std::string label = name + " runs=" + std::to_string(runs);
+    CALLGRIND_DUMP_STATS_AT(label.c_str());
+}
+
+void countInstructions(int runs, const std::string& y) {
+    CALLGRIND_START_INSTRUMENTATION;
+    const std::pair<CalView, const char*> views[] = {
+        {CalView::month, "Month"}, {CalView::week, "Week"}, {CalView::day, "Day"}};
+    for (const auto& [view, label] : views) {
+        CountingPage page(view);
+        if (!page.ok()) return;
+        std::string name = "calendar/counting";
+        name.append(label).append(y);
+        countCase(name, runs, [&page] { page.tick(); }, calendarRound);
+    }
+    // The full read after a write the calendar cannot follow.
+    model->setCalMonth(AppModel::monthStart(benchNow));
+    model->setCalSelected(LocalCalendar::startOfDay(benchNow));
+    model->setCalViewValue(CalView::month);
+    int flip = 0;
+    countCase("calendar/fullRead" + y, runs,
+              [&flip] { store->setBreakNote(60, (++flip % 2) ? QStringLiteral("bench") : QString()); },
+              [] { model->refreshCalendar(infos, clientNames); });
+    store->setBreakNote(60, QString());
+}
+
 // The Monday of the week with the most segments.
 double busiestWeek(double now, int years) {
     double best = LocalCalendar::startOfWeek(now);
@@ -93,7 +230,10 @@ double busiestWeek(double now, int years) {
 
 int main(int argc, char** argv) {
     int years = 1;
+    int countRuns = 0;
     QString dataDir = QStringLiteral("bench-data");
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).rfind("--tv-count=", 0) == 0) countRuns = std::atoi(argv[i] + 11);
     if (!BenchEnv::takeYearsAndData(argc, argv, years, dataDir)) return 2;
     const std::unique_ptr<QTemporaryDir> privateHome = BenchEnv::privateHome();
     if (!privateHome) return 1;
@@ -116,7 +256,14 @@ int main(int argc, char** argv) {
     for (const Client& c : store->clients()) clientNames[c.id] = c.name;
     model->refreshCalendar(infos, clientNames);
 
-    const std::string y = "/" + std::to_string(years) + "y";
+    std::string y = "/";
+    y.append(std::to_string(years)).append("y");
+    if (countRuns > 0) {
+        countInstructions(countRuns, y);
+        model = nullptr;
+        store = nullptr;
+        return 0;
+    }
     benchmark::RegisterBenchmark(("calendar/month" + y).c_str(), calendarBench, CalView::month, false, 0)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("calendar/monthProject" + y).c_str(), calendarBench, CalView::month, true, 0)
@@ -126,6 +273,12 @@ int main(int argc, char** argv) {
     // A month in the middle of the history reads no more than one near now.
     benchmark::RegisterBenchmark(("calendar/monthMidHistory" + y).c_str(), calendarBench, CalView::month, false,
                                  years * 6)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("calendar/countingMonth" + y).c_str(), countingBench, CalView::month)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("calendar/countingWeek" + y).c_str(), countingBench, CalView::week)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("calendar/countingDay" + y).c_str(), countingBench, CalView::day)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("calendar/weekGridBusiest" + y).c_str(), weekGridBench,
                                  busiestWeek(benchNow, years))

@@ -79,7 +79,10 @@ public:
     // ---- infrastructure (plain) ----
     Store* store() const { return store_; }
     // The guided tour swaps in its demo store and puts the real one back.
-    void setStore(Store* store) { store_ = store; }
+    void setStore(Store* store) {
+        store_ = store;
+        calCache_.reset();
+    }
 
     // The weak back-reference to the controller; empty until the shell sets it.
     void setController(std::weak_ptr<AppControllerHooks> hooks) { controller_ = std::move(hooks); }
@@ -172,7 +175,7 @@ public:
     // Rebuilds the stats or clients figures while one of those pages shows; without
     // force at most every 15 s.
     void refreshInsights(bool force);
-    // Rebuilds the calendar's data (while the calendar shows).
+    // Rebuilds the calendar's data (while the calendar shows); only what changed is read again.
     void refreshCalendar(const ProjectInfos& infos, const ClientNames& clientName);
 
     // ---- calendar navigation (each ends in a refresh) ----
@@ -450,6 +453,19 @@ private:
     bool countInRefresh_ = false;            // the next refresh counts in place
     // Reads one project's revision stats and hand-added entries (and extras) into the open lists.
     void loadProjectLists(const QString& project, bool withExtras);
+
+    // The calendar's last read (app_model_calendar.cpp).
+    struct CalendarCache;
+    std::shared_ptr<CalendarCache> calCache_;
+    void publishCalendarDays(const CalendarCache& c, DaySeconds days, std::set<double> filmDays,
+                             std::set<double> preDays);
+    void publishCalendarSelection(CalendarCache& c, const ProjectInfos& infos, const ClientNames& clientName);
+    void publishCalendarDay(const CalendarCache& c, const ProjectInfos& infos, const ClientNames& clientName);
+    void publishCalendarWeek(const CalendarCache& c, const ProjectInfos& infos);
+    void publishCalendarProjects(const CalendarCache& c);
+    std::vector<SegmentRow> calendarRows(const CalendarCache& c, const ProjectInfos& infos, double from, double to);
+    bool refreshCalendarRows(CalendarCache& c, const QString& project, double earliest, double latest,
+                             const ProjectInfos& infos, const ClientNames& clientName);
 
     Store* store_ = nullptr;
     std::map<QString, bool> defaultNames_;  // isDefaultProjectName of the names listed so far

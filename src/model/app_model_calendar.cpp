@@ -59,9 +59,109 @@ std::vector<SegmentRow> cutTo(const std::vector<SegmentRow>& all, double from, d
 
 }  // namespace
 
+// What the calendar's figures were last read for, and the grid's rows they came from. A refresh
+// with the same inputs and an unchanged store publishes nothing; one after the tracker only
+// changed one project's tracked rows re-reads the days those rows touch; anything else (an
+// edit, a hand-added entry, a reset, a note, another connection's write) reads it all again.
+struct AppModel::CalendarCache {
+    struct InfoKey {
+        QString name;
+        std::optional<qint64> clientID;
+        bool ignored = false;
+        std::optional<double> completedAt;
+    };
+    Store* store = nullptr;
+    quint64 stamp = 0;
+    double month = 0, selected = 0;
+    CalFilter filter;
+    std::vector<InfoKey> infos;  // the parts of the records the calendar reads, in name order
+    ClientNames clientNames;
+
+    std::vector<double> bounds;  // the grid's day starts, then its end
+    double gridStart = 0, gridEnd = 0, monthEnd = 0;
+    std::vector<SegmentRow> kept;  // the grid's rows that pass the filter, in start order
+    std::map<QString, double> lastEnds;
+
+    double dayStart = 0, dayEnd = 0, weekStart = 0, weekEnd = 0;
+
+    bool sameInfos(const ProjectInfos& other) const {
+        if (other.size() != infos.size()) return false;
+        auto it = infos.begin();
+        for (const auto& [name, info] : other) {
+            if (it->name != name || it->clientID != info.clientID || it->ignored != info.ignored ||
+                it->completedAt != info.completedAt)
+                return false;
+            ++it;
+        }
+        return true;
+    }
+    void keepInfos(const ProjectInfos& other) {
+        infos.clear();
+        infos.reserve(other.size());
+        for (const auto& [name, info] : other) infos.push_back({name, info.clientID, info.ignored, info.completedAt});
+    }
+
+    // The grid day holding an instant inside the grid.
+    double dayOf(double t) const {
+        auto it = std::upper_bound(bounds.begin(), bounds.end(), t);
+        return it == bounds.begin() ? bounds.front() : *(it - 1);
+    }
+
+    // Adds the seconds of the rows' pieces that lie in [from, to) to their grid days.
+    void tally(const std::vector<SegmentRow>& rows, double from, double to, DaySeconds& days,
+               std::set<double>& filmDays, std::set<double>& preDays) const {
+        from = std::max(from, gridStart);
+        to = std::min(to, gridEnd);
+        for (const SegmentRow& s : rows) {
+            double lo = std::max(s.start, from);
+            const double hi = std::min(s.end, to);
+            if (!(lo < hi)) continue;
+            auto it = std::upper_bound(bounds.begin(), bounds.end(), lo);
+            size_t k = it == bounds.begin() ? 0 : static_cast<size_t>(it - bounds.begin()) - 1;
+            while (k + 1 < bounds.size()) {
+                const double day = bounds[k];
+                const double next = bounds[k + 1];
+                const double pieceEnd = std::min(next, hi);
+                if (s.category == Category::filming) filmDays.insert(day);
+                else if (s.category == Category::preprod) preDays.insert(day);
+                else days[day][s.category] += pieceEnd - lo;
+                if (!(next < hi)) break;
+                lo = next;
+                ++k;
+            }
+        }
+    }
+};
+
 void AppModel::refreshCalendar(const ProjectInfos& infos, const ClientNames& clientName) {
     if (!store_) return;
     Store& st = *store_;
+    // Taken before anything is read: a write that comes while the rows are read shows as a
+    // change next time.
+    const quint64 stamp = st.changeStamp();
+    if (CalendarCache* c = calCache_.get(); c && c->store == store_ && c->month == calMonth_ &&
+                                            c->filter == calFilter_ && c->clientNames == clientName &&
+                                            c->sameInfos(infos)) {
+        if (c->stamp == stamp) {
+            if (c->selected != calSelected_) publishCalendarSelection(*c, infos, clientName);
+            return;
+        }
+        if (const auto changes = st.rowChangesSince(c->stamp);
+            changes && refreshCalendarRows(*c, changes->project, changes->earliest, changes->latest, infos,
+                                           clientName)) {
+            c->stamp = stamp;
+            return;
+        }
+    }
+
+    auto fresh = std::make_shared<CalendarCache>();
+    CalendarCache& c = *fresh;
+    c.store = store_;
+    c.stamp = stamp;
+    c.month = calMonth_;
+    c.filter = calFilter_;
+    c.keepInfos(infos);
+    c.clientNames = clientName;
     FilterTest filter(calFilter_, infos);
 
     // 1. The Monday-first weeks that touch the shown month, every entry a local midnight.
@@ -69,30 +169,26 @@ void AppModel::refreshCalendar(const ProjectInfos& infos, const ClientNames& cli
     const int daysInMonth = month.isValid() ? LocalCalendar::daysInMonth(month.year(), month.month()) : 30;
     const int offset = month.isValid() ? month.dayOfWeek() - 1 : 0;
     const QDate gridFirst = month.isValid() ? month.addDays(-offset) : QDate();
-    const double gridStart = gridFirst.isValid() ? LocalCalendar::startOfDate(gridFirst) : calMonth_;
+    c.gridStart = gridFirst.isValid() ? LocalCalendar::startOfDate(gridFirst) : calMonth_;
     const int weeks = static_cast<int>(std::ceil(static_cast<double>(offset + daysInMonth) / 7.0));
     // bounds[k] is the start of grid day k; the last entry is the grid's end.
-    std::vector<double> bounds;
-    bounds.reserve(static_cast<size_t>(weeks) * 7 + 1);
+    c.bounds.reserve(static_cast<size_t>(weeks) * 7 + 1);
     CalGrid grid;
     for (int i = 0; i < weeks; ++i) {
         std::vector<double> week;
         for (int j = 0; j < 7; ++j) {
             const QDate d = gridFirst.isValid() ? gridFirst.addDays(i * 7 + j) : QDate();
-            const double day = d.isValid() ? LocalCalendar::startOfDate(d) : gridStart;
+            const double day = d.isValid() ? LocalCalendar::startOfDate(d) : c.gridStart;
             week.push_back(day);
-            bounds.push_back(day);
+            c.bounds.push_back(day);
         }
         grid.push_back(std::move(week));
     }
     const QDate gridLast = gridFirst.isValid() ? gridFirst.addDays(7 * weeks) : QDate();
-    const double gridEnd = gridLast.isValid() ? LocalCalendar::startOfDate(gridLast) : calMonth_;
-    bounds.push_back(gridEnd);
-    // The grid day holding an instant inside the grid.
-    const auto dayOf = [&bounds](double t) {
-        auto it = std::upper_bound(bounds.begin(), bounds.end(), t);
-        return it == bounds.begin() ? bounds.front() : *(it - 1);
-    };
+    c.gridEnd = gridLast.isValid() ? LocalCalendar::startOfDate(gridLast) : calMonth_;
+    c.bounds.push_back(c.gridEnd);
+    const QDate nextMonth = month.isValid() ? month.addMonths(1) : QDate();
+    c.monthEnd = nextMonth.isValid() ? LocalCalendar::startOfDate(nextMonth) : calMonth_;
 
     // 2. The filtered project's worked days.
     const auto project = calFilter_.projectValue();
@@ -103,73 +199,83 @@ void AppModel::refreshCalendar(const ProjectInfos& infos, const ClientNames& cli
     }
 
     // 3.–4. The grid's segments, each split at the local midnights it crosses.
-    const std::vector<SegmentRow> gridSegments = st.segments(gridStart, gridEnd);
-    std::vector<SegmentRow> kept;
-    kept.reserve(gridSegments.size());
-    for (const SegmentRow& s : gridSegments)
-        if (filter.passes(s.project)) kept.push_back(s);
+    for (SegmentRow& s : st.segments(c.gridStart, c.gridEnd))
+        if (filter.passes(s.project)) c.kept.push_back(std::move(s));
     DaySeconds days;
     std::set<double> filmDays, preDays;
-    for (const SegmentRow& s : kept) {
-        double lo = std::max(s.start, gridStart);
-        const double hi = std::min(s.end, gridEnd);
-        if (!(lo < hi)) continue;
-        auto it = std::upper_bound(bounds.begin(), bounds.end(), lo);
-        size_t k = it == bounds.begin() ? 0 : static_cast<size_t>(it - bounds.begin()) - 1;
-        while (k + 1 < bounds.size()) {
-            const double day = bounds[k];
-            const double next = bounds[k + 1];
-            const double pieceEnd = std::min(next, hi);
-            if (s.category == Category::filming) filmDays.insert(day);
-            else if (s.category == Category::preprod) preDays.insert(day);
-            else days[day][s.category] += pieceEnd - lo;
-            if (!(next < hi)) break;
-            lo = next;
-            ++k;
-        }
-    }
+    c.tally(c.kept, c.gridStart, c.gridEnd, days, filmDays, preDays);
 
     // 5. Completed projects by the day of their completion.
     DayProjects completed;
     for (const auto& [name, info] : infos) {
         if (isDefaultProjectName(name) || info.ignored || !filter.matches(name, &info)) continue;
-        if (info.completedAt && gridStart <= *info.completedAt && *info.completedAt < gridEnd)
-            completed[dayOf(*info.completedAt)].push_back(name);
+        if (info.completedAt && c.gridStart <= *info.completedAt && *info.completedAt < c.gridEnd)
+            completed[c.dayOf(*info.completedAt)].push_back(name);
     }
     for (auto& [day, names] : completed) std::sort(names.begin(), names.end());
 
-    // 6. The month's own total and the grid's busiest day.
-    const QDate nextMonth = month.isValid() ? month.addMonths(1) : QDate();
-    const double monthEnd = nextMonth.isValid() ? LocalCalendar::startOfDate(nextMonth) : calMonth_;
+    // 10. The filter's project choices, the latest worked on first.
+    c.lastEnds = st.lastEdited();
+
+    calCache_ = std::move(fresh);
+    if (grid != calGrid_) setCalGrid(std::move(grid));
+    if (project && projectDays != calProjectDays_) setCalProjectDays(std::move(projectDays));
+    publishCalendarDays(c, std::move(days), std::move(filmDays), std::move(preDays));
+    if (completed != calCompleted_) setCalCompleted(std::move(completed));
+    publishCalendarSelection(c, infos, clientName);
+    publishCalendarProjects(c);
+}
+
+// 6. The month's own total and the grid's busiest day, with the days they come from.
+void AppModel::publishCalendarDays(const CalendarCache& c, DaySeconds days, std::set<double> filmDays,
+                                   std::set<double> preDays) {
     double monthTotal = 0, largest = 0;
     for (const auto& [day, cats] : days) {
         double total = 0;
-        for (const auto& [c, v] : cats) total += v;
-        if (calMonth_ <= day && day < monthEnd) monthTotal += total;
+        for (const auto& [cat, v] : cats) total += v;
+        if (c.month <= day && day < c.monthEnd) monthTotal += total;
         largest = std::max(largest, total);
     }
+    if (days != calDays_) setCalDays(std::move(days));
+    if (filmDays != calFilmDays_) setCalFilmDays(std::move(filmDays));
+    if (preDays != calPreDays_) setCalPreDays(std::move(preDays));
+    if (monthTotal != calMonthTotal_) setCalMonthTotal(monthTotal);
+    const double maxDay = largest <= 3600 ? 3600 : largest;
+    if (maxDay != calMaxDay_) setCalMaxDay(maxDay);
+}
 
-    // 7.–8. The selected day and its Monday week (read from the grid's rows when they lie
-    // inside it, as they do while the selection is in the shown month).
-    const double dayStart = LocalCalendar::startOfDay(calSelected_);
-    const double dayEnd = LocalCalendar::nextDay(dayStart);
+// 7.–9. The selected day and its Monday week (read from the grid's rows when they lie inside
+// it, as they do while the selection is in the shown month), and one row per project of the
+// day, the busiest first.
+void AppModel::publishCalendarSelection(CalendarCache& c, const ProjectInfos& infos, const ClientNames& clientName) {
+    Store& st = *store_;
+    c.selected = calSelected_;
+    c.dayStart = LocalCalendar::startOfDay(calSelected_);
+    c.dayEnd = LocalCalendar::nextDay(c.dayStart);
     const QDate selDate = LocalCalendar::dateOf(calSelected_);
     const QDate weekFirst = selDate.isValid() ? selDate.addDays(1 - selDate.dayOfWeek()) : QDate();
-    const double weekStart = weekFirst.isValid() ? LocalCalendar::startOfDate(weekFirst) : calSelected_;
+    c.weekStart = weekFirst.isValid() ? LocalCalendar::startOfDate(weekFirst) : calSelected_;
     const QDate weekLast = weekFirst.isValid() ? weekFirst.addDays(7) : QDate();
-    const double weekEnd = weekLast.isValid() ? LocalCalendar::startOfDate(weekLast) : weekStart;
-    const auto filteredRows = [&](double from, double to) {
-        if (gridStart <= from && to <= gridEnd) return cutTo(kept, from, to);
-        std::vector<SegmentRow> rows;
-        for (SegmentRow& s : st.segments(from, to))
-            if (filter.passes(s.project)) rows.push_back(std::move(s));
-        return cutTo(rows, from, to);
-    };
-    std::vector<SegmentRow> daySegments = filteredRows(dayStart, dayEnd);
-    std::vector<SegmentRow> weekSegments = filteredRows(weekStart, weekEnd);
-    BreakNotes notes = st.breakNotes(weekStart, weekEnd);
+    c.weekEnd = weekLast.isValid() ? LocalCalendar::startOfDate(weekLast) : c.weekStart;
+    publishCalendarDay(c, infos, clientName);
+    publishCalendarWeek(c, infos);
+    if (c.weekStart != calWeekStart_) setCalWeekStart(c.weekStart);
+    BreakNotes notes = st.breakNotes(c.weekStart, c.weekEnd);
+    if (notes != calBreakNotes_) setCalBreakNotes(std::move(notes));
+}
 
-    // 9. One row per project of the selected day, the busiest first.
+std::vector<SegmentRow> AppModel::calendarRows(const CalendarCache& c, const ProjectInfos& infos, double from,
+                                               double to) {
+    if (c.gridStart <= from && to <= c.gridEnd) return cutTo(c.kept, from, to);
+    FilterTest filter(c.filter, infos);
+    std::vector<SegmentRow> rows;
+    for (SegmentRow& s : store_->segments(from, to))
+        if (filter.passes(s.project)) rows.push_back(std::move(s));
+    return cutTo(rows, from, to);
+}
+
+void AppModel::publishCalendarDay(const CalendarCache& c, const ProjectInfos& infos, const ClientNames& clientName) {
+    std::vector<SegmentRow> daySegments = calendarRows(c, infos, c.dayStart, c.dayEnd);
     std::vector<CalDayRow> rows;
     for (const SegmentRow& s : daySegments) {
         auto row = std::find_if(rows.begin(), rows.end(), [&](const CalDayRow& r) { return r.name == s.project; });
@@ -188,30 +294,105 @@ void AppModel::refreshCalendar(const ProjectInfos& infos, const ClientNames& cli
     }
     std::stable_sort(rows.begin(), rows.end(),
                      [](const CalDayRow& a, const CalDayRow& b) { return a.total() > b.total(); });
+    if (daySegments != calDaySegments_) setCalDaySegments(std::move(daySegments));
+    if (rows != calDayRows_) setCalDayRows(std::move(rows));
+}
 
-    // 10. The filter's project choices, the latest worked on first.
+void AppModel::publishCalendarWeek(const CalendarCache& c, const ProjectInfos& infos) {
+    std::vector<SegmentRow> weekSegments = calendarRows(c, infos, c.weekStart, c.weekEnd);
+    if (weekSegments != calWeekSegments_) setCalWeekSegments(std::move(weekSegments));
+}
+
+void AppModel::publishCalendarProjects(const CalendarCache& c) {
     std::vector<std::pair<QString, double>> latest;
-    for (const auto& [name, end] : st.lastEdited())
+    for (const auto& [name, end] : c.lastEnds)
         if (!isDefaultProjectName(name)) latest.emplace_back(name, end);
     std::stable_sort(latest.begin(), latest.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     std::vector<QString> allProjects;
     allProjects.reserve(latest.size());
     for (auto& [name, end] : latest) allProjects.push_back(std::move(name));
+    if (allProjects != calAllProjects_) setCalAllProjects(std::move(allProjects));
+}
 
-    setCalGrid(std::move(grid));
-    if (project) setCalProjectDays(std::move(projectDays));
-    setCalDays(std::move(days));
-    setCalCompleted(std::move(completed));
-    setCalFilmDays(std::move(filmDays));
-    setCalPreDays(std::move(preDays));
-    setCalMonthTotal(monthTotal);
-    setCalMaxDay(largest <= 3600 ? 3600 : largest);
-    setCalDaySegments(std::move(daySegments));
-    setCalWeekStart(weekStart);
-    setCalWeekSegments(std::move(weekSegments));
-    setCalBreakNotes(std::move(notes));
-    setCalDayRows(std::move(rows));
-    setCalAllProjects(std::move(allProjects));
+// The tracker changed one project's tracked rows within [earliest, latest]:
+// only the days that span touches are read again. False when the span is too long to be
+// worth it (a whole project's rows removed at once); the caller then reads everything.
+bool AppModel::refreshCalendarRows(CalendarCache& c, const QString& project, double earliest, double latest,
+                                   const ProjectInfos& infos, const ClientNames& clientName) {
+    if (!std::isfinite(earliest) || !std::isfinite(latest) || latest - earliest > 3 * 86400.0) return false;
+    Store& st = *store_;
+    // The project's latest end orders the filter's choices; the project that stays the
+    // latest, as the counting one does, leaves the order as it was.
+    const auto end = st.lastEdit(project);
+    const auto known = c.lastEnds.find(project);
+    const bool stillFirst = end && known != c.lastEnds.end() && *end >= known->second && !calAllProjects_.empty() &&
+                            calAllProjects_.front() == project;
+    if (end) c.lastEnds[project] = *end;
+    else c.lastEnds.erase(project);
+    if (!stillFirst) publishCalendarProjects(c);
+
+    FilterTest filter(c.filter, infos);
+    if (!filter.passes(project)) {
+        if (c.selected != calSelected_) publishCalendarSelection(c, infos, clientName);
+        return true;
+    }
+    const double from = LocalCalendar::startOfDay(earliest);
+    const double to = LocalCalendar::nextDay(LocalCalendar::startOfDay(latest));
+    if (!(from < to)) return false;
+    std::vector<SegmentRow> rows;
+    for (SegmentRow& s : st.segments(from, to))
+        if (filter.passes(s.project)) rows.push_back(std::move(s));
+
+    // The grid's rows and days within the span.
+    const double lo = std::max(from, c.gridStart), hi = std::min(to, c.gridEnd);
+    if (lo < hi) {
+        std::erase_if(c.kept, [lo, hi](const SegmentRow& s) { return s.end > lo && s.start < hi; });
+        std::vector<SegmentRow> inGrid;
+        for (const SegmentRow& s : rows)
+            if (s.end > lo && s.start < hi) inGrid.push_back(s);
+        std::vector<SegmentRow> merged;
+        merged.reserve(c.kept.size() + inGrid.size());
+        std::merge(std::make_move_iterator(c.kept.begin()), std::make_move_iterator(c.kept.end()),
+                   std::make_move_iterator(inGrid.begin()), std::make_move_iterator(inGrid.end()),
+                   std::back_inserter(merged), [](const SegmentRow& a, const SegmentRow& b) { return a.start < b.start; });
+        c.kept = std::move(merged);
+
+        DaySeconds days = calDays_;
+        std::set<double> filmDays = calFilmDays_, preDays = calPreDays_;
+        for (auto it = days.lower_bound(lo); it != days.end() && it->first < hi;) it = days.erase(it);
+        filmDays.erase(filmDays.lower_bound(lo), filmDays.lower_bound(hi));
+        preDays.erase(preDays.lower_bound(lo), preDays.lower_bound(hi));
+        c.tally(c.kept, lo, hi, days, filmDays, preDays);
+        publishCalendarDays(c, std::move(days), std::move(filmDays), std::move(preDays));
+    }
+
+    // The filtered project's worked days within the span: a day counts when a row of at least
+    // a second starts before its end and ends more than a second after its start.
+    if (c.filter.projectValue()) {
+        std::vector<double> projectDays = calProjectDays_;
+        for (double d = from; d < to;) {
+            const double next = LocalCalendar::nextDay(d);
+            if (!(next > d)) break;
+            const bool worked = std::any_of(rows.begin(), rows.end(), [d, next](const SegmentRow& s) {
+                return s.end - s.start >= 1.0 && s.start < next && s.end - 1.0 >= d;
+            });
+            const auto at = std::lower_bound(projectDays.begin(), projectDays.end(), d);
+            const bool listed = at != projectDays.end() && *at == d;
+            if (worked && !listed) projectDays.insert(at, d);
+            else if (!worked && listed) projectDays.erase(at);
+            d = next;
+        }
+        if (projectDays != calProjectDays_) setCalProjectDays(std::move(projectDays));
+    }
+
+    // The selection, where the span reaches it (the break notes are as they were).
+    if (c.selected != calSelected_) {
+        publishCalendarSelection(c, infos, clientName);
+    } else {
+        if (c.dayEnd > from && c.dayStart < to) publishCalendarDay(c, infos, clientName);
+        if (c.weekEnd > from && c.weekStart < to) publishCalendarWeek(c, infos);
+    }
+    return true;
 }
 
 // ---- navigation ----

@@ -15,8 +15,9 @@
 #include "ui/kit/sheet_footer.h"
 #include "ui/kit/sheet_header.h"
 #include "ui/kit/sheet_scaffold.h"
+#include "ui/sheets/sheet_parts.h"
 
-#include <QCheckBox>
+#include <QGraphicsOpacityEffect>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -48,6 +49,26 @@ protected:
 
 private:
     QString text_;
+    std::function<bool()> on_;
+};
+
+// The box of the admin switch and project menu, tinted in the admin colour, stronger while on.
+class AdminBox : public QWidget {
+public:
+    AdminBox(std::function<bool()> on, QWidget* parent = nullptr) : QWidget(parent), on_(std::move(on)) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const bool on = on_();
+        const QColor tint = color(Category::admin);
+        const QRectF r = QRectF(rect());
+        p.fillPath(KitPaint::continuousRect(r, 10), KitPaint::faded(tint, on ? 0.12 : 0.04));
+        KitPaint::strokeInside(p, r, 10, KitPaint::faded(tint, on ? 0.4 : 0.1), 1);
+    }
+
+private:
     std::function<bool()> on_;
 };
 }  // namespace
@@ -97,14 +118,23 @@ BreakNoteView::BreakNoteView(AppModel& model, const BreakInfo& info, const QStri
     field_ = new SheetField(QStringLiteral("Or type a note, e.g. Lunch with the client"),
                             Binding<QString>{[this] { return note_; }, [this](const QString& t) { setNote(t); }});
 
-    auto* adminBox = new QWidget;
+    auto* adminBox = new AdminBox([this] { return asAdmin_; });
+    adminBox_ = adminBox;
     auto* adminCol = new QVBoxLayout(adminBox);
     adminCol->setContentsMargins(10, 10, 10, 10);
     adminCol->setSpacing(8);
-    admin_ = new QCheckBox(QStringLiteral("Count as admin time \u2013 for a call or meeting about a project"));
-    admin_->setFont(KitFont::font(12, QFont::DemiBold));
-    connect(admin_, &QCheckBox::toggled, this, [this](bool on) { setAsAdmin(on); });
-    adminCol->addWidget(admin_);
+    // The switch's label: what it does, and for what, on two lines.
+    auto* switchRow = new QHBoxLayout;
+    switchRow->setSpacing(8);
+    auto* labels = new QVBoxLayout;
+    labels->setSpacing(1);
+    labels->addWidget(new KitLabel(QStringLiteral("Count as admin time"), KitFont::font(12, QFont::DemiBold), Theme::text));
+    labels->addWidget(
+        new KitLabel(QStringLiteral("For a call or meeting about a project"), KitFont::font(10), Theme::dim));
+    switchRow->addLayout(labels, 1);
+    admin_ = new SheetSwitch(Binding<bool>{[this] { return asAdmin_; }, [this](const bool& on) { setAsAdmin(on); }});
+    switchRow->addWidget(admin_, 0, Qt::AlignVCenter);
+    adminCol->addLayout(switchRow);
     projectRow_ = new QWidget;
     auto* row = new QHBoxLayout(projectRow_);
     row->setContentsMargins(0, 0, 0, 0);
@@ -149,14 +179,24 @@ void BreakNoteView::setProject(const QString& project) {
 }
 
 void BreakNoteView::syncControls() {
-    if (admin_->isChecked() != asAdmin_) admin_->setChecked(asAdmin_);
+    admin_->sync();
+    adminBox_->update();
     menu_->blockSignals(true);
     menu_->clear();
     if (project_.isEmpty()) menu_->addItem(QStringLiteral("Choose\u2026"), QString());
     for (const QString& p : projects_) menu_->addItem(p, p);
     menu_->setCurrentIndex(std::max(0, menu_->findData(project_)));
     menu_->blockSignals(false);
+    // The project row is drawn faded while it does not apply.
     projectRow_->setEnabled(asAdmin_);
+    if (asAdmin_ != !projectRow_->graphicsEffect()) {
+        QGraphicsOpacityEffect* fade = nullptr;
+        if (!asAdmin_) {
+            fade = new QGraphicsOpacityEffect(projectRow_);
+            fade->setOpacity(0.4);
+        }
+        projectRow_->setGraphicsEffect(fade);
+    }
     footer_->setPrimaryTitle(asAdmin_ ? QStringLiteral("Save as admin") : QStringLiteral("Save note"));
     footer_->setPrimaryEnabled(canSave());
     for (QWidget* b : pickButtons_) b->update();

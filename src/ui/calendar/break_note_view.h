@@ -6,7 +6,7 @@
 #include <QWidget>
 
 class AppModel;
-class QCheckBox;
+class SheetSwitch;
 class QComboBox;
 class SheetField;
 class SheetFooter;
@@ -39,6 +39,8 @@ public:
     void cancel();
 
     SheetFooter* footer() const { return footer_; }
+    SheetSwitch* adminSwitch() const { return admin_; }
+    QWidget* adminBox() const { return adminBox_; }
     QWidget* clearButton() const { return clear_; }
 
 private:
@@ -53,7 +55,8 @@ private:
     QStringList projects_;
     std::function<void()> onDone_;
     SheetField* field_ = nullptr;
-    QCheckBox* admin_ = nullptr;
+    SheetSwitch* admin_ = nullptr;
+    QWidget* adminBox_ = nullptr;
     QComboBox* menu_ = nullptr;
     QWidget* projectRow_ = nullptr;
     SheetFooter* footer_ = nullptr;

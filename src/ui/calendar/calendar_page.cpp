@@ -6,6 +6,7 @@
 #include "foundation/settings.h"
 #include "foundation/theme.h"
 #include "model/app_model.h"
+#include "ui/calendar/cal_fade.h"
 #include "ui/calendar/cal_filter_button.h"
 #include "ui/calendar/day_details.h"
 #include "ui/calendar/hour_grid.h"
@@ -115,15 +116,28 @@ void CalendarPage::build() {
 
     auto* row1 = new QHBoxLayout;
     row1->setSpacing(6);
-    prev_ = new SymbolButton(QStringLiteral("chevron.left"), 12, QSizeF(24, 22), Theme::muted, [m] { m->calShift(-1); },
+    prev_ = new SymbolButton(QStringLiteral("chevron.left"), 12, QSizeF(24, 22), Theme::muted,
+                             [this, m] {
+                                 motionMs_ = 250;
+                                 m->calShift(-1);
+                             },
                              header_);
     title_ = new KitLabel(QString(), KitFont::font(16, QFont::Bold), Theme::text, header_);
     title_->setMinimumScale(0.8);
     title_->setMinimumWidth(130);
     title_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    next_ = new SymbolButton(QStringLiteral("chevron.right"), 12, QSizeF(24, 22), Theme::muted, [m] { m->calShift(1); },
+    next_ = new SymbolButton(QStringLiteral("chevron.right"), 12, QSizeF(24, 22), Theme::muted,
+                             [this, m] {
+                                 motionMs_ = 250;
+                                 m->calShift(1);
+                             },
                              header_);
-    today_ = new HeaderButton(QStringLiteral("Today"), false, [m] { m->calGoToday(); }, header_);
+    today_ = new HeaderButton(QStringLiteral("Today"), false,
+                              [this, m] {
+                                  motionMs_ = 350;  // the default animation
+                                  m->calGoToday();
+                              },
+                              header_);
     total_ = new KitLabel(QString(), KitFont::font(13, QFont::DemiBold, KitFont::Design::monospaced), Theme::text,
                           header_);
     total_->setTabular(true);
@@ -181,6 +195,7 @@ void CalendarPage::build() {
     body->setContentsMargins(0, 0, 0, 0);
     month_ = new MonthGrid(model_, bodyHolder_);
     hours_ = new HourGrid(model_, {}, 26, bodyHolder_);
+    hours_->setFollowsModel(false);
     body->addWidget(month_);
     body->addWidget(hours_);
     col->addWidget(bodyHolder_);
@@ -204,14 +219,29 @@ void CalendarPage::scheduleSync() {
 
 void CalendarPage::sync() {
     const CalView view = model_.calView();
+    // Another month, week or day (or view) and another selected day are exchanged with a
+    // cross-fade; the children still show the former look until they sync below.
+    const double day = LocalCalendar::startOfDay(model_.calSelected());
+    const std::pair<CalView, double> body{
+        view, view == CalView::month ? model_.calMonth() : view == CalView::week ? model_.calWeekStart() : day};
+    if (shownBody_ && *shownBody_ != body) CalFade::cross(bodyHolder_, motionMs_);
+    if (shownDay_ && *shownDay_ != day) CalFade::cross(details_, motionMs_);
+    const bool viewChanged = !shownBody_ || shownBody_->first != view;
+    shownBody_ = body;
+    shownDay_ = day;
+    motionMs_ = 200;
     title_->setText(titleFor(model_));
     total_->setText(totalTextFor(model_));
-    filterSymbol_->update();
+    // The controls repaint when what they show changed.
+    if (!shownFilter_ || *shownFilter_ != model_.calFilter()) filterSymbol_->update();
+    shownFilter_ = model_.calFilter();
     filter_->sync();
     clear_->setVisible(!model_.calFilter().isAll());
     colourBox_->setVisible(view != CalView::month);
-    colour_->update();
-    view_->update();
+    const bool byProject = Settings::shared().calColorByProject();
+    if (!shownColour_ || *shownColour_ != byProject) colour_->update();
+    shownColour_ = byProject;
+    if (viewChanged) view_->update();
 
     const auto project = model_.calFilter().projectValue();
     worked_->setVisible(project.has_value());
@@ -230,6 +260,7 @@ void CalendarPage::sync() {
             week ? weekDaysFor(model_) : std::vector<double>{LocalCalendar::startOfDay(model_.calSelected())};
         if (hours_->hourHeight() != (week ? 26 : 40)) {
             auto* replacement = new HourGrid(model_, days, week ? 26 : 40, bodyHolder_);
+            replacement->setFollowsModel(false);
             delete bodyHolder_->layout()->replaceWidget(hours_, replacement);
             hours_->deleteLater();
             hours_ = replacement;

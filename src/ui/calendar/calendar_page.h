@@ -1,6 +1,11 @@
 #pragma once
 
+#include "model/model_types.h"
+
 #include <QWidget>
+
+#include <optional>
+#include <utility>
 
 #include <vector>
 
@@ -59,6 +64,13 @@ private:
 
     AppModel& model_;
     bool syncPending_ = false;
+    // The body shown (its view and the month, week start or day it is identified by) and the
+    // day of the details card: when either changes, the new one cross-fades in.
+    std::optional<std::pair<CalView, double>> shownBody_;
+    std::optional<double> shownDay_;
+    int motionMs_ = 200;
+    std::optional<CalFilter> shownFilter_;
+    std::optional<bool> shownColour_;  // the length of the next exchange: previous and next take longer
     PageScroll* scroll_ = nullptr;
     QWidget* header_ = nullptr;
     SymbolButton* prev_ = nullptr;

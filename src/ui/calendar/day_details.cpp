@@ -81,6 +81,7 @@ DayProjectBlock::DayProjectBlock(AppModel& model, QWidget* parent) : QWidget(par
 void DayProjectBlock::setData(const CalDayRow& row, double scale, std::vector<SegmentRow> manual, bool dot) {
     const bool grows = manual.size() != manual_.size();
     if (row == row_ && scale == scale_ && manual == manual_ && dot == dot_) return;
+    const QString before = shownKey();
     row_ = row;
     scale_ = scale;
     manual_ = std::move(manual);
@@ -89,7 +90,21 @@ void DayProjectBlock::setData(const CalDayRow& row, double scale, std::vector<Se
         setFixedHeight(sizeHint().height());
         updateGeometry();
     }
-    update();
+    // The seconds of a counting project move every second, what they show once a minute.
+    if (grows || shownKey() != before) update();
+}
+
+QString DayProjectBlock::shownKey() const {
+    QString key = row_.name + QLatin1Char('|') + row_.client.value_or(QString()) + QLatin1Char('|') +
+                  fmtHM(row_.total()) + QLatin1Char('|') + categoryLine(row_.cats, QStringLiteral(" ")) +
+                  (dot_ ? QStringLiteral("|dot|") : QStringLiteral("|"));
+    // The bar's pieces to half a point.
+    const double total = row_.total();
+    const double w = std::max(1, width()) * (total > 0 ? total / scale_ : 0);
+    for (const auto& [c, v] : row_.cats)
+        key += QString::number(total > 0 ? std::round(w * v / total * 2) : 0) + QLatin1Char(',');
+    for (const SegmentRow& m : manual_) key += QLatin1Char('|') + entryLabel(m) + fmtHM(m.seconds());
+    return key;
 }
 
 QString DayProjectBlock::entryLabel(const SegmentRow& s) { return s.note.isEmpty() ? rawValue(s.category) : s.note; }
@@ -270,9 +285,12 @@ void DayDetails::sync() {
     const QString total = totalText();
     total_->setText(total);
     const bool nothing = total == QLatin1String("Nothing tracked");
-    total_->setTextFont(KitFont::font(13, nothing ? QFont::Normal : QFont::DemiBold,
-                                      nothing ? KitFont::Design::standard : KitFont::Design::monospaced));
-    total_->setColor(nothing ? Theme::dim : Theme::text);
+    if (shownNothing_ != nothing) {
+        total_->setTextFont(KitFont::font(13, nothing ? QFont::Normal : QFont::DemiBold,
+                                          nothing ? KitFont::Design::standard : KitFont::Design::monospaced));
+        total_->setColor(nothing ? Theme::dim : Theme::text);
+        shownNothing_ = nothing;
+    }
     add_->setVisible(showsAddButton());
 
     // Completed projects of the day, by name.

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <map>
+#include <optional>
 #include <vector>
 
 class AppModel;
@@ -40,6 +41,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // What the block draws, as text: equal keys draw the same picture.
+    QString shownKey() const;
+
     AppModel& model_;
     CalDayRow row_;
     double scale_ = 1;
@@ -76,6 +80,7 @@ private:
     std::map<QString, QWidget*> completed_;
     std::map<QString, DayProjectBlock*> blocks_;
     std::vector<QString> completedOrder_, blockOrder_;
+    std::optional<bool> shownNothing_;  // the total reads "Nothing tracked"
 };
 
 // Capitalises the first letter of each word and lowers the rest.

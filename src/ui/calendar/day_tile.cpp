@@ -33,7 +33,40 @@ DayTile::DayTile(AppModel& model, double dayStart, QWidget* parent)
     click_.setSingleShot(true);
     click_.setInterval(QApplication::doubleClickInterval());
     connect(&click_, &QTimer::timeout, this, [this] { model_.calSelect(dayStart_); });
+    look_ = read(contextOf(model_));
+    ring_ = new AnimatedValue(this, look_.selected ? 1.0 : 0.0);
 }
+
+DayTile::Context DayTile::contextOf(const AppModel& model) {
+    Context c;
+    c.today = LocalCalendar::startOfDay(model.now());
+    c.selected = LocalCalendar::startOfDay(model.calSelected());
+    c.monthStart = LocalCalendar::startOfMonth(model.calMonth());
+    c.monthEnd = LocalCalendar::addMonths(c.monthStart, 1);
+    return c;
+}
+
+// Every tile's day is a local midnight: days compare as instants.
+DayTile::Look DayTile::read(const Context& context) const {
+    Look look;
+    look.inMonth = context.monthStart <= dayStart_ && dayStart_ < context.monthEnd;
+    look.today = dayStart_ == context.today;
+    look.selected = dayStart_ == context.selected;
+    look.cats = taskSeconds();
+    look.maxDay = model_.calMaxDay();
+    look.marks = marks();
+    return look;
+}
+
+void DayTile::sync(const Context& context) {
+    Look look = read(context);
+    if (look == look_) return;
+    ring_->animateTo(look.selected ? 1.0 : 0.0, 200, KitEasing::easeInOut());
+    look_ = std::move(look);
+    update();
+}
+
+double DayTile::ringOpacity() const { return ring_->value(); }
 
 bool DayTile::inMonth() const {
     const QDate d = LocalCalendar::dateOf(dayStart_), m = LocalCalendar::dateOf(model_.calMonth());
@@ -110,7 +143,7 @@ std::vector<MenuEntry> DayTile::contextEntries(const std::vector<MenuEntry>& men
 
 // Marks sit at the top right, the last one at the edge.
 QRectF DayTile::markRect(int index) const {
-    const int n = static_cast<int>(marks().size());
+    const int n = static_cast<int>(look_.marks.size());
     const double box = Symbols::boxSize(markSize);
     const double right = width() - inset - (n - 1 - index) * (box + 2);
     return QRectF(right - box, inset, box, box);
@@ -120,22 +153,24 @@ void DayTile::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect());
-    const bool shown = inMonth();
+    const bool shown = look_.inMonth;
     const QPainterPath shape = KitPaint::continuousRect(r, 6);
     p.fillPath(shape, KitPaint::faded(Theme::panel(), shown ? 1.0 : 0.4));
-    const double a = intensity();
+    double total = 0;
+    for (const auto& [c, v] : look_.cats) total += v;
+    const double a = intensityFor(total, look_.maxDay);
     if (a > 0) p.fillPath(shape, KitPaint::faded(Theme::pause(), a));
 
     // Top row: the day's number and the marks.
     const QRectF inner = r.adjusted(inset, inset, -inset, -inset);
-    const bool today = isToday();
+    const bool today = look_.today;
     QFont numberFont = KitFont::font(10, today ? QFont::Bold : QFont::Normal);
     p.setFont(numberFont);
     QColor numberColor = today ? Theme::pause() : shown ? Theme::muted() : KitPaint::faded(Theme::dim(), 0.6);
     p.setPen(numberColor);
     const QRectF top(inner.left(), inner.top(), inner.width(), Symbols::boxSize(markSize) + 2);
     p.drawText(top, Qt::AlignLeft | Qt::AlignVCenter, QString::number(LocalCalendar::dateOf(dayStart_).day()));
-    const QStringList ms = marks();
+    const QStringList& ms = look_.marks;
     for (int i = 0; i < ms.size(); ++i) {
         const QColor c = ms[i] == QLatin1String("checkmark.circle.fill") ? Theme::positive()
                          : ms[i] == QLatin1String("doc.text.fill")       ? color(Category::preprod)
@@ -144,11 +179,9 @@ void DayTile::paintEvent(QPaintEvent*) {
     }
 
     // Bottom: the hours over the task bar.
-    const CatSeconds cats = taskSeconds();
-    const double t = total();
     const QRectF bar(inner.left(), inner.bottom() - 3, inner.width(), 3);
-    CategoryBar::paint(p, bar, cats, t, t > 0 ? 1.0 : 0.0, Qt::transparent);
-    const QString hours = hoursText();
+    CategoryBar::paint(p, bar, look_.cats, total, total > 0 ? 1.0 : 0.0, Qt::transparent);
+    const QString hours = total >= 60 ? shortHours(total) : QString();
     if (!hours.isEmpty()) {
         QFont f = KitFont::font(11, QFont::DemiBold, KitFont::Design::monospaced);
         const QRectF line(inner.left(), bar.top() - 2 - 15, inner.width(), 15);
@@ -159,7 +192,7 @@ void DayTile::paintEvent(QPaintEvent*) {
         KitFont::drawTabular(p, line, Qt::AlignHCenter | Qt::AlignVCenter, hours);
     }
 
-    if (isSelected()) KitPaint::strokeInside(p, r, 6, Theme::text(), 1.5);
+    if (ring_->value() > 0) KitPaint::strokeInside(p, r, 6, KitPaint::faded(Theme::text(), ring_->value()), 1.5);
 }
 
 void DayTile::settleClick() {

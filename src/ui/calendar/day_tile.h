@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
+class AnimatedValue;
 class AppModel;
 
 // One cell of the month grid: the day's number, marks for completed projects,
@@ -40,6 +41,17 @@ public:
     // The entries of the right-click menu built from the model's add-time menu.
     static std::vector<MenuEntry> contextEntries(const std::vector<MenuEntry>& menu);
 
+    // Re-reads the model and repaints only when what the tile shows changed; a change of
+    // selection fades the ring in or out.
+    // The grid reads today, the selection and the month once for all its tiles.
+    struct Context {
+        double today = 0, selected = 0, monthStart = 0, monthEnd = 0;
+    };
+    static Context contextOf(const AppModel& model);
+    void sync(const Context& context);
+    // The selection ring's opacity (0 … 1).
+    double ringOpacity() const;
+
     // A single click waits for the double-click interval; this runs a waiting one now.
     bool clickPending() const { return click_.isActive(); }
     void settleClick();
@@ -55,9 +67,20 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // What the tile draws, as read at the last sync.
+    struct Look {
+        bool inMonth = false, today = false, selected = false;
+        CatSeconds cats;
+        double maxDay = 1;
+        QStringList marks;
+        bool operator==(const Look&) const = default;
+    };
+    Look read(const Context& context) const;
     QRectF markRect(int index) const;
 
     AppModel& model_;
     double dayStart_;
     QTimer click_;
+    Look look_;
+    AnimatedValue* ring_ = nullptr;
 };

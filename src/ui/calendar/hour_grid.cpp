@@ -13,6 +13,7 @@
 #include "ui/kit/kit_fonts.h"
 #include "ui/kit/kit_paint.h"
 #include "ui/kit/native_menu.h"
+#include "ui/kit/shadow_layer.h"
 #include "ui/kit/symbols.h"
 #include "ui/kit/tour_spot.h"
 
@@ -23,12 +24,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPaintEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace {
 // Halves away from zero, as the grid's steps round.
@@ -45,11 +48,12 @@ HourGrid::HourGrid(AppModel& model, std::vector<double> days, double hourHeight,
     : QWidget(parent), model_(model), days_(std::move(days)), hourHeight_(hourHeight) {
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(&tips_, &HoverTips::contentChanged, this, qOverload<>(&QWidget::update));
-    connect(&tips_, &HoverTips::pointChanged, this, qOverload<>(&QWidget::update));
+    // The tip repaints only where it was and where it goes.
+    connect(&tips_, &HoverTips::contentChanged, this, &HourGrid::tipMoved);
+    connect(&tips_, &HoverTips::pointChanged, this, &HourGrid::tipMoved);
     // Follows the model on its own (the page also syncs it when the days change).
     connect(&model_, &AppModel::changed, this, [this] {
-        if (syncPending_) return;
+        if (!follows_ || syncPending_) return;
         syncPending_ = true;
         QTimer::singleShot(0, this, [this] {
             syncPending_ = false;
@@ -59,6 +63,14 @@ HourGrid::HourGrid(AppModel& model, std::vector<double> days, double hourHeight,
     sync();
 }
 
+HourGrid::~HourGrid() {
+    // An open popover goes first, while the grid its end reports to is whole.
+    if (popover_) {
+        disconnect(popover_, nullptr, this, nullptr);
+        delete popover_;
+    }
+}
+
 void HourGrid::setDays(std::vector<double> days) {
     if (days != days_) {
         // Another week or day: a fresh grid state.
@@ -66,6 +78,9 @@ void HourGrid::setDays(std::vector<double> days) {
         tips_.hide();
         drag_.reset();
         press_.reset();
+        hoveredBlock_.reset();
+        hoveredBreak_.reset();
+        columns_.clear();  // everything repaints
     }
     sync();
 }
@@ -73,10 +88,9 @@ void HourGrid::setDays(std::vector<double> days) {
 void HourGrid::sync() {
     const double gap = static_cast<double>(Settings::shared().calMergeMinutes()) * 60;
     const double hide = static_cast<double>(Settings::shared().calHideMinutes()) * 60;
-    columns_.clear();
-    kept_.clear();
-    lo_ = 8;
-    hi_ = 19;
+    std::vector<Column> columns;
+    std::vector<std::vector<SegmentRow>> keptAll;
+    int lo = 8, hi = 19;
     for (double d : days_) {
         Column c;
         c.day = d;
@@ -99,16 +113,118 @@ void HourGrid::sync() {
             if (isPost(s.category)) c.postTotal += s.seconds();
         }
         c.breaks = breaks(kept, std::max(gap, 60.0));
-        kept_.push_back(std::move(kept));
+        keptAll.push_back(std::move(kept));
         for (const SegmentRow& s : c.segments) {
-            lo_ = std::min(lo_, static_cast<int>(std::max(0.0, std::floor((s.start - d) / 3600))));
-            hi_ = std::max(hi_, static_cast<int>(std::min(24.0, std::ceil((s.end - d) / 3600))));
+            lo = std::min(lo, static_cast<int>(std::max(0.0, std::floor((s.start - d) / 3600))));
+            hi = std::max(hi, static_cast<int>(std::min(24.0, std::ceil((s.end - d) / 3600))));
         }
-        columns_.push_back(std::move(c));
+        columns.push_back(std::move(c));
     }
+    std::vector<HeaderLook> headers;
+    const double now = model_.now();
+    for (const Column& c : columns)
+        headers.push_back({LocalCalendar::isSameDay(c.day, now), LocalCalendar::isSameDay(c.day, model_.calSelected()),
+                           model_.calCompleted().count(c.day) > 0, model_.calFilmDays().count(c.day) > 0});
+
+    // What changed repaints; the rest of the grid stays as it was drawn.
+    const double oldHeader = headerHeight();
+    const bool sameFrame = lo == lo_ && hi == hi_ && columns.size() == columns_.size() &&
+                           settingsTick_ == model_.settingsTick() && notes_ == model_.calBreakNotes();
+    std::vector<size_t> changed, headerChanged;
+    if (sameFrame) {
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const Column& a = columns[i];
+            const Column& b = columns_[i];
+            if (a.day != b.day || a.segments != b.segments || a.blocks.shown != b.blocks.shown ||
+                a.blocks.hidden != b.blocks.hidden || a.breaks != b.breaks || a.postTotal != b.postTotal)
+                changed.push_back(i);
+            else if (headers[i] != headers_[i])
+                headerChanged.push_back(i);
+        }
+    }
+    // The now line moves when it moves by half a point or more.
+    const auto nowLineY = [this](const std::vector<Column>& cols, double at) -> std::optional<std::pair<size_t, double>> {
+        for (size_t i = 0; i < cols.size(); ++i) {
+            if (!LocalCalendar::isSameDay(cols[i].day, at)) continue;
+            const double t = (at - cols[i].day) / 3600;
+            if (lo_ <= t && t <= hi_) return std::pair{i, (t - lo_) * hourHeight_};
+            return std::nullopt;
+        }
+        return std::nullopt;
+    };
+    const auto oldLine = nowLineY(columns_, nowAt_);
+    const std::vector<Column> old = std::move(columns_);
+    const std::vector<HeaderLook> oldHeaders = std::move(headers_);
+    columns_ = std::move(columns);
+    kept_ = std::move(keptAll);
+    headers_ = std::move(headers);
+    lo_ = lo;
+    hi_ = hi;
+    const auto newLine = nowLineY(columns_, now);
+    const bool lineMoved = oldLine.has_value() != newLine.has_value() || (oldLine && (oldLine->first != newLine->first ||
+                                                                                      std::abs(oldLine->second - newLine->second) >= 0.5));
+    if (lineMoved || !sameFrame) nowAt_ = now;
+    settingsTick_ = model_.settingsTick();
+    notes_ = model_.calBreakNotes();
     setFixedHeight(sizeHint().height());
     placeTourSlot();
-    update();
+    if (!sameFrame || headerHeight() != oldHeader) {
+        update();
+        return;
+    }
+    QRegion dirty;
+    for (size_t i : changed) {
+        const Column& a = columns_[i];
+        const Column& b = old[i];
+        const auto totalText = [](double total) { return total >= 60 ? shortHours(total) : QString(); };
+        if (a.day != b.day || headers_[i] != oldHeaders[i] || a.blocks.hidden.size() != b.blocks.hidden.size() ||
+            totalText(a.postTotal) != totalText(b.postTotal) || (isDay() && a.blocks.hidden != b.blocks.hidden))
+            dirty += headerRegion(i);
+        if (a.day != b.day) {
+            dirty += columnRect(i).toAlignedRect().adjusted(-1, -1, 1, 1);
+            continue;
+        }
+        // Within one day only the blocks and breaks that look different: the block of the
+        // counting project when it grows by half a point or its label changes.
+        const auto blockLook = [&](const MergedBlock& m) {
+            const QRectF r = drawnBlockRect(i, m);
+            return std::tuple(std::round(r.top() * 2), std::round(r.height() * 2), m.id(), m.project, m.manual,
+                              isDay() ? detailFor(m) : QString(), blockColor(m).rgba());
+        };
+        const auto breakLook = [&](const BreakInfo& k) {
+            const QRectF r = breakRect(i, k);
+            return std::tuple(std::round(r.top() * 2), std::round(r.height() * 2), k.key(),
+                              isDay() ? k.title() : fmtHM(k.seconds()));
+        };
+        const auto differing = [&](const auto& mine, const auto& others, auto lookOf, auto rectOf) {
+            std::vector<decltype(lookOf(mine.front()))> seen;
+            seen.reserve(others.size());
+            for (const auto& y : others) seen.push_back(lookOf(y));
+            std::sort(seen.begin(), seen.end());
+            for (const auto& x : mine)
+                if (!std::binary_search(seen.begin(), seen.end(), lookOf(x))) dirty += rectOf(x);
+        };
+        const auto blockAt = [&](const MergedBlock& m) { return drawnBlockRect(i, m).toAlignedRect(); };
+        const auto breakAt = [&](const BreakInfo& k) { return breakRect(i, k).toAlignedRect().adjusted(-1, -1, 1, 1); };
+        differing(a.blocks.shown, b.blocks.shown, blockLook, blockAt);
+        differing(b.blocks.shown, a.blocks.shown, blockLook, blockAt);
+        differing(a.breaks, b.breaks, breakLook, breakAt);
+        differing(b.breaks, a.breaks, breakLook, breakAt);
+    }
+    for (size_t i : headerChanged) dirty += headerRegion(i);
+    if (lineMoved) {
+        for (const auto& line : {oldLine, newLine}) {
+            if (!line) continue;
+            const QRectF c = columnRect(line->first);
+            dirty += QRectF(c.left(), c.top() + line->second - 2, c.width(), 5).toAlignedRect();
+        }
+    }
+    if (!dirty.isEmpty()) update(dirty);
+}
+
+QRegion HourGrid::headerRegion(size_t i) const {
+    const QRectF r = headerRect(i);
+    return r.adjusted(0, 0, 0, headerHeight() - r.height()).toAlignedRect();
 }
 
 std::optional<QRectF> HourGrid::tourSlotRect() const {
@@ -173,6 +289,56 @@ QRectF HourGrid::blockRect(size_t column, const MergedBlock& b) const {
     const QRectF c = columnRect(column);
     const double h = std::max((b.end - b.start) / 3600.0 * hourHeight_, 3.0);
     return {c.left(), yOf(column, b.start), c.width(), h};
+}
+
+QRectF HourGrid::breakRect(size_t column, const BreakInfo& b) const {
+    const QRectF c = columnRect(column);
+    const double breakInset = isDay() ? 10 : 2;
+    return {c.left() + breakInset, yOf(column, b.start), c.width() - breakInset,
+            std::max((b.end - b.start) / 3600 * hourHeight_, 4.0)};
+}
+
+QRectF HourGrid::tipRect() const {
+    const QRectF row(inset, gridTop(), width() - 2 * inset, hourHeight_ * (hi_ - lo_));
+    return tips_.paintedRect(row.topLeft(), row.width(), row.height());
+}
+
+QRectF HourGrid::drawnBlockRect(size_t column, const MergedBlock& b) const {
+    QRectF r = blockRect(column, b);
+    // A hand-added entry is drawn at least a quarter of an hour tall.
+    if (b.manual && b.pieces.size() == 1)
+        r.setHeight(std::max(3.0, hourHeight_ * (std::max(b.end, b.start + 900) - b.start) / 3600));
+    return r.adjusted(-1, -1, 1, 1);
+}
+
+QRectF HourGrid::shownBlockRect(qint64 id) const {
+    for (size_t i = 0; i < columns_.size(); ++i)
+        for (const MergedBlock& b : columns_[i].blocks.shown)
+            if (b.id() == id) return drawnBlockRect(i, b);
+    return {};
+}
+
+QRegion HourGrid::dragRegion() const {
+    QRegion r;
+    const auto columnOf = [this](double day) -> std::optional<size_t> {
+        for (size_t i = 0; i < columns_.size(); ++i)
+            if (columns_[i].day == day) return i;
+        return std::nullopt;
+    };
+    if (press_ && press_->dragging && press_->hit.column < columns_.size())
+        r += columnRect(press_->hit.column).toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (drag_)
+        if (const auto i = columnOf(drag_->day)) r += columnRect(*i).toAlignedRect().adjusted(-2, -2, 2, 12);
+    return r;
+}
+
+void HourGrid::tipMoved() {
+    const QRectF now = tipRect();
+    QRegion dirty;
+    if (!tipRect_.isEmpty()) dirty += tipRect_.toAlignedRect();
+    if (!now.isEmpty()) dirty += now.toAlignedRect();
+    tipRect_ = now;
+    if (!dirty.isEmpty()) update(dirty);
 }
 
 double HourGrid::timeAt(size_t column, double y) const {
@@ -252,7 +418,7 @@ QString HourGrid::hiddenBitsText(const std::vector<MergedBlock>& hidden) {
 
 // ---- painting ----
 
-void HourGrid::paintEvent(QPaintEvent*) {
+void HourGrid::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF all = QRectF(rect());
@@ -261,20 +427,22 @@ void HourGrid::paintEvent(QPaintEvent*) {
     p.fillPath(clip, Theme::well());
 
     // Hour axis.
+    const QRect dirty = event->rect();
     p.setFont(KitFont::font(9, QFont::Normal, KitFont::Design::monospaced));
     p.setPen(Theme::dim());
-    for (int h = lo_; h <= hi_; ++h) {
+    for (int h = dirty.left() <= inset + axisWidth ? lo_ : hi_ + 1; h <= hi_; ++h) {
         const double y = gridTop() + (h - lo_) * hourHeight_ - 6;
         p.drawText(QRectF(inset, y, axisWidth, 12), Qt::AlignRight | Qt::AlignTop,
                    QStringLiteral("%1:00").arg(h, 2, 10, QLatin1Char('0')));
     }
     for (size_t i = 0; i < columns_.size(); ++i) {
-        paintHeader(p, i);
-        paintColumn(p, i);
+        if (dirty.intersects(headerRegion(i).boundingRect())) paintHeader(p, i);
+        // The drop preview's shadow reaches a little below its column.
+        if (dirty.intersects(columnRect(i).toAlignedRect().adjusted(-2, -2, 2, 12))) paintColumn(p, i, dirty);
     }
     // The tip over the whole grid row.
     const QRectF row(inset, gridTop(), width() - 2 * inset, hourHeight_ * (hi_ - lo_));
-    tips_.paint(p, row.topLeft(), row.width(), row.height());
+    if (dirty.intersects(tipRect_.toAlignedRect())) tips_.paint(p, row.topLeft(), row.width(), row.height());
 }
 
 void HourGrid::paintHeader(QPainter& p, size_t i) {
@@ -330,13 +498,13 @@ void HourGrid::paintHeader(QPainter& p, size_t i) {
     }
 }
 
-void HourGrid::paintColumn(QPainter& p, size_t i) {
+void HourGrid::paintColumn(QPainter& p, size_t i, const QRect& dirty) {
     const Column& c = columns_[i];
     const QRectF r = columnRect(i);
     for (int h = lo_; h <= hi_; ++h) p.fillRect(QRectF(r.left(), r.top() + (h - lo_) * hourHeight_, r.width(), 1), Theme::border());
 
     // The present moment on today's column.
-    const double now = model_.now();
+    const double now = nowAt_;
     if (LocalCalendar::isSameDay(c.day, now)) {
         const double t = (now - c.day) / 3600;
         if (lo_ <= t && t <= hi_)
@@ -344,31 +512,66 @@ void HourGrid::paintColumn(QPainter& p, size_t i) {
                        KitPaint::faded(Theme::negative(), 0.7));
     }
 
-    // Breaks: faint stripes, their text in the day view.
-    const double breakInset = isDay() ? 10 : 2;
+    // Breaks: faint stripes, their length in the week view, their title and note in the day view.
     for (const BreakInfo& b : c.breaks) {
-        const double h = std::max((b.end - b.start) / 3600 * hourHeight_, 4.0);
-        const QRectF br(r.left() + breakInset, yOf(i, b.start), r.width() - breakInset, h);
+        const QRectF br = breakRect(i, b);
+        if (!dirty.intersects(br.toAlignedRect().adjusted(-2, -2, 2, 2))) continue;
+        const double h = br.height();
+        const bool hovered = hoveredBreak_ && hoveredBreak_->first == i && hoveredBreak_->second == b.start;
+        const bool editing = popover_ && popoverBreak_ && *popoverBreak_ == b.start;
         const QPainterPath shape = KitPaint::continuousRect(br, 5);
-        p.fillPath(shape, QColor(255, 255, 255, 5));
+        p.fillPath(shape, QColor(255, 255, 255, hovered ? 13 : 5));
         p.save();
         p.setClipPath(shape, Qt::IntersectClip);
-        p.setPen(QPen(QColor(255, 255, 255, 18), 2.5));
+        QPen stripes(QColor(255, 255, 255, 18), 2.5);
+        stripes.setMiterLimit(10);
+        p.setPen(stripes);
         for (double x = -h; x < br.width(); x += 8)
             p.drawLine(QPointF(br.left() + x, br.bottom()), QPointF(br.left() + x + h, br.top()));
         p.restore();
-        p.setPen(QPen(QColor(255, 255, 255, 41), 1, Qt::DashLine));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(KitPaint::continuousRect(br.adjusted(0.5, 0.5, -0.5, -0.5), 5));
-        if (h >= 14) {
-            const auto note = model_.calBreakNotes().find(b.key());
-            QString text = isDay() ? b.title() : fmtHM(b.seconds());
-            if (isDay() && note != model_.calBreakNotes().end()) text += QStringLiteral("  ") + note->second;
-            p.setFont(KitFont::font(isDay() ? 10 : 8));
+        if (editing) {
+            KitPaint::strokeInside(p, br, 5, Theme::pause(), 1.5);
+        } else {
+            QPen dash(QColor(255, 255, 255, 41), 1, Qt::CustomDashLine);
+            dash.setDashPattern({3, 3});
+            p.setPen(dash);
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(KitPaint::continuousRect(br.adjusted(0.5, 0.5, -0.5, -0.5), 5));
+        }
+        if (h < 14) continue;
+        const QRectF tr = br.adjusted(6, 0, -6, 0);
+        if (!isDay()) {
+            p.setFont(KitFont::font(8));
             p.setPen(Theme::muted());
-            const QRectF tr = br.adjusted(6, 0, -6, 0);
-            p.drawText(tr, (isDay() ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter,
-                       QFontMetricsF(p.font()).elidedText(text, Qt::ElideRight, tr.width()));
+            p.drawText(tr, Qt::AlignHCenter | Qt::AlignVCenter,
+                       QFontMetricsF(p.font()).elidedText(fmtHM(b.seconds()), Qt::ElideRight, tr.width()));
+            continue;
+        }
+        const auto found = model_.calBreakNotes().find(b.key());
+        const QString note = found != model_.calBreakNotes().end() ? found->second : QString();
+        const QFont titleFont = KitFont::font(10);
+        const QFontMetricsF tm(titleFont);
+        const QString title = tm.elidedText(b.title(), Qt::ElideRight, tr.width());
+        p.setFont(titleFont);
+        p.setPen(Theme::muted());
+        p.drawText(tr, Qt::AlignLeft | Qt::AlignVCenter, title);
+        const double x = tr.left() + tm.horizontalAdvance(title) + 4;
+        const double room = tr.right() - x;
+        if (room <= 10) continue;
+        if (!note.isEmpty()) {
+            const QFont noteFont = KitFont::font(10, QFont::DemiBold);
+            const QFontMetricsF nm(noteFont);
+            const QString shown = nm.elidedText(note, Qt::ElideRight, room - 10);
+            const QRectF chip(x, tr.center().y() - nm.height() / 2, nm.horizontalAdvance(shown) + 10, nm.height());
+            p.fillPath(KitPaint::continuousRect(chip, 4), QColor(255, 255, 255, 20));
+            p.setFont(noteFont);
+            p.setPen(Theme::text());
+            p.drawText(chip, Qt::AlignCenter, shown);
+        } else if (hovered) {
+            p.setFont(KitFont::font(9));
+            p.setPen(Theme::dim());
+            p.drawText(QRectF(x, tr.top(), room, tr.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                       QFontMetricsF(p.font()).elidedText(QStringLiteral("\u270E add note"), Qt::ElideRight, room));
         }
     }
 
@@ -379,6 +582,7 @@ void HourGrid::paintColumn(QPainter& p, size_t i) {
         const bool single = b.manual && b.pieces.size() == 1;
         QRectF br = blockRect(i, b);
         const bool isDragged = pressed && press_->blockID == b.id();
+        if (!isDragged && !dirty.intersects(drawnBlockRect(i, b).toAlignedRect().adjusted(-1, -1, 1, 1))) continue;
         const QColor tint = blockColor(b);
         if (single) {
             const auto [s, e] = isDragged ? movedFor(i, b, press_->dx, press_->dy, press_->sizeDY)
@@ -407,7 +611,10 @@ void HourGrid::paintColumn(QPainter& p, size_t i) {
             p.setBrush(Qt::NoBrush);
             p.drawPath(KitPaint::continuousRect(shapeRect.adjusted(0.5, 0.5, -0.5, -0.5), radius));
         }
-        if (isDragged) KitPaint::strokeInside(p, shapeRect, radius, QColor(255, 255, 255, 140), 1.5);
+        // The open popover marks its block in the accent colour; hover and a drag in white.
+        const bool open = popover_ && popoverBlock_ != 0 && popoverBlock_ == b.id();
+        if (open || isDragged || (hoveredBlock_ && *hoveredBlock_ == b.id()))
+            KitPaint::strokeInside(p, shapeRect, radius, open ? Theme::pause() : QColor(255, 255, 255, 140), 1.5);
         if (isDay() && h >= 30) {
             p.setPen(QColor(0, 0, 0, 209));
             const QFont nameFont = KitFont::font(11, QFont::Bold);
@@ -428,7 +635,7 @@ void HourGrid::paintColumn(QPainter& p, size_t i) {
         KitPaint::strokeInside(p, r, 0, KitPaint::faded(Theme::pause(), 0.35), 1);
         const double ph = std::max((drag_->end - drag_->start) / 3600 * hourHeight_, 3.0);
         const QRectF label(r.left() + 2, yOf(i, drag_->start), r.width() - 4, ph);
-        p.fillPath(KitPaint::continuousRect(label.translated(0, 3), 5), QColor(0, 0, 0, 60));
+        Shadow::paint(p, label, 5, 7, QPointF(0, 3), QColor(0, 0, 0, 115));
         p.fillPath(KitPaint::continuousRect(label, 5), drag_->color);
         if (ph >= 26) {
             p.setPen(QColor(0, 0, 0, 209));
@@ -468,12 +675,8 @@ std::optional<HourGrid::Hit> HourGrid::hitAt(QPointF pos) const {
             hit.handle = single && pos.y() >= br.bottom() - handle;
             return hit;
         }
-        const double breakInset = isDay() ? 10 : 2;
         for (size_t k = 0; k < columns_[i].breaks.size(); ++k) {
-            const BreakInfo& b = columns_[i].breaks[k];
-            const QRectF br(r.left() + breakInset, yOf(i, b.start), r.width() - breakInset,
-                            std::max((b.end - b.start) / 3600 * hourHeight_, 4.0));
-            if (br.contains(pos)) {
+            if (breakRect(i, columns_[i].breaks[k]).contains(pos)) {
                 hit.brk = k;
                 break;
             }
@@ -485,6 +688,27 @@ std::optional<HourGrid::Hit> HourGrid::hitAt(QPointF pos) const {
 
 void HourGrid::hover(QPointF pos) {
     const auto hit = hitAt(pos);
+    // What the pointer marks: a block's outline, a break's fill and hint.
+    std::optional<qint64> block;
+    std::optional<std::pair<size_t, double>> brk;
+    if (hit && hit->block) block = columns_[hit->column].blocks.shown[*hit->block].id();
+    if (hit && hit->brk) brk = std::pair{hit->column, columns_[hit->column].breaks[*hit->brk].start};
+    QRegion dirty;
+    if (block != hoveredBlock_) {
+        if (hoveredBlock_) dirty += shownBlockRect(*hoveredBlock_).toAlignedRect();
+        if (block) dirty += shownBlockRect(*block).toAlignedRect();
+        hoveredBlock_ = block;
+    }
+    if (brk != hoveredBreak_) {
+        for (const auto& b : {hoveredBreak_, brk}) {
+            if (!b || b->first >= columns_.size()) continue;
+            for (const BreakInfo& info : columns_[b->first].breaks)
+                if (info.start == b->second) dirty += breakRect(b->first, info).toAlignedRect().adjusted(-1, -1, 1, 1);
+        }
+        hoveredBreak_ = brk;
+    }
+    if (!dirty.isEmpty()) update(dirty);
+
     if (!hit || !hit->block) {
         model_.hoverDelete = nullptr;
         tips_.hide();
@@ -501,6 +725,11 @@ void HourGrid::hover(QPointF pos) {
     }
     if (hit->handle) setCursor(Qt::SizeVerCursor);
     else unsetCursor();
+    // While its popover is open the block shows no tip.
+    if (popover_ && popoverBlock_ == b.id()) {
+        tips_.hide();
+        return;
+    }
     std::vector<TipTask> tasks;
     for (const auto& [c, secs] : b.mix()) tasks.push_back({color(c), rawValue(c) + QLatin1Char(' ') + fmtHM(secs)});
     tips_.show(tipTextFor(b), b.project, tasks, pos - QPointF(inset, gridTop()));
@@ -543,6 +772,7 @@ void HourGrid::mouseMoveEvent(QMouseEvent* event) {
     if (!(b.manual && b.pieces.size() == 1)) return;  // tracked time never moves
     const QPointF d = event->position() - pr.origin;
     if (!pr.dragging && std::hypot(d.x(), d.y()) < (pr.hit.handle ? 2 : 3)) return;
+    const QRegion before = dragRegion();
     pr.dragging = true;
     tips_.hide();
     if (pr.hit.handle) {
@@ -558,7 +788,7 @@ void HourGrid::mouseMoveEvent(QMouseEvent* event) {
     } else {
         drag_.reset();
     }
-    update();
+    update(before + dragRegion());
 }
 
 void HourGrid::mouseReleaseEvent(QMouseEvent* event) {
@@ -630,6 +860,13 @@ void HourGrid::showPopover(QWidget* content, QPointF anchor) {
     holder->move(below.x() - holder->width() / 2, below.y() + 4);
     holder->show();
     popover_ = holder;
+    // The mark of the block or break it belongs to goes with it.
+    connect(holder, &QObject::destroyed, this, [this](QObject* gone) {
+        if (popover_ && popover_ != gone) return;
+        popoverBlock_ = 0;
+        popoverBreak_.reset();
+        update();
+    });
 }
 
 void HourGrid::openBreak(size_t column, size_t index) {
@@ -641,6 +878,9 @@ void HourGrid::openBreak(size_t column, size_t index) {
                                        if (self && self->popover_) self->popover_->close();
                                    });
     showPopover(view, QPointF(columnRect(column).center().x(), yOf(column, b.end)));
+    popoverBlock_ = 0;
+    popoverBreak_ = b.start;
+    update(breakRect(column, b).toAlignedRect().adjusted(-1, -1, 1, 1));
 }
 
 void HourGrid::openBlock(size_t column, const MergedBlock& block) {
@@ -654,6 +894,9 @@ void HourGrid::openBlock(size_t column, const MergedBlock& block) {
     } else {
         showPopover(new MergedPiecesView(block), anchor);
     }
+    popoverBreak_.reset();
+    popoverBlock_ = block.id();
+    update(shownBlockRect(block.id()).toAlignedRect());
 }
 
 void HourGrid::contextMenuEvent(QContextMenuEvent* event) {
@@ -678,6 +921,14 @@ void HourGrid::contextMenuEvent(QContextMenuEvent* event) {
 void HourGrid::leaveEvent(QEvent* event) {
     model_.hoverDelete = nullptr;
     tips_.hide();
+    QRegion dirty;
+    if (hoveredBlock_) dirty += shownBlockRect(*hoveredBlock_).toAlignedRect();
+    if (hoveredBreak_ && hoveredBreak_->first < columns_.size())
+        for (const BreakInfo& info : columns_[hoveredBreak_->first].breaks)
+            if (info.start == hoveredBreak_->second) dirty += breakRect(hoveredBreak_->first, info).toAlignedRect().adjusted(-1, -1, 1, 1);
+    hoveredBlock_.reset();
+    hoveredBreak_.reset();
+    if (!dirty.isEmpty()) update(dirty);
     QWidget::leaveEvent(event);
 }
 

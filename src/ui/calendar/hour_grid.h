@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -33,6 +34,7 @@ class HourGrid : public QWidget {
     Q_OBJECT
 public:
     HourGrid(AppModel& model, std::vector<double> days, double hourHeight, QWidget* parent = nullptr);
+    ~HourGrid() override;
 
     const std::vector<double>& days() const { return days_; }
     double hourHeight() const { return hourHeight_; }
@@ -40,6 +42,8 @@ public:
     // Shows other days (a fresh grid: no tip, no drag) or re-reads the model's segments.
     void setDays(std::vector<double> days);
     void sync();
+    // A grid on its own follows the model's changes; the page's grid is synced by the page.
+    void setFollowsModel(bool follows) { follows_ = follows; }
 
     // One column's pictures, recomputed from the model at every sync.
     struct Column {
@@ -81,6 +85,14 @@ public:
     QWidget* openPopover() const { return popover_; }
 
     HoverTips& tips() { return tips_; }
+    // The block under the pointer (by its first piece's id), and the break under it (its column
+    // and start); what they mark repaints alone when they change.
+    std::optional<qint64> hoveredBlock() const { return hoveredBlock_; }
+    std::optional<std::pair<size_t, double>> hoveredBreak() const { return hoveredBreak_; }
+    // Where a break of a column is drawn.
+    QRectF breakRect(size_t column, const BreakInfo& b) const;
+    // Where the tip is drawn, its shadow included (empty while none shows).
+    QRectF tipRect() const;
     const std::optional<WeekDrag>& drag() const { return drag_; }
     // The moved interval of a hand-added block for drag offsets in points.
     std::pair<double, double> movedFor(size_t column, const MergedBlock& b, double dx, double dy, double sizeDY) const;
@@ -114,11 +126,21 @@ private:
     std::optional<size_t> headerAt(QPointF pos) const;
     double headerHeight() const;
     double gridTop() const;
-    void paintColumn(QPainter& p, size_t i);
+    // Draws what of a column lies in the dirty rectangle.
+    void paintColumn(QPainter& p, size_t i, const QRect& dirty);
     void paintHeader(QPainter& p, size_t i);
     void hover(QPointF pos);
     void commitDrag();
     void showPopover(QWidget* content, QPointF anchor);
+    // Repaints where the tip was and where it is now.
+    void tipMoved();
+    // The drawn rectangle of a block of a column (with a point to spare), and of the shown
+    // block with this id (empty when none).
+    QRectF drawnBlockRect(size_t column, const MergedBlock& b) const;
+    QRectF shownBlockRect(qint64 id) const;
+    // What a drag in progress draws on: the pressed block's column and the preview's.
+    QRegion dragRegion() const;
+    QRegion headerRegion(size_t i) const;
     const MergedBlock* pressedBlock() const;
 
     AppModel& model_;
@@ -139,8 +161,24 @@ private:
     };
     std::optional<Press> press_;
     bool syncPending_ = false;
+    bool follows_ = true;
     QPointer<QWidget> popover_;
     std::vector<std::vector<SegmentRow>> kept_;  // per column, the segments not hidden
+
+    // What the last sync drew from beyond the columns' segments, to repaint only what changed.
+    struct HeaderLook {
+        bool today = false, selected = false, completed = false, filming = false;
+        bool operator==(const HeaderLook&) const = default;
+    };
+    std::vector<HeaderLook> headers_;
+    std::map<qint64, QString> notes_;
+    int settingsTick_ = 0;
+    double nowAt_ = 0;  // the present moment the now line is drawn at
+    std::optional<qint64> hoveredBlock_;
+    std::optional<std::pair<size_t, double>> hoveredBreak_;
+    qint64 popoverBlock_ = 0;            // the block whose popover is open
+    std::optional<double> popoverBreak_;  // the break (by start) whose note editor is open
+    QRectF tipRect_;
     void placeTourSlot();
     QWidget* tourSlot_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QObject>
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 
 #include <optional>
@@ -34,6 +35,10 @@ public:
 
     // The card's top-left corner in a grid row of width w and height h.
     QPointF cardOrigin(double w, double h) const;
+    // The card's rectangle for a grid row at origin (empty while no tip is shown), and the
+    // area its drawing covers, shadow included.
+    QRectF cardRect(QPointF origin, double w, double h) const;
+    QRectF paintedRect(QPointF origin, double w, double h) const;
     // Draws the card (nothing while no tip is shown); origin is the grid row's top-left.
     void paint(QPainter& p, QPointF origin, double w, double h) const;
 

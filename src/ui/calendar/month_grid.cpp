@@ -11,7 +11,6 @@
 #include <QGridLayout>
 #include <QPainter>
 
-namespace {
 // The 46 × 46 cell with a week's total.
 class WeekTotalCell : public QWidget {
 public:
@@ -19,12 +18,20 @@ public:
         setFixedSize(46, 46);
     }
 
+    // Repaints only when the text changed.
+    void sync() {
+        QString text = grid_.weekTotalText(week_);
+        if (text == text_) return;
+        text_ = std::move(text);
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.fillPath(KitPaint::continuousRect(QRectF(rect()), 6), Theme::well());
-        const QString text = grid_.weekTotalText(week_);
+        const QString& text = text_;
         p.setFont(KitFont::font(11, QFont::DemiBold, KitFont::Design::monospaced));
         p.setPen(text == QStringLiteral("\u2013") ? Theme::dim() : Theme::text());
         KitFont::drawTabular(p, QRectF(rect()), Qt::AlignCenter, text);
@@ -33,8 +40,8 @@ protected:
 private:
     MonthGrid& grid_;
     size_t week_;
+    QString text_;
 };
-}  // namespace
 
 const QStringList& MonthGrid::weekdays() {
     static const QStringList names{QStringLiteral("Mon"), QStringLiteral("Tue"), QStringLiteral("Wed"),
@@ -95,11 +102,14 @@ void MonthGrid::sync() {
                 tiles_.push_back(t);
             }
             auto* cell = new WeekTotalCell(*this, i, this);
+            cell->sync();
             layout_->addWidget(cell, static_cast<int>(i) + 1, 7);
             totals_.push_back(cell);
         }
         return;
     }
-    for (QWidget* w : tiles_) w->update();
-    for (QWidget* w : totals_) w->update();
+    // Only what changed repaints: while the tracker counts, today's tile and its week's total.
+    const DayTile::Context context = DayTile::contextOf(model_);
+    for (DayTile* t : tiles_) t->sync(context);
+    for (WeekTotalCell* w : totals_) w->sync();
 }

@@ -7,6 +7,7 @@
 class AppModel;
 class DayTile;
 class QGridLayout;
+class WeekTotalCell;
 
 // The month view's body: the weekday labels, then one row per grid week of seven day
 // tiles and the week's total.
@@ -15,7 +16,7 @@ class MonthGrid : public QWidget {
 public:
     explicit MonthGrid(AppModel& model, QWidget* parent = nullptr);
 
-    // Rebuilds the tiles when the grid's days changed, else repaints them.
+    // Rebuilds the tiles when the grid's days changed, else lets each repaint what changed.
     void sync();
 
     const std::vector<DayTile*>& tiles() const { return tiles_; }
@@ -32,5 +33,5 @@ private:
     QGridLayout* layout_ = nullptr;
     std::vector<std::vector<double>> shown_;
     std::vector<DayTile*> tiles_;
-    std::vector<QWidget*> totals_;
+    std::vector<WeekTotalCell*> totals_;
 };

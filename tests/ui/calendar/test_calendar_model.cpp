@@ -262,3 +262,131 @@ TEST_F(CalendarTest, HalfHourTimeChangeOfLordHowe) {
     model->calShift(-1);
     EXPECT_EQ(model->calSelected(), at(2026, 3, 30));
 }
+
+namespace {
+// A second model on the same store reads every calendar figure afresh for the same view.
+void expectSameAsFreshRead(const AppModel& shown, Store& store, const std::function<double()>& clock) {
+    AppModel fresh(&store, clock);
+    fresh.setScheduler([](double, std::function<void()>) {});
+    fresh.setSection(AppSection::calendar);
+    fresh.setCalMonth(shown.calMonth());
+    fresh.setCalSelected(shown.calSelected());
+    fresh.setCalViewValue(shown.calView());
+    fresh.setCalFilterValue(shown.calFilter());
+    if (const auto project = shown.calFilter().projectValue()) {
+        std::vector<double> days = store.projectDays(*project);
+        std::sort(days.begin(), days.end());
+        fresh.setCalProjectDays(days);
+    }
+    fresh.refresh();
+    EXPECT_EQ(shown.calGrid(), fresh.calGrid());
+    EXPECT_EQ(shown.calDays(), fresh.calDays());
+    EXPECT_EQ(shown.calFilmDays(), fresh.calFilmDays());
+    EXPECT_EQ(shown.calPreDays(), fresh.calPreDays());
+    EXPECT_EQ(shown.calMonthTotal(), fresh.calMonthTotal());
+    EXPECT_EQ(shown.calMaxDay(), fresh.calMaxDay());
+    EXPECT_EQ(shown.calCompleted(), fresh.calCompleted());
+    EXPECT_EQ(shown.calDaySegments(), fresh.calDaySegments());
+    EXPECT_EQ(shown.calDayRows(), fresh.calDayRows());
+    EXPECT_EQ(shown.calWeekStart(), fresh.calWeekStart());
+    EXPECT_EQ(shown.calWeekSegments(), fresh.calWeekSegments());
+    EXPECT_EQ(shown.calBreakNotes(), fresh.calBreakNotes());
+    EXPECT_EQ(shown.calAllProjects(), fresh.calAllProjects());
+    EXPECT_EQ(shown.calProjectDays(), fresh.calProjectDays());
+}
+}  // namespace
+
+// While the tracker counts, a refresh reads only the days its rows touch; what it shows must
+// equal a full read after every kind of tracker change, under every filter.
+TEST_F(CalendarTest, CountingRefreshesMatchAFullRead) {
+    const qint64 client = store->addClient(QStringLiteral("Short cuts"), 80).value();
+    store->setProjectClient(promo, client);
+    seg(promo, Category::editing, at(2026, 3, 2, 9), at(2026, 3, 2, 12));
+    seg(docu, Category::color, at(2026, 3, 17, 22), at(2026, 3, 18, 1));  // into today
+    manual(docu, Category::filming, at(2026, 3, 18, 7), at(2026, 3, 18, 8));
+    store->setBreakNote(at(2026, 3, 18, 9), QStringLiteral("Lunch"));
+    const CalFilter filters[] = {CalFilter::all(), CalFilter::forProject(promo), CalFilter::client(client),
+                                 CalFilter::forProject(docu)};
+    for (const CalFilter& f : filters) {
+        SCOPED_TRACE(f.kind == CalFilter::Kind::project ? f.project.toStdString() : "all or client");
+        clock = at(2026, 3, 18, 12);
+        model->setCalFilter(f);
+        model->calSelect(at(2026, 3, 18));
+        model->setCalView(CalView::week);
+        const qint64 open = seg(promo, Category::editing, clock - 600, clock);
+        model->refresh();
+        expectSameAsFreshRead(*model, *store, [this] { return clock; });
+        // The open row grows.
+        for (int i = 0; i < 3; ++i) {
+            clock += 2;
+            store->updateEnd(open, clock);
+            model->refresh();
+        }
+        expectSameAsFreshRead(*model, *store, [this] { return clock; });
+        // A short row comes and goes; a new row of the same project starts.
+        const qint64 shortRow = seg(promo, Category::audio, clock, clock + 0.4);
+        model->refresh();
+        store->deleteSegment(shortRow);
+        clock += 30;
+        const qint64 next = seg(promo, Category::fusion, clock - 20, clock);
+        model->refresh();
+        expectSameAsFreshRead(*model, *store, [this] { return clock; });
+        // The open row of the filtered project's first day goes: the day is no longer worked.
+        store->deleteSegment(open);
+        store->deleteSegment(next);
+        model->refresh();
+        expectSameAsFreshRead(*model, *store, [this] { return clock; });
+        // Another project counts.
+        const qint64 other = seg(docu, Category::editing, clock, clock + 5);
+        model->refresh();
+        store->updateEnd(other, clock + 9);
+        model->refresh();
+        expectSameAsFreshRead(*model, *store, [this] { return clock; });
+        store->deleteSegment(other);
+    }
+}
+
+// Whatever else changes the store shows at the next refresh while the tracker counts: an edit
+// of a past entry, an entry added by hand, a break note, another connection's write, a reset.
+TEST_F(CalendarTest, ChangesToPastDaysShowWhileCounting) {
+    const qint64 entry = manual(docu, Category::admin, at(2026, 3, 3, 9), at(2026, 3, 3, 10));
+    seg(promo, Category::editing, at(2026, 3, 4, 9), at(2026, 3, 4, 11));
+    const qint64 open = seg(promo, Category::editing, at(2026, 3, 18, 11), clock);
+    model->calSelect(at(2026, 3, 4));
+    const auto count = [&] {
+        clock += 2;
+        store->updateEnd(open, clock);
+        model->refresh();
+    };
+    count();
+    ASSERT_EQ(model->calDays().at(at(2026, 3, 3)).at(Category::admin), 3600);
+
+    model->moveManual(entry, at(2026, 3, 5, 9), at(2026, 3, 5, 11), std::nullopt);
+    EXPECT_FALSE(model->calDays().count(at(2026, 3, 3)));
+    EXPECT_EQ(model->calDays().at(at(2026, 3, 5)).at(Category::admin), 2 * 3600);
+    count();
+    EXPECT_EQ(model->calDays().at(at(2026, 3, 5)).at(Category::admin), 2 * 3600);
+
+    manual(docu, Category::audio, at(2026, 3, 4, 14), at(2026, 3, 4, 15));
+    count();
+    EXPECT_EQ(model->calDays().at(at(2026, 3, 4)).at(Category::audio), 3600);
+    ASSERT_EQ(model->calDayRows().size(), 2u);
+
+    store->setBreakNote(at(2026, 3, 4, 11), QStringLiteral("Walk"));
+    count();
+    EXPECT_EQ(model->calBreakNotes().size(), 1u);
+
+    {
+        Store other(store->path());
+        other.insertSegment(QStringLiteral("Elsewhere"), Category::color, at(2026, 3, 6, 9), at(2026, 3, 6, 10));
+    }
+    count();
+    EXPECT_EQ(model->calDays().at(at(2026, 3, 6)).at(Category::color), 3600);
+    EXPECT_EQ(model->calAllProjects().front(), promo);
+    expectSameAsFreshRead(*model, *store, [this] { return clock; });
+
+    ASSERT_TRUE(store->resetAll());
+    model->refresh();
+    EXPECT_TRUE(model->calDays().empty());
+    EXPECT_TRUE(model->calDaySegments().empty());
+}

@@ -4,10 +4,12 @@
 #include "calendar_fixture.h"
 
 #include "foundation/theme.h"
+#include "ui/calendar/cal_fade.h"
 #include "ui/calendar/cal_filter_button.h"
 #include "ui/calendar/calendar_page.h"
 #include "ui/calendar/day_details.h"
 #include "ui/calendar/day_tile.h"
+#include "ui/calendar/hour_grid.h"
 #include "ui/calendar/month_grid.h"
 #include "ui/calendar/symbol_button.h"
 #include "ui/calendar/worked_line.h"
@@ -15,16 +17,62 @@
 #include "ui/kit/header_button.h"
 #include "ui/kit/kit_label.h"
 
+#include <QAnimationDriver>
 #include <QApplication>
 #include <QDir>
+#include <QGraphicsEffect>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTest>
+#include <QVariantAnimation>
 
 namespace {
 const QString promo = QStringLiteral("Promo");
 const QString docu = QStringLiteral("Docu");
+
+// While it lives, animations move only when a test sets their time.
+class HeldAnimationClock : public QAnimationDriver {
+public:
+    HeldAnimationClock() { install(); }
+    ~HeldAnimationClock() override { uninstall(); }
+    qint64 elapsed() const override { return 0; }
+};
+
+// Runs every animation under root to its end, until none is left running.
+void runToEnd(QObject* root) {
+    for (int round = 0; round < 5; ++round) {
+        bool any = false;
+        for (QVariantAnimation* a : root->findChildren<QVariantAnimation*>()) {
+            if (a->state() != QAbstractAnimation::Running) continue;
+            any = true;
+            a->setCurrentTime(a->duration());
+        }
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!any) return;
+    }
+}
+
+// Counts the paint events each watched widget receives.
+class PaintCounter : public QObject {
+public:
+    void watch(QWidget* w) {
+        w->installEventFilter(this);
+        counts_[w] = 0;
+    }
+    int of(QWidget* w) const { return counts_.count(w) ? counts_.at(w) : 0; }
+    void reset() {
+        for (auto& [w, n] : counts_) n = 0;
+    }
+    std::map<QObject*, int> counts_;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++counts_[o];
+        return false;
+    }
+};
 
 QString artifacts() {
     const QString dir = QStringLiteral(TARNVELLE_ARTIFACTS_DIR) + QStringLiteral("/calendar");
@@ -343,4 +391,84 @@ TEST_F(CalendarPageTest, WorkedLineNamesTheLastDayAndJumps) {
     settle();
     EXPECT_EQ(line.text(), QStringLiteral("No time on this project yet"));
     EXPECT_TRUE(line.nextButton()->isEnabled());
+}
+
+// While the tracker counts, the month grid repaints today's tile and its week's total only.
+TEST_F(CalendarPageTest, CountingRepaintsOnlyWhatChanged) {
+    seg(promo, Category::editing, at(2026, 3, 2, 9), at(2026, 3, 2, 12));
+    const qint64 open = seg(promo, Category::editing, at(2026, 3, 18, 11), clock);
+    MonthGrid& grid = *show().monthGrid();
+    QApplication::processEvents();
+    PaintCounter paints;
+    for (DayTile* t : grid.tiles()) paints.watch(t);
+    for (QWidget* w : grid.findChildren<QWidget*>())
+        if (w->width() == 46 && w->height() == 46) paints.watch(w);  // the week totals
+    for (int i = 0; i < 3; ++i) {
+        clock += 60;
+        store->updateEnd(open, clock);
+        model->refresh();
+        settle();
+        QApplication::processEvents();
+    }
+    DayTile* today = grid.tile(at(2026, 3, 18));
+    EXPECT_GE(paints.of(today), 1);
+    int others = 0, totals = 0;
+    for (auto& [w, n] : paints.counts_) {
+        if (w == today) continue;
+        if (dynamic_cast<DayTile*>(w)) others += n;
+        else totals += n;
+    }
+    EXPECT_EQ(others, 0);
+    EXPECT_EQ(totals, 3);  // the week of today, once per minute shown
+    EXPECT_EQ(today->hoursText(), QStringLiteral("1h03"));
+}
+
+// Navigation, day selection and the view switch cross-fade: the former look fades out over
+// the new one, which fades in; at the end no snapshot and no effect is left.
+TEST_F(CalendarPageTest, NavigationAndSelectionCrossFade) {
+    seg(promo, Category::editing, at(2026, 3, 10, 9), at(2026, 3, 10, 12));
+    CalendarPage& p = show();
+    Animations::setEnabled(true);
+    HeldAnimationClock held;
+    const auto ghosts = [&p] { return p.findChildren<CalFadeGhost*>().size(); };
+
+    // A day: the selection ring moves, the details card cross-fades.
+    DayTile* before = p.monthGrid()->tile(at(2026, 3, 18));
+    DayTile* picked = p.monthGrid()->tile(at(2026, 3, 10));
+    ASSERT_EQ(before->ringOpacity(), 1.0);
+    QTest::mouseClick(picked, Qt::LeftButton);
+    picked->settleClick();
+    settle();
+    EXPECT_EQ(ghosts(), 1u);
+    EXPECT_TRUE(p.dayDetails()->graphicsEffect());
+    EXPECT_EQ(picked->ringOpacity(), 0.0);
+    runToEnd(&p);
+    EXPECT_EQ(ghosts(), 0u);
+    EXPECT_FALSE(p.dayDetails()->graphicsEffect());
+    EXPECT_EQ(picked->ringOpacity(), 1.0);
+    EXPECT_EQ(before->ringOpacity(), 0.0);
+
+    // The next month: the body and the details both.
+    QTest::mouseClick(p.nextButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(ghosts(), 2u);
+    runToEnd(&p);
+    EXPECT_EQ(ghosts(), 0u);
+    EXPECT_EQ(p.titleLabel()->text(), QStringLiteral("April 2026"));
+    for (QWidget* w : p.findChildren<QWidget*>()) EXPECT_FALSE(w->graphicsEffect()) << w->metaObject()->className();
+
+    // Month to week: the hour grid fades in.
+    p.viewSwitch()->select(1);
+    settle();
+    EXPECT_EQ(ghosts(), 1u);
+    runToEnd(&p);
+    EXPECT_EQ(ghosts(), 0u);
+    EXPECT_TRUE(p.hourGrid()->isVisible());
+    EXPECT_FALSE(p.monthGrid()->isVisible());
+    Animations::setEnabled(false);
+
+    // Without animations nothing is laid over the page.
+    p.viewSwitch()->select(0);
+    settle();
+    EXPECT_EQ(ghosts(), 0u);
 }

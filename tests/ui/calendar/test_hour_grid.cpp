@@ -10,11 +10,13 @@
 #include "ui/calendar/hour_grid.h"
 #include "ui/calendar/manual_edit_view.h"
 #include "ui/kit/sheet_footer.h"
+#include "ui/sheets/sheet_parts.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -35,6 +37,30 @@ void dragTo(QWidget* w, QPointF from, QPointF to) {
     send(w, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
     QApplication::processEvents();  // the grid's coalesced sync after the write
 }
+// Collects the regions a widget repaints.
+class PaintRegions : public QObject {
+public:
+    explicit PaintRegions(QWidget* w) : w_(w) { w->installEventFilter(this); }
+    QRegion take() {
+        QApplication::processEvents();  // a coalesced sync, then the repaint it asks for
+        QApplication::processEvents();
+        QRegion r = region_;
+        region_ = QRegion();
+        return r;
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == w_ && e->type() == QEvent::Paint) region_ += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+
+private:
+    QWidget* w_;
+    QRegion region_;
+};
+
+QRegion around(const QRectF& r, int margin = 2) { return r.toAlignedRect().adjusted(-margin, -margin, margin, margin); }
 }  // namespace
 
 class HourGridTest : public CalendarTest {
@@ -70,16 +96,17 @@ protected:
     }
     ManualEntry entry(const QString& project = promo) const { return store->manualEntries(project).front(); }
 
-    void shoot(const QString& name) {
+    void shoot(const QString& name, QWidget* w = nullptr) {
+        if (!w) w = grid.get();
         const QString dir = QStringLiteral(TARNVELLE_ARTIFACTS_DIR) + QStringLiteral("/calendar");
         QDir().mkpath(dir);
         for (const bool dark : {true, false}) {
             Theme::ScopedAppearance scope(dark);
-            QImage image(grid->size() + QSize(32, 32), QImage::Format_ARGB32_Premultiplied);
+            QImage image(w->size() + QSize(32, 32), QImage::Format_ARGB32_Premultiplied);
             image.fill(Theme::bg());
             {
                 QPainter p(&image);
-                grid->render(&p, QPoint(16, 16), QRegion(), QWidget::DrawChildren);
+                w->render(&p, QPoint(16, 16), QRegion(), QWidget::DrawChildren);
             }
             EXPECT_TRUE(image.save(dir + "/" + name + (dark ? "-dark.png" : "-light.png")));
         }
@@ -258,8 +285,12 @@ TEST_F(HourGridTest, BreakNotesAreSetClearedAfterAskingOrTurnedIntoAdminTime) {
     const BreakInfo b = g.columns()[0].breaks[0];
     EXPECT_EQ(g.projectBefore(0, b), promo);
 
-    // A click on the break opens its editor.
+    // The pointer over the break marks it (and offers a note); a click opens its editor.
     const QPointF spot(g.columnRect(0).center().x(), g.yOf(0, at(2026, 3, 17, 12)));
+    send(&g, QEvent::MouseMove, spot, Qt::NoButton, Qt::NoButton);
+    ASSERT_TRUE(g.hoveredBreak());
+    EXPECT_EQ(g.hoveredBreak()->second, b.start);
+    shoot(QStringLiteral("break-hover"));
     send(&g, QEvent::MouseButtonPress, spot, Qt::LeftButton, Qt::LeftButton);
     send(&g, QEvent::MouseButtonRelease, spot, Qt::LeftButton, Qt::NoButton);
     ASSERT_TRUE(g.openPopover());
@@ -267,7 +298,17 @@ TEST_F(HourGridTest, BreakNotesAreSetClearedAfterAskingOrTurnedIntoAdminTime) {
     ASSERT_TRUE(view);
     EXPECT_EQ(view->project(), promo);
     EXPECT_FALSE(view->clearButton()->isVisibleTo(view));  // nothing stored to clear
+    EXPECT_FALSE(view->adminSwitch()->isChecked());
     view->pick(QStringLiteral("\U0001F4DE Call"));
+    EXPECT_TRUE(view->asAdmin());
+    EXPECT_TRUE(view->adminSwitch()->isChecked());
+    QApplication::processEvents();  // the footer's button takes its new title's width
+    shoot(QStringLiteral("break-editing"));
+    shoot(QStringLiteral("break-note-admin"), view);
+    // The switch turns it off again.
+    view->adminSwitch()->click();
+    EXPECT_FALSE(view->asAdmin());
+    view->adminSwitch()->click();
     EXPECT_TRUE(view->asAdmin());
     view->pick(QStringLiteral("\u2615 Coffee"));
     EXPECT_TRUE(view->asAdmin());
@@ -560,4 +601,74 @@ TEST_F(HourGridTest, SaveAsAdminOverABreakCountsNoSecondTwice) {
     ASSERT_EQ(g.columns()[0].breaks.size(), 1u);
     EXPECT_EQ(g.columns()[0].breaks[0].start, at(2026, 3, 17, 13));
     EXPECT_EQ(g.columns()[0].breaks[0].end, at(2026, 3, 17, 13, 20));
+}
+
+// Pointer moves, drags and the counting refresh repaint only what they change: the hovered
+// block, the tip, the drop preview's columns, today's column.
+TEST_F(HourGridTest, RepaintsOnlyTheRegionsThatChange) {
+    manual(promo, Category::admin, at(2026, 3, 17, 9), at(2026, 3, 17, 10));
+    seg(promo, Category::editing, at(2026, 3, 16, 13), at(2026, 3, 16, 15));
+    const qint64 live = seg(promo, Category::editing, at(2026, 3, 18, 10), clock);
+    model->refresh();
+    HourGrid& g = open(CalView::week);
+    PaintRegions paints(&g);
+    paints.take();
+    const size_t tue = column(at(2026, 3, 17)), wed = column(at(2026, 3, 18)), mon = column(at(2026, 3, 16));
+
+    // Onto a block: its outline and the tip.
+    const QPointF on = middleOf(tue);
+    send(&g, QEvent::MouseMove, on, Qt::NoButton, Qt::NoButton);
+    ASSERT_TRUE(g.hoveredBlock());
+    const QRectF tipAt = g.tipRect();
+    ASSERT_FALSE(tipAt.isEmpty());
+    QRegion r = paints.take();
+    EXPECT_FALSE(r.isEmpty());
+    EXPECT_TRUE((r - around(g.blockRect(tue, g.columns()[tue].blocks.shown[0])) - around(tipAt, 1)).isEmpty())
+        << r.boundingRect().x() << "," << r.boundingRect().y() << " " << r.boundingRect().width() << "x"
+        << r.boundingRect().height();
+    EXPECT_NE(r.boundingRect(), g.rect());
+
+    // Along the block: the tip's old and new place only.
+    send(&g, QEvent::MouseMove, on + QPointF(6, 3), Qt::NoButton, Qt::NoButton);
+    r = paints.take();
+    EXPECT_TRUE((r - around(tipAt, 1) - around(g.tipRect(), 1)).isEmpty());
+
+    // Over another block: the two outlines and the tip.
+    QRectF tipBefore = g.tipRect();
+    send(&g, QEvent::MouseMove, middleOf(mon), Qt::NoButton, Qt::NoButton);
+    r = paints.take();
+    EXPECT_TRUE((r - around(g.blockRect(tue, g.columns()[tue].blocks.shown[0])) -
+                 around(g.blockRect(mon, g.columns()[mon].blocks.shown[0])) - around(tipBefore, 1) -
+                 around(g.tipRect(), 1))
+                    .isEmpty());
+
+    // A drag onto the next day: the block's column, the preview's, and the tip that goes.
+    tipBefore = g.tipRect();
+    const QPointF from = middleOf(tue);
+    send(&g, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    paints.take();
+    const QPointF to = from + QPointF(g.columnRect(tue).width(), 10);
+    send(&g, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    ASSERT_TRUE(g.drag());
+    r = paints.take();
+    const QRegion columns = around(g.columnRect(tue)) + g.columnRect(wed).toAlignedRect().adjusted(-2, -2, 2, 12);
+    EXPECT_FALSE(r.isEmpty());
+    EXPECT_TRUE((r - columns - around(tipBefore, 1)).isEmpty());
+    send(&g, QEvent::MouseButtonRelease, from, Qt::LeftButton, Qt::NoButton);  // back where it began
+    QApplication::processEvents();
+    send(&g, QEvent::MouseMove, QPointF(2, 2), Qt::NoButton, Qt::NoButton);
+    paints.take();
+
+    // The tracker counts: the growing block, the now line and today's header only.
+    clock += 120;
+    store->updateEnd(live, clock);
+    model->refresh();
+    r = paints.take();
+    EXPECT_FALSE(r.isEmpty());
+    const QRectF header = g.headerRect(wed);
+    const QRectF column = g.columnRect(wed);
+    const QRectF nowLine(column.left(), g.yOf(wed, clock) - 4, column.width(), 8);
+    EXPECT_TRUE((r - around(g.blockRect(wed, g.columns()[wed].blocks.shown.back())) - around(nowLine) -
+                 around(QRectF(header.left(), header.top(), header.width(), column.top() - header.top())))
+                    .isEmpty());
 }
