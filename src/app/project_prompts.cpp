@@ -124,12 +124,14 @@ bool AppController::saveBudgetValues(const QString& given, bool creating, const 
     details.rate = v.rateValue;
     // The budget warning and the over-budget mark are re-armed only when what they measure
     // against changed: the quote, the rate or the rounding.
-    const bool measureChanged = !before || !sameMeasure(before->phases, v.phases) || before->rate != v.rateValue ||
-                                before->roundMode != v.roundMode || before->budgetHours != 0;
+    const bool measureChanged = !before || !sameMeasure(before->phases, v.phases) ||
+                                before->rate != v.rateValue || before->roundMode != v.roundMode ||
+                                before->budgetHours != 0;
     if (!measureChanged) details.keepWarned = before->warned;
     // Dates kept in the sheet while filming was switched off again are not logged.
     if (creating && v.filmOn)
-        for (const BudgetValues::ShootDay& day : v.shootSegments) details.shootDays.push_back({day.start, day.end, day.days});
+        for (const BudgetValues::ShootDay& day : v.shootSegments)
+            details.shootDays.push_back({day.start, day.end, day.days});
     details.filmRate = v.filmRateValue;
     // One write: a refusal leaves the store and the preferences as they were, and the panel
     // says why and stays open.

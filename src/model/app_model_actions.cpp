@@ -340,7 +340,8 @@ void AppModel::moveManual(qint64 id, double start, double end, const std::option
     // it was and says why.
     const Store::WriteProblem problem = store_->updateManual(id, start, end, note);
     if (problem != Store::WriteProblem::none)
-        showBanner(QStringLiteral("Couldn't move the entry"), Store::problemText(problem) + QLatin1Char('.'), true);
+        showBanner(QStringLiteral("Couldn't move the entry"), Store::problemText(problem) + QLatin1Char('.'),
+                   true);
     refresh();
 }
 

@@ -16,7 +16,8 @@ const std::string kSelectOne = std::string("SELECT ") + kProjectColumns + " FROM
 const std::string kSelectAll = std::string("SELECT project, ") + kProjectColumns + " FROM projects";
 
 // The statements of the single setters that the project details save runs together.
-constexpr const char* kCreateByHand = "INSERT OR IGNORE INTO projects(project, asked, created_at) VALUES (?, 1, ?)";
+constexpr const char* kCreateByHand =
+    "INSERT OR IGNORE INTO projects(project, asked, created_at) VALUES (?, 1, ?)";
 constexpr const char* kSetBudget =
     "INSERT INTO projects(project, budget_hours, rate, asked, warned) VALUES (?,?,?,1,?) "
     "ON CONFLICT(project) DO UPDATE SET budget_hours=excluded.budget_hours, rate=excluded.rate, "
@@ -257,9 +258,7 @@ Store::WriteProblem Store::createProject(const QString& name, std::optional<qint
 
 Store::WriteProblem Store::setBudget(const QString& name, double hours, double rate, int warned) {
     std::lock_guard lock(mutex_);
-    return transactLocked([&] {
-        return sqlExec(db_, kSetBudget, {name, hours, rate, warned});
-    });
+    return transactLocked([&] { return sqlExec(db_, kSetBudget, {name, hours, rate, warned}); });
 }
 
 Store::WriteProblem Store::setPhases(const QString& name, const PhaseQuote& q) {
@@ -269,8 +268,8 @@ Store::WriteProblem Store::setPhases(const QString& name, const PhaseQuote& q) {
         // day, by the hour none is.
         return ensureProjectLocked(name) &&
                sqlExec(db_, kSetPhases,
-                       {q.preOn, q.preHours, q.preRate, q.filmOn, q.filmByDay, q.filmQty, q.filmRate, q.postOn,
-                        q.mode, q.price, name}) &&
+                       {q.preOn, q.preHours, q.preRate, q.filmOn, q.filmByDay, q.filmQty, q.filmRate,
+                        q.postOn, q.mode, q.price, name}) &&
                (!q.filmOn || setFilmBillingLocked(name, std::nullopt, q.filmByDay));
     });
 }
@@ -278,16 +277,14 @@ Store::WriteProblem Store::setPhases(const QString& name, const PhaseQuote& q) {
 Store::WriteProblem Store::setRoundMode(const QString& name, int mode) {
     std::lock_guard lock(mutex_);
     return transactLocked([&] {
-        return ensureProjectLocked(name) &&
-               sqlExec(db_, kSetRoundMode, {mode, name});
+        return ensureProjectLocked(name) && sqlExec(db_, kSetRoundMode, {mode, name});
     });
 }
 
 Store::WriteProblem Store::setProjectClient(const QString& name, std::optional<qint64> clientID) {
     std::lock_guard lock(mutex_);
     return transactLocked([&] {
-        return ensureProjectLocked(name) &&
-               sqlExec(db_, kSetClient, {clientID, name});
+        return ensureProjectLocked(name) && sqlExec(db_, kSetClient, {clientID, name});
     });
 }
 
@@ -329,9 +326,7 @@ Store::WriteProblem Store::setIgnored(const QString& name, bool ignored) {
 Store::WriteProblem Store::setProjectDayHours(const QString& name, double hours) {
     std::lock_guard lock(mutex_);
     const double h = dayHoursLimited(hours);
-    return transactLocked([&] {
-        return ensureProjectLocked(name) && sqlExec(db_, kSetDayHours, {h, name});
-    });
+    return transactLocked([&] { return ensureProjectLocked(name) && sqlExec(db_, kSetDayHours, {h, name}); });
 }
 
 Store::WriteProblem Store::markAsked(const QString& name) {
@@ -367,21 +362,20 @@ Store::WriteProblem Store::saveProjectDetails(const QString& name, bool create, 
             added = true;
         }
         const int warned = d.keepWarned.value_or(0);
-        const bool written =
-            ensureProjectLocked(name) && sqlExec(db_, kSetClient, {d.clientID, name}) &&
-            sqlExec(db_, kSetPhases,
-                    {q.preOn, q.preHours, q.preRate, q.filmOn, q.filmByDay, q.filmQty, q.filmRate, q.postOn, q.mode,
-                     q.price, name}) &&
-            (!q.filmOn || setFilmBillingLocked(name, std::nullopt, q.filmByDay)) &&
-            sqlExec(db_, kSetRoundMode, {d.roundMode, name}) &&
-            sqlExec(db_, kSetDayHours, {dayHoursLimited(d.dayHours), name}) &&
-            sqlExec(db_, kSetBudget, {name, 0.0, d.rate, warned}) &&
-            (d.keepWarned || sqlExec(db_, kSetOverAt, {std::optional<double>(), name}));
+        const bool written = ensureProjectLocked(name) && sqlExec(db_, kSetClient, {d.clientID, name}) &&
+                             sqlExec(db_, kSetPhases,
+                                     {q.preOn, q.preHours, q.preRate, q.filmOn, q.filmByDay, q.filmQty,
+                                      q.filmRate, q.postOn, q.mode, q.price, name}) &&
+                             (!q.filmOn || setFilmBillingLocked(name, std::nullopt, q.filmByDay)) &&
+                             sqlExec(db_, kSetRoundMode, {d.roundMode, name}) &&
+                             sqlExec(db_, kSetDayHours, {dayHoursLimited(d.dayHours), name}) &&
+                             sqlExec(db_, kSetBudget, {name, 0.0, d.rate, warned}) &&
+                             (d.keepWarned || sqlExec(db_, kSetOverAt, {std::optional<double>(), name}));
         if (!written) return false;
         if (!create) return true;
         for (const ProjectDetails::ShootDay& day : d.shootDays) {
-            if (!insertManualLocked(name, Category::filming, day.start, day.end, QString(), d.filmRate, q.filmByDay,
-                                    day.days))
+            if (!insertManualLocked(name, Category::filming, day.start, day.end, QString(), d.filmRate,
+                                    q.filmByDay, day.days))
                 return false;
         }
         return true;

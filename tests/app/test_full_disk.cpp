@@ -7,67 +7,13 @@
 #include "ui/kit/sheet_footer.h"
 #include "ui/sheets/export_sheet.h"
 
-#include <fcntl.h>
-#include <sys/mount.h>
-#include <unistd.h>
+#include "small_tmpfs.h"
 
-#include <QDir>
 #include <QFile>
-
-namespace {
-
-// A small tmpfs mounted on `dir` for the scope; mounted() is false where the test may not mount.
-class SmallDisk {
-public:
-    explicit SmallDisk(QString dir) : dir_(std::move(dir)) {
-        mounted_ = ::mount("tmpfs", dir_.toUtf8().constData(), "tmpfs", 0, "size=4m") == 0;
-    }
-    ~SmallDisk() {
-        if (mounted_) ::umount2(dir_.toUtf8().constData(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-    bool mounted() const { return mounted_; }
-    // Fills it to the last byte, then takes the pages the file system's counts still give
-    // out one file at a time, until new files get none.
-    void fill() {
-        const int fd = ::open(filler(0).toUtf8().constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        ASSERT_GE(fd, 0);
-        const QByteArray block(4096, 'x');
-        while (::write(fd, block.constData(), block.size()) > 0) {}
-        while (::write(fd, block.constData(), 1) > 0) {}
-        ::close(fd);
-        for (int n = 1, refused = 0; refused < 8 && n < 1000; ++n) {
-            const int more = ::open(filler(n).toUtf8().constData(), O_WRONLY | O_CREAT, 0600);
-            if (more < 0) break;
-            const bool took = ::write(more, "x", 1) == 1 && ::fsync(more) == 0;
-            ::close(more);
-            refused = took ? 0 : refused + 1;
-            fillers_ = n + 1;
-        }
-    }
-    void makeRoom() {
-        for (int n = 0; n < std::max(fillers_, 1); ++n) QFile::remove(filler(n));
-    }
-    // Every file in it but the fillers.
-    QStringList files() const {
-        QStringList names = QDir(dir_).entryList(QDir::Files | QDir::Hidden | QDir::System);
-        names.removeIf([](const QString& name) { return name.startsWith(QStringLiteral("filler")); });
-        return names;
-    }
-
-private:
-    QString filler(int n) const { return dir_ + QStringLiteral("/filler") + QString::number(n); }
-    int fillers_ = 0;
-    QString dir_;
-    bool mounted_ = false;
-};
-
-}  // namespace
 
 TEST_F(PromptsControllerTest, AnExportOntoAFullDiskSaysSoAndLeavesNoFile) {
     const QString folder = TestEnv::freshDir(QStringLiteral("export-full"));
-    SmallDisk disk(folder);
+    SmallTmpfs disk(folder);
     if (!disk.mounted()) GTEST_SKIP() << "needs a tmpfs mount (root)";
     const QString project = QStringLiteral("Spot");
     ASSERT_TRUE(store().createProjectByHand(project));
@@ -77,7 +23,7 @@ TEST_F(PromptsControllerTest, AnExportOntoAFullDiskSaysSoAndLeavesNoFile) {
         asked = suggested;
         return folder + QLatin1Char('/') + QFileInfo(suggested).fileName();
     };
-    disk.fill();
+    ASSERT_TRUE(disk.fill());
     for (const bool pdf : {false, true}) {
         SCOPED_TRACE(pdf ? "PDF" : "CSV");
         alerts.clear();
@@ -118,10 +64,13 @@ TEST_F(PromptsControllerTest, AnExportOntoAFullDiskSaysSoAndLeavesNoFile) {
 }
 
 TEST_F(ControllerTest, AStartOnAFullDiskSaysSoAndStartsOnceThereIsRoom) {
-    SmallDisk disk(dir);
+    SmallTmpfs disk(dir);
     if (!disk.mounted()) GTEST_SKIP() << "needs a tmpfs mount (root)";
-    { ASSERT_TRUE(Store(dir + QStringLiteral("/tracker.db")).insertSegment(QStringLiteral("A"), Category::editing, 0, 10)); }
-    disk.fill();
+    {
+        ASSERT_TRUE(Store(dir + QStringLiteral("/tracker.db"))
+                        .insertSegment(QStringLiteral("A"), Category::editing, 0, 10));
+    }
+    ASSERT_TRUE(disk.fill());
     AppControllerOptions o = options();
     o.questions.alert = [&](const AlertSpec& spec) {
         alerts.push_back(spec);
@@ -150,10 +99,13 @@ TEST_F(ControllerTest, AStartOnAFullDiskSaysSoAndStartsOnceThereIsRoom) {
 }
 
 TEST_F(ControllerTest, AStartOnAFullDiskCanQuitOrGoOnWithoutSaving) {
-    SmallDisk disk(dir);
+    SmallTmpfs disk(dir);
     if (!disk.mounted()) GTEST_SKIP() << "needs a tmpfs mount (root)";
-    { ASSERT_TRUE(Store(dir + QStringLiteral("/tracker.db")).insertSegment(QStringLiteral("A"), Category::editing, 0, 10)); }
-    disk.fill();
+    {
+        ASSERT_TRUE(Store(dir + QStringLiteral("/tracker.db"))
+                        .insertSegment(QStringLiteral("A"), Category::editing, 0, 10));
+    }
+    ASSERT_TRUE(disk.fill());
     answer = AlertAnswer{1};  // Quit
     make();
     controller->applicationDidFinishLaunching();

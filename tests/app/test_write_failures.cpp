@@ -45,6 +45,18 @@ std::string dump(const QString& path) {
     return out;
 }
 
+// Screenshots of a panel, dark and light, into the artefacts' write_failures folder.
+void shoot(QWidget* panel, const QString& name) {
+    const QString dir = QStringLiteral(TARNVELLE_ARTIFACTS_DIR) + QStringLiteral("/write_failures");
+    QDir().mkpath(dir);
+    for (bool dark : {true, false}) {
+        Theme::ScopedAppearance look(dark);
+        QCoreApplication::processEvents();
+        panel->grab().save(dir + QLatin1Char('/') + name +
+                           (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png")));
+    }
+}
+
 enum class Fault { full, busy };
 
 class SheetFailures : public PromptsControllerTest {
@@ -186,14 +198,7 @@ TEST_F(SheetFailures, TheSameSheetSavesOnceThereIsRoomAndThePanelCloses) {
     EXPECT_FALSE(c().saveExtraValue(QStringLiteral("Spot"), e));
     ASSERT_TRUE(panel);
     const QSize grown = panel->size();
-    // Screenshots of the sheet with its reason, dark and light.
-    const QString dir = QStringLiteral(TARNVELLE_ARTIFACTS_DIR) + QStringLiteral("/write_failures");
-    QDir().mkpath(dir);
-    for (bool dark : {true, false}) {
-        Theme::ScopedAppearance look(dark);
-        QCoreApplication::processEvents();
-        panel->grab().save(dir + (dark ? QStringLiteral("/extra-full-dark.png") : QStringLiteral("/extra-full-light.png")));
-    }
+    shoot(panel, QStringLiteral("extra-full"));
     release();
     EXPECT_TRUE(c().saveExtraValue(QStringLiteral("Spot"), e));
     EXPECT_FALSE(panel && panel->isVisible());
@@ -237,8 +242,10 @@ TEST_F(SheetFailures, TheProjectDetailsSaveLandsWholeOrNotAtAll) {
     for (const bool creating : {false, true}) {
         SCOPED_TRACE(creating ? "new project" : "existing project");
         const QString name = creating ? QStringLiteral("Trailer") : QStringLiteral("Spot");
-        if (creating) c().showNewProject();
-        else c().showBudgetPrompt(name, false, false);
+        if (creating)
+            c().showNewProject();
+        else
+            c().showBudgetPrompt(name, false, false);
         QPointer<PromptPanel> panel = c().budgetPanel.data();
         ASSERT_TRUE(panel);
         auto* form = panel->findChild<BudgetForm*>();
@@ -311,13 +318,7 @@ TEST_F(SheetFailures, AShootDateBefore1970IsRefusedInTheSheetWithItsReason) {
     ASSERT_TRUE(sheet->shootProblemText());
     EXPECT_TRUE(sheet->shootProblemText()->isVisibleTo(sheet));
     EXPECT_EQ(sheet->shootProblemText()->text(), reason);
-    const QString dir = QStringLiteral(TARNVELLE_ARTIFACTS_DIR) + QStringLiteral("/write_failures");
-    QDir().mkpath(dir);
-    for (bool dark : {true, false}) {
-        Theme::ScopedAppearance look(dark);
-        QCoreApplication::processEvents();
-        panel->grab().save(dir + (dark ? QStringLiteral("/shoot-1969-dark.png") : QStringLiteral("/shoot-1969-light.png")));
-    }
+    shoot(panel, QStringLiteral("shoot-1969"));
 
     // A day that counts goes through and the reason goes away.
     form->setPickDay(localAt(2026, 3, 13));

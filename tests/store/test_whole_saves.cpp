@@ -5,41 +5,16 @@
 #include "failing_vfs.h"
 #include "store_fixture.h"
 
-#include <fcntl.h>
-#include <sys/mount.h>
-#include <unistd.h>
-
-#include <QFile>
+#include "small_tmpfs.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-using StoreFixture::RawDb;
-
 namespace {
 
-// Every row of the tables a save can touch, as text: equal means unchanged.
 std::string dump(const QString& path) {
-    RawDb raw(path);
-    std::string out;
-    for (const char* table : {"segments", "projects", "clients"}) {
-        sqlite3_stmt* st = nullptr;
-        const std::string sql = std::string("SELECT * FROM ") + table + " ORDER BY 1";
-        if (sqlite3_prepare_v2(raw.handle(), sql.c_str(), -1, &st, nullptr) != SQLITE_OK) continue;
-        out += table;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            out += "\n";
-            for (int c = 0; c < sqlite3_column_count(st); ++c) {
-                const auto* text = sqlite3_column_text(st, c);
-                out += text ? reinterpret_cast<const char*>(text) : "NULL";
-                out += "|";
-            }
-        }
-        sqlite3_finalize(st);
-        out += "\n";
-    }
-    return out;
+    return StoreFixture::dump(path, {"segments", "projects", "clients"});
 }
 
 Store::ProjectDetails details(qint64 clientID) {
@@ -61,39 +36,8 @@ Store::ProjectDetails details(qint64 clientID) {
     return d;
 }
 
-// A filled tmpfs in a fresh folder; unmounted at the end of the scope. Not mounted where the
-// test may not mount (then mounted() is false).
-class FullTmpfs {
-public:
-    explicit FullTmpfs(const QString& name) : dir_(TestEnv::freshDir(name)) {
-        mounted_ = ::mount("tmpfs", dir_.toUtf8().constData(), "tmpfs", 0, "size=4m") == 0;
-    }
-    ~FullTmpfs() {
-        if (mounted_) ::umount2(dir_.toUtf8().constData(), MNT_DETACH);
-    }
-    FullTmpfs(const FullTmpfs&) = delete;
-    FullTmpfs& operator=(const FullTmpfs&) = delete;
-    bool mounted() const { return mounted_; }
-    const QString& dir() const { return dir_; }
-    // Fills the disk to the last byte.
-    void fill() {
-        const int fd = ::open(filler().toUtf8().constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        ASSERT_GE(fd, 0);
-        const QByteArray block(4096, 'x');
-        while (::write(fd, block.constData(), block.size()) > 0) {}
-        while (::write(fd, block.constData(), 1) > 0) {}
-        ::close(fd);
-    }
-    void makeRoom() { QFile::remove(filler()); }
-
-private:
-    QString filler() const { return dir_ + QStringLiteral("/filler"); }
-    QString dir_;
-    bool mounted_ = false;
-};
-
 class WholeSaves : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { Settings::shared().resetForTesting(); }
 };
 
@@ -102,7 +46,8 @@ protected:
 TEST_F(WholeSaves, TheProjectDetailsSaveLandsWholeOrNotAtAllWhereverTheDiskFills) {
     for (const bool create : {false, true}) {
         SCOPED_TRACE(create ? "creating" : "editing");
-        const QString path = StoreFixture::freshDb(create ? QStringLiteral("whole-create") : QStringLiteral("whole-edit"));
+        const QString path =
+            StoreFixture::freshDb(create ? QStringLiteral("whole-create") : QStringLiteral("whole-edit"));
         FailingVfs disk;
         Store store(path);
         ASSERT_TRUE(store.isUsable());
@@ -119,7 +64,8 @@ TEST_F(WholeSaves, TheProjectDetailsSaveLandsWholeOrNotAtAllWhereverTheDiskFills
             ASSERT_LT(allowed, 500);
             bool created = false;
             disk.writesLeft = allowed;
-            const Store::WriteProblem problem = store.saveProjectDetails(name, create, details(acme), &created);
+            const Store::WriteProblem problem =
+                store.saveProjectDetails(name, create, details(acme), &created);
             disk.writesLeft = -1;
             if (problem == Store::WriteProblem::none) break;
             ASSERT_EQ(problem, Store::WriteProblem::full) << allowed;
@@ -149,7 +95,8 @@ TEST_F(WholeSaves, ANameThatHasARowAlreadyCreatesNothingAndSavesNothing) {
     ASSERT_TRUE(store.createProjectByHand(QStringLiteral("Spot")));
     const std::string before = dump(path);
     bool created = true;
-    EXPECT_EQ(store.saveProjectDetails(QStringLiteral("Spot"), true, details(0), &created), Store::WriteProblem::none);
+    EXPECT_EQ(store.saveProjectDetails(QStringLiteral("Spot"), true, details(0), &created),
+              Store::WriteProblem::none);
     EXPECT_FALSE(created);
     EXPECT_EQ(dump(path), before);
 }
@@ -179,8 +126,8 @@ TEST_F(WholeSaves, TimeBefore1970IsRefusedWithItsReasonAndNothingIsWritten) {
     const QString path = StoreFixture::freshDb(QStringLiteral("whole-epoch"));
     Store store(path);
     ASSERT_TRUE(store.createProjectByHand(QStringLiteral("Spot")));
-    const std::optional<qint64> entry =
-        store.addManual(QStringLiteral("Spot"), Category::admin, 3600, 7200, QString(), 0, false, std::nullopt);
+    const std::optional<qint64> entry = store.addManual(QStringLiteral("Spot"), Category::admin, 3600, 7200,
+                                                        QString(), 0, false, std::nullopt);
     ASSERT_TRUE(entry);
     const std::string before = dump(path);
     struct Case {
@@ -191,11 +138,12 @@ TEST_F(WholeSaves, TimeBefore1970IsRefusedWithItsReasonAndNothingIsWritten) {
         {"hand-added entry in 1969",
          [&] {
              Store::WriteProblem p = Store::WriteProblem::none;
-             EXPECT_FALSE(store.addManual(QStringLiteral("Spot"), Category::admin, -86400, -82800, QString(), 0, false,
-                                          std::nullopt, &p));
+             EXPECT_FALSE(store.addManual(QStringLiteral("Spot"), Category::admin, -86400, -82800, QString(),
+                                          0, false, std::nullopt, &p));
              return p;
          }},
-        {"entry moved a minute before 1970", [&] { return store.updateManual(*entry, -60, 3600, std::nullopt); }},
+        {"entry moved a minute before 1970",
+         [&] { return store.updateManual(*entry, -60, 3600, std::nullopt); }},
         {"new project with a shoot date in 1900",
          [&] {
              Store::ProjectDetails d = details(0);
@@ -211,13 +159,14 @@ TEST_F(WholeSaves, TimeBefore1970IsRefusedWithItsReasonAndNothingIsWritten) {
         EXPECT_EQ(c.write(), Store::WriteProblem::beforeEpoch);
         EXPECT_EQ(dump(path), before);
     }
-    EXPECT_EQ(Store::problemText(Store::WriteProblem::beforeEpoch), QStringLiteral("Time before 1970 can't be counted"));
+    EXPECT_EQ(Store::problemText(Store::WriteProblem::beforeEpoch),
+              QStringLiteral("Time before 1970 can't be counted"));
     // The first instant that counts is taken.
     EXPECT_EQ(store.updateManual(*entry, 0, 3600, std::nullopt), Store::WriteProblem::none);
 }
 
 TEST_F(WholeSaves, AStoreThatCouldNotOpenOnAFullDiskOpensOnceThereIsRoom) {
-    FullTmpfs disk(QStringLiteral("whole-reopen"));
+    SmallTmpfs disk(TestEnv::freshDir(QStringLiteral("whole-reopen")));
     if (!disk.mounted()) GTEST_SKIP() << "needs a tmpfs mount (root)";
     const QString path = disk.dir() + QStringLiteral("/tracker.db");
     {
@@ -226,7 +175,7 @@ TEST_F(WholeSaves, AStoreThatCouldNotOpenOnAFullDiskOpensOnceThereIsRoom) {
         ASSERT_TRUE(first.isUsable());
         ASSERT_TRUE(first.createProjectByHand(QStringLiteral("Spot")));
     }
-    disk.fill();
+    ASSERT_TRUE(disk.fill());
     Store store(path);
     EXPECT_FALSE(store.isUsable());
     EXPECT_EQ(store.openProblem(), Store::OpenProblem::full);

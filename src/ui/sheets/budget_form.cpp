@@ -266,7 +266,8 @@ void BudgetForm::changedStore() {
 
 bool BudgetForm::countable(const ShootDay& d) {
     if (span(d).start >= 0) return true;
-    setShootProblem(Store::problemText(Store::WriteProblem::beforeEpoch) + QStringLiteral(". Pick a later date."));
+    setShootProblem(Store::problemText(Store::WriteProblem::beforeEpoch) +
+                    QStringLiteral(". Pick a later date."));
     return false;
 }
 
@@ -281,8 +282,9 @@ bool BudgetForm::appendShootDay(double dayStart) {
     if (writesStore()) {
         const Span s = span(d);
         Store::WriteProblem problem = Store::WriteProblem::none;
-        d.segmentID = store->addManual(project, Category::filming, s.start, s.end, QString(), filmRateValue(),
-                                       filmByDay_, filmByDay_ ? std::optional<double>(1.0) : std::nullopt, &problem);
+        d.segmentID =
+            store->addManual(project, Category::filming, s.start, s.end, QString(), filmRateValue(),
+                             filmByDay_, filmByDay_ ? std::optional<double>(1.0) : std::nullopt, &problem);
         if (!written(*this, problem)) return false;
         changedStore();
     } else {
