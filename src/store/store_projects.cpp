@@ -193,7 +193,14 @@ QStringList Store::projectNames() {
     std::set<QString> names;
     {
         std::lock_guard lock(mutex_);
-        {
+        // The projects with rows are those of the tallies, while they are counted: no walk over
+        // every row (at a million rows a tenth of a second and more, longer still while a backup
+        // is read from the same disk). Before the first count the rows are walked, rather than
+        // counting every tally here on the caller's thread.
+        if (db_) checkDataVersionLocked();
+        if (talliesValid_ && talliesLocked()) {
+            for (const auto& entry : tallies_) names.insert(entry.first);
+        } else {
             SqlStatement st(db_, "SELECT DISTINCT project FROM segments");
             while (st.next()) names.insert(st.text(0));
         }
