@@ -22,7 +22,10 @@ namespace {
 // leaves no half-written file and keeps any earlier file of that name.
 std::optional<QString> writeWhole(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+    // Unbuffered: a write the disk has no room for fails here. Buffered, a small file's bytes
+    // wait for commit(), whose flush failure Qt 6.4 does not report: it would commit a file
+    // cut short as done.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return file.errorString();
     if (file.write(bytes) != bytes.size()) {
         const QString error = file.errorString();
         file.cancelWriting();

@@ -112,27 +112,32 @@ void AppController::showBudgetPrompt(const QString& project, bool isNew, bool cr
 }
 
 bool AppController::saveBudgetValues(const QString& given, bool creating, const BudgetValues& v) {
-    QString project = given;
+    const QString project = creating ? v.trimmedName : given;
+    if (project.isEmpty()) return false;
     Store& store = writeStore();
-    Store::WriteProblem problem = Store::WriteProblem::none;
-    if (creating) {
-        const QString name = v.trimmedName;
-        if (name.isEmpty()) return false;
-        if (!store.createProjectByHand(name, &problem)) {
-            refusedIn(budgetPanel, problem);
-            return false;
-        }
-        project = name;
-    }
-    // Each write stops the save at the first refusal; the panel then says why and stays open.
-    const auto refused = [&](Store::WriteProblem outcome) {
-        problem = outcome;
-        return refusedIn(budgetPanel, outcome);
-    };
-    const std::optional<ProjectInfo> before = store.projectInfo(project);
-    if (refused(store.setProjectClient(project, v.clientID == 0 ? std::nullopt : std::optional<qint64>(v.clientID))))
-        return false;
-    if (refused(store.setPhases(project, v.phases))) return false;
+    const std::optional<ProjectInfo> before = creating ? std::nullopt : store.projectInfo(project);
+    Store::ProjectDetails details;
+    details.clientID = v.clientID == 0 ? std::nullopt : std::optional<qint64>(v.clientID);
+    details.phases = v.phases;
+    details.roundMode = v.roundMode;
+    details.dayHours = parseNumber(v.dayHours).value_or(0);
+    details.rate = v.rateValue;
+    // The budget warning and the over-budget mark are re-armed only when what they measure
+    // against changed: the quote, the rate or the rounding.
+    const bool measureChanged = !before || !sameMeasure(before->phases, v.phases) ||
+                                before->rate != v.rateValue || before->roundMode != v.roundMode ||
+                                before->budgetHours != 0;
+    if (!measureChanged) details.keepWarned = before->warned;
+    // Dates kept in the sheet while filming was switched off again are not logged.
+    if (creating && v.filmOn)
+        for (const BudgetValues::ShootDay& day : v.shootSegments)
+            details.shootDays.push_back({day.start, day.end, day.days});
+    details.filmRate = v.filmRateValue;
+    // One write: a refusal leaves the store and the preferences as they were, and the panel
+    // says why and stays open.
+    bool created = false;
+    if (refusedIn(budgetPanel, store.saveProjectDetails(project, creating, details, &created))) return false;
+    if (creating && !created) return false;
     // The tour's demo projects leave the real preferences (colours, last filming rate) alone.
     const bool demo = model().demo();
     if (!demo) ProjectColors::set(project, v.colorIndex);
@@ -145,31 +150,8 @@ bool AppController::saveBudgetValues(const QString& given, bool creating, const 
             else settings.setLastFilmHourRate(v.filmRateValue);
         }
     }
-    if (refused(store.setRoundMode(project, v.roundMode))) return false;
-    if (refused(store.setProjectDayHours(project, parseNumber(v.dayHours).value_or(0)))) return false;
+    if (creating) model().setShowCalendar(false);
     model().rechargeShootDays(project);
-    // The budget warning and the over-budget mark are re-armed only when what they measure
-    // against changed: the quote, the rate or the rounding.
-    const bool measureChanged = !before || !sameMeasure(before->phases, v.phases) || before->rate != v.rateValue ||
-                                before->roundMode != v.roundMode || before->budgetHours != 0;
-    if (measureChanged) {
-        if (refused(saveBudget(project, 0, v.rateValue))) return false;
-    } else {
-        if (refused(store.setBudget(project, 0, v.rateValue, before->warned))) return false;
-        model().refresh();
-    }
-    if (creating) {
-        // Dates kept in the sheet while filming was switched off again are not logged.
-        if (v.filmOn) {
-            for (const BudgetValues::ShootDay& day : v.shootSegments) {
-                store.addManual(project, Category::filming, day.start, day.end, QString(), v.filmRateValue,
-                                v.filmByDay, day.days, &problem);
-                if (refused(problem)) return false;
-            }
-        }
-        model().setShowCalendar(false);
-        model().refresh();
-    }
     if (budgetPanel) closePanel(budgetPanel);
     return true;
 }

@@ -336,7 +336,12 @@ void AppModel::setMode(Mode mode) {
 void AppModel::moveManual(qint64 id, double start, double end, const std::optional<QString>& note) {
     if (!(end - start >= 60)) return;  // also when not a number
     if (!store_) return;
-    store_->updateManual(id, start, end, note);
+    // A refused move (time before 1970, a full disk, a busy database) leaves the entry where
+    // it was and says why.
+    const Store::WriteProblem problem = store_->updateManual(id, start, end, note);
+    if (problem != Store::WriteProblem::none)
+        showBanner(QStringLiteral("Couldn't move the entry"), Store::problemText(problem) + QLatin1Char('.'),
+                   true);
     refresh();
 }
 

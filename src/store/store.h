@@ -75,9 +75,9 @@ public:
 
     // How a write went: done, refused for the moment because another connection holds the
     // database, refused because the disk (or the file's size limit) is full, or refused for
-    // another reason (a read-only file, a store that is not usable). Nothing was written unless
-    // it is none.
-    enum class WriteProblem { none, busy, full, failed };
+    // another reason (a read-only file, a store that is not usable), or refused because it
+    // would store time before 1970, which no total counts. Nothing was written unless it is none.
+    enum class WriteProblem { none, busy, full, failed, beforeEpoch };
     // The reason in words for the user ("The disk is full", …); empty for none.
     static QString problemText(WriteProblem problem);
     // How long a statement waits for another connection's lock before it gives up: short, so
@@ -187,6 +187,30 @@ public:
     WriteProblem setOverAt(const QString& name, std::optional<double> at);
     WriteProblem setWarned(const QString& name, int level);
 
+    // What the project details sheet saves, in one write (all of it or none).
+    struct ProjectDetails {
+        std::optional<qint64> clientID;
+        PhaseQuote phases;
+        int roundMode = -1;
+        double dayHours = 0;  // limited to 0...24 as setProjectDayHours does
+        double rate = 0;
+        // The warned level to keep; none re-arms the budget warning (warned 0) and clears the
+        // over-budget mark.
+        std::optional<int> keepWarned;
+        // Filming days logged with a project created by this save (ignored otherwise).
+        struct ShootDay {
+            double start = 0;
+            double end = 0;
+            std::optional<double> days;
+        };
+        std::vector<ShootDay> shootDays;
+        double filmRate = 0;
+    };
+    // Stores the details; with `create`, the project's row is added first (asked, created now),
+    // and a name that has a row already saves nothing (`created` false, problem none).
+    WriteProblem saveProjectDetails(const QString& name, bool create, const ProjectDetails& details,
+                                    bool* created = nullptr);
+
     // ---- clients and retainers ----
     // Every client, ordered by name with ASCII case folded.
     std::vector<Client> clients();
@@ -210,7 +234,8 @@ public:
 
     // ---- hand-added entries, revisions, notes, extras, backups, CSV (store_*.cpp) ----
     // Hand-added entries and film days (store_manual.cpp). The writes touch hand-added rows
-    // only: the id of tracked time changes nothing.
+    // only: the id of tracked time changes nothing. A row that would start before 1970 is
+    // refused (beforeEpoch): no total counts time before it.
 
     // Inserts one hand-added row; its id, or no value when no row was added (`problem` says why).
     std::optional<qint64> addManual(const QString& project, Category category, double start, double end,
@@ -375,6 +400,10 @@ private:
 
     // ---- hand-added entries, revisions, notes, extras, backups, CSV (store_*.cpp) ----
     double projectFilmDaysLocked(const QString& project);
+    // The INSERT of one hand-added row; its id, or none when it failed or added no row.
+    std::optional<qint64> insertManualLocked(const QString& project, Category category, double start, double end,
+                                             const QString& note, double rate, bool byDay,
+                                             std::optional<double> days);
     // Bills the hand-added filming rows of a project (or the one row `id`) by the day or not.
     bool setFilmBillingLocked(const QString& project, std::optional<qint64> id, bool byDay);
     // byDayFilming, of one project only when `project` is given.

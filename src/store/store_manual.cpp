@@ -23,21 +23,31 @@ ByDaySpan byDaySpan(double start, double end, std::optional<double> billed) {
 
 }  // namespace
 
+std::optional<qint64> Store::insertManualLocked(const QString& project, Category category, double start,
+                                                double end, const QString& note, double rate, bool byDay,
+                                                std::optional<double> days) {
+    SqlStatement st(db_,
+                    "INSERT INTO segments(project, category, start, end, manual, note, entry_rate, "
+                    "entry_by_day, billed_days) VALUES (?, ?, ?, ?, 1, ?, ?, ?, ?)",
+                    {Val(project), Val(rawValue(category)), Val(start), Val(end), Val(note), Val(rate),
+                     Val(byDay), Val(days)});
+    // The connection's last row id names an earlier row when this insert added none.
+    if (!st.exec() || sqlite3_changes(db_) != 1) return std::nullopt;
+    return sqlite3_last_insert_rowid(db_);
+}
+
 std::optional<qint64> Store::addManual(const QString& project, Category category, double start, double end,
                                        const QString& note, double rate, bool byDay,
                                        std::optional<double> days, WriteProblem* problem) {
+    if (!(start >= 0)) {
+        if (problem) *problem = WriteProblem::beforeEpoch;
+        return std::nullopt;
+    }
     std::lock_guard lock(mutex_);
     std::optional<qint64> id;
     const WriteProblem outcome = transactLocked([&] {
-        SqlStatement st(db_,
-                        "INSERT INTO segments(project, category, start, end, manual, note, entry_rate, "
-                        "entry_by_day, billed_days) VALUES (?, ?, ?, ?, 1, ?, ?, ?, ?)",
-                        {Val(project), Val(rawValue(category)), Val(start), Val(end), Val(note), Val(rate),
-                         Val(byDay), Val(days)});
-        // The connection's last row id names an earlier row when this insert added none.
-        if (!st.exec() || sqlite3_changes(db_) != 1) return false;
-        id = sqlite3_last_insert_rowid(db_);
-        return true;
+        id = insertManualLocked(project, category, start, end, note, rate, byDay, days);
+        return id.has_value();
     });
     if (problem) *problem = outcome;
     if (outcome != WriteProblem::none) return std::nullopt;
@@ -95,6 +105,7 @@ std::vector<ManualEntry> Store::manualEntries(const QString& project) {
 }
 
 Store::WriteProblem Store::updateManual(qint64 id, double start, double end, const std::optional<QString>& note) {
+    if (!(start >= 0)) return WriteProblem::beforeEpoch;
     std::lock_guard lock(mutex_);
     return transactLocked([&] {
         if (note)

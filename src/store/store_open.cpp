@@ -182,6 +182,7 @@ QString Store::problemText(WriteProblem problem) {
     case WriteProblem::none: return QString();
     case WriteProblem::busy: return QStringLiteral("The database is busy \u2013 try again");
     case WriteProblem::full: return QStringLiteral("The disk is full");
+    case WriteProblem::beforeEpoch: return QStringLiteral("Time before 1970 can't be counted");
     case WriteProblem::failed: break;
     }
     return QStringLiteral("The database can't be written");

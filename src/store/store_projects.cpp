@@ -15,6 +15,25 @@ namespace {
 const std::string kSelectOne = std::string("SELECT ") + kProjectColumns + " FROM projects WHERE project=?";
 const std::string kSelectAll = std::string("SELECT project, ") + kProjectColumns + " FROM projects";
 
+// The statements of the single setters that the project details save runs together.
+constexpr const char* kCreateByHand =
+    "INSERT OR IGNORE INTO projects(project, asked, created_at) VALUES (?, 1, ?)";
+constexpr const char* kSetBudget =
+    "INSERT INTO projects(project, budget_hours, rate, asked, warned) VALUES (?,?,?,1,?) "
+    "ON CONFLICT(project) DO UPDATE SET budget_hours=excluded.budget_hours, rate=excluded.rate, "
+    "asked=1, warned=excluded.warned";
+constexpr const char* kSetPhases =
+    "UPDATE projects SET pre_on=?, pre_hours=?, pre_rate=?, film_on=?, film_by_day=?, film_qty=?, "
+    "film_rate=?, post_on=?, quote_mode=?, quote_price=? WHERE project=?";
+constexpr const char* kSetRoundMode = "UPDATE projects SET round_mode=? WHERE project=?";
+constexpr const char* kSetClient = "UPDATE projects SET client_id=? WHERE project=?";
+constexpr const char* kSetDayHours = "UPDATE projects SET day_hours=? WHERE project=?";
+constexpr const char* kSetOverAt = "UPDATE projects SET over_at=? WHERE project=?";
+
+double dayHoursLimited(double hours) {
+    return std::max(std::min(hours, 24.0), 0.0);
+}
+
 }  // namespace
 
 ProjectInfo Store::readInfo(const SqlStatement& st, int first) {
@@ -174,7 +193,14 @@ QStringList Store::projectNames() {
     std::set<QString> names;
     {
         std::lock_guard lock(mutex_);
-        {
+        // The projects with rows are those of the tallies, while they are counted: no walk over
+        // every row (at a million rows a tenth of a second and more, longer still while a backup
+        // is read from the same disk). Before the first count the rows are walked, rather than
+        // counting every tally here on the caller's thread.
+        if (db_) checkDataVersionLocked();
+        if (talliesValid_ && talliesLocked()) {
+            for (const auto& entry : tallies_) names.insert(entry.first);
+        } else {
             SqlStatement st(db_, "SELECT DISTINCT project FROM segments");
             while (st.next()) names.insert(st.text(0));
         }
@@ -217,8 +243,7 @@ bool Store::createProjectByHand(const QString& name, WriteProblem* problem) {
     int changed = 0;
     const WriteProblem outcome = transactLocked(
         [&] {
-            return sqlExec(db_, "INSERT OR IGNORE INTO projects(project, asked, created_at) VALUES (?, 1, ?)",
-                           {name, now()});
+            return sqlExec(db_, kCreateByHand, {name, now()});
         },
         &changed);
     if (problem) *problem = outcome;
@@ -240,13 +265,7 @@ Store::WriteProblem Store::createProject(const QString& name, std::optional<qint
 
 Store::WriteProblem Store::setBudget(const QString& name, double hours, double rate, int warned) {
     std::lock_guard lock(mutex_);
-    return transactLocked([&] {
-        return sqlExec(db_,
-                       "INSERT INTO projects(project, budget_hours, rate, asked, warned) VALUES (?,?,?,1,?) "
-                       "ON CONFLICT(project) DO UPDATE SET budget_hours=excluded.budget_hours, rate=excluded.rate, "
-                       "asked=1, warned=excluded.warned",
-                       {name, hours, rate, warned});
-    });
+    return transactLocked([&] { return sqlExec(db_, kSetBudget, {name, hours, rate, warned}); });
 }
 
 Store::WriteProblem Store::setPhases(const QString& name, const PhaseQuote& q) {
@@ -255,11 +274,9 @@ Store::WriteProblem Store::setPhases(const QString& name, const PhaseQuote& q) {
         // The project's filming days are billed as its filming is: by the day every date is one
         // day, by the hour none is.
         return ensureProjectLocked(name) &&
-               sqlExec(db_,
-                       "UPDATE projects SET pre_on=?, pre_hours=?, pre_rate=?, film_on=?, film_by_day=?, film_qty=?, "
-                       "film_rate=?, post_on=?, quote_mode=?, quote_price=? WHERE project=?",
-                       {q.preOn, q.preHours, q.preRate, q.filmOn, q.filmByDay, q.filmQty, q.filmRate, q.postOn,
-                        q.mode, q.price, name}) &&
+               sqlExec(db_, kSetPhases,
+                       {q.preOn, q.preHours, q.preRate, q.filmOn, q.filmByDay, q.filmQty, q.filmRate,
+                        q.postOn, q.mode, q.price, name}) &&
                (!q.filmOn || setFilmBillingLocked(name, std::nullopt, q.filmByDay));
     });
 }
@@ -267,16 +284,14 @@ Store::WriteProblem Store::setPhases(const QString& name, const PhaseQuote& q) {
 Store::WriteProblem Store::setRoundMode(const QString& name, int mode) {
     std::lock_guard lock(mutex_);
     return transactLocked([&] {
-        return ensureProjectLocked(name) &&
-               sqlExec(db_, "UPDATE projects SET round_mode=? WHERE project=?", {mode, name});
+        return ensureProjectLocked(name) && sqlExec(db_, kSetRoundMode, {mode, name});
     });
 }
 
 Store::WriteProblem Store::setProjectClient(const QString& name, std::optional<qint64> clientID) {
     std::lock_guard lock(mutex_);
     return transactLocked([&] {
-        return ensureProjectLocked(name) &&
-               sqlExec(db_, "UPDATE projects SET client_id=? WHERE project=?", {clientID, name});
+        return ensureProjectLocked(name) && sqlExec(db_, kSetClient, {clientID, name});
     });
 }
 
@@ -317,10 +332,8 @@ Store::WriteProblem Store::setIgnored(const QString& name, bool ignored) {
 
 Store::WriteProblem Store::setProjectDayHours(const QString& name, double hours) {
     std::lock_guard lock(mutex_);
-    const double h = std::max(std::min(hours, 24.0), 0.0);
-    return transactLocked([&] {
-        return ensureProjectLocked(name) && sqlExec(db_, "UPDATE projects SET day_hours=? WHERE project=?", {h, name});
-    });
+    const double h = dayHoursLimited(hours);
+    return transactLocked([&] { return ensureProjectLocked(name) && sqlExec(db_, kSetDayHours, {h, name}); });
 }
 
 Store::WriteProblem Store::markAsked(const QString& name) {
@@ -330,10 +343,50 @@ Store::WriteProblem Store::markAsked(const QString& name) {
 
 Store::WriteProblem Store::setOverAt(const QString& name, std::optional<double> at) {
     std::lock_guard lock(mutex_);
-    return transactLocked([&] { return sqlExec(db_, "UPDATE projects SET over_at=? WHERE project=?", {at, name}); });
+    return transactLocked([&] { return sqlExec(db_, kSetOverAt, {at, name}); });
 }
 
 Store::WriteProblem Store::setWarned(const QString& name, int level) {
     std::lock_guard lock(mutex_);
     return transactLocked([&] { return sqlExec(db_, "UPDATE projects SET warned=? WHERE project=?", {level, name}); });
+}
+
+Store::WriteProblem Store::saveProjectDetails(const QString& name, bool create, const ProjectDetails& d,
+                                              bool* created) {
+    if (created) *created = false;
+    if (create && std::any_of(d.shootDays.begin(), d.shootDays.end(),
+                              [](const ProjectDetails::ShootDay& day) { return !(day.start >= 0); }))
+        return WriteProblem::beforeEpoch;
+    std::lock_guard lock(mutex_);
+    bool added = false;
+    const PhaseQuote& q = d.phases;
+    const WriteProblem outcome = transactLocked([&] {
+        if (create) {
+            if (!sqlExec(db_, kCreateByHand, {name, now()})) return false;
+            // A name that has a row already: nothing of this save is written (the empty
+            // transaction commits).
+            if (sqlite3_changes(db_) != 1) return true;
+            added = true;
+        }
+        const int warned = d.keepWarned.value_or(0);
+        const bool written = ensureProjectLocked(name) && sqlExec(db_, kSetClient, {d.clientID, name}) &&
+                             sqlExec(db_, kSetPhases,
+                                     {q.preOn, q.preHours, q.preRate, q.filmOn, q.filmByDay, q.filmQty,
+                                      q.filmRate, q.postOn, q.mode, q.price, name}) &&
+                             (!q.filmOn || setFilmBillingLocked(name, std::nullopt, q.filmByDay)) &&
+                             sqlExec(db_, kSetRoundMode, {d.roundMode, name}) &&
+                             sqlExec(db_, kSetDayHours, {dayHoursLimited(d.dayHours), name}) &&
+                             sqlExec(db_, kSetBudget, {name, 0.0, d.rate, warned}) &&
+                             (d.keepWarned || sqlExec(db_, kSetOverAt, {std::optional<double>(), name}));
+        if (!written) return false;
+        if (!create) return true;
+        for (const ProjectDetails::ShootDay& day : d.shootDays) {
+            if (!insertManualLocked(name, Category::filming, day.start, day.end, QString(), d.filmRate,
+                                    q.filmByDay, day.days))
+                return false;
+        }
+        return true;
+    });
+    if (created) *created = outcome == WriteProblem::none && added;
+    return outcome;
 }

@@ -4,8 +4,12 @@
 #include "failing_vfs.h"
 #include "test_away_fixture.h"
 
+#include "foundation/project_colors.h"
 #include "foundation/theme.h"
+#include "ui/kit/app_date_field.h"
 #include "ui/kit/sheet_footer.h"
+#include "ui/sheets/budget_form.h"
+#include "ui/sheets/project_details_sheet.h"
 
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -39,6 +43,18 @@ std::string dump(const QString& path) {
     }
     sqlite3_close_v2(db);
     return out;
+}
+
+// Screenshots of a panel, dark and light, into the artefacts' write_failures folder.
+void shoot(QWidget* panel, const QString& name) {
+    const QString dir = QStringLiteral(TARNVELLE_ARTIFACTS_DIR) + QStringLiteral("/write_failures");
+    QDir().mkpath(dir);
+    for (bool dark : {true, false}) {
+        Theme::ScopedAppearance look(dark);
+        QCoreApplication::processEvents();
+        panel->grab().save(dir + QLatin1Char('/') + name +
+                           (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png")));
+    }
 }
 
 enum class Fault { full, busy };
@@ -182,14 +198,7 @@ TEST_F(SheetFailures, TheSameSheetSavesOnceThereIsRoomAndThePanelCloses) {
     EXPECT_FALSE(c().saveExtraValue(QStringLiteral("Spot"), e));
     ASSERT_TRUE(panel);
     const QSize grown = panel->size();
-    // Screenshots of the sheet with its reason, dark and light.
-    const QString dir = QStringLiteral(TARNVELLE_ARTIFACTS_DIR) + QStringLiteral("/write_failures");
-    QDir().mkpath(dir);
-    for (bool dark : {true, false}) {
-        Theme::ScopedAppearance look(dark);
-        QCoreApplication::processEvents();
-        panel->grab().save(dir + (dark ? QStringLiteral("/extra-full-dark.png") : QStringLiteral("/extra-full-light.png")));
-    }
+    shoot(panel, QStringLiteral("extra-full"));
     release();
     EXPECT_TRUE(c().saveExtraValue(QStringLiteral("Spot"), e));
     EXPECT_FALSE(panel && panel->isVisible());
@@ -224,4 +233,118 @@ TEST_F(SheetFailures, ANoteWindowTheStoreRefusesStaysOpenWithItsText) {
     window->close();
     EXPECT_FALSE(window && window->isVisible());
     EXPECT_EQ(store().note(QStringLiteral("Spot")), QStringLiteral("Logo bigger"));
+}
+
+TEST_F(SheetFailures, TheProjectDetailsSaveLandsWholeOrNotAtAll) {
+    // Filled in through the sheet's form and saved while the disk fills up after 0, 1, 2 …
+    // writes: every refused press leaves the sheet open with the reason and nothing stored
+    // (not even the colour), the press that goes through stores all of it and closes the sheet.
+    for (const bool creating : {false, true}) {
+        SCOPED_TRACE(creating ? "new project" : "existing project");
+        const QString name = creating ? QStringLiteral("Trailer") : QStringLiteral("Spot");
+        if (creating)
+            c().showNewProject();
+        else
+            c().showBudgetPrompt(name, false, false);
+        QPointer<PromptPanel> panel = c().budgetPanel.data();
+        ASSERT_TRUE(panel);
+        auto* form = panel->findChild<BudgetForm*>();
+        ASSERT_TRUE(form);
+        if (creating) form->setName(name);
+        form->setClientID(clientID);
+        form->setRate(QStringLiteral("95"));
+        form->setRoundChoice(1);
+        form->setRoundStep(15);
+        form->setPreOn(true);
+        form->setPreRate(QStringLiteral("60"));
+        const int colourBefore = ProjectColors::index(name);
+        const int colour = (colourBefore + 5) % 12;
+        form->setColorIndex(colour);
+        if (creating) {
+            form->setFilmOn(true);  // seeds one shoot date
+            ASSERT_EQ(form->shootDays().size(), 1u);
+        }
+        QCoreApplication::processEvents();  // the sheet follows the form
+        const std::string before = dump(store().path());
+        int allowed = 0;
+        for (;; ++allowed) {
+            ASSERT_LT(allowed, 500);
+            disk.writesLeft = allowed;
+            press(panel);
+            disk.writesLeft = -1;
+            if (!panel || !panel->isVisible()) break;
+            ASSERT_EQ(panel->problem(), QStringLiteral("The disk is full")) << allowed;
+            ASSERT_EQ(dump(store().path()), before) << "after " << allowed << " writes";
+            ASSERT_EQ(ProjectColors::index(name), colourBefore);
+        }
+        EXPECT_GT(allowed, 0);
+        const std::optional<ProjectInfo> info = store().projectInfo(name);
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->clientID, clientID);
+        EXPECT_EQ(info->rate, 95);
+        EXPECT_EQ(info->roundMode, 15);
+        EXPECT_TRUE(info->phases.preOn);
+        EXPECT_EQ(info->phases.preRate, 60);
+        EXPECT_EQ(ProjectColors::index(name), colour);
+        EXPECT_EQ(store().manualEntries(name).size(), creating ? 1u : 0u);
+    }
+}
+
+TEST_F(SheetFailures, AShootDateBefore1970IsRefusedInTheSheetWithItsReason) {
+    AppDateField::setClock([this] { return clock; });
+    const double kept = localAt(2026, 3, 12, 0);
+    ASSERT_TRUE(store().addManual(QStringLiteral("Spot"), Category::filming, localAt(2026, 3, 12, 9),
+                                  localAt(2026, 3, 12, 17), QString(), 400, true, 1.0));
+    c().showBudgetPrompt(QStringLiteral("Spot"), false, false);
+    QPointer<PromptPanel> panel = c().budgetPanel.data();
+    ASSERT_TRUE(panel);
+    auto* form = panel->findChild<BudgetForm*>();
+    auto* sheet = panel->findChild<ProjectDetailsSheet*>();
+    ASSERT_TRUE(form && sheet);
+    ASSERT_EQ(form->shootDays().size(), 1u);
+    form->setFilmOn(true);
+    const std::string before = dump(store().path());
+    const QString reason = QStringLiteral("Time before 1970 can't be counted. Pick a later date.");
+
+    // A stored day moved to 1969 keeps its date; a new day in 1969 is not added.
+    form->setShootDay(form->shootDays().front().id, localAt(1969, 12, 31));
+    EXPECT_EQ(form->shootDays().front().day, kept);
+    EXPECT_EQ(form->shootProblem(), reason);
+    form->setPickDay(localAt(1969, 7, 20));
+    form->addShootDay();
+    EXPECT_EQ(form->shootDays().size(), 1u);
+    EXPECT_EQ(dump(store().path()), before);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(sheet->shootProblemText());
+    EXPECT_TRUE(sheet->shootProblemText()->isVisibleTo(sheet));
+    EXPECT_EQ(sheet->shootProblemText()->text(), reason);
+    shoot(panel, QStringLiteral("shoot-1969"));
+
+    // A day that counts goes through and the reason goes away.
+    form->setPickDay(localAt(2026, 3, 13));
+    form->addShootDay();
+    EXPECT_EQ(form->shootDays().size(), 2u);
+    EXPECT_TRUE(form->shootProblem().isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(sheet->shootProblemText()->isVisibleTo(sheet));
+    EXPECT_EQ(store().manualEntries(QStringLiteral("Spot")).size(), 2u);
+    AppDateField::setClock(nullptr);
+}
+
+TEST_F(SheetFailures, AShootDateTheStoreRefusesStaysAsStoredWithTheReason) {
+    ASSERT_TRUE(store().addManual(QStringLiteral("Spot"), Category::filming, localAt(2026, 3, 12, 9),
+                                  localAt(2026, 3, 12, 17), QString(), 400, true, 1.0));
+    c().showBudgetPrompt(QStringLiteral("Spot"), false, false);
+    auto* form = c().budgetPanel->findChild<BudgetForm*>();
+    ASSERT_TRUE(form);
+    const std::string before = dump(store().path());
+    inject(Fault::full);
+    form->setShootTime(form->shootDays().front().id, true, localAt(2026, 3, 12, 8));
+    form->setPickDay(localAt(2026, 3, 14));
+    form->addShootDay();
+    release();
+    EXPECT_EQ(form->shootProblem(), QStringLiteral("The disk is full"));
+    EXPECT_EQ(form->shootDays().size(), 1u);
+    EXPECT_EQ(form->shootDays().front().from, localAt(2026, 3, 12, 9));
+    EXPECT_EQ(dump(store().path()), before);
 }

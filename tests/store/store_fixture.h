@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -91,6 +92,29 @@ private:
 // The instant of a local wall time (TZ of the test process).
 inline double local(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
     return LocalCalendar::fromDateTime(QDateTime(QDate(y, mo, d), QTime(h, mi, s)));
+}
+
+// Every row of the given tables of the file, as text: equal before and after means unchanged.
+inline std::string dump(const QString& path, std::initializer_list<const char*> tables) {
+    RawDb raw(path);
+    std::string out;
+    for (const char* table : tables) {
+        sqlite3_stmt* st = nullptr;
+        const std::string sql = std::string("SELECT * FROM ") + table + " ORDER BY 1";
+        if (sqlite3_prepare_v2(raw.handle(), sql.c_str(), -1, &st, nullptr) != SQLITE_OK) continue;
+        out += table;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            out += "\n";
+            for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                const auto* text = sqlite3_column_text(st, c);
+                out += text ? reinterpret_cast<const char*>(text) : "NULL";
+                out += "|";
+            }
+        }
+        sqlite3_finalize(st);
+        out += "\n";
+    }
+    return out;
 }
 
 }  // namespace StoreFixture

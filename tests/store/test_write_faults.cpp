@@ -21,27 +21,9 @@ using StoreFixture::RawDb;
 
 namespace {
 
-// Every row of every table of the file, as text: equal before and after means unchanged.
 std::string dump(const QString& path) {
-    RawDb raw(path);
-    std::string out;
-    for (const char* table : {"segments", "projects", "clients", "notes", "revisions", "extras", "break_notes"}) {
-        sqlite3_stmt* st = nullptr;
-        const std::string sql = std::string("SELECT * FROM ") + table + " ORDER BY 1";
-        if (sqlite3_prepare_v2(raw.handle(), sql.c_str(), -1, &st, nullptr) != SQLITE_OK) continue;
-        out += table;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            out += "\n";
-            for (int c = 0; c < sqlite3_column_count(st); ++c) {
-                const auto* text = sqlite3_column_text(st, c);
-                out += text ? reinterpret_cast<const char*>(text) : "NULL";
-                out += "|";
-            }
-        }
-        sqlite3_finalize(st);
-        out += "\n";
-    }
-    return out;
+    return StoreFixture::dump(
+        path, {"segments", "projects", "clients", "notes", "revisions", "extras", "break_notes"});
 }
 
 // A store with one project, client, revision and note to change.

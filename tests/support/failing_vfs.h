@@ -26,6 +26,9 @@ public:
 
     // While true, every write fails as on a full disk.
     std::atomic<bool> full{false};
+    // While 0 or more: that many more writes go through, every one after them fails as on a
+    // full disk (the disk fills up midway through a commit).
+    std::atomic<int> writesLeft{-1};
 
 private:
     struct File {
@@ -49,7 +52,12 @@ private:
     static int close(sqlite3_file* f) { return m(f)->xClose(real(f)); }
     static int read(sqlite3_file* f, void* p, int n, sqlite3_int64 at) { return m(f)->xRead(real(f), p, n, at); }
     static int write(sqlite3_file* f, const void* p, int n, sqlite3_int64 at) {
-        if (reinterpret_cast<File*>(f)->owner->full) return SQLITE_FULL;
+        FailingVfs* owner = reinterpret_cast<File*>(f)->owner;
+        if (owner->full) return SQLITE_FULL;
+        if (owner->writesLeft.load() >= 0 && owner->writesLeft.fetch_sub(1) <= 0) {
+            owner->writesLeft = 0;
+            return SQLITE_FULL;
+        }
         return m(f)->xWrite(real(f), p, n, at);
     }
     static int truncate(sqlite3_file* f, sqlite3_int64 size) { return m(f)->xTruncate(real(f), size); }

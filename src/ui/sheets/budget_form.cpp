@@ -23,6 +23,13 @@ QString positiveText(double v) {
     return v > 0 ? BudgetForm::text(v) : QString();
 }
 
+// Whether a write of the shoot dates went through; else its reason becomes the form's
+// shoot problem.
+bool written(BudgetForm& form, Store::WriteProblem problem) {
+    form.setShootProblem(Store::problemText(problem));
+    return problem == Store::WriteProblem::none;
+}
+
 }  // namespace
 
 BudgetForm::BudgetForm(const QString& project, bool isNew, const std::optional<ProjectInfo>& info,
@@ -257,28 +264,42 @@ void BudgetForm::changedStore() {
     if (onChanged) onChanged();
 }
 
-void BudgetForm::appendShootDay(double dayStart) {
+bool BudgetForm::countable(const ShootDay& d) {
+    if (span(d).start >= 0) return true;
+    setShootProblem(Store::problemText(Store::WriteProblem::beforeEpoch) +
+                    QStringLiteral(". Pick a later date."));
+    return false;
+}
+
+bool BudgetForm::appendShootDay(double dayStart) {
     for (const ShootDay& d : shootDays_)
-        if (LocalCalendar::isSameDay(d.day, dayStart)) return;
+        if (LocalCalendar::isSameDay(d.day, dayStart)) return true;  // kept already
     ShootDay d;
     d.day = dayStart;
     d.from = LocalCalendar::fromDateTime(QDateTime(LocalCalendar::dateOf(dayStart), QTime(9, 0)));
     d.to = LocalCalendar::fromDateTime(QDateTime(LocalCalendar::dateOf(dayStart), QTime(17, 0)));
+    if (!countable(d)) return false;
     if (writesStore()) {
         const Span s = span(d);
-        d.segmentID = store->addManual(project, Category::filming, s.start, s.end, QString(), filmRateValue(),
-                                       filmByDay_, filmByDay_ ? std::optional<double>(1.0) : std::nullopt);
+        Store::WriteProblem problem = Store::WriteProblem::none;
+        d.segmentID =
+            store->addManual(project, Category::filming, s.start, s.end, QString(), filmRateValue(),
+                             filmByDay_, filmByDay_ ? std::optional<double>(1.0) : std::nullopt, &problem);
+        if (!written(*this, problem)) return false;
         changedStore();
+    } else {
+        setShootProblem(QString());
     }
     std::vector<ShootDay> list = shootDays_;
     list.push_back(d);
     std::stable_sort(list.begin(), list.end(),
                      [](const ShootDay& a, const ShootDay& b) { return a.day < b.day; });
     setShootDays(list);
+    return true;
 }
 
 void BudgetForm::addShootDay() {
-    appendShootDay(LocalCalendar::startOfDay(pickDay_));
+    if (!appendShootDay(LocalCalendar::startOfDay(pickDay_))) return;
     seeded_.reset();
     setPickDay(LocalCalendar::addDays(pickDay_, 1));
 }
@@ -297,10 +318,16 @@ void BudgetForm::setShootDay(const QUuid& id, double day) {
     if (LocalCalendar::isSameDay(it->day, n)) return;
     for (const ShootDay& other : shootDays_)
         if (other.id != id && LocalCalendar::isSameDay(other.day, n)) return;
-    it->from = at(it->from, n);
-    it->to = at(it->to, n);
-    it->day = n;
-    pushShootDay(std::size_t(it - shootDays_.begin()));
+    ShootDay moved = *it;
+    moved.from = at(it->from, n);
+    moved.to = at(it->to, n);
+    moved.day = n;
+    // A refused day keeps the date it had; the row shows it again.
+    if (!countable(moved) || !pushShootDay(moved)) {
+        emit changed();
+        return;
+    }
+    *it = moved;
     sortDays();
     emit changed();
 }
@@ -310,21 +337,25 @@ void BudgetForm::setShootTime(const QUuid& id, bool isFrom, double time) {
         std::find_if(shootDays_.begin(), shootDays_.end(), [&](const ShootDay& d) { return d.id == id; });
     if (it == shootDays_.end()) return;
     const double t = at(time, it->day);
+    ShootDay changedDay = *it;
     if (isFrom)
-        it->from = t;
+        changedDay.from = t;
     else
-        it->to = t;
-    pushShootDay(std::size_t(it - shootDays_.begin()));
+        changedDay.to = t;
+    if (countable(changedDay) && pushShootDay(changedDay)) *it = changedDay;
     emit changed();
 }
 
-void BudgetForm::pushShootDay(std::size_t index) {
-    const ShootDay& d = shootDays_[index];
-    if (!store || !d.segmentID) return;
+bool BudgetForm::pushShootDay(const ShootDay& d) {
+    if (!store || !d.segmentID) {
+        setShootProblem(QString());
+        return true;
+    }
     const Span s = span(d);
-    store->updateManual(*d.segmentID, s.start, s.end, std::nullopt);
-    store->setFilmBilling(*d.segmentID, filmByDay_);
+    if (!written(*this, store->updateManual(*d.segmentID, s.start, s.end, std::nullopt))) return false;
+    written(*this, store->setFilmBilling(*d.segmentID, filmByDay_));
     changedStore();
+    return true;
 }
 
 void BudgetForm::removeShootDay(const QUuid& id) {
@@ -337,7 +368,7 @@ void BudgetForm::removeShootDay(const QUuid& id) {
                                 QStringLiteral(". Removing it deletes that time.");
         if (confirm && !confirm(QStringLiteral("Remove this shoot day?"), message, QStringLiteral("Remove")))
             return;
-        store->deleteSegment(*it->segmentID);
+        if (!written(*this, store->deleteSegment(*it->segmentID))) return;
         changedStore();
     }
     std::vector<ShootDay> list = shootDays_;

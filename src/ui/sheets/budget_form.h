@@ -77,6 +77,9 @@ class BudgetForm : public QObject {
     FORM_OBSERVED(int, colorIndex, setColorIndex, 0)
     FORM_OBSERVED(int, roundChoice, setRoundChoice, -1)
     FORM_OBSERVED(int, roundStep, setRoundStep, 60)
+    // Why the last change of a shoot date was refused (a day before 1970, or the store's
+    // reason for a write it refused); empty after a change that went through.
+    FORM_OBSERVED(QString, shootProblem, setShootProblem, QString())
 
   public:
     // Observed fields with a reaction.
@@ -128,8 +131,13 @@ class BudgetForm : public QObject {
   private:
     bool writesStore() const { return !isCreating && store && !project.isEmpty(); }
     void applyClientRate();
-    void appendShootDay(double dayStart);
-    void pushShootDay(std::size_t index);
+    // False when the day is refused (before 1970, or by the store); true also when it is
+    // there already.
+    bool appendShootDay(double dayStart);
+    // Writes a stored day's new span; false (the reason in shootProblem) when refused.
+    bool pushShootDay(const ShootDay& d);
+    // False, with the reason in shootProblem, when the day would start before 1970.
+    bool countable(const ShootDay& d);
     void sortDays();
     void changedStore();
 

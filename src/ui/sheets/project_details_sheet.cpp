@@ -227,6 +227,9 @@ ProjectDetailsSheet::ProjectDetailsSheet(BudgetForm* form, std::function<void()>
     shootList_->viewport()->setAutoFillBackground(false);
     listFill->setAutoFillBackground(false);
     filmCol->addWidget(shootList_);
+    shootProblem_ = new WrapText(QString(), KitFont::font(11), Theme::negative, 420);
+    shootProblem_->setVisible(false);
+    filmCol->addWidget(shootProblem_);
     filmRateField_ = new SheetField(
         QStringLiteral("0"),
         Binding<QString>{[f] { return f->filmRate(); }, [f](const QString& v) { f->setFilmRate(v); }},
@@ -453,4 +456,6 @@ void ProjectDetailsSheet::syncShootRows() {
                                       : QStringLiteral("Remove this day"));
     }
     emptyShoot_->setVisible(days.empty());
+    SheetParts::setText(shootProblem_, form_->shootProblem());
+    shootProblem_->setVisible(!form_->shootProblem().isEmpty());
 }

@@ -90,6 +90,8 @@ class ProjectDetailsSheet : public QWidget {
     SheetTextButton* addDayButton() const { return addDay_; }
     QScrollArea* shootList() const { return shootList_; }
     WrapText* emptyShootText() const { return emptyShoot_; }
+    // Why the last shoot-date change was refused; hidden while there is none.
+    WrapText* shootProblemText() const { return shootProblem_; }
     const std::map<QUuid, ShootRowView>& shootRows() const { return rows_; }
     SheetField* filmRateField() const { return filmRateField_; }
     AppSegmented* filmUnits() const { return filmUnits_; }
@@ -140,6 +142,7 @@ class ProjectDetailsSheet : public QWidget {
     QScrollArea* shootList_ = nullptr;
     QVBoxLayout* shootColumn_ = nullptr;
     WrapText* emptyShoot_ = nullptr;
+    WrapText* shootProblem_ = nullptr;
     std::map<QUuid, ShootRowView> rows_;
     SheetField* filmRateField_ = nullptr;
     AppSegmented* filmUnits_ = nullptr;
