@@ -4,6 +4,7 @@
 
 #include "foundation/client_logos.h"
 #include "foundation/text_helpers.h"
+#include "foundation/whole_file.h"
 #include "model/app_model.h"
 #include "report/report_data.h"
 #include "report/report_pdf.h"
@@ -11,29 +12,11 @@
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cerrno>
 
 namespace {
-
-// Writes the bytes whole or not at all: a failed write (a read-only folder, a full disk)
-// leaves no half-written file and keeps any earlier file of that name.
-std::optional<QString> writeWhole(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    // Unbuffered: a write the disk has no room for fails here. Buffered, a small file's bytes
-    // wait for commit(), whose flush failure Qt 6.4 does not report: it would commit a file
-    // cut short as done.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return file.errorString();
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return error;
-    }
-    if (!file.commit()) return file.errorString();
-    return std::nullopt;
-}
 
 AlertSpec notice(const QString& title, const QString& message) {
     AlertSpec spec;
@@ -96,7 +79,7 @@ void AppController::savePDF(const QString& project, const ReportOptions& options
     }
     const QByteArray bytes = *pdf;
     saveFile(safeFileName(project) + QStringLiteral(" \u2013 overview.pdf"), QStringLiteral("PDF document (*.pdf)"),
-             [bytes](const QString& path) { return writeWhole(path, bytes); });
+             [bytes](const QString& path) { return writeWholeFile(path, bytes); });
 }
 
 void AppController::saveCSV(const QString& project) {
@@ -104,7 +87,7 @@ void AppController::saveCSV(const QString& project) {
     const QByteArray bytes = store.csv(project).toUtf8();
     saveFile(safeFileName(project) + QStringLiteral(" \u2013 time log.csv"),
              QStringLiteral("Comma-separated values (*.csv)"),
-             [bytes](const QString& path) { return writeWhole(path, bytes); });
+             [bytes](const QString& path) { return writeWholeFile(path, bytes); });
 }
 
 void AppController::saveFile(const QString& suggestedName, const QString& filter,

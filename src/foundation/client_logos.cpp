@@ -4,6 +4,7 @@
 #include "foundation/logo_store.h"
 #include "foundation/settings.h"
 #include "foundation/theme.h"
+#include "foundation/whole_file.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -16,7 +17,6 @@
 #include <QMetaType>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSaveFile>
 #include <QPdfDocument>
 #include <QPdfDocumentRenderOptions>
 #include <QSvgRenderer>
@@ -354,13 +354,7 @@ void write(const QImage& image, const QString& path, int maxSide) {
         QImageWriter writer(&buffer, "png");
         if (!writer.write(bitmap)) return;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return;
-    if (file.write(png) != png.size()) {
-        file.cancelWriting();
-        return;
-    }
-    file.commit();
+    writeWholeFile(path, png);
 }
 
 std::optional<QImage> loadCached(const QString& path) {

@@ -1,12 +1,12 @@
 #include "foundation/login_item.h"
 
 #include "foundation/brand.h"
+#include "foundation/whole_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QtDebug>
@@ -133,13 +133,7 @@ void set(bool enabled) {
     text += QStringLiteral("Terminal=false\n");
     text += QStringLiteral("NoDisplay=true\n");
     text += QStringLiteral("X-GNOME-Autostart-enabled=true\n");
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        logFailure(file.errorString());
-        return;
-    }
-    file.write(text.toUtf8());
-    if (!file.commit()) logFailure(file.errorString());
+    if (const auto problem = writeWholeFile(path, text.toUtf8())) logFailure(*problem);
 }
 
 bool startedByLogin() { return gStartedByLogin.load(); }

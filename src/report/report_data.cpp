@@ -4,6 +4,7 @@
 #include "foundation/data_directory.h"
 #include "foundation/local_calendar.h"
 #include "foundation/settings.h"
+#include "foundation/whole_file.h"
 #include "model/app_model.h"
 #include "model/app_section.h"
 #include "store/store.h"
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QLocale>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -129,13 +129,7 @@ bool save(const QImage& image) {
     // A failed write is reported: the settings row would otherwise show a logo that the next
     // report cannot find. The file is replaced whole or not at all.
     QDir().mkpath(dataDirectory());
-    QSaveFile file(path());
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(png) != png.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return !writeWholeFile(path(), png);
 }
 
 std::optional<QImage> custom() {
