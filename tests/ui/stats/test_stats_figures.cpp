@@ -462,8 +462,8 @@ TEST_F(StatsTest, ClientRowsAndDetail) {
     EXPECT_NEAR(rows[0].money, 3100.0 * 18 / 31, 1e-9);
     ASSERT_TRUE(rows[0].usage.has_value());
     EXPECT_EQ(rows[0].projects, 0);
-    EXPECT_NEAR(rows[1].money, 80 + 20, 1e-9);  // pre-production counts in money, not in seconds
-    EXPECT_DOUBLE_EQ(rows[1].seconds, 3600);
+    EXPECT_NEAR(rows[1].money, 80 + 20, 1e-9);
+    EXPECT_DOUBLE_EQ(rows[1].seconds, 2 * 3600);  // every task, as the client's project rows count
     EXPECT_EQ(rows[2].id, -1);
     EXPECT_EQ(rows[2].projects, 1);
     EXPECT_EQ(rows[2].seconds, 0);
@@ -476,8 +476,8 @@ TEST_F(StatsTest, ClientRowsAndDetail) {
     const ClientDetailData& d = *model->clientDetail();
     EXPECT_EQ(d.name, "Bee");
     EXPECT_EQ(d.rate, 80);
-    EXPECT_DOUBLE_EQ(d.allSeconds, 2 * 3600);
-    EXPECT_DOUBLE_EQ(d.monthSeconds, 3600);
+    EXPECT_DOUBLE_EQ(d.allSeconds, 3 * 3600);
+    EXPECT_DOUBLE_EQ(d.monthSeconds, 2 * 3600);
     EXPECT_EQ(d.since, at(2026, 2, 10, 9));
     ASSERT_EQ(d.chart.size(), 12u);
     EXPECT_EQ(d.chart[0].label, "Apr");
