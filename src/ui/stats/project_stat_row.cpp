@@ -16,16 +16,59 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <tuple>
+
 using namespace ProjectParts;
 
 ProjectStatRow::ProjectStatRow(const QString& rank, const ProjectStat& p, double longest,
                                std::optional<QString> subtitle, std::function<void()> onOpen, QWidget* parent)
-    : QWidget(parent), p_(p), rank_(rank), subtitle_(subtitle), onOpen_(std::move(onOpen)) {
+    : QWidget(parent), p_(p), longest_(longest), rank_(rank), subtitle_(subtitle), onOpen_(std::move(onOpen)) {
     setAttribute(Qt::WA_Hover);
     setToolTip(QStringLiteral("Open ") + p.name);
     pointer(this);
     auto* line = row(8, this);
     line->setContentsMargins(4, 8, 4, 8);
+    build();
+}
+
+void ProjectStatRow::setData(const QString& rank, const ProjectStat& p, double longest,
+                             std::optional<QString> subtitle) {
+    if (rank == rank_ && p == p_ && longest == longest_ && subtitle == subtitle_) return;
+    // The parts that come and go: the mark, the subtitle, the pill and the kind of money text.
+    auto shape = [](const ProjectStat& q, const std::optional<QString>& sub) {
+        return std::tuple(q.isLive, q.completedAt.has_value(), sub.has_value(), q.step, q.money > 0, q.isRetainer);
+    };
+    const bool same = shape(p, subtitle) == shape(p_, subtitle_);
+    p_ = p;
+    rank_ = rank;
+    longest_ = longest;
+    subtitle_ = std::move(subtitle);
+    if (!same) {
+        clear(static_cast<QBoxLayout*>(layout()));
+        rankLabel_ = nullptr;
+        subtitleLabel_ = nullptr;
+        pill_ = nullptr;
+        build();
+        return;
+    }
+    setToolTip(QStringLiteral("Open ") + p_.name);
+    if (rankLabel_) rankLabel_->setText(rank_);
+    name_->setText(p_.name);
+    if (subtitleLabel_) subtitleLabel_->setText(*subtitle_);
+    const double full = std::max(p_.seconds, p_.total);
+    bar_->setValues(p_.allCats.empty() ? p_.cats : p_.allCats, full, longest_ > 0 ? full / longest_ : 0);
+    total_->setText(full < 60 ? QStringLiteral("\u2013") : fmtHM(full));
+    post_->setText(p_.seconds < 60 ? QStringLiteral("\u2013") : fmtHM(p_.seconds));
+    post_->setColor(full - p_.seconds >= 60 ? Theme::text : Theme::dim);
+    if (p_.money > 0) money_->setText(::money(p_.money));
+}
+
+void ProjectStatRow::build() {
+    const ProjectStat& p = p_;
+    const QString& rank = rank_;
+    const double longest = longest_;
+    const std::optional<QString>& subtitle = subtitle_;
+    auto* line = static_cast<QBoxLayout*>(layout());
 
     // The mark.
     auto* markBox = new QWidget(this);
@@ -34,9 +77,9 @@ ProjectStatRow::ProjectStatRow(const QString& rank, const ProjectStat& p, double
     if (p.isLive) {
         mb->addWidget(new PulseDot(Theme::pause(), true, 6, markBox), 0, Qt::AlignCenter);
     } else if (!p.completedAt) {
-        auto* r = label(rank, 11, QFont::Normal, Theme::dim, KitFont::Design::monospaced, markBox);
-        r->setAlignment(Qt::AlignCenter);
-        mb->addWidget(r);
+        rankLabel_ = label(rank, 11, QFont::Normal, Theme::dim, KitFont::Design::monospaced, markBox);
+        rankLabel_->setAlignment(Qt::AlignCenter);
+        mb->addWidget(rankLabel_);
     } else {
         auto* check = new PaintArea(markBox);
         check->setFixedSize(14, 14);
@@ -50,10 +93,13 @@ ProjectStatRow::ProjectStatRow(const QString& rank, const ProjectStat& p, double
     // Name, subtitle, pill; the task bar under them.
     auto* mid = column(4);
     auto* top = row(6);
-    auto* name = label(p.name, 13, QFont::DemiBold, Theme::text);
-    name->setElide(Qt::ElideRight);
-    top->addWidget(name, 0, Qt::AlignBottom);
-    if (subtitle) top->addWidget(label(*subtitle, 11, QFont::Normal, Theme::dim), 0, Qt::AlignBottom);
+    name_ = label(p.name, 13, QFont::DemiBold, Theme::text);
+    name_->setElide(Qt::ElideRight);
+    top->addWidget(name_, 0, Qt::AlignBottom);
+    if (subtitle) {
+        subtitleLabel_ = label(*subtitle, 11, QFont::Normal, Theme::dim);
+        top->addWidget(subtitleLabel_, 0, Qt::AlignBottom);
+    }
     top->addStretch(1);
     if (p.step && *p.step != BillingStep::completed) {
         top->addSpacing(6);
@@ -62,9 +108,9 @@ ProjectStatRow::ProjectStatRow(const QString& rank, const ProjectStat& p, double
     }
     mid->addLayout(top);
     const double full = std::max(p.seconds, p.total);
-    auto* bar = new CategoryBar(p.allCats.empty() ? p.cats : p.allCats, full, longest > 0 ? full / longest : 0,
-                                Theme::ThemeColor::raised, 4, this);
-    mid->addWidget(bar);
+    bar_ = new CategoryBar(p.allCats.empty() ? p.cats : p.allCats, full, longest > 0 ? full / longest : 0,
+                           Theme::ThemeColor::raised, 4, this);
+    mid->addWidget(bar_);
     line->addLayout(mid, 1);
 
     total_ = label(full < 60 ? QStringLiteral("\u2013") : fmtHM(full), 12, QFont::DemiBold, Theme::text,

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+class CategoryBar;
 class KitLabel;
 
 class ProjectStatRow : public QWidget {
@@ -20,6 +21,8 @@ public:
     ProjectStatRow(const QString& rank, const ProjectStat& p, double longest, std::optional<QString> subtitle,
                    std::function<void()> onOpen, QWidget* parent = nullptr);
 
+    // Shows other figures in the same row (its hover and a press on it stay).
+    void setData(const QString& rank, const ProjectStat& p, double longest, std::optional<QString> subtitle);
     const ProjectStat& project() const { return p_; }
     bool hovering() const { return hovering_; }
     void click();
@@ -39,11 +42,18 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void build();
+
     ProjectStat p_;
+    double longest_ = 0;
     QString rank_;
     std::optional<QString> subtitle_;
     std::function<void()> onOpen_;
     bool hovering_ = false;
+    KitLabel* rankLabel_ = nullptr;
+    KitLabel* name_ = nullptr;
+    KitLabel* subtitleLabel_ = nullptr;
+    CategoryBar* bar_ = nullptr;
     KitLabel* total_ = nullptr;
     KitLabel* post_ = nullptr;
     KitLabel* money_ = nullptr;
