@@ -364,6 +364,18 @@ void lastEditsUpTo(Store& st, std::map<QString, double>& lastEdits, double now) 
     }
 }
 
+// The worked days of a project's page from its seconds per day: a day counts from a minute on.
+void countWorkedDays(StatsProjectData& d) {
+    d.firstDay = d.lastDay = 0;
+    d.dayCount = 0;
+    for (const auto& [day, secs] : d.days) {
+        if (secs < 60) continue;
+        if (d.dayCount == 0) d.firstDay = day;
+        d.lastDay = day;
+        ++d.dayCount;
+    }
+}
+
 // The open page of the live project once the tracker lengthened its time today: its all-time
 // seconds as just read, its cost and shoot days over them, and today's hours counted again from
 // today's rows; the days before today stay as they were.
@@ -385,14 +397,7 @@ StatsProjectData countedToday(Store& st, StatsProjectData d, std::optional<Proje
         if (!(row.start < end) || end - row.start < 1.0) continue;
         d.days[today] += std::max(0.0, std::min(tomorrow, end) - std::max(row.start, today));
     }
-    d.firstDay = d.lastDay = 0;
-    d.dayCount = 0;
-    for (const auto& [day, secs] : d.days) {
-        if (secs < 60) continue;
-        if (d.dayCount == 0) d.firstDay = day;
-        d.lastDay = day;
-        ++d.dayCount;
-    }
+    countWorkedDays(d);
     return d;
 }
 
@@ -1241,11 +1246,6 @@ StatsProjectData AppModel::projectFigures(Store& st, const QString& project, std
     d.rate = info ? info->rate : 0;
     d.phases = PhaseTotals(d.cats, info ? info->phases.filmByDay : true, filmDays);
     d.days = st.projectDayTotals(project, now + 1);
-    for (const auto& [day, secs] : d.days) {
-        if (secs < 60) continue;
-        if (d.dayCount == 0) d.firstDay = day;
-        d.lastDay = day;
-        ++d.dayCount;
-    }
+    countWorkedDays(d);
     return d;
 }
