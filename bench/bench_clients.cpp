@@ -128,7 +128,8 @@ void openColdBench(benchmark::State& state) {
 }
 
 // The client's page open while the tracker counts: the rebuild due every 15 s, with the
-// tracker's writes of those 15 s before it.
+// tracker's writes and the model's refreshes of the 14 s before it (which leave the figures
+// to the rebuild).
 void detailCountingBench(benchmark::State& state) {
     live = today;
     const qint64 openRow = openRows[today];
@@ -141,11 +142,11 @@ void detailCountingBench(benchmark::State& state) {
     settle();
     for (auto _ : state) {
         state.PauseTiming();
-        for (int i = 0; i < 15; ++i) {
+        for (int i = 0; i < 14; ++i) {
             benchNow += 1;
             if (i % 2 == 0) store->updateEnd(openRow, benchNow);
+            model->refresh();
         }
-        model->refresh();
         settle();
         state.ResumeTiming();
         model->refreshInsights(true);

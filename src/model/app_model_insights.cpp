@@ -409,14 +409,32 @@ struct AppModel::ClientFigures {
         usage.clear();
     }
 
+    // Whether the infos are the ones read last but for `project`'s (whose billing factors
+    // follow its time).
+    bool sameInfosBut(const ProjectInfos& newInfos, const QString* project) const {
+        if (infos.size() != newInfos.size()) return false;
+        for (auto a = infos.begin(), b = newInfos.begin(); a != infos.end(); ++a, ++b) {
+            if (a->first != b->first) return false;
+            if (!(a->second == b->second) && (!project || a->first != *project)) return false;
+        }
+        return true;
+    }
+
+    static ProjectSeconds totalsOf(const Measured& m, const QString* except = nullptr) {
+        ProjectSeconds totals;
+        for (const auto& [name, pm] : m.perProject)
+            if (!pm.cats.empty() && (!except || name != *except)) totals[name] = pm.cats;
+        return totals;
+    }
+
     // Keeps what the store's changes since the last rebuild left as it was.
     void follow(Store& st, double t, const ProjectInfos& newInfos, const Retainers& newRet) {
         const quint64 now = st.changeStamp();
-        const bool same = store == &st && day == LocalCalendar::startOfDay(t) && t >= at && infos == newInfos &&
-                          ret == newRet;
+        const bool same = store == &st && day == LocalCalendar::startOfDay(t) && t >= at && ret == newRet;
         std::optional<Store::RowChanges> changes;
         if (same && now != stamp) changes = st.rowChangesSince(stamp);
-        if (!same || (now != stamp && !changes)) {
+        if (!same || (now != stamp && !changes) ||
+            !sameInfosBut(newInfos, changes ? &changes->project : nullptr)) {
             *this = ClientFigures{};
         } else if (now == stamp) {
             // Nothing written: the windows up to now read the same unless something lies ahead.
@@ -425,21 +443,26 @@ struct AppModel::ClientFigures {
             const QString& project = changes->project;
             for (auto it = closed.begin(); it != closed.end();)
                 it = it->first.second > changes->earliest ? closed.erase(it) : std::next(it);
+            // The project's billing factors follow its time: its money in the windows kept is
+            // priced again over the same seconds.
+            const auto was = infos.find(project);
+            const auto is = newInfos.find(project);
+            if ((was == infos.end()) != (is == newInfos.end()) ||
+                (was != infos.end() && !(was->second == is->second)))
+                for (auto& [range, m] : closed)
+                    m = measureOver(st, range.first, range.second, newInfos, newRet, totalsOf(m));
             if (!(changes->othersLatest < at + 1)) {
                 forgetMoving();
             } else {
                 // The other projects' time up to now is what it was; this one's is read again.
                 for (auto& [from, m] : open) {
-                    ProjectSeconds totals;
-                    for (const auto& [name, pm] : m.perProject)
-                        if (!pm.cats.empty() && name != project) totals[name] = pm.cats;
+                    ProjectSeconds totals = totalsOf(m, &project);
                     CatSeconds mine = st.projectTotals(project, from, t + 1);
                     if (!mine.empty()) totals[project] = std::move(mine);
                     m = measureOver(st, from, t + 1, newInfos, newRet, totals);
                 }
                 money.erase(project);
-                if (const auto it = newInfos.find(project); it != newInfos.end() && it->second.clientID)
-                    usage.erase(*it->second.clientID);
+                if (is != newInfos.end() && is->second.clientID) usage.erase(*is->second.clientID);
             }
             if (lastEdited) {
                 if (const std::optional<double> last = st.lastEdit(project))

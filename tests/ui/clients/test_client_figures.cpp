@@ -258,6 +258,10 @@ TEST_F(ClientFiguresTest, ClientHoursAreTheProjectRowsHours) {
 // The rebuilds while the tracker counts read only what changed since the last one: after
 // every kind of change the figures equal those of a model that reads everything afresh.
 TEST_F(ClientFiguresTest, RebuildsFollowEveryChangeAsAFreshReadWould) {
+    // Ad is billed in quarter hours, so its billing factor moves while it counts, and it has
+    // time in a month that is over.
+    store().setRoundMode(QStringLiteral("Ad"), 15);
+    seg(QStringLiteral("Ad"), Category::editing, localAt(2026, 2, 3, 9), 1000);
     model().setClientSel(acme);
     model().refreshInsights(true);
     auto fresh = [&] {
