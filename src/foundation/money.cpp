@@ -86,17 +86,39 @@ QString currencySymbolFor(const QString& code, const QString& locale) {
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(symbol), length);
 }
 
+namespace {
+
+// The formatter of the last currency and locale asked for on this thread: opening one costs
+// far more than a format, and every money text of a page is written with the same.
+UNumberFormat* cachedFormatter(const QString& code, const QString& locale) {
+    struct Cached {
+        bool made = false;
+        QString code, locale;
+        FormatPtr format;
+    };
+    thread_local Cached cached;
+    if (!cached.made || cached.code != code || cached.locale != locale) {
+        cached.format = currencyFormatter(code, locale);
+        cached.code = code;
+        cached.locale = locale;
+        cached.made = true;
+    }
+    return cached.format.get();
+}
+
+}  // namespace
+
 QString moneyFor(double amount, const QString& code, const QString& locale) {
-    FormatPtr format = currencyFormatter(code, locale);
+    UNumberFormat* const format = cachedFormatter(code, locale);
     if (!format || !std::isfinite(amount)) return fallbackText(amount);
     const int fraction = std::fabs(amount) < 100.0 ? 2 : 0;
-    unum_setAttribute(format.get(), UNUM_MIN_FRACTION_DIGITS, 0);
-    unum_setAttribute(format.get(), UNUM_MAX_FRACTION_DIGITS, fraction);
-    unum_setAttribute(format.get(), UNUM_ROUNDING_MODE, UNUM_ROUND_HALFEVEN);
-    auto write = [&format](double value, QString& text) {
+    unum_setAttribute(format, UNUM_MIN_FRACTION_DIGITS, 0);
+    unum_setAttribute(format, UNUM_MAX_FRACTION_DIGITS, fraction);
+    unum_setAttribute(format, UNUM_ROUNDING_MODE, UNUM_ROUND_HALFEVEN);
+    auto write = [format](double value, QString& text) {
         UErrorCode status = U_ZERO_ERROR;
         UChar buffer[128];
-        const int32_t length = unum_formatDouble(format.get(), value, buffer, 128, nullptr, &status);
+        const int32_t length = unum_formatDouble(format, value, buffer, 128, nullptr, &status);
         if (U_FAILURE(status) || length <= 0 || length > 128) return false;
         text = QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer), length);
         return true;

@@ -93,13 +93,18 @@ double AppModel::retainerIncome(const Retainer& retainer, double from, double to
     const double lo = std::max(from, retainer.start);
     const double hi = std::min(retainer.termEnd(), to);
     if (!(lo < hi)) return 0;
+    // Every day whose start lies before hi counts whole, from lo's day on, at most 4,000 days;
+    // each month adds its share by the days counted in it.
+    const QDate first = LocalCalendar::dateOf(lo);
+    QDate last = LocalCalendar::dateOf(hi);
+    if (!(LocalCalendar::startOfDate(last) < hi)) last = last.addDays(-1);
+    last = std::min(last, first.addDays(3999));
     double income = 0;
-    double day = LocalCalendar::startOfDay(lo);
-    for (int n = 0; n < 4000 && day < hi; ++n) {
-        const int days = LocalCalendar::daysInMonth(day);
-        income += retainer.fee / (days > 0 ? days : 30);
-        const double next = LocalCalendar::nextDay(day);
-        day = next > day ? next : day + 86400.0;
+    for (QDate day = first; day.isValid() && day <= last;) {
+        const int days = day.daysInMonth();
+        const QDate until = std::min(QDate(day.year(), day.month(), days), last);
+        income += retainer.fee * double(day.daysTo(until) + 1) / (days > 0 ? days : 30);
+        day = until.addDays(1);
     }
     return income;
 }

@@ -412,6 +412,10 @@ private:
                              const std::function<std::optional<QString>(const QString&)>& client);
     // The clients page's rows and, with a client picked, its detail.
     void buildClients(const ProjectInfos& infos, const std::vector<Client>& clients, const Retainers& ret);
+    // What the client figures were last read from, so that a rebuild reads again only what
+    // changed since (app_model_insights.cpp).
+    struct ClientFigures;
+    std::shared_ptr<ClientFigures> clientFigures_;
 
     std::optional<BudgetSummary> budget(const Run& run, const QString& project) const;
     void latchOverBudget(ProjectInfos& infos, const std::map<QString, CatSeconds>& allTime);

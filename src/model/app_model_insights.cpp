@@ -93,10 +93,13 @@ Measured AppModel::measure(double from, double to, const ProjectInfos& infos,
     return measure(store_, from, to, infos, ret);
 }
 
-Measured AppModel::measure(Store* store, double from, double to, const ProjectInfos& infos,
-                           const Retainers& ret) {
+namespace {
+
+// measure() over the given per-project totals of [from, to): the store's own, or the ones of a
+// rebuild before with one project's read again.
+Measured measureOver(Store& store, double from, double to, const AppModel::ProjectInfos& infos,
+                     const AppModel::Retainers& ret, const ProjectSeconds& totals) {
     Measured out;
-    if (!store) return out;
     auto leftOut = [&](const QString& name) {
         if (isDefaultProjectName(name)) return true;
         const auto it = infos.find(name);
@@ -105,9 +108,9 @@ Measured AppModel::measure(Store* store, double from, double to, const ProjectIn
     // Time with a rate of its own is priced by entryEarnings below, not a second time by
     // the hour.
     // Filming billed by the day counts its billed days, as everywhere else.
-    const auto priced = store->pricedEntryTime(from, to);
-    const auto byDay = store->byDayFilming(from, to);
-    for (const auto& [name, cats] : store->totals(from, to)) {
+    const auto priced = store.pricedEntryTime(from, to);
+    const auto byDay = store.byDayFilming(from, to);
+    for (const auto& [name, cats] : totals) {
         if (leftOut(name)) continue;
         const auto it = infos.find(name);
         const std::optional<ProjectInfo> info =
@@ -121,25 +124,33 @@ Measured AppModel::measure(Store* store, double from, double to, const ProjectIn
         out.money += earned;
         out.perProject[name] = ProjectMeasure{cats, earned};
     }
-    for (const auto& [name, amount] : store->entryEarnings(from, to)) {
+    for (const auto& [name, amount] : store.entryEarnings(from, to)) {
         const auto it = out.perProject.find(name);
         if (it == out.perProject.end()) continue;
         it->second.money += amount;
         out.money += amount;
     }
-    for (const auto& [name, amount] : store->extraTotals(from, to)) {
+    for (const auto& [name, amount] : store.extraTotals(from, to)) {
         if (leftOut(name)) continue;
         out.perProject[name].money += amount;
         out.money += amount;
     }
     for (const auto& [id, retainer] : ret) {
-        const double income = retainerIncome(retainer, from, to);
+        const double income = AppModel::retainerIncome(retainer, from, to);
         if (income > 0) {
             out.retainer[id] = income;
             out.money += income;
         }
     }
     return out;
+}
+
+}  // namespace
+
+Measured AppModel::measure(Store* store, double from, double to, const ProjectInfos& infos,
+                           const Retainers& ret) {
+    if (!store) return {};
+    return measureOver(*store, from, to, infos, ret, store->totals(from, to));
 }
 
 RetainerUsage AppModel::retainerUsage(qint64 id, const Retainer& retainer, const ProjectInfos& infos) {
@@ -374,15 +385,135 @@ StatsSnapshot AppModel::buildStats(const ProjectInfos& infos, const Retainers& r
     return s;
 }
 
+// What the client figures were read from at the last rebuild. While the tracker counts, only
+// one project's rows change, and only today: the months before stay as they were, and the
+// windows up to now change only by that project's share, so a rebuild reads that project again
+// and nothing else. Any other change of the store, of the prices or of the day reads all again.
+struct AppModel::ClientFigures {
+    const Store* store = nullptr;
+    quint64 stamp = 0;
+    double at = 0;   // the clock of the rebuild
+    double day = 0;  // the start of its day
+    ProjectInfos infos;
+    Retainers ret;
+    // Windows that ended before `at`, by their bounds; windows up to `at` + 1 s, by their start.
+    std::map<std::pair<double, double>, Measured> closed;
+    std::map<double, Measured> open;
+    std::map<QString, double> money;       // a project's all-time total to charge
+    std::map<qint64, RetainerUsage> usage;  // by client
+    std::optional<std::map<QString, double>> firstSeen, lastEdited;
+
+    void forgetMoving() {
+        open.clear();
+        money.clear();
+        usage.clear();
+    }
+
+    // Whether the infos are the ones read last but for `project`'s (whose billing factors
+    // follow its time).
+    bool sameInfosBut(const ProjectInfos& newInfos, const QString* project) const {
+        if (infos.size() != newInfos.size()) return false;
+        for (auto a = infos.begin(), b = newInfos.begin(); a != infos.end(); ++a, ++b) {
+            if (a->first != b->first) return false;
+            if (!(a->second == b->second) && (!project || a->first != *project)) return false;
+        }
+        return true;
+    }
+
+    static ProjectSeconds totalsOf(const Measured& m, const QString* except = nullptr) {
+        ProjectSeconds totals;
+        for (const auto& [name, pm] : m.perProject)
+            if (!pm.cats.empty() && (!except || name != *except)) totals[name] = pm.cats;
+        return totals;
+    }
+
+    // Keeps what the store's changes since the last rebuild left as it was.
+    void follow(Store& st, double t, const ProjectInfos& newInfos, const Retainers& newRet) {
+        const quint64 now = st.changeStamp();
+        const bool same = store == &st && day == LocalCalendar::startOfDay(t) && t >= at && ret == newRet;
+        std::optional<Store::RowChanges> changes;
+        if (same && now != stamp) changes = st.rowChangesSince(stamp);
+        if (!same || (now != stamp && !changes) ||
+            !sameInfosBut(newInfos, changes ? &changes->project : nullptr)) {
+            *this = ClientFigures{};
+        } else if (now == stamp) {
+            // Nothing written: the windows up to now read the same unless something lies ahead.
+            if (!(st.latestInstant() < at + 1)) forgetMoving();
+        } else {
+            const QString& project = changes->project;
+            for (auto it = closed.begin(); it != closed.end();)
+                it = it->first.second > changes->earliest ? closed.erase(it) : std::next(it);
+            // The project's billing factors follow its time: its money in the windows kept is
+            // priced again over the same seconds.
+            const auto was = infos.find(project);
+            const auto is = newInfos.find(project);
+            if ((was == infos.end()) != (is == newInfos.end()) ||
+                (was != infos.end() && !(was->second == is->second)))
+                for (auto& [range, m] : closed)
+                    m = measureOver(st, range.first, range.second, newInfos, newRet, totalsOf(m));
+            if (!(changes->othersLatest < at + 1)) {
+                forgetMoving();
+            } else {
+                // The other projects' time up to now is what it was; this one's is read again.
+                for (auto& [from, m] : open) {
+                    ProjectSeconds totals = totalsOf(m, &project);
+                    CatSeconds mine = st.projectTotals(project, from, t + 1);
+                    if (!mine.empty()) totals[project] = std::move(mine);
+                    m = measureOver(st, from, t + 1, newInfos, newRet, totals);
+                }
+                money.erase(project);
+                if (is != newInfos.end() && is->second.clientID) usage.erase(*is->second.clientID);
+            }
+            if (lastEdited) {
+                if (const std::optional<double> last = st.lastEdit(project))
+                    (*lastEdited)[project] = *last;
+                else
+                    lastEdited.reset();
+            }
+            if (firstSeen) {
+                const auto it = firstSeen->find(project);
+                if (it == firstSeen->end() || !(it->second < changes->earliest)) firstSeen.reset();
+            }
+        }
+        store = &st;
+        stamp = now;
+        at = t;
+        day = LocalCalendar::startOfDay(t);
+        infos = newInfos;
+        ret = newRet;
+    }
+
+    // The measure of [from, to): to is now + 1 s or lies before now.
+    const Measured& measure(Store& st, double from, double to) {
+        if (to == at + 1) {
+            auto it = open.find(from);
+            if (it == open.end()) it = open.emplace(from, measureOver(st, from, to, infos, ret, st.totals(from, to))).first;
+            return it->second;
+        }
+        auto it = closed.find({from, to});
+        if (it == closed.end())
+            it = closed.emplace(std::pair(from, to), measureOver(st, from, to, infos, ret, st.totals(from, to))).first;
+        return it->second;
+    }
+};
+
 void AppModel::buildClients(const ProjectInfos& infos, const std::vector<Client>& clients,
                             const Retainers& ret) {
     const double t = now();
+    if (!clientFigures_) clientFigures_ = std::make_shared<ClientFigures>();
+    ClientFigures& cache = *clientFigures_;
+    cache.follow(*store_, t, infos, ret);
     const double month = monthStart(t);
     double from = 0;
     if (clientScope_ == ClientScope::month) from = month;
     if (clientScope_ == ClientScope::year) from = LocalCalendar::startOfYear(t);
-    const Measured scope = measure(from, t + 1, infos, ret);
-    const Measured thisMonth = clientScope_ == ClientScope::month ? scope : measure(month, t + 1, infos, ret);
+    const Measured& scope = cache.measure(*store_, from, t + 1);
+    const Measured& thisMonth = cache.measure(*store_, month, t + 1);
+    auto usageOf = [&](qint64 id, const Retainer& r) {
+        auto it = cache.usage.find(id);
+        if (it == cache.usage.end()) it = cache.usage.emplace(id, retainerUsage(id, r, infos)).first;
+        return it->second;
+    };
 
     auto keyOf = [&](const QString& name) -> qint64 { return clientKeyOf(infos, name).value_or(-1); };
     ClientNames names{{-1, QStringLiteral("No client")}};
@@ -418,7 +549,7 @@ void AppModel::buildClients(const ProjectInfos& infos, const std::vector<Client>
         ClientStat row{key, nameOf(key), tot.money, tot.secs, static_cast<int>(tot.projects.size()), tot.month};
         if (const auto r = ret.find(key); r != ret.end()) {
             row.retainer = r->second;
-            row.usage = retainerUsage(key, r->second, infos);
+            row.usage = usageOf(key, r->second);
         }
         rows.push_back(std::move(row));
     }
@@ -439,11 +570,14 @@ void AppModel::buildClients(const ProjectInfos& infos, const std::vector<Client>
     for (const Client& c : clients)
         if (c.id == sel) d.rate = c.rate;
 
-    const Measured allTime = measure(0, t + 1, infos, ret);
+    const Measured& allTime = cache.measure(*store_, 0, t + 1);
     const double prevMonth = LocalCalendar::addMonths(month, -1);
+    // The same part of last month as has passed of this one: its end moves with the clock.
     const Measured prevPart = measure(prevMonth, std::min(prevMonth + (t + 1 - month), month), infos, ret);
-    const std::map<QString, double> firstSeen = store_->firstSeen();
-    const std::map<QString, double> lastEdited = store_->lastEdited();
+    if (!cache.firstSeen) cache.firstSeen = store_->firstSeen();
+    if (!cache.lastEdited) cache.lastEdited = store_->lastEdited();
+    const std::map<QString, double>& firstSeen = *cache.firstSeen;
+    const std::map<QString, double>& lastEdited = *cache.lastEdited;
     const std::optional<QString> live = status_.project;
     for (const auto& [name, pm] : allTime.perProject) {
         if (keyOf(name) != sel) continue;
@@ -457,7 +591,10 @@ void AppModel::buildClients(const ProjectInfos& infos, const std::vector<Client>
         std::optional<ProjectInfo> info;
         if (const auto it = infos.find(name); it != infos.end()) info = it->second;
         // All time: the project's own figure, as its panel and its page show it.
-        p.money = projectCost(*store_, name, info, t).totalToCharge();
+        auto money = cache.money.find(name);
+        if (money == cache.money.end())
+            money = cache.money.emplace(name, projectCost(*store_, name, info, t).totalToCharge()).first;
+        p.money = money->second;
         if (info) {
             p.completedAt = info->completedAt;
             p.step = billingStep(*info);
@@ -496,7 +633,7 @@ void AppModel::buildClients(const ProjectInfos& infos, const std::vector<Client>
     for (int i = 0; i < 12; ++i) {
         const double colStart = LocalCalendar::addMonths(month, i - 11);
         const double colEnd = i == 11 ? t + 1 : LocalCalendar::addMonths(colStart, 1);
-        const Measured m = measure(colStart, colEnd, infos, ret);
+        const Measured& m = cache.measure(*store_, colStart, colEnd);
         ChartBar bar;
         bar.id = i;
         bar.label = shortMonth(colStart);
@@ -506,7 +643,7 @@ void AppModel::buildClients(const ProjectInfos& infos, const std::vector<Client>
     }
     if (const auto r = ret.find(sel); r != ret.end()) {
         d.retainer = r->second;
-        d.usage = retainerUsage(sel, r->second, infos);
+        d.usage = usageOf(sel, r->second);
     }
     setClientDetail(std::move(d));
 }

@@ -364,6 +364,43 @@ void lastEditsUpTo(Store& st, std::map<QString, double>& lastEdits, double now) 
     }
 }
 
+// The worked days of a project's page from its seconds per day: a day counts from a minute on.
+void countWorkedDays(StatsProjectData& d) {
+    d.firstDay = d.lastDay = 0;
+    d.dayCount = 0;
+    for (const auto& [day, secs] : d.days) {
+        if (secs < 60) continue;
+        if (d.dayCount == 0) d.firstDay = day;
+        d.lastDay = day;
+        ++d.dayCount;
+    }
+}
+
+// The open page of the live project once the tracker lengthened its time today: its all-time
+// seconds as just read, its cost and shoot days over them, and today's hours counted again from
+// today's rows; the days before today stay as they were.
+StatsProjectData countedToday(Store& st, StatsProjectData d, std::optional<ProjectInfo> info,
+                              const CatSeconds& allTime, double now) {
+    d.cats = allTime;
+    st.rebill(info, d.cats);
+    const std::optional<double> filmDays =
+        billedFilmDays(filmingOf(d.cats), st.projectByDayFilming(d.name, now + 1));
+    d.cost = ProjectCost(info, d.cats, filmDays);
+    d.completedAt = info ? info->completedAt : std::nullopt;
+    d.rate = info ? info->rate : 0;
+    d.phases = PhaseTotals(d.cats, info ? info->phases.filmByDay : true, filmDays);
+    const double today = LocalCalendar::startOfDay(now);
+    const double tomorrow = LocalCalendar::nextDay(today);
+    d.days.erase(d.days.lower_bound(today), d.days.end());
+    for (const SegmentRow& row : st.projectSegments(d.name, today, now + 1)) {
+        const double end = std::min(row.end, now + 1);
+        if (!(row.start < end) || end - row.start < 1.0) continue;
+        d.days[today] += std::max(0.0, std::min(tomorrow, end) - std::max(row.start, today));
+    }
+    countWorkedDays(d);
+    return d;
+}
+
 bool hasTimeWithoutRate(const ProjectCost& cost) {
     for (const PhaseLine& line : cost.lines)
         if (line.used > 0.01 && line.rate == 0) return true;
@@ -827,7 +864,12 @@ bool AppModel::refreshCounting(const RefreshInputs& in) {
     // The live figures, the live project where it is open on screen, then everything published.
     publishLive(run);
     if (revisionStats_.count(live)) revisionStats_[live] = st.revisionStats(live);
-    if (statsProjectName_ && *statsProjectName_ == live) publishStatsProject(run);
+    if (statsProjectName_ && *statsProjectName_ == live) {
+        if (statsProject_ && statsProject_->name == live)
+            setStatsProject(countedToday(st, *statsProject_, run.infoValue(live), allTimeAt->second, t));
+        else
+            publishStatsProject(run);
+    }
     republish();
     return true;
 }
@@ -1204,11 +1246,6 @@ StatsProjectData AppModel::projectFigures(Store& st, const QString& project, std
     d.rate = info ? info->rate : 0;
     d.phases = PhaseTotals(d.cats, info ? info->phases.filmByDay : true, filmDays);
     d.days = st.projectDayTotals(project, now + 1);
-    for (const auto& [day, secs] : d.days) {
-        if (secs < 60) continue;
-        if (d.dayCount == 0) d.firstDay = day;
-        d.lastDay = day;
-        ++d.dayCount;
-    }
+    countWorkedDays(d);
     return d;
 }

@@ -12,10 +12,12 @@
 #include "ui/clients/client_project_details.h"
 #include "ui/clients/symbol_label.h"
 #include "ui/clients/usage_bar.h"
+#include "ui/kit/animations.h"
 #include "ui/kit/app_segmented.h"
 #include "ui/kit/card_background.h"
 #include "ui/kit/eyebrow.h"
 #include "ui/kit/hover_card.h"
+#include "ui/kit/kit_anim.h"
 #include "ui/kit/kit_fonts.h"
 #include "ui/kit/kit_label.h"
 #include "ui/kit/kit_paint.h"
@@ -26,6 +28,7 @@
 #include "ui/kit/tag.h"
 #include "ui/sheets/sheet_parts.h"
 #include "ui/stats/bar_chart.h"
+#include "ui/main/view_sync.h"
 #include "ui/project/project_parts.h"
 #include "ui/stats/project_stat_row.h"
 #include "ui/stats/stats_parts.h"
@@ -37,6 +40,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QVariantAnimation>
 
 #include <algorithm>
 
@@ -102,7 +106,50 @@ QWidget* heading(Eyebrow*& eyebrow, KitLabel*& title, const QString& eyebrowText
     return box;
 }
 
+// The look a view had, laid over where it was and fading out while what replaced it shows
+// beneath; clicks pass through to the new view.
+class FadeGhost : public QWidget {
+  public:
+    FadeGhost(const QPixmap& look, QWidget* host) : QWidget(host), look_(look) {
+        setObjectName(QStringLiteral("fadeGhost"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setOpacity(double o) {
+        opacity_ = o;
+        update();
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setOpacity(opacity_);
+        p.drawPixmap(rect(), look_);
+    }
+
+  private:
+    QPixmap look_;
+    double opacity_ = 1;
+};
+
 }  // namespace
+
+void ClientsMotion::fadeOver(QWidget* view, QWidget* host) {
+    if (!Animations::enabled() || !view || !view->isVisible()) return;
+    if (!host) host = view;
+    auto* ghost = new FadeGhost(view->grab(), host);
+    ghost->setGeometry(QRect(view == host ? QPoint(0, 0) : view->mapTo(host, QPoint(0, 0)), view->size()));
+    ghost->show();
+    ghost->raise();
+    auto* fade = new QVariantAnimation(ghost);
+    fade->setDuration(200);
+    fade->setEasingCurve(KitEasing::easeInOut());
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    QObject::connect(fade, &QVariantAnimation::valueChanged, ghost,
+                     [ghost](const QVariant& v) { ghost->setOpacity(v.toDouble()); });
+    QObject::connect(fade, &QVariantAnimation::finished, ghost, &QObject::deleteLater);
+    fade->start();
+}
 
 // ---- ClientsPage
 
@@ -154,7 +201,9 @@ ClientsPage::ClientsPage(AppModel* model, QWidget* parent) : QWidget(parent), mo
     col->addWidget(scroll, 1);
     root_->addWidget(list_);
 
-    SheetParts::syncOn(model, this, [this] { sync(); });
+    // One sync per turn of the event loop, and none while the window is hidden.
+    new SyncQueue(model, this, [this] { sync(); });
+    sync();
 }
 
 QString ClientsPage::eyebrowText(ClientScope scope) {
@@ -190,6 +239,7 @@ std::vector<MenuEntry> ClientsPage::cardMenu(const ClientStat& row) const {
 }
 
 void ClientsPage::open(qint64 id) {
+    ClientsMotion::fadeOver(this);
     model_->setClientSel(id);
     model_->refreshInsights(true);
 }
@@ -202,10 +252,20 @@ std::vector<ClientRowCard*> ClientsPage::cards() const {
 
 void ClientsPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // The figures of now, in the first frame.
     model_->refreshInsights(true);
+    sync();
 }
 
 void ClientsPage::sync() {
+    // A fading look stays over whatever the sync puts in place.
+    struct KeepGhostsOnTop {
+        QWidget* page;
+        ~KeepGhostsOnTop() {
+            for (QWidget* g : page->findChildren<QWidget*>(QStringLiteral("fadeGhost"), Qt::FindDirectChildrenOnly))
+                g->raise();
+        }
+    } onTop{this};
     const bool showDetail = model_->clientSel() && model_->clientDetail();
     // Another client picked while a client's page shows (from the Stats page, say) gets a
     // page of its own.
@@ -660,22 +720,20 @@ void ClientDetailView::syncBlock(ProjectBlock& b, const QString& rank, const Pro
             subtitle = label(*p.step).toLower() + QLatin1Char(' ') + completedDate(*p.stepAt);
         else if (p.completedAt)
             subtitle = QStringLiteral("completed ") + completedDate(*p.completedAt);
-        QPointer<ClientDetailView> self(this);
-        auto* row = new ProjectStatRow(rank, p, longest, subtitle, [self, name] {
-            if (self) self->toggle(name);
-        });
-        row->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(row, &QWidget::customContextMenuRequested, this,
-                [this, name] { popUpMenu(projectMenu(name)); });
         if (b.statRow) {
-            delete col->replaceWidget(b.statRow, row);
-            // Later: the row may be the one whose click is being handled.
-            b.statRow->hide();
-            b.statRow->deleteLater();
+            // The same row shows the new figures: its hover and a press on it stay.
+            b.statRow->setValues(rank, p, longest, subtitle);
         } else {
+            QPointer<ClientDetailView> self(this);
+            auto* row = new ProjectStatRow(rank, p, longest, subtitle, [self, name] {
+                if (self) self->toggle(name);
+            });
+            row->setContextMenuPolicy(Qt::CustomContextMenu);
+            connect(row, &QWidget::customContextMenuRequested, this,
+                    [this, name] { popUpMenu(projectMenu(name)); });
             col->insertWidget(0, row);
+            b.statRow = row;
         }
-        b.statRow = row;
         b.rank = rank;
         b.p = p;
         b.longest = longest;
@@ -736,8 +794,14 @@ std::vector<MenuEntry> ClientDetailView::projectMenu(const QString& project) con
                                 if (self) self->toggle(project);
                             }),
             MenuEntry::item(QStringLiteral("Show in Tracker"),
-                            [m, project] {
-                                if (m) m->openProjectCard(project);
+                            [m, self, project] {
+                                if (!m) return;
+                                // The whole page fades out over the tracker page coming in.
+                                if (self) {
+                                    QWidget* page = self->parentWidget() ? self->parentWidget() : self.data();
+                                    ClientsMotion::fadeOver(page, page->parentWidget());
+                                }
+                                m->openProjectCard(project);
                             }),
             MenuEntry::separator,
             MenuEntry::item(QStringLiteral("Project Details (Client, Phases, Rates)\u2026"), [m, project] {
@@ -746,6 +810,7 @@ std::vector<MenuEntry> ClientDetailView::projectMenu(const QString& project) con
 }
 
 void ClientDetailView::goBack() {
+    ClientsMotion::fadeOver(parentWidget() ? parentWidget() : this);
     model_->setClientSel(std::nullopt);
     model_->setClientDetail(std::nullopt);
 }

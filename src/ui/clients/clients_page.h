@@ -26,6 +26,13 @@ class ProjectStatRow;
 class ClientProjectDetails;
 class SoftReveal;
 
+namespace ClientsMotion {
+// The page's changes of content: the view's present look fades out over what replaces it
+// (0.2 s, ease-in-out), laid over it in `host` (the view itself when none). Nothing happens
+// while animations are off or the view is not on screen.
+void fadeOver(QWidget* view, QWidget* host = nullptr);
+}  // namespace ClientsMotion
+
 class ClientsPage : public QWidget {
     Q_OBJECT
 public:

@@ -10,8 +10,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <vector>
 
+class KitLabel;
 class QVBoxLayout;
 
 class CostList : public QWidget {
@@ -30,11 +32,23 @@ class CostList : public QWidget {
     QString quoteText() const;
     bool showsTotal() const;
 
+    // The row of a phase line and of an extra (tests: a row that stays is the same widget).
+    QWidget* lineRow(const QString& lineName) const;
+    QWidget* extraRow(qint64 extraID) const;
+
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    struct Row {
+        QWidget* row = nullptr;
+    };
     void build();
+    // Reconciles the phase lines and the extras with their rows and writes every text.
+    void sync();
+    void fillLine(QWidget* row, const PhaseLine& line);
+    void fillExtra(QWidget* row, const Extra& extra);
+    const PhaseLine* line(const QString& name) const;
 
     ProjectCost cost_;
     std::vector<Extra> extras_;
@@ -43,6 +57,20 @@ class CostList : public QWidget {
     std::function<void(const Extra&)> onRemoveExtra_;
     bool extrasOpen_ = false;
     QVBoxLayout* column_ = nullptr;
+    QVBoxLayout* lineColumn_ = nullptr;
+    QVBoxLayout* extraColumn_ = nullptr;
+    std::map<QString, Row> lineRows_;
+    std::map<QString, PhaseLine> shownLines_;  // what each line's row was filled with
+    std::map<qint64, Row> extraRows_;
+    std::map<qint64, Extra> shownExtras_;
+    QWidget* toggle_ = nullptr;
+    KitLabel* extrasCount_ = nullptr;
+    KitLabel* extrasAmount_ = nullptr;
+    QWidget* totalBox_ = nullptr;
+    KitLabel* total_ = nullptr;
+    QWidget* quoteBox_ = nullptr;
+    KitLabel* quote_ = nullptr;
+    KitLabel* extrasOnTop_ = nullptr;
 };
 
 // The percentage of used over quoted money, halves away from zero, no upper cap.

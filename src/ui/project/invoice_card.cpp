@@ -8,12 +8,14 @@
 #include "ui/kit/pointer_cursor.h"
 #include "ui/kit/symbols.h"
 #include "ui/project/project_parts.h"
+#include "ui/sheets/sheet_parts.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace ProjectParts;
@@ -65,7 +67,18 @@ void InvoiceCard::setData(const std::vector<InvoiceLine>& lines, double total) {
     if (lines == lines_ && total == total_) return;
     lines_ = lines;
     total_ = total;
-    build();
+    syncLines();
+}
+
+const InvoiceLine* InvoiceCard::line(const QString& lineID) const {
+    for (const InvoiceLine& l : lines_)
+        if (l.id == lineID) return &l;
+    return nullptr;
+}
+
+QWidget* InvoiceCard::lineRow(const QString& lineID) const {
+    const auto it = lineRows_.find(lineID);
+    return it == lineRows_.end() ? nullptr : it->second.row;
 }
 
 QString InvoiceCard::allText(const std::vector<InvoiceLine>& lines, double total) {
@@ -158,33 +171,102 @@ PaintArea* InvoiceCard::copyButton(const QString& id, const QString& caption, co
     return b;
 }
 
-PaintArea* InvoiceCard::copyValue(const QString& id, const QString& text, int width,
+PaintArea* InvoiceCard::copyValue(const QString& id, int width,
                                   std::function<void(QPainter&, const QRectF&)> content) {
     auto* cell = new PaintArea(this);
     cell->setFixedWidth(width);
     cell->setMinimumHeight(22);
-    if (text.isEmpty()) {
-        cell->paint = content;
-        return cell;
-    }
-    cell->setToolTip(QStringLiteral("Copy ") + text);
-    pointer(cell);
     cell->paint = [this, id, content](QPainter& p, const QRectF& r) {
-        if (copied_ == id)
+        if (copied_ == id && targets_.count(id))
             drawCopied(p, r);
         else
             content(p, r);
     };
-    cell->onClick = [this, id] { copy(id); };
-    targets_[id] = cell;
     return cell;
 }
 
-void InvoiceCard::build() {
-    clear(rows_);
-    targets_.clear();
-    lineButtons_.clear();
+void InvoiceCard::setCopyText(PaintArea* cell, const QString& id, const QString& text) {
+    if (text.isEmpty()) {
+        cell->setToolTip(QString());
+        cell->unsetCursor();
+        cell->onClick = nullptr;
+        targets_.erase(id);
+        return;
+    }
+    cell->setToolTip(QStringLiteral("Copy ") + text);
+    pointer(cell);
+    cell->onClick = [this, id] { copy(id); };
+    targets_[id] = cell;
+}
 
+InvoiceCard::LineRow InvoiceCard::makeRow(const QString& lineID) {
+    LineRow r;
+    auto* rowArea = new PaintArea(this);
+    r.row = rowArea;
+    rowArea->paint = [](QPainter& p, const QRectF& rect) {
+        p.fillRect(QRectF(rect.left(), rect.top(), rect.width(), 1), Theme::line());
+    };
+    rowArea->onHover = [this, lineID](bool inside) { setHovered(lineID, inside); };
+    auto* h = row(8, rowArea);
+    h->setContentsMargins(0, 7, 0, 7);
+
+    auto* titleBlock = column(2);
+    auto* nameRow = row(7);
+    auto* dot = new PaintArea(rowArea);
+    dot->setFixedSize(7, 7);
+    dot->paint = [this, lineID](QPainter& p, const QRectF& rect) {
+        if (const InvoiceLine* l = line(lineID)) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(l->color);
+            p.drawEllipse(rect);
+        }
+    };
+    nameRow->addWidget(dot, 0, Qt::AlignVCenter);
+    r.name = label(QString(), 12.5, QFont::DemiBold, Theme::text);
+    nameRow->addWidget(r.name, 1);
+    titleBlock->addLayout(nameRow);
+    r.detail = label(QString(), 10, QFont::Normal, Theme::dim, KitFont::Design::monospaced);
+    r.detail->setContentsMargins(14, 0, 0, 0);
+    titleBlock->addWidget(r.detail);
+    h->addLayout(titleBlock, 1);
+
+    r.qty = copyValue(lineID + QStringLiteral("-qty"), 82, [this, lineID](QPainter& p, const QRectF& rect) {
+        const InvoiceLine* l = line(lineID);
+        if (!l) return;
+        const QFont big = KitFont::font(17, QFont::Bold, KitFont::Design::monospaced);
+        const QFont small = KitFont::font(10.5, QFont::Normal, KitFont::Design::monospaced);
+        const double uw = QFontMetricsF(small).horizontalAdvance(l->qtyUnit);
+        p.setFont(small);
+        p.setPen(Theme::dim());
+        p.drawText(QRectF(rect.right() - uw, rect.top(), uw, rect.height() - 3), Qt::AlignRight | Qt::AlignBottom,
+                   l->qtyUnit);
+        p.setFont(big);
+        p.setPen(Theme::text());
+        p.drawText(QRectF(rect.left(), rect.top(), rect.width() - uw - 2, rect.height()),
+                   Qt::AlignRight | Qt::AlignVCenter, l->qtyText);
+    });
+    h->addWidget(r.qty);
+    r.rate = copyValue(lineID + QStringLiteral("-rate"), 76, [this, lineID](QPainter& p, const QRectF& rect) {
+        const InvoiceLine* l = line(lineID);
+        if (!l) return;
+        p.setFont(KitFont::font(11.5, QFont::Normal, KitFont::Design::monospaced));
+        p.setPen(l->rateText.isEmpty() ? Theme::dim() : Theme::muted());
+        p.drawText(rect, Qt::AlignRight | Qt::AlignVCenter,
+                   l->rateText.isEmpty() ? QStringLiteral("\u2013") : l->rateText);
+    });
+    h->addWidget(r.rate);
+    r.amount = label(QString(), 12.5, QFont::DemiBold, Theme::text, KitFont::Design::monospaced);
+    r.amount->setFixedWidth(92);
+    r.amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    r.amount->setMinimumScale(0.8);
+    h->addWidget(r.amount);
+    auto* lineButton = copyButton(lineID, QString(), QStringLiteral("Copy the whole line"));
+    lineButtons_[lineID] = lineButton;
+    h->addWidget(lineButton);
+    return r;
+}
+
+void InvoiceCard::build() {
     auto* title = row(6);
     title->addWidget(new Eyebrow(QStringLiteral("To invoice · all time"), this));
     title->addStretch(1);
@@ -203,61 +285,8 @@ void InvoiceCard::build() {
     rows_->addLayout(header);
     rows_->addSpacing(6);
 
-    for (const InvoiceLine& l : lines_) {
-        auto* rowArea = new PaintArea(this);
-        rowArea->paint = [](QPainter& p, const QRectF& r) {
-            p.fillRect(QRectF(r.left(), r.top(), r.width(), 1), Theme::line());
-        };
-        const QString lineID = l.id;
-        rowArea->onHover = [this, lineID](bool inside) { setHovered(lineID, inside); };
-        auto* h = row(8, rowArea);
-        h->setContentsMargins(0, 7, 0, 7);
-
-        auto* titleBlock = column(2);
-        auto* nameRow = row(7);
-        nameRow->addWidget(dot(l.color, 7, rowArea), 0, Qt::AlignVCenter);
-        nameRow->addWidget(label(l.name, 12.5, QFont::DemiBold, Theme::text), 1);
-        titleBlock->addLayout(nameRow);
-        auto* detail = label(l.detail, 10, QFont::Normal, Theme::dim, KitFont::Design::monospaced);
-        detail->setContentsMargins(14, 0, 0, 0);
-        titleBlock->addWidget(detail);
-        h->addLayout(titleBlock, 1);
-
-        const QString qty = l.qtyText;
-        const QString unit = l.qtyUnit;
-        h->addWidget(copyValue(
-            l.id + QStringLiteral("-qty"), l.qtyCopy, 82, [qty, unit](QPainter& p, const QRectF& r) {
-                const QFont big = KitFont::font(17, QFont::Bold, KitFont::Design::monospaced);
-                const QFont small = KitFont::font(10.5, QFont::Normal, KitFont::Design::monospaced);
-                const double uw = QFontMetricsF(small).horizontalAdvance(unit);
-                p.setFont(small);
-                p.setPen(Theme::dim());
-                p.drawText(QRectF(r.right() - uw, r.top(), uw, r.height() - 3),
-                           Qt::AlignRight | Qt::AlignBottom, unit);
-                p.setFont(big);
-                p.setPen(Theme::text());
-                p.drawText(QRectF(r.left(), r.top(), r.width() - uw - 2, r.height()),
-                           Qt::AlignRight | Qt::AlignVCenter, qty);
-            }));
-        const QString rate = l.rateText;
-        h->addWidget(
-            copyValue(l.id + QStringLiteral("-rate"), l.rateCopy, 76, [rate](QPainter& p, const QRectF& r) {
-                p.setFont(KitFont::font(11.5, QFont::Normal, KitFont::Design::monospaced));
-                p.setPen(rate.isEmpty() ? Theme::dim() : Theme::muted());
-                p.drawText(r, Qt::AlignRight | Qt::AlignVCenter,
-                           rate.isEmpty() ? QStringLiteral("\u2013") : rate);
-            }));
-        auto* amount =
-            label(exactMoney(l.amount), 12.5, QFont::DemiBold, Theme::text, KitFont::Design::monospaced);
-        amount->setFixedWidth(92);
-        amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        amount->setMinimumScale(0.8);
-        h->addWidget(amount);
-        auto* lineButton = copyButton(l.id, QString(), QStringLiteral("Copy the whole line"));
-        lineButtons_[l.id] = lineButton;
-        h->addWidget(lineButton);
-        rows_->addWidget(rowArea);
-    }
+    lineColumn_ = column(0);
+    rows_->addLayout(lineColumn_);
 
     rows_->addSpacing(2);
     rows_->addWidget(rule(this));
@@ -266,13 +295,41 @@ void InvoiceCard::build() {
     auto* total = row(8);
     total->addWidget(label(QStringLiteral("Total"), 13, QFont::Bold, Theme::text));
     total->addStretch(1);
-    auto* value = label(exactMoney(total_), 16, QFont::Bold, Theme::positive, KitFont::Design::monospaced);
-    value->setMinimumScale(0.8);
-    value->setObjectName(QStringLiteral("total"));
-    total->addWidget(value);
-    total->addWidget(copyButton(kTotal, QString(), QStringLiteral("Copy ") + plainNumber(total_, 2)));
+    totalValue_ = label(QString(), 16, QFont::Bold, Theme::positive, KitFont::Design::monospaced);
+    totalValue_->setMinimumScale(0.8);
+    totalValue_->setObjectName(QStringLiteral("total"));
+    total->addWidget(totalValue_);
+    totalButton_ = copyButton(kTotal, QString(), QString());
+    total->addWidget(totalButton_);
     rows_->addLayout(total);
     rows_->addSpacing(7);
     rows_->addWidget(label(QStringLiteral("excl. VAT · quantities are your tracked time after rounding"),
                            10.5, QFont::Normal, Theme::dim));
+    syncLines();
+}
+
+void InvoiceCard::syncLines() {
+    std::vector<QString> ids;
+    for (const InvoiceLine& l : lines_) ids.push_back(l.id);
+    for (const auto& [id, r] : lineRows_) {
+        if (std::find(ids.begin(), ids.end(), id) != ids.end()) continue;
+        for (const QString& target : {id, id + QStringLiteral("-qty"), id + QStringLiteral("-rate")})
+            targets_.erase(target);
+        lineButtons_.erase(id);
+        if (hovered_ == id) hovered_.reset();
+    }
+    SheetParts::reconcile<QString, LineRow>(lineRows_, lineColumn_, ids,
+                                            [this](const QString& id) { return makeRow(id); });
+    for (const InvoiceLine& l : lines_) {
+        const LineRow& r = lineRows_.at(l.id);
+        r.name->setText(l.name);
+        r.detail->setText(l.detail);
+        r.amount->setText(exactMoney(l.amount));
+        setCopyText(r.qty, l.id + QStringLiteral("-qty"), l.qtyCopy);
+        setCopyText(r.rate, l.id + QStringLiteral("-rate"), l.rateCopy);
+        r.row->update();
+    }
+    totalValue_->setText(exactMoney(total_));
+    totalButton_->setToolTip(QStringLiteral("Copy ") + plainNumber(total_, 2));
+    repaintTargets();
 }

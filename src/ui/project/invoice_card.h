@@ -15,6 +15,7 @@
 #include <vector>
 
 class CardBackground;
+class KitLabel;
 class PaintArea;
 class QVBoxLayout;
 
@@ -47,13 +48,30 @@ class InvoiceCard : public QWidget {
 
     static QString allText(const std::vector<InvoiceLine>& lines, double total);
 
+    // The row of a line (tests: a line that stays keeps its row).
+    QWidget* lineRow(const QString& lineID) const;
+
   private:
+    // One line's row; its painted parts read the line by id when they paint.
+    struct LineRow {
+        QWidget* row = nullptr;
+        PaintArea* qty = nullptr;
+        PaintArea* rate = nullptr;
+        KitLabel* name = nullptr;
+        KitLabel* detail = nullptr;
+        KitLabel* amount = nullptr;
+    };
     void build();
+    // Reconciles the rows with the lines by id and writes their texts and the total.
+    void syncLines();
+    LineRow makeRow(const QString& lineID);
+    const InvoiceLine* line(const QString& lineID) const;
     void flash(const QString& copyID);
     void repaintTargets();
     PaintArea* copyButton(const QString& copyID, const QString& caption, const QString& help);
-    PaintArea* copyValue(const QString& copyID, const QString& text, int width,
-                         std::function<void(QPainter&, const QRectF&)> content);
+    PaintArea* copyValue(const QString& copyID, int width, std::function<void(QPainter&, const QRectF&)> content);
+    // Makes a value cell copy `text`, or nothing when it is empty.
+    void setCopyText(PaintArea* cell, const QString& copyID, const QString& text);
 
     std::vector<InvoiceLine> lines_;
     double total_ = 0;
@@ -61,6 +79,10 @@ class InvoiceCard : public QWidget {
     std::optional<QString> hovered_;
     Scheduler scheduler_;
     QVBoxLayout* rows_ = nullptr;
+    QVBoxLayout* lineColumn_ = nullptr;
+    std::map<QString, LineRow> lineRows_;
+    KitLabel* totalValue_ = nullptr;
+    PaintArea* totalButton_ = nullptr;
     std::map<QString, QPointer<PaintArea>> targets_;
     std::map<QString, QPointer<PaintArea>> lineButtons_;
 };

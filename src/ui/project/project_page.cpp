@@ -5,6 +5,7 @@
 #include "ui/kit/page_scroll.h"
 #include "ui/kit/pointer_cursor.h"
 #include "ui/kit/symbols.h"
+#include "ui/main/view_sync.h"
 #include "ui/project/invoice_card.h"
 #include "ui/project/invoice_lines.h"
 #include "ui/project/project_head_card.h"
@@ -15,7 +16,6 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QTimer>
 
 using namespace ProjectParts;
 
@@ -52,7 +52,8 @@ ProjectPage::ProjectPage(AppModel* model, QWidget* parent) : QWidget(parent), mo
     scrollRow->addWidget(scroll_);
     col->addLayout(scrollRow, 1);
 
-    if (model_) connect(model_, &AppModel::changed, this, &ProjectPage::scheduleSync);
+    // One sync per turn of the event loop, and none while the window is hidden.
+    new SyncQueue(model_.data(), this, [this] { sync(); });
     sync();
 }
 
@@ -68,15 +69,6 @@ QString ProjectPage::backText() const {
 
 void ProjectPage::goBack() {
     if (model_) model_->closeStatsProject();
-}
-
-void ProjectPage::scheduleSync() {
-    if (syncQueued_) return;
-    syncQueued_ = true;
-    QTimer::singleShot(0, this, [this] {
-        syncQueued_ = false;
-        sync();
-    });
 }
 
 void ProjectPage::sync() {

@@ -45,12 +45,10 @@ class ProjectPage : public QWidget {
     PageScroll* scroller() const { return scroll_; }
 
   private:
-    void scheduleSync();
     void build(const StatsProjectData& d);
     void syncInvoice(const StatsProjectData& d);
 
     QPointer<AppModel> model_;
-    bool syncQueued_ = false;
     std::optional<QString> shown_;
 
     PaintArea* back_ = nullptr;

@@ -217,3 +217,99 @@ TEST_F(ClientFiguresTest, DetailShowsTheModelsClient) {
     ASSERT_TRUE(page.detail());
     EXPECT_TRUE(page.detail()->editButton()->isHidden());
 }
+
+// A client's hours count post-production wherever they show: the card, the page's "This month" and
+// "All time" lines, the chart's month and the project rows beneath.
+TEST_F(ClientFiguresTest, ClientHoursAreTheProjectRowsPostProductionHours) {
+    seg(QStringLiteral("Ad"), Category::preprod, localAt(2026, 3, 9, 9), 3600);
+    store().addManual(QStringLiteral("Ad"), Category::filming, localAt(2026, 3, 12, 9), localAt(2026, 3, 12, 13),
+                      QString(), 0, false, std::nullopt);
+    model().refresh();
+    ClientsPage page(&model());
+    page.show();
+    settle();
+    const double cardAllTime = row(acme).seconds;
+    page.open(acme);
+    settle();
+    ASSERT_TRUE(page.detail() && model().clientDetail());
+    const ClientDetailData& d = *model().clientDetail();
+    const ClientDetailView* v = page.detail();
+    // Each row shows its time in all and its post-production time; the client's lines, its card
+    // and its chart count post-production, so they add up the rows' second column.
+    double rowsAll = 0, rowsPost = 0;
+    for (const ProjectStatRow* r : v->projectRows()) {
+        const double full = std::max(r->project().seconds, r->project().total);
+        EXPECT_EQ(r->totalText(), fmtHM(full));
+        rowsAll += full;
+        rowsPost += r->project().seconds;
+    }
+    // Ad: 2.5 h of post-production, 1 h of pre-production and a 4-hour shoot; Promo: 3 h.
+    EXPECT_DOUBLE_EQ(rowsAll, 10.5 * 3600);
+    EXPECT_DOUBLE_EQ(rowsPost, 5.5 * 3600);
+    EXPECT_DOUBLE_EQ(d.allSeconds, rowsPost);
+    EXPECT_DOUBLE_EQ(cardAllTime, rowsPost);
+    EXPECT_TRUE(v->allLine()->text().startsWith(fmtHM(rowsPost) + QStringLiteral(" \u00B7 ")));
+    // This month holds Ad's post-production: the line, the chart's current month and the card.
+    EXPECT_DOUBLE_EQ(d.monthSeconds, 2.5 * 3600);
+    EXPECT_EQ(v->monthTime()->text(), fmtHM(2.5 * 3600));
+    EXPECT_DOUBLE_EQ(d.chart.back().seconds, d.monthSeconds);
+    page.detail()->goBack();
+    model().setClientScope(ClientScope::month);
+    model().refreshInsights(true);
+    EXPECT_DOUBLE_EQ(row(acme).seconds, d.monthSeconds);
+}
+
+// The rebuilds while the tracker counts read only what changed since the last one: after
+// every kind of change the figures equal those of a model that reads everything afresh.
+TEST_F(ClientFiguresTest, RebuildsFollowEveryChangeAsAFreshReadWould) {
+    // Ad is billed in quarter hours, so its billing factor moves while it counts, and it has
+    // time in a month that is over.
+    store().setRoundMode(QStringLiteral("Ad"), 15);
+    seg(QStringLiteral("Ad"), Category::editing, localAt(2026, 2, 3, 9), 1000);
+    model().setClientSel(acme);
+    model().refreshInsights(true);
+    auto fresh = [&] {
+        AppModel m(&store(), [this] { return clock; });
+        m.setScheduler([](double, std::function<void()>) {});
+        m.setStatus(model().status());
+        m.setClientScope(model().clientScope());
+        m.setClientSel(model().clientSel());
+        m.setSection(AppSection::clients);
+        m.refreshInsights(true);
+        return std::pair(m.clientRows(), m.clientDetail());
+    };
+    auto expectFresh = [&](const char* step) {
+        SCOPED_TRACE(step);
+        model().refreshInsights(true);
+        const auto [rows, detail] = fresh();
+        EXPECT_EQ(model().clientRows(), rows);
+        EXPECT_EQ(model().clientDetail(), detail);
+    };
+    // The tracker counts on Ad: one open row that grows while the clock moves.
+    TrackerStatus s;
+    s.state = TrackState::active;
+    s.project = QStringLiteral("Ad");
+    s.category = Category::editing;
+    s.at = clock;
+    model().setStatus(s);
+    const qint64 open = *store().insertSegment(QStringLiteral("Ad"), Category::editing, clock, clock + 1);
+    expectFresh("counting starts");
+    for (int i = 1; i <= 3; ++i) {
+        clock += 20;
+        store().updateEnd(open, clock);
+        expectFresh("counting on");
+    }
+    clock += 20;
+    expectFresh("the clock moves, nothing written");
+    // Another project of the client, then a retainer client's project, then a price.
+    seg(QStringLiteral("Promo"), Category::color, clock - 600, 300);
+    expectFresh("another project's row");
+    const qint64 series = *store().insertSegment(QStringLiteral("Series"), Category::editing, clock, clock + 1);
+    clock += 30;
+    store().updateEnd(series, clock);
+    expectFresh("the retainer client's project counts");
+    store().setBudget(QStringLiteral("Ad"), 0, 120, 0);
+    expectFresh("a new rate");
+    model().setClientScope(ClientScope::year);
+    expectFresh("another scope");
+}

@@ -1,0 +1,261 @@
+// The Clients page and the project page on generated databases of 1, 3 or 10 years
+// (offscreen): the client figures' rebuild (the list, and a client's page opened on the client
+// with the most projects), the first show of that client's page, and the live project's page
+// on its one-second refresh while the tracker counts, for today's project and for the project
+// with the most time. `projectFigures` is the full read of one project's page, which that
+// refresh ran every second before it followed the tracker's rows.
+//
+//   tarnvelle_bench_clients --tv-years=N [--tv-data=DIR] [benchmark flags]
+//
+// The database comes from the same cache as tarnvelle_bench (DIR/<N>y/tracker.db), generated
+// when missing; every run works on a scratch copy.
+
+#include "bench_env.h"
+#include "history_generator.h"
+
+#include "foundation/local_calendar.h"
+#include "model/app_model.h"
+#include "model/app_section.h"
+#include "store/store.h"
+#include "ui/clients/clients_page.h"
+#include "ui/kit/animations.h"
+#include "ui/project/project_page.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace {
+
+double benchNow = 0;
+Store* store = nullptr;
+AppModel* model = nullptr;
+QString live;
+std::map<QString, qint64> openRows;  // the row the tracker counts on, per live project
+qint64 biggestClient = 0;
+QString today;    // the project worked on last
+QString largest;  // the project with the most time
+
+TrackerStatus liveStatus() {
+    TrackerStatus s;
+    s.state = TrackState::active;
+    s.project = live;
+    s.category = Category::editing;
+    s.message = QStringLiteral("Editing");
+    s.at = benchNow;
+    const double today = LocalCalendar::startOfDay(benchNow);
+    s.session[live] = today + 9 * 3600.0;
+    for (const auto& [c, secs] : store->projectTotals(live, today, benchNow + 1))
+        if (isPost(c)) s.today[c] = secs;
+    return s;
+}
+
+void settle() {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The forced rebuild of the figures plus the page's update; the client's page is open when
+// `sel` is set.
+void rebuildBench(benchmark::State& state, std::optional<qint64> sel) {
+    model->setSection(AppSection::clients);
+    model->setClientSel(sel);
+    ClientsPage page(model);
+    page.resize(900, 1400);
+    page.show();
+    settle();
+    for (auto _ : state) {
+        model->refreshInsights(true);
+        page.sync();
+        state.PauseTiming();
+        settle();
+        state.ResumeTiming();
+    }
+}
+
+// From the list to the client's page: the click's rebuild and the page built and laid out.
+void openBench(benchmark::State& state) {
+    model->setSection(AppSection::clients);
+    model->setClientSel(std::nullopt);
+    ClientsPage page(model);
+    page.resize(900, 1400);
+    page.show();
+    settle();
+    for (auto _ : state) {
+        page.open(biggestClient);
+        page.sync();
+        settle();
+        state.PauseTiming();
+        model->setClientSel(std::nullopt);
+        model->setClientDetail(std::nullopt);
+        page.sync();
+        settle();
+        state.ResumeTiming();
+    }
+}
+
+// The first show of the client's page on a model that has shown only the list: nothing of the
+// client read before.
+void openColdBench(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto m = std::make_unique<AppModel>(store, [] { return benchNow; });
+        m->setScheduler([](double, std::function<void()>) {});
+        m->setStatus(liveStatus());
+        m->refresh();
+        m->setSection(AppSection::clients);
+        auto page = std::make_unique<ClientsPage>(m.get());
+        page->resize(900, 1400);
+        page->show();
+        settle();
+        state.ResumeTiming();
+        page->open(biggestClient);
+        page->sync();
+        settle();
+        state.PauseTiming();
+        page.reset();
+        m.reset();
+        settle();
+        state.ResumeTiming();
+    }
+}
+
+// The client's page open while the tracker counts: the rebuild due every 15 s, with the
+// tracker's writes and the model's refreshes of the 14 s before it (which leave the figures
+// to the rebuild).
+void detailCountingBench(benchmark::State& state) {
+    live = today;
+    const qint64 openRow = openRows[today];
+    model->setStatus(liveStatus());
+    model->setSection(AppSection::clients);
+    model->setClientSel(biggestClient);
+    ClientsPage page(model);
+    page.resize(900, 1400);
+    page.show();
+    settle();
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < 14; ++i) {
+            benchNow += 1;
+            if (i % 2 == 0) store->updateEnd(openRow, benchNow);
+            model->refresh();
+        }
+        settle();
+        state.ResumeTiming();
+        model->refreshInsights(true);
+        page.sync();
+        state.PauseTiming();
+        settle();
+        state.ResumeTiming();
+    }
+}
+
+// The live project's page while the tracker counts on it: the model's refresh and the page's
+// update, once a second.
+void projectPageBench(benchmark::State& state, const QString* project) {
+    live = *project;
+    if (!openRows.count(live)) openRows[live] = *store->insertSegment(live, Category::editing, benchNow, benchNow + 1);
+    const qint64 openRow = openRows[live];
+    model->setStatus(liveStatus());
+    model->setSection(AppSection::stats);
+    model->openStatsProject(live);
+    model->refresh();
+    ProjectPage page(model);
+    page.resize(900, 1800);
+    page.show();
+    page.sync();
+    settle();
+    int second = 0;
+    for (auto _ : state) {
+        benchNow += 1;
+        if (++second % 2 == 0) store->updateEnd(openRow, benchNow);
+        model->setDisplaySeconds(static_cast<qint64>(model->liveSecondsNow()));
+        model->refresh();
+        page.sync();
+        state.PauseTiming();
+        settle();
+        state.ResumeTiming();
+    }
+    model->closeStatsProject();
+}
+
+void projectFiguresBench(benchmark::State& state) {
+    const auto infos = store->allProjectInfo();
+    std::optional<ProjectInfo> info;
+    if (const auto it = infos.find(largest); it != infos.end()) info = it->second;
+    for (auto _ : state) benchmark::DoNotOptimize(AppModel::projectFigures(*store, largest, info, benchNow));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int years = 1;
+    QString dataDir = QStringLiteral("bench-data");
+    if (!BenchEnv::takeYearsAndData(argc, argv, years, dataDir)) return 2;
+    const std::unique_ptr<QTemporaryDir> home = BenchEnv::privateHome();
+    if (!home) return 1;
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Tarnvelle"));
+    Animations::setEnabled(false);
+
+    HistoryShape shape;
+    shape.years = years;
+    const QString path = home->path() + QStringLiteral("/scratch/tracker.db");
+    if (!copyCachedHistory(dataDir, shape, path)) return 1;
+    Store s(path);
+    if (!s.isUsable()) return 1;
+    store = &s;
+    benchNow = shape.now;
+    s.setClock([] { return benchNow; });
+    double latest = -1;
+    for (const auto& [name, end] : s.lastEdited())
+        if (end <= benchNow + 1 && end > latest) latest = end, today = name;
+    double most = -1;
+    for (const auto& [name, cats] : s.totals(0, benchNow + 1)) {
+        double secs = 0;
+        for (const auto& [c, v] : cats) secs += v;
+        if (secs > most) most = secs, largest = name;
+    }
+    live = today;
+    openRows[today] = *s.insertSegment(today, Category::editing, benchNow, benchNow + 1);
+    std::map<qint64, int> projectsOf;
+    for (const auto& [name, info] : s.allProjectInfo())
+        if (info.clientID) ++projectsOf[*info.clientID];
+    for (const auto& [id, n] : projectsOf)
+        if (!projectsOf.count(biggestClient) || n > projectsOf[biggestClient]) biggestClient = id;
+
+    AppModel m(&s, [] { return benchNow; });
+    model = &m;
+    m.setScheduler([](double, std::function<void()>) {});
+    m.setStatus(liveStatus());
+    m.refresh();
+
+    const std::string y = "/" + std::to_string(years) + "y";
+    benchmark::RegisterBenchmark(("clients/list" + y).c_str(), rebuildBench, std::nullopt)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("clients/detail" + y).c_str(), rebuildBench, std::optional<qint64>(biggestClient))
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("clients/open" + y).c_str(), openBench)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("clients/openCold" + y).c_str(), openColdBench)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("clients/detailCounting" + y).c_str(), detailCountingBench)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("projectPage/countingToday" + y).c_str(), projectPageBench, &today)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("projectPage/countingLargest" + y).c_str(), projectPageBench, &largest)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("projectFigures/largest" + y).c_str(), projectFiguresBench)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
