@@ -7,9 +7,19 @@
 
 #include <QEvent>
 #include <QPainter>
-#include <QVariantAnimation>
+#include <QTimer>
 
+#include <chrono>
 #include <cmath>
+
+namespace {
+
+qint64 steadyMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
 
 PulseDot::PulseDot(QColor color, bool active, double size, QWidget* parent)
     : QWidget(parent), color_(color), active_(active), size_(size) {
@@ -36,7 +46,40 @@ QSize PulseDot::sizeHint() const { return QSize(int(std::lround(size_)), int(std
 double PulseDot::phase() const { return pulse_ ? phase_ : 0.0; }
 double PulseDot::ringScale() const { return 1.0 + 1.4 * phase(); }
 double PulseDot::ringOpacity() const { return 0.8 * (1.0 - phase()); }
-bool PulseDot::ringRunning() const { return anim_ && anim_->state() == QAbstractAnimation::Running; }
+bool PulseDot::ringRunning() const { return timer_ && timer_->isActive(); }
+
+double PulseDot::phaseAt(qint64 ms) {
+    static const QEasingCurve curve = KitEasing::easeOut();
+    const qint64 t = ((ms % periodMs) + periodMs) % periodMs;
+    return curve.valueForProgress(double(t) / periodMs);
+}
+
+std::pair<int, int> PulseDot::ringLook() const {
+    if (!active_) return {0, 0};
+    // The ring's alpha in steps of two levels, and its diameter in quarter device pixels;
+    // a ring gone clear looks the same at any size.
+    const int alpha = int(std::lround(ringOpacity() * color_.alphaF() * 255 / 2));
+    if (alpha == 0) return {0, 0};
+    return {alpha, int(std::lround(size_ * ringScale() * devicePixelRatioF() * 4))};
+}
+
+bool PulseDot::advanceTo(qint64 ms) {
+    phase_ = phaseAt(ms);
+    const std::pair<int, int> look = ringLook();
+    if (look == drawnLook_) return false;
+    drawnLook_ = look;
+    // Only where the ring was and is now: the rest of the dot's area stays as it is.
+    const QRect ring = ringArea();
+    if (layer_->active()) {
+        layer_->update(ring.united(drawnRing_));
+    } else {
+        layer_->refresh();
+    }
+    drawnRing_ = ring;
+    return true;
+}
+
+void PulseDot::frame() { advanceTo(steadyMs() - startedAt_); }
 
 void PulseDot::showEvent(QShowEvent*) {
     watchWindow();
@@ -67,30 +110,20 @@ bool PulseDot::eventFilter(QObject* watched, QEvent* event) {
 void PulseDot::updateRunning() {
     const bool minimised = window() && window()->isMinimized();
     const bool run = pulse_ && active_ && isVisible() && !minimised && Animations::enabled();
-    if (run && !anim_) {
-        anim_ = new QVariantAnimation(this);
-        anim_->setStartValue(0.0);
-        anim_->setEndValue(1.0);
-        anim_->setDuration(1600);
-        anim_->setLoopCount(-1);
-        anim_->setEasingCurve(KitEasing::easeOut());
-        connect(anim_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-            phase_ = v.toDouble();
-            // Only where the ring was and is now: the rest of the dot's area stays as it is.
-            const QRect ring = ringArea();
-            if (layer_->active()) {
-                layer_->update(ring.united(drawnRing_));
-            } else {
-                layer_->refresh();
-            }
-            drawnRing_ = ring;
-        });
+    if (run && !timer_) {
+        timer_ = new QTimer(this);
+        timer_->setTimerType(Qt::PreciseTimer);
+        timer_->setInterval(1000 / frameRate);
+        connect(timer_, &QTimer::timeout, this, &PulseDot::frame);
     }
-    if (!anim_) return;
-    if (run && anim_->state() != QAbstractAnimation::Running) {
-        anim_->start();
-    } else if (!run && anim_->state() == QAbstractAnimation::Running) {
-        anim_->stop();
+    if (!timer_) return;
+    if (run && !timer_->isActive()) {
+        startedAt_ = steadyMs();
+        drawnLook_ = {-1, -1};
+        advanceTo(0);
+        timer_->start();
+    } else if (!run && timer_->isActive()) {
+        timer_->stop();
     }
 }
 
