@@ -6,18 +6,19 @@
 
 #include <utility>
 
-class QTimer;
 class ShadowLayer;
 
 // The live-state dot: a filled circle, and while active a ring that grows from the dot's
 // size to 2.4 times it while fading from 0.8 to nothing, every 1.6 s (ease-out), for ever.
 // The ring runs only while it can be seen: not while the dot or its window is hidden or the
 // window is minimised. It moves at most frameRate times a second, repainting only the ring's
-// own small area, and skips a frame that would look like the one before.
+// own small area, and skips a frame that would look like the one before; every dot on screen
+// moves in the same frame (one timer for all).
 class PulseDot : public QWidget {
     Q_OBJECT
 public:
     PulseDot(QColor color, bool active, double size, QWidget* parent = nullptr);
+    ~PulseDot() override;
 
     static constexpr int frameRate = 30;
     static constexpr int periodMs = 1600;
@@ -51,7 +52,6 @@ private:
     // The ring's bounds in the layer's coordinates at the phase now.
     QRect ringArea() const;
     void watchWindow();
-    void frame();
     // What a frame shows of the ring, coarse enough that equal looks compare equal.
     std::pair<int, int> ringLook() const;
 
@@ -60,10 +60,12 @@ private:
     double size_;
     bool pulse_ = false;
     double phase_ = 0.0;
-    QTimer* timer_ = nullptr;
+    bool running_ = false;
     qint64 startedAt_ = 0;  // the steady clock's milliseconds when the ring started
     ShadowLayer* layer_ = nullptr;
     QRect drawnRing_;  // where the ring was drawn last
     std::pair<int, int> drawnLook_{-1, -1};
     QPointer<QWidget> window_;
+
+    friend class PulseFrames;
 };

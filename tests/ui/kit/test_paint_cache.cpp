@@ -284,3 +284,41 @@ TEST_F(KitTest, ThePulseRepaintsOnlyItsRingAndOnlyWhenTheRingLooksDifferent) {
         EXPECT_LE(area.height(), ring);
     }
 }
+
+TEST_F(KitTest, TheDotAndItsRingLookAsDrawingThemAnew) {
+    Animations::setEnabled(true);
+    QWidget window;
+    window.resize(200, 100);
+    auto* row = new QHBoxLayout(&window);
+    auto* dot = new PulseDot(QColor(48, 164, 108), true, 8);
+    row->addWidget(dot);
+    window.show();
+    ShadowLayer* layer = window.findChild<ShadowLayer*>();
+    ASSERT_NE(layer, nullptr);
+    for (const qint64 ms : {0, 100, 400, 900}) {
+        dot->advanceTo(ms);
+        // At twice the pixels: copied from the drawn circles, and drawn anew under a painter
+        // that scales (which draws the circles themselves).
+        QImage copied = canvas(QSize(40, 40), QColor(30, 30, 34), 2.0);
+        QImage fresh = canvas(QSize(80, 80), QColor(30, 30, 34));
+        for (int i = 0; i < 2; ++i) {
+            QPainter p(&copied);
+            p.translate(16, 16);
+            layer->drawInto(p);
+        }
+        copied = canvas(QSize(40, 40), QColor(30, 30, 34), 2.0);
+        {
+            QPainter p(&copied);
+            p.translate(16, 16);
+            layer->drawInto(p);
+        }
+        {
+            QPainter p(&fresh);
+            p.scale(2, 2);
+            p.translate(16, 16);
+            layer->drawInto(p);
+        }
+        copied.setDevicePixelRatio(1.0);
+        EXPECT_LE(largestDifference(copied, fresh), 3) << ms << " ms";
+    }
+}
