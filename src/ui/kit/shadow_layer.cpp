@@ -87,28 +87,11 @@ void boxColumns(const uint16_t* src, uint16_t* dst, int w, int h, int r, std::ve
 // The blurred shape in color (its alpha included), premultiplied.
 QImage render(const QSizeF& size, double cornerRadius, double blur, const QColor& color, double dpr,
               double ringWidth) {
-    const double m = reach(blur);
-    const int pw = std::max(1, int(std::ceil((size.width() + 2 * m) * dpr)));
-    const int ph = std::max(1, int(std::ceil((size.height() + 2 * m) * dpr)));
-    QImage mask(pw, ph, QImage::Format_Alpha8);
-    mask.fill(0);
-    {
-        QPainter mp(&mask);
-        mp.setRenderHint(QPainter::Antialiasing);
-        mp.scale(dpr, dpr);
-        const QPainterPath shape = KitPaint::continuousRect(QRectF(QPointF(m, m), size), cornerRadius);
-        if (ringWidth > 0) {
-            mp.setPen(QPen(Qt::black, ringWidth));
-            mp.setBrush(Qt::NoBrush);
-        } else {
-            mp.setPen(Qt::NoPen);
-            mp.setBrush(Qt::black);
-        }
-        mp.drawPath(shape);
-    }
+    const QImage shape = mask(size, cornerRadius, blur, dpr, ringWidth);
+    const int pw = shape.width(), ph = shape.height();
     std::vector<uint16_t> a(size_t(pw) * ph), b(a.size());
     for (int y = 0; y < ph; ++y) {
-        const uchar* line = mask.constScanLine(y);
+        const uchar* line = shape.constScanLine(y);
         uint16_t* row = a.data() + size_t(y) * pw;
         for (int x = 0; x < pw; ++x) row[x] = uint16_t(line[x] << 8);
     }
@@ -166,6 +149,27 @@ void drawFaded(QPainter& p, const QPointF& at, const QImage& img, double alpha) 
 }
 
 }  // namespace
+
+QImage mask(const QSizeF& size, double cornerRadius, double blur, double dpr, double ringWidth) {
+    const double m = reach(blur);
+    const int pw = std::max(1, int(std::ceil((size.width() + 2 * m) * dpr)));
+    const int ph = std::max(1, int(std::ceil((size.height() + 2 * m) * dpr)));
+    QImage img(pw, ph, QImage::Format_Alpha8);
+    img.fill(0);
+    QPainter mp(&img);
+    mp.setRenderHint(QPainter::Antialiasing);
+    mp.scale(dpr, dpr);
+    const QPainterPath shape = KitPaint::continuousRect(QRectF(QPointF(m, m), size), cornerRadius);
+    if (ringWidth > 0) {
+        mp.setPen(QPen(Qt::black, ringWidth));
+        mp.setBrush(Qt::NoBrush);
+    } else {
+        mp.setPen(Qt::NoPen);
+        mp.setBrush(Qt::black);
+    }
+    mp.drawPath(shape);
+    return img;
+}
 
 // The blur radius works as the Gaussian's standard deviation; beyond 2.5 of them less than
 // one level in 255 of the shadow is left.

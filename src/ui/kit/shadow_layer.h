@@ -32,6 +32,11 @@ void paintInner(QPainter& p, const QRectF& shape, double cornerRadius, double ri
 QImage image(const QSizeF& size, double cornerRadius, double blur, const QColor& color,
              double devicePixelRatio, double ringWidth = 0.0);
 
+// The shape before the blur, as coverage (tests): the filled shape, or its outline stroked
+// ringWidth wide, with the blur's reach on every side.
+QImage mask(const QSizeF& size, double cornerRadius, double blur, double devicePixelRatio,
+            double ringWidth = 0.0);
+
 // How far a blur of this radius reaches beyond the shape (2.5 standard deviations).
 double reach(double blur);
 

@@ -5,7 +5,6 @@
 
 #include "foundation/theme.h"
 #include "ui/kit/card_background.h"
-#include "ui/kit/kit_paint.h"
 #include "ui/kit/paint_cache.h"
 #include "ui/kit/pulse_dot.h"
 #include "ui/kit/shadow_layer.h"
@@ -27,25 +26,8 @@ namespace {
 // shadows keep.
 QImage referenceShadow(const QSizeF& size, double cornerRadius, double blur, const QColor& color,
                        double dpr, double ringWidth) {
-    const double m = Shadow::reach(blur);
-    const int pw = std::max(1, int(std::ceil((size.width() + 2 * m) * dpr)));
-    const int ph = std::max(1, int(std::ceil((size.height() + 2 * m) * dpr)));
-    QImage mask(pw, ph, QImage::Format_Alpha8);
-    mask.fill(0);
-    {
-        QPainter mp(&mask);
-        mp.setRenderHint(QPainter::Antialiasing);
-        mp.scale(dpr, dpr);
-        const QPainterPath shape = KitPaint::continuousRect(QRectF(QPointF(m, m), size), cornerRadius);
-        if (ringWidth > 0) {
-            mp.setPen(QPen(Qt::black, ringWidth));
-            mp.setBrush(Qt::NoBrush);
-        } else {
-            mp.setPen(Qt::NoPen);
-            mp.setBrush(Qt::black);
-        }
-        mp.drawPath(shape);
-    }
+    const QImage mask = Shadow::mask(size, cornerRadius, blur, dpr, ringWidth);
+    const int pw = mask.width(), ph = mask.height();
     std::vector<float> a(size_t(pw) * ph), b(a.size());
     for (int y = 0; y < ph; ++y)
         for (int x = 0; x < pw; ++x) a[size_t(y) * pw + x] = mask.constScanLine(y)[x] / 255.0f;
