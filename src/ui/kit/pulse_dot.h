@@ -20,7 +20,7 @@ public:
     PulseDot(QColor color, bool active, double size, QWidget* parent = nullptr);
     ~PulseDot() override;
 
-    static constexpr int frameRate = 30;
+    static constexpr int frameRate = 24;
     static constexpr int periodMs = 1600;
 
     bool active() const { return active_; }

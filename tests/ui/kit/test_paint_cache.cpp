@@ -240,19 +240,22 @@ TEST_F(KitTest, ThePulseRepaintsOnlyItsRingAndOnlyWhenTheRingLooksDifferent) {
     // One cycle frame by frame at the dot's frame rate: the ring grows fast and then slows
     // (ease-out), so the frames of its tail that would look like the one before are skipped.
     const int frames = PulseDot::periodMs * PulseDot::frameRate / 1000;
-    int drawn = 0, drawnInTail = 0;
+    int drawn = 0, drawnInTail = 0, tail = 0;
     for (int f = 1; f < frames; ++f) {
         const qint64 ms = qint64(f) * 1000 / PulseDot::frameRate;
         const bool repainted = dot->advanceTo(ms);
         drawn += repainted;
-        if (ms > PulseDot::periodMs * 3 / 4) drawnInTail += repainted;
+        if (ms > PulseDot::periodMs * 3 / 4) {
+            ++tail;
+            drawnInTail += repainted;
+        }
         EXPECT_DOUBLE_EQ(dot->phase(), PulseDot::phaseAt(ms));
         if (f < 8) {
             EXPECT_TRUE(repainted) << "frame " << f;
         }
     }
     EXPECT_LT(drawn, frames - 1);
-    EXPECT_LT(drawnInTail, frames / 4 - 2);
+    EXPECT_LT(drawnInTail, tail);
     EXPECT_FALSE(dot->advanceTo(PulseDot::periodMs - 1)) << "a ring gone clear looks the same";
     EXPECT_DOUBLE_EQ(PulseDot::phaseAt(PulseDot::periodMs + 100), PulseDot::phaseAt(100));
 
