@@ -2,10 +2,44 @@
 
 #include "foundation/theme.h"
 #include "ui/kit/kit_paint.h"
+#include "ui/kit/paint_cache.h"
 #include "ui/kit/shadow_layer.h"
 
 #include <QLinearGradient>
 #include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+// A card's whole look, shadows included, drawn once per size and state: a card repaints
+// often (its labels change every second, a live dot pulses on it) while its look stays.
+struct LookKey {
+    qint64 w, h, radius, dpr;
+    bool strong, lifted, dark, hasAccent;
+    QRgb accent;
+    bool operator==(const LookKey&) const = default;
+};
+
+size_t qHash(const LookKey& k, size_t seed = 0) noexcept {
+    return qHashMulti(seed, k.w, k.h, k.radius, k.dpr, k.strong, k.lifted, k.dark, k.hasAccent, k.accent);
+}
+
+PaintCache<LookKey, QImage>& looks() {
+    static PaintCache<LookKey, QImage> c(24 * 1024 * 1024);
+    return c;
+}
+
+qint64 fixed(double v) { return qint64(std::llround(v * 64)); }
+
+bool whole(double v) { return std::abs(v - std::round(v)) < 1e-6; }
+
+void paintLook(QPainter& p, const QRectF& rect, double radius, bool strong, double lift,
+               const std::optional<QColor>& accent);
+
+}  // namespace
+
+int CardBackground::cachedLooks() { return looks().size(); }
 
 CardBackground::CardBackground(QWidget* parent) : CardBackground(14, false, false, std::nullopt, parent) {}
 
@@ -47,10 +81,50 @@ double CardBackground::shadowOffset(bool strong, double lift) {
 
 void CardBackground::paint(QPainter& p, const QRectF& rect, double radius, bool strong,
                            double lift, const std::optional<QColor>& accent) {
+    // The cached look is used where it lands on whole device pixels and the card rests; a
+    // card moving, scaling or lifting part way paints itself.
+    const QTransform& t = p.transform();
+    const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const double m = std::ceil(overhang());
+    const QPointF origin = (rect.topLeft() - QPointF(m, m)) + QPointF(t.dx(), t.dy());
+    if (t.type() > QTransform::TxTranslate || (lift != 0 && lift != 1) || rect.isEmpty() || p.opacity() != 1 ||
+        p.compositionMode() != QPainter::CompositionMode_SourceOver ||
+        !whole(origin.x() * dpr) || !whole(origin.y() * dpr) || !whole(m * dpr)) {
+        paintLook(p, rect, radius, strong, lift, accent);
+        return;
+    }
+    const LookKey key{fixed(rect.width()), fixed(rect.height()), fixed(radius), fixed(dpr), strong,
+                      lift == 1, Theme::isDark(), accent.has_value(), accent ? accent->rgba() : 0};
+    auto& cache = looks();
+    const QImage* look = cache.find(key);
+    if (!look) {
+        const QSize pixels(int(std::ceil((rect.width() + 2 * m) * dpr)), int(std::ceil((rect.height() + 2 * m) * dpr)));
+        const qsizetype bytes = qsizetype(pixels.width()) * pixels.height() * 4;
+        if (bytes > cache.budget() / 4) {  // a very large card is not worth the room
+            paintLook(p, rect, radius, strong, lift, accent);
+            return;
+        }
+        QImage img(pixels, QImage::Format_ARGB32_Premultiplied);
+        img.setDevicePixelRatio(dpr);
+        img.fill(Qt::transparent);
+        {
+            QPainter ip(&img);
+            paintLook(ip, QRectF(QPointF(m, m), rect.size()), radius, strong, lift, accent);
+        }
+        look = &cache.insert(key, std::move(img), bytes);
+    }
+    p.drawImage(rect.topLeft() - QPointF(m, m), *look);
+}
+
+namespace {
+
+void paintLook(QPainter& p, const QRectF& rect, double radius, bool strong, double lift,
+               const std::optional<QColor>& accent) {
+    using S = CardBackground;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const QColor drop = strong ? Theme::shadowStrong() : Theme::shadow();
-    Shadow::paint(p, rect, radius, shadowBlur(strong, lift), QPointF(0, shadowOffset(strong, lift)),
+    Shadow::paint(p, rect, radius, S::shadowBlur(strong, lift), QPointF(0, S::shadowOffset(strong, lift)),
                   drop);
     if (lift > 0) Shadow::paint(p, rect, radius, 14, QPointF(0, 0), KitPaint::faded(Theme::glow(), lift));
 
@@ -72,6 +146,8 @@ void CardBackground::paint(QPainter& p, const QRectF& rect, double radius, bool 
     KitPaint::strokeInside(p, rect, radius, edge, 1.0);
     p.restore();
 }
+
+}  // namespace
 
 void CardBackground::paintEvent(QPaintEvent*) {
     if (layer_->active()) return;

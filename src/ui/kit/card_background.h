@@ -34,6 +34,9 @@ public:
                       const std::optional<QColor>& accent);
     // How far the card's look reaches beyond its rectangle.
     static double overhang();
+    // The looks drawn and kept for reuse (tests): paint() draws a resting card, placed on
+    // whole device pixels, once per size, state, appearance and pixel ratio.
+    static int cachedLooks();
 
     // The drop shadow's blur radius and downward offset for the given state.
     static double shadowBlur(bool strong, double lift);

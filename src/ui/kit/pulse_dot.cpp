@@ -3,19 +3,73 @@
 #include "ui/kit/animations.h"
 #include "ui/kit/kit_anim.h"
 #include "ui/kit/kit_paint.h"
+#include "ui/kit/paint_cache.h"
 #include "ui/kit/shadow_layer.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QPainter>
-#include <QVariantAnimation>
+#include <QTimer>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <vector>
+
+namespace {
+
+qint64 steadyMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+// The one frame timer of every running ring: the dots on screen move in the same frame, so
+// a window repaints and goes to the display once a frame however many of them pulse.
+class PulseFrames : public QObject {
+public:
+    static PulseFrames& shared() {
+        static QPointer<PulseFrames> frames;
+        if (!frames) frames = new PulseFrames;
+        return *frames;
+    }
+
+    void add(PulseDot* dot) {
+        if (std::find(dots_.begin(), dots_.end(), dot) == dots_.end()) dots_.push_back(dot);
+        if (!timer_.isActive()) timer_.start();
+    }
+
+    void remove(PulseDot* dot) {
+        dots_.erase(std::remove(dots_.begin(), dots_.end(), dot), dots_.end());
+        if (dots_.empty()) timer_.stop();
+    }
+
+private:
+    PulseFrames() : QObject(QCoreApplication::instance()) {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(1000 / PulseDot::frameRate);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            const qint64 now = steadyMs();
+            const std::vector<PulseDot*> dots = dots_;  // a repaint may stop a dot
+            for (PulseDot* dot : dots)
+                if (std::find(dots_.begin(), dots_.end(), dot) != dots_.end()) dot->advanceTo(now - dot->startedAt_);
+        });
+    }
+
+    QTimer timer_;
+    std::vector<PulseDot*> dots_;
+};
 
 PulseDot::PulseDot(QColor color, bool active, double size, QWidget* parent)
     : QWidget(parent), color_(color), active_(active), size_(size) {
     setFixedSize(int(std::lround(size)), int(std::lround(size)));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     layer_ = new ShadowLayer(this, size * 0.7 + 2, [this](QPainter& p) { draw(p); });
+}
+
+PulseDot::~PulseDot() {
+    if (running_) PulseFrames::shared().remove(this);
 }
 
 void PulseDot::setActive(bool active) {
@@ -36,7 +90,38 @@ QSize PulseDot::sizeHint() const { return QSize(int(std::lround(size_)), int(std
 double PulseDot::phase() const { return pulse_ ? phase_ : 0.0; }
 double PulseDot::ringScale() const { return 1.0 + 1.4 * phase(); }
 double PulseDot::ringOpacity() const { return 0.8 * (1.0 - phase()); }
-bool PulseDot::ringRunning() const { return anim_ && anim_->state() == QAbstractAnimation::Running; }
+bool PulseDot::ringRunning() const { return running_; }
+
+double PulseDot::phaseAt(qint64 ms) {
+    static const QEasingCurve curve = KitEasing::easeOut();
+    const qint64 t = ((ms % periodMs) + periodMs) % periodMs;
+    return curve.valueForProgress(double(t) / periodMs);
+}
+
+std::pair<int, int> PulseDot::ringLook() const {
+    if (!active_) return {0, 0};
+    // The ring's alpha in steps of two levels, and its diameter in quarter device pixels;
+    // a ring gone clear looks the same at any size.
+    const int alpha = int(std::lround(ringOpacity() * color_.alphaF() * 255 / 2));
+    if (alpha == 0) return {0, 0};
+    return {alpha, int(std::lround(size_ * ringScale() * devicePixelRatioF() * 4))};
+}
+
+bool PulseDot::advanceTo(qint64 ms) {
+    phase_ = phaseAt(ms);
+    const std::pair<int, int> look = ringLook();
+    if (look == drawnLook_) return false;
+    drawnLook_ = look;
+    // Only where the ring was and is now: the rest of the dot's area stays as it is.
+    const QRect ring = ringArea();
+    if (layer_->active()) {
+        layer_->update(ring.united(drawnRing_));
+    } else {
+        layer_->refresh();
+    }
+    drawnRing_ = ring;
+    return true;
+}
 
 void PulseDot::showEvent(QShowEvent*) {
     watchWindow();
@@ -67,30 +152,15 @@ bool PulseDot::eventFilter(QObject* watched, QEvent* event) {
 void PulseDot::updateRunning() {
     const bool minimised = window() && window()->isMinimized();
     const bool run = pulse_ && active_ && isVisible() && !minimised && Animations::enabled();
-    if (run && !anim_) {
-        anim_ = new QVariantAnimation(this);
-        anim_->setStartValue(0.0);
-        anim_->setEndValue(1.0);
-        anim_->setDuration(1600);
-        anim_->setLoopCount(-1);
-        anim_->setEasingCurve(KitEasing::easeOut());
-        connect(anim_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-            phase_ = v.toDouble();
-            // Only where the ring was and is now: the rest of the dot's area stays as it is.
-            const QRect ring = ringArea();
-            if (layer_->active()) {
-                layer_->update(ring.united(drawnRing_));
-            } else {
-                layer_->refresh();
-            }
-            drawnRing_ = ring;
-        });
-    }
-    if (!anim_) return;
-    if (run && anim_->state() != QAbstractAnimation::Running) {
-        anim_->start();
-    } else if (!run && anim_->state() == QAbstractAnimation::Running) {
-        anim_->stop();
+    if (run == running_) return;
+    running_ = run;
+    if (run) {
+        startedAt_ = steadyMs();
+        drawnLook_ = {-1, -1};
+        advanceTo(0);
+        PulseFrames::shared().add(this);
+    } else {
+        PulseFrames::shared().remove(this);
     }
 }
 
@@ -103,19 +173,87 @@ QRect PulseDot::ringArea() const {
     return QRectF(centre - QPointF(reach, reach), centre + QPointF(reach, reach)).toAlignedRect();
 }
 
+namespace {
+
+// A circle drawn once and copied: the ring (stroked pen wide) or the dot (filled), opaque in
+// its colour, in an image whose corner lies on whole device pixels, so it lands on the same
+// pixels as drawing the circle there would.
+struct CircleKey {
+    qint64 centreX, centreY, diameter, pen, dpr;  // 64ths of a device pixel
+    QRgb rgb;
+    bool operator==(const CircleKey&) const = default;
+};
+
+size_t qHash(const CircleKey& k, size_t seed = 0) noexcept {
+    return qHashMulti(seed, k.centreX, k.centreY, k.diameter, k.pen, k.dpr, k.rgb);
+}
+
+qint64 sixtyFourths(double v) { return qint64(std::llround(v * 64)); }
+
+// Draws the circle of diameter d about centre (painter coordinates): stroked pen wide, or
+// filled when pen is 0, in color at the painter's opacity times alpha.
+void drawCircle(QPainter& p, const QPointF& centre, double d, double pen, QColor color, double alpha) {
+    const QTransform& t = p.transform();
+    const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const QRectF circle(centre.x() - d / 2, centre.y() - d / 2, d, d);
+    auto direct = [&] {
+        p.setBrush(pen > 0 ? QBrush(Qt::NoBrush) : QBrush(KitPaint::faded(color, alpha)));
+        p.setPen(pen > 0 ? QPen(KitPaint::faded(color, alpha), pen) : QPen(Qt::NoPen));
+        p.drawEllipse(circle);
+    };
+    if (t.type() > QTransform::TxTranslate || p.compositionMode() != QPainter::CompositionMode_SourceOver) {
+        direct();
+        return;
+    }
+    // The device pixel the image starts at, and the circle's centre within it.
+    const QPointF device = (centre + QPointF(t.dx(), t.dy())) * dpr;
+    const double reach = (d + pen) / 2 * dpr + 2;
+    const QPoint corner(int(std::floor(device.x() - reach)), int(std::floor(device.y() - reach)));
+    const QPointF inside = device - QPointF(corner);
+    color.setAlpha(255);
+    const CircleKey key{sixtyFourths(inside.x()), sixtyFourths(inside.y()), sixtyFourths(d * dpr),
+                        sixtyFourths(pen * dpr), sixtyFourths(dpr), color.rgb()};
+    static PaintCache<CircleKey, QImage> circles(2 * 1024 * 1024);
+    const QImage* img = circles.find(key);
+    if (!img) {
+        const int side = int(std::ceil(2 * reach)) + 2;
+        QImage made(side, side, QImage::Format_ARGB32_Premultiplied);
+        made.fill(Qt::transparent);
+        {
+            QPainter ip(&made);
+            ip.setRenderHint(QPainter::Antialiasing);
+            ip.translate(inside);
+            ip.scale(dpr, dpr);
+            const QRectF local(-d / 2, -d / 2, d, d);
+            ip.setBrush(pen > 0 ? QBrush(Qt::NoBrush) : QBrush(color));
+            ip.setPen(pen > 0 ? QPen(color, pen) : QPen(Qt::NoPen));
+            ip.drawEllipse(local);
+        }
+        made.setDevicePixelRatio(dpr);
+        const qsizetype bytes = made.sizeInBytes();
+        img = &circles.insert(key, std::move(made), bytes);
+    }
+    const double opacity = p.opacity();
+    p.setOpacity(opacity * alpha);
+    p.drawImage(QPointF(corner) / dpr - QPointF(t.dx(), t.dy()), *img);
+    p.setOpacity(opacity);
+}
+
+}  // namespace
+
 void PulseDot::draw(QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r(0, 0, size_, size_);
+    const QPointF centre(size_ / 2, size_ / 2);
     if (active_ && ringOpacity() > 0) {
-        const double s = ringScale();
-        const double d = size_ * s;
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(KitPaint::faded(color_, ringOpacity()), 1.5 * s));
-        p.drawEllipse(QRectF(r.center().x() - d / 2, r.center().y() - d / 2, d, d));
+        // The ring's size in quarter device pixels (as its frames are told apart), so its
+        // few dozen sizes are drawn once each.
+        const double dpr = (p.device() ? p.device()->devicePixelRatioF() : 1.0) *
+                           std::hypot(p.transform().m11(), p.transform().m12());
+        const double quarters = std::max(1.0, std::round(size_ * ringScale() * dpr * 4));
+        const double s = quarters / (size_ * dpr * 4);
+        drawCircle(p, centre, size_ * s, 1.5 * s, color_, color_.alphaF() * ringOpacity());
     }
-    p.setPen(Qt::NoPen);
-    p.setBrush(color_);
-    p.drawEllipse(r);
+    drawCircle(p, centre, size_, 0, color_, color_.alphaF());
 }
 
 void PulseDot::paintEvent(QPaintEvent*) {

@@ -4,17 +4,24 @@
 #include <QPointer>
 #include <QWidget>
 
-class QVariantAnimation;
+#include <utility>
+
 class ShadowLayer;
 
 // The live-state dot: a filled circle, and while active a ring that grows from the dot's
 // size to 2.4 times it while fading from 0.8 to nothing, every 1.6 s (ease-out), for ever.
 // The ring runs only while it can be seen: not while the dot or its window is hidden or the
-// window is minimised.
+// window is minimised. It moves at most frameRate times a second, repainting only the ring's
+// own small area, and skips a frame that would look like the one before; every dot on screen
+// moves in the same frame (one timer for all).
 class PulseDot : public QWidget {
     Q_OBJECT
 public:
     PulseDot(QColor color, bool active, double size, QWidget* parent = nullptr);
+    ~PulseDot() override;
+
+    static constexpr int frameRate = 24;
+    static constexpr int periodMs = 1600;
 
     bool active() const { return active_; }
     void setActive(bool active);
@@ -25,6 +32,11 @@ public:
     double ringScale() const;
     double ringOpacity() const;
     bool ringRunning() const;
+    // The ring's phase at ms milliseconds into its cycle.
+    static double phaseAt(qint64 ms);
+    // Moves the ring to ms milliseconds after it started; true when that repainted it (tests
+    // drive the frames with this).
+    bool advanceTo(qint64 ms);
 
     QSize sizeHint() const override;
 
@@ -40,14 +52,20 @@ private:
     // The ring's bounds in the layer's coordinates at the phase now.
     QRect ringArea() const;
     void watchWindow();
+    // What a frame shows of the ring, coarse enough that equal looks compare equal.
+    std::pair<int, int> ringLook() const;
 
     QColor color_;
     bool active_;
     double size_;
     bool pulse_ = false;
     double phase_ = 0.0;
-    QVariantAnimation* anim_ = nullptr;
+    bool running_ = false;
+    qint64 startedAt_ = 0;  // the steady clock's milliseconds when the ring started
     ShadowLayer* layer_ = nullptr;
     QRect drawnRing_;  // where the ring was drawn last
+    std::pair<int, int> drawnLook_{-1, -1};
     QPointer<QWidget> window_;
+
+    friend class PulseFrames;
 };

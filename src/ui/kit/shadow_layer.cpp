@@ -1,6 +1,7 @@
 #include "ui/kit/shadow_layer.h"
 
 #include "ui/kit/kit_paint.h"
+#include "ui/kit/paint_cache.h"
 
 #include <QEvent>
 #include <QHash>
@@ -8,46 +9,167 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace Shadow {
 
 namespace {
 
+// The cached image is drawn in the colour's opaque form; its alpha is applied as the
+// painter's opacity, so a shadow that fades in or out reuses one image.
 struct Key {
     int w, h, radius, blur, dpr, ring;
-    QRgb rgba;
+    QRgb rgb;
     bool operator==(const Key&) const = default;
 };
 
 size_t qHash(const Key& k, size_t seed = 0) noexcept {
-    return qHashMulti(seed, k.w, k.h, k.radius, k.blur, k.dpr, k.ring, k.rgba);
+    return qHashMulti(seed, k.w, k.h, k.radius, k.blur, k.dpr, k.ring, k.rgb);
 }
 
-QHash<Key, QImage>& cache() {
-    static QHash<Key, QImage> c;
+PaintCache<Key, QImage>& cache() {
+    static PaintCache<Key, QImage> c(16 * 1024 * 1024);
     return c;
 }
 
-// One pass of a box blur of the given half width over rows (horizontal) of an alpha plane.
-void boxPass(std::vector<float>& src, std::vector<float>& dst, int w, int h, int r,
-             bool horizontal) {
-    const int n = horizontal ? w : h, lines = horizontal ? h : w;
-    const float scale = 1.0f / float(2 * r + 1);
-    for (int line = 0; line < lines; ++line) {
-        auto idx = [&](int i) { return horizontal ? line * w + i : i * w + line; };
-        float sum = 0;
-        for (int i = -r; i <= r; ++i) sum += (i >= 0 && i < n) ? src[idx(i)] : 0.0f;
-        for (int i = 0; i < n; ++i) {
-            dst[idx(i)] = sum * scale;
-            const int out = i - r, in = i + r + 1;
-            if (out >= 0) sum -= src[idx(out)];
-            if (in < n) sum += src[idx(in)];
+// Alpha levels run in 16 bits, 0 … 255 × 256, so three passes each way round off nothing
+// that shows.
+constexpr uint32_t kOpaque = 255u * 256u;
+
+// sum / (2r + 1), rounded, with the division turned into a multiplication.
+struct Divider {
+    explicit Divider(int r) : inv((uint64_t(1) << 32) / uint64_t(2 * r + 1)) {}
+    uint16_t operator()(uint32_t sum) const {
+        return uint16_t((uint64_t(sum) * inv + (uint64_t(1) << 31)) >> 32);
+    }
+    uint64_t inv;
+};
+
+// One box pass of half width r along every row; what lies outside the plane counts as clear.
+void boxRows(const uint16_t* src, uint16_t* dst, int w, int h, int r) {
+    const Divider div(r);
+    for (int y = 0; y < h; ++y) {
+        const uint16_t* s = src + size_t(y) * w;
+        uint16_t* d = dst + size_t(y) * w;
+        uint32_t sum = 0;
+        for (int i = 0; i <= r && i < w; ++i) sum += s[i];
+        for (int x = 0; x < w; ++x) {
+            d[x] = div(sum);
+            if (x - r >= 0) sum -= s[x - r];
+            if (x + r + 1 < w) sum += s[x + r + 1];
         }
     }
 }
 
+// The same down every column, a row at a time (so the plane is read in memory order).
+void boxColumns(const uint16_t* src, uint16_t* dst, int w, int h, int r, std::vector<uint32_t>& sums) {
+    const Divider div(r);
+    sums.assign(size_t(w), 0);
+    for (int i = 0; i <= r && i < h; ++i) {
+        const uint16_t* s = src + size_t(i) * w;
+        for (int x = 0; x < w; ++x) sums[x] += s[x];
+    }
+    for (int y = 0; y < h; ++y) {
+        uint16_t* d = dst + size_t(y) * w;
+        for (int x = 0; x < w; ++x) d[x] = div(sums[x]);
+        if (y - r >= 0) {
+            const uint16_t* s = src + size_t(y - r) * w;
+            for (int x = 0; x < w; ++x) sums[x] -= s[x];
+        }
+        if (y + r + 1 < h) {
+            const uint16_t* s = src + size_t(y + r + 1) * w;
+            for (int x = 0; x < w; ++x) sums[x] += s[x];
+        }
+    }
+}
+
+// The blurred shape in color (its alpha included), premultiplied.
+QImage render(const QSizeF& size, double cornerRadius, double blur, const QColor& color, double dpr,
+              double ringWidth) {
+    const QImage shape = mask(size, cornerRadius, blur, dpr, ringWidth);
+    const int pw = shape.width(), ph = shape.height();
+    std::vector<uint16_t> a(size_t(pw) * ph), b(a.size());
+    for (int y = 0; y < ph; ++y) {
+        const uchar* line = shape.constScanLine(y);
+        uint16_t* row = a.data() + size_t(y) * pw;
+        for (int x = 0; x < pw; ++x) row[x] = uint16_t(line[x] << 8);
+    }
+    // Three box passes in each direction approximate a Gaussian whose standard deviation is
+    // the blur radius (the softness the view framework gives a shadow of that radius).
+    const double sigma = blur * dpr;
+    if (sigma > 0.3) {
+        const int r = std::max(1, int(std::lround(std::sqrt(12.0 * sigma * sigma / 3.0 + 1.0) / 2.0)));
+        std::vector<uint32_t> sums;
+        for (int pass = 0; pass < 3; ++pass) {
+            boxRows(a.data(), b.data(), pw, ph, r);
+            boxColumns(b.data(), a.data(), pw, ph, r, sums);
+        }
+    }
+    // The colour of every level, looked up by the level's top 12 bits.
+    constexpr int kSteps = int(kOpaque >> 4);
+    std::vector<QRgb> lut(size_t(kSteps) + 1);
+    const double ca = color.alphaF(), cr = color.redF(), cg = color.greenF(), cb = color.blueF();
+    for (int i = 0; i <= kSteps; ++i) {
+        const double al = double(i) / kSteps * ca;
+        lut[size_t(i)] = qRgba(int(std::lround(cr * al * 255)), int(std::lround(cg * al * 255)),
+                               int(std::lround(cb * al * 255)), int(std::lround(al * 255)));
+    }
+    QImage out(pw, ph, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < ph; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        const uint16_t* row = a.data() + size_t(y) * pw;
+        for (int x = 0; x < pw; ++x) line[x] = lut[std::min<uint32_t>(uint32_t(row[x] + 8) >> 4, kSteps)];
+    }
+    out.setDevicePixelRatio(dpr);
+    return out;
+}
+
+// The cached image of the shape in the colour's opaque form.
+QImage opaqueImage(const QSizeF& size, double cornerRadius, double blur, QColor color, double dpr,
+                   double ringWidth) {
+    color.setAlpha(255);
+    const Key key{int(std::lround(size.width() * 4)), int(std::lround(size.height() * 4)),
+                  int(std::lround(cornerRadius * 4)), int(std::lround(blur * 4)),
+                  int(std::lround(dpr * 4)), int(std::lround(ringWidth * 4)), color.rgb()};
+    auto& c = cache();
+    if (const QImage* hit = c.find(key)) return *hit;
+    QImage img = render(size, cornerRadius, blur, color, dpr, ringWidth);
+    const qsizetype bytes = img.sizeInBytes();
+    return c.insert(key, std::move(img), bytes);
+}
+
+double deviceRatio(const QPainter& p) { return p.device() ? p.device()->devicePixelRatioF() : 1.0; }
+
+void drawFaded(QPainter& p, const QPointF& at, const QImage& img, double alpha) {
+    const double opacity = p.opacity();
+    p.setOpacity(opacity * alpha);
+    p.drawImage(at, img);
+    p.setOpacity(opacity);
+}
+
 }  // namespace
+
+QImage mask(const QSizeF& size, double cornerRadius, double blur, double dpr, double ringWidth) {
+    const double m = reach(blur);
+    const int pw = std::max(1, int(std::ceil((size.width() + 2 * m) * dpr)));
+    const int ph = std::max(1, int(std::ceil((size.height() + 2 * m) * dpr)));
+    QImage img(pw, ph, QImage::Format_Alpha8);
+    img.fill(0);
+    QPainter mp(&img);
+    mp.setRenderHint(QPainter::Antialiasing);
+    mp.scale(dpr, dpr);
+    const QPainterPath shape = KitPaint::continuousRect(QRectF(QPointF(m, m), size), cornerRadius);
+    if (ringWidth > 0) {
+        mp.setPen(QPen(Qt::black, ringWidth));
+        mp.setBrush(Qt::NoBrush);
+    } else {
+        mp.setPen(Qt::NoPen);
+        mp.setBrush(Qt::black);
+    }
+    mp.drawPath(shape);
+    return img;
+}
 
 // The blur radius works as the Gaussian's standard deviation; beyond 2.5 of them less than
 // one level in 255 of the shadow is left.
@@ -56,89 +178,34 @@ double reach(double blur) { return std::ceil(std::max(0.0, blur) * 2.5) + 1.0; }
 QImage image(const QSizeF& size, double cornerRadius, double blur, const QColor& color,
              double devicePixelRatio, double ringWidth) {
     const double dpr = std::max(1.0, devicePixelRatio);
-    const Key key{int(std::lround(size.width() * 4)), int(std::lround(size.height() * 4)),
-                  int(std::lround(cornerRadius * 4)), int(std::lround(blur * 4)),
-                  int(std::lround(dpr * 4)), int(std::lround(ringWidth * 4)), color.rgba()};
-    auto& c = cache();
-    auto it = c.constFind(key);
-    if (it != c.constEnd()) return *it;
-
-    const double m = reach(blur);
-    const int pw = std::max(1, int(std::ceil((size.width() + 2 * m) * dpr)));
-    const int ph = std::max(1, int(std::ceil((size.height() + 2 * m) * dpr)));
-    QImage mask(pw, ph, QImage::Format_Alpha8);
-    mask.fill(0);
-    {
-        QPainter mp(&mask);
-        mp.setRenderHint(QPainter::Antialiasing);
-        mp.scale(dpr, dpr);
-        const QPainterPath shape = KitPaint::continuousRect(QRectF(QPointF(m, m), size), cornerRadius);
-        if (ringWidth > 0) {
-            mp.setPen(QPen(Qt::black, ringWidth));
-            mp.setBrush(Qt::NoBrush);
-        } else {
-            mp.setPen(Qt::NoPen);
-            mp.setBrush(Qt::black);
-        }
-        mp.drawPath(shape);
-    }
-    std::vector<float> a(size_t(pw) * ph), b(a.size());
-    for (int y = 0; y < ph; ++y) {
-        const uchar* line = mask.constScanLine(y);
-        for (int x = 0; x < pw; ++x) a[size_t(y) * pw + x] = line[x] / 255.0f;
-    }
-    // Three box passes in each direction approximate a Gaussian whose standard deviation is
-    // the blur radius (the softness the view framework gives a shadow of that radius).
-    const double sigma = blur * dpr;
-    if (sigma > 0.3) {
-        const int r = std::max(1, int(std::lround(std::sqrt(12.0 * sigma * sigma / 3.0 + 1.0) / 2.0)));
-        for (int pass = 0; pass < 3; ++pass) {
-            boxPass(a, b, pw, ph, r, true);
-            boxPass(b, a, pw, ph, r, false);
-        }
-    }
-    QImage out(pw, ph, QImage::Format_ARGB32_Premultiplied);
-    const double ca = color.alphaF();
-    const double cr = color.redF(), cg = color.greenF(), cb = color.blueF();
-    for (int y = 0; y < ph; ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < pw; ++x) {
-            const double al = std::clamp(double(a[size_t(y) * pw + x]), 0.0, 1.0) * ca;
-            line[x] = qRgba(int(std::lround(cr * al * 255)), int(std::lround(cg * al * 255)),
-                            int(std::lround(cb * al * 255)), int(std::lround(al * 255)));
-        }
-    }
-    out.setDevicePixelRatio(dpr);
-    if (c.size() > 400) c.clear();
-    c.insert(key, out);
-    return out;
+    if (color.alpha() == 255) return opaqueImage(size, cornerRadius, blur, color, dpr, ringWidth);
+    return render(size, cornerRadius, blur, color, dpr, ringWidth);
 }
 
 void paint(QPainter& p, const QRectF& shape, double cornerRadius, double blur,
            const QPointF& offset, const QColor& color) {
     if (color.alpha() == 0 || shape.isEmpty()) return;
-    double dpr = 1.0;
-    if (p.device()) dpr = p.device()->devicePixelRatioF();
     const double scale = std::hypot(p.transform().m11(), p.transform().m12());
-    const QImage img = image(shape.size(), cornerRadius, blur, color, dpr * std::max(1.0, scale));
+    const double dpr = std::max(1.0, deviceRatio(p) * std::max(1.0, scale));
+    const QImage img = opaqueImage(shape.size(), cornerRadius, blur, color, dpr, 0.0);
     const double m = reach(blur);
-    p.drawImage(shape.topLeft() + offset - QPointF(m, m), img);
+    drawFaded(p, shape.topLeft() + offset - QPointF(m, m), img, color.alphaF());
 }
 
 void paintInner(QPainter& p, const QRectF& shape, double cornerRadius, double ringWidth,
                 double blur, const QPointF& offset, const QColor& color) {
     if (color.alpha() == 0 || shape.isEmpty()) return;
-    double dpr = 1.0;
-    if (p.device()) dpr = p.device()->devicePixelRatioF();
-    const QImage img = image(shape.size(), cornerRadius, blur, color, dpr, ringWidth);
+    const double dpr = std::max(1.0, deviceRatio(p));
+    const QImage img = opaqueImage(shape.size(), cornerRadius, blur, color, dpr, ringWidth);
     const double m = reach(blur);
     p.save();
     p.setClipPath(KitPaint::continuousRect(shape, cornerRadius), Qt::IntersectClip);
-    p.drawImage(shape.topLeft() + offset - QPointF(m, m), img);
+    drawFaded(p, shape.topLeft() + offset - QPointF(m, m), img, color.alphaF());
     p.restore();
 }
 
-int cacheSize() { return int(cache().size()); }
+int cacheSize() { return cache().size(); }
+qsizetype cacheBytes() { return cache().bytes(); }
 
 }  // namespace Shadow
 

@@ -16,7 +16,9 @@ namespace Shadow {
 
 // Draws the shadow of a rounded rectangle (continuous corners): the shape filled with
 // color, blurred by blur (the view framework's shadow radius), moved by offset. The
-// blurred image is cached by size, radius, blur, colour and pixel ratio.
+// blurred image is cached by size, radius, blur, colour and pixel ratio (a colour's alpha is
+// drawn as opacity, so one image serves every alpha); the cache keeps the images used
+// last within a fixed budget of memory.
 void paint(QPainter& p, const QRectF& shape, double cornerRadius, double blur,
            const QPointF& offset, const QColor& color);
 
@@ -30,11 +32,17 @@ void paintInner(QPainter& p, const QRectF& shape, double cornerRadius, double ri
 QImage image(const QSizeF& size, double cornerRadius, double blur, const QColor& color,
              double devicePixelRatio, double ringWidth = 0.0);
 
+// The shape before the blur, as coverage (tests): the filled shape, or its outline stroked
+// ringWidth wide, with the blur's reach on every side.
+QImage mask(const QSizeF& size, double cornerRadius, double blur, double devicePixelRatio,
+            double ringWidth = 0.0);
+
 // How far a blur of this radius reaches beyond the shape (2.5 standard deviations).
 double reach(double blur);
 
-// Number of cached images (tests).
+// Number of cached images and the bytes they hold (tests).
 int cacheSize();
+qsizetype cacheBytes();
 
 }  // namespace Shadow
 

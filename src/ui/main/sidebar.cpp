@@ -23,6 +23,7 @@
 #include <QContextMenuEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 
@@ -284,19 +285,30 @@ void Sidebar::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
 }
 
-void Sidebar::paintEvent(QPaintEvent*) {
+void Sidebar::paintEvent(QPaintEvent* event) {
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    if (look_.size() != pixels || look_.devicePixelRatio() != dpr || lookDark_ != Theme::isDark()) {
+        look_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        look_.setDevicePixelRatio(dpr);
+        look_.fill(Qt::transparent);
+        lookDark_ = Theme::isDark();
+        QPainter p(&look_);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF panel = QRectF(12, 18, width() - 12, height() - 36);
+        const QPainterPath path = KitPaint::continuousRect(panel, 18);
+        Shadow::paint(p, panel, 18, 14, QPointF(0, 10), Theme::shadow());
+        QLinearGradient fill(panel.topLeft(), panel.bottomLeft());
+        fill.setColorAt(0, Theme::sideTop());
+        fill.setColorAt(1, Theme::sideBottom());
+        p.fillPath(path, fill);
+        QLinearGradient hi(panel.topLeft(), panel.bottomLeft());
+        hi.setColorAt(0, Theme::highlight());
+        hi.setColorAt(0.5, Qt::transparent);
+        KitPaint::strokeInside(p, panel, 18, hi, 1);
+        KitPaint::strokeInside(p, panel, 18, Theme::border(), 1);
+    }
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF panel = QRectF(12, 18, width() - 12, height() - 36);
-    const QPainterPath path = KitPaint::continuousRect(panel, 18);
-    Shadow::paint(p, panel, 18, 14, QPointF(0, 10), Theme::shadow());
-    QLinearGradient fill(panel.topLeft(), panel.bottomLeft());
-    fill.setColorAt(0, Theme::sideTop());
-    fill.setColorAt(1, Theme::sideBottom());
-    p.fillPath(path, fill);
-    QLinearGradient hi(panel.topLeft(), panel.bottomLeft());
-    hi.setColorAt(0, Theme::highlight());
-    hi.setColorAt(0.5, Qt::transparent);
-    KitPaint::strokeInside(p, panel, 18, hi, 1);
-    KitPaint::strokeInside(p, panel, 18, Theme::border(), 1);
+    p.setClipRegion(event->region());
+    p.drawImage(0, 0, look_);
 }

@@ -7,6 +7,7 @@
 #include "model/menu_entry.h"
 #include "ui/kit/press_style.h"
 
+#include <QImage>
 #include <QWidget>
 
 #include <functional>
@@ -83,4 +84,8 @@ private:
     PulseDot* iconDot_ = nullptr;
     QLayout* column_ = nullptr;
     QSpacerItem* liveGap_ = nullptr;
+    // The panel's look, drawn once per size, pixel ratio and appearance: the live box's dot
+    // and timer repaint small parts of it many times a second.
+    QImage look_;
+    bool lookDark_ = false;
 };
