@@ -28,6 +28,8 @@ public:
     int selected() const { return selected_; }
     void setSelected(int index);
     void pick(int index);
+    // Where choice i sits, in the well's coordinates.
+    QRectF segmentRect(int index) const { return segment(index); }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
