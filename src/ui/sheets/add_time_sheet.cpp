@@ -252,8 +252,10 @@ QWidget* AddTimeSheet::buildFilming() {
     arrow->setEnabled(false);
     same->addWidget(arrow);
     same->addWidget(sameTo_);
-    same->addWidget(
-        new KitLabel(QStringLiteral("every day, unless you change one"), KitFont::font(10), Theme::dim));
+    // One line, never shortened: the row gives way elsewhere.
+    sameHint_ = new KitLabel(QStringLiteral("every day, unless you change one"), KitFont::font(10), Theme::dim);
+    sameHint_->setMinimumWidth(sameHint_->sizeHint().width());
+    same->addWidget(sameHint_);
     same->addStretch();
     col->addWidget(same);
     auto* totalLine = SheetParts::hbox(6);
@@ -288,6 +290,9 @@ QWidget* AddTimeSheet::buildBillingRows() {
     locked->addWidget(lockedUnit_);
     auto* fromProject =
         new SheetChip(QStringLiteral("from project"), KitFont::font(11, QFont::DemiBold), Theme::muted);
+    fromProject->setFill(Theme::chip);
+    fromProject->setShape(7, 6);
+    fromProject_ = fromProject;
     locked->addSpacing(6);
     locked->addWidget(fromProject);
     locked->addStretch(1);

@@ -297,17 +297,34 @@ void SheetChip::setColor(std::function<QColor()> color) {
     update();
 }
 
+void SheetChip::setFill(std::function<QColor()> fill) {
+    fill_ = std::move(fill);
+    update();
+}
+
+void SheetChip::setShape(int hPad, double radius) {
+    hPad_ = hPad;
+    radius_ = radius;
+    updateGeometry();
+    update();
+}
+
+QColor SheetChip::fill() const {
+    if (fill_) return fill_();
+    QColor c = color_();
+    c.setAlphaF(0.16);
+    return c;
+}
+
 QSize SheetChip::sizeHint() const {
     const QFontMetricsF fm(font_);
-    return QSize(int(std::ceil(fm.horizontalAdvance(text_))) + 12, int(std::ceil(fm.height())) + 4);
+    return QSize(int(std::ceil(fm.horizontalAdvance(text_))) + 2 * hPad_, int(std::ceil(fm.height())) + 4);
 }
 
 void SheetChip::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QColor fill = color_();
-    fill.setAlphaF(0.16);
-    p.fillPath(KitPaint::continuousRect(QRectF(rect()), 5), fill);
+    p.fillPath(KitPaint::continuousRect(QRectF(rect()), radius_), fill());
     p.setFont(font_);
     p.setPen(color_());
     p.drawText(rect(), Qt::AlignCenter, text_);

@@ -214,7 +214,7 @@ class SheetTextButton : public QAbstractButton {
     std::function<QColor()> color_;
 };
 
-// A chip: bold text on a rounded fill of its own colour at 16%.
+// A chip: bold text on a rounded fill, of its own colour at 16% unless given one.
 class SheetChip : public QWidget {
     Q_OBJECT
   public:
@@ -222,6 +222,11 @@ class SheetChip : public QWidget {
               QWidget* parent = nullptr);
     void setText(const QString& text);
     void setColor(std::function<QColor()> color);
+    // A fill of its own (else the text colour at 16 %), the padding left and right (6) and the
+    // corner radius (5).
+    void setFill(std::function<QColor()> fill);
+    void setShape(int hPad, double radius);
+    QColor fill() const;
     QString text() const { return text_; }
     QColor color() const { return color_(); }
     QSize sizeHint() const override;
@@ -233,5 +238,8 @@ class SheetChip : public QWidget {
     QString text_;
     QFont font_;
     std::function<QColor()> color_;
+    std::function<QColor()> fill_;
+    int hPad_ = 6;
+    double radius_ = 5;
 };
 

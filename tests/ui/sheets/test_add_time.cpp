@@ -128,6 +128,8 @@ TEST_F(AddTime, FilmingDaysBilledByTheDayArePricedAsTheStorePricesThem) {
     EXPECT_EQ(s->form()->dayText(first), QStringLiteral("8h 00m \u00B7 1 day"));
     EXPECT_EQ(s->addDaysButton()->text(), QStringLiteral("+ Add 2 days"));
     EXPECT_FALSE(s->dayRows().begin()->second.remove->isEnabled());  // the only day stays
+    // The same-hours hint stands on one line, whole, at the sheet's width.
+    EXPECT_EQ(s->sameHoursHint()->shownText(), QStringLiteral("every day, unless you change one"));
     type(s->rateField(), QStringLiteral("450"));
     click(s->addDaysButton());
     ASSERT_EQ(s->form()->days().size(), 2u);
@@ -190,6 +192,8 @@ TEST_F(AddTime, SavingLeavesThePhaseAsTheProjectHasIt) {
     ASSERT_TRUE(s);
     EXPECT_FALSE(s->lockedRate()->isHidden());
     EXPECT_FALSE(s->units()->isEnabled());
+    EXPECT_EQ(s->fromProjectChip()->text(), QStringLiteral("from project"));
+    EXPECT_EQ(s->fromProjectChip()->fill(), Theme::chip());  // a chip of the kit, not a tinted one
     click(s->changeRate());
     type(s->rateField(), QStringLiteral("90"));
     key(s, Qt::Key_Return);
