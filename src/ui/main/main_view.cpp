@@ -137,6 +137,8 @@ void MainView::sync() {
             tourOverlay_->show();
         }
     } else if (!m.tourStep() && tourOverlay_) {
+        // The tour ends: the overlay fades away (ease-out, 0.2 s) over the window it leaves.
+        SlideFade::fadeOver(tourOverlay_, 200, KitEasing::easeOut());
         tourOverlay_->hide();
         tourOverlay_->deleteLater();
         tourOverlay_ = nullptr;
