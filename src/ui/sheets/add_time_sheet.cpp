@@ -252,11 +252,10 @@ QWidget* AddTimeSheet::buildFilming() {
     arrow->setEnabled(false);
     same->addWidget(arrow);
     same->addWidget(sameTo_);
-    // One line, never shortened: the row gives way elsewhere.
-    sameHint_ = new KitLabel(QStringLiteral("every day, unless you change one"), KitFont::font(10), Theme::dim);
-    sameHint_->setMinimumWidth(sameHint_->sizeHint().width());
-    same->addWidget(sameHint_);
-    same->addStretch();
+    // Beside two time fields the 450-point sheet has no room for the hint on one line: it takes
+    // the rest of the row and wraps there rather than being shortened.
+    sameHint_ = new WrapText(QStringLiteral("every day, unless you change one"), KitFont::font(10), Theme::dim, 100);
+    same->addWidget(sameHint_, 1);
     col->addWidget(same);
     auto* totalLine = SheetParts::hbox(6);
     totalLine->addStretch(1);

@@ -69,7 +69,7 @@ class AddTimeSheet : public QWidget {
     SheetField* rateField() const { return rateField_; }
     QWidget* lockedRate() const { return lockedRate_; }
     SheetChip* fromProjectChip() const { return fromProject_; }
-    KitLabel* sameHoursHint() const { return sameHint_; }
+    WrapText* sameHoursHint() const { return sameHint_; }
     SheetTextButton* changeRate() const { return change_; }
     SheetField* noteField() const { return note_; }
 
@@ -127,7 +127,7 @@ class AddTimeSheet : public QWidget {
     SheetField* rateField_ = nullptr;
     QWidget* lockedRate_ = nullptr;
     SheetChip* fromProject_ = nullptr;
-    KitLabel* sameHint_ = nullptr;
+    WrapText* sameHint_ = nullptr;
     KitLabel* lockedAmount_ = nullptr;
     KitLabel* lockedUnit_ = nullptr;
     SheetTextButton* change_ = nullptr;
