@@ -126,6 +126,22 @@ void WrapText::setColor(std::function<QColor()> color) {
     update();
 }
 
+int WrapText::heightForWidth(int width) const {
+    if (text() != measuredText_ || font() != measuredFont_ || contentsMargins() != measuredMargins_ ||
+        heights_.empty()) {
+        measuredText_ = text();
+        measuredFont_ = font();
+        measuredMargins_ = contentsMargins();
+        heights_.clear();
+    }
+    for (const auto& [w, h] : heights_)
+        if (w == width) return h;
+    const int h = QLabel::heightForWidth(width);
+    if (heights_.size() >= 6) heights_.erase(heights_.begin());
+    heights_.emplace_back(width, h);
+    return h;
+}
+
 QSize WrapText::sizeHint() const {
     return QSize(width_, heightForWidth(width_));
 }

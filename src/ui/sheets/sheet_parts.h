@@ -129,6 +129,9 @@ class WrapText : public QLabel {
     void setColor(std::function<QColor()> color);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // Remembered for the last few widths: layouts ask again and again while a page is laid
+    // out, and every answer would shape the whole text anew.
+    int heightForWidth(int width) const override;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -136,6 +139,11 @@ class WrapText : public QLabel {
   private:
     std::function<QColor()> color_;
     int width_;
+    // What the remembered heights were measured for, and the heights by width.
+    mutable QString measuredText_;
+    mutable QFont measuredFont_;
+    mutable QMargins measuredMargins_;
+    mutable std::vector<std::pair<int, int>> heights_;
 };
 
 // The small switch without a label of its own, bound to a Boolean.
