@@ -313,7 +313,7 @@ void IntroView::go(int step) {
         return;
     }
     // Cross-fade: the page shown now fades out over the next one, which fades in.
-    SlideFade::fadeOver(pagesArea_, stepFadeMs, KitEasing::easeInOut());
+    SlideFade::fadeOverClear(pagesArea_, stepFadeMs, KitEasing::easeInOut());
     step_ = next;
     sync();
     // A fade still running from a step before ends where it is.

@@ -104,6 +104,14 @@ TEST_F(OnboardingMotion, IntroductionStepsCrossFade) {
     const auto ghosts = view.findChildren<SlideFadeGhost*>();
     ASSERT_EQ(ghosts.size(), 1);  // the welcome page fades out over the new one
     EXPECT_EQ(ghosts[0]->geometry(), view.pagesArea()->geometry());
+    {
+        // Only what the page draws fades: where it draws nothing the card shows through.
+        QImage look(ghosts[0]->size(), QImage::Format_ARGB32_Premultiplied);
+        look.fill(Qt::transparent);
+        ghosts[0]->render(&look, QPoint(), QRegion(), QWidget::DrawChildren);
+        EXPECT_EQ(qAlpha(look.pixel(1, 1)), 0);
+        EXPECT_EQ(qAlpha(look.pixel(look.width() - 2, look.height() - 2)), 0);
+    }
     EXPECT_LT(view.pageOpacity(), 0.01);
     runTo(&view, 0.5);
     EXPECT_GT(view.pageOpacity(), 0.1);

@@ -138,7 +138,7 @@ void MainView::sync() {
         }
     } else if (!m.tourStep() && tourOverlay_) {
         // The tour ends: the overlay fades away (ease-out, 0.2 s) over the window it leaves.
-        SlideFade::fadeOver(tourOverlay_, 200, KitEasing::easeOut());
+        SlideFade::fadeOverClear(tourOverlay_, 200, KitEasing::easeOut());
         tourOverlay_->hide();
         tourOverlay_->deleteLater();
         tourOverlay_ = nullptr;
