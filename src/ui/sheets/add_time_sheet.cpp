@@ -157,6 +157,10 @@ AddTimeSheet::AddTimeSheet(ManualTimeForm* form, std::function<void()> onSave, s
                      KitFont::font(10.5), Theme::dim));
     scaffold->addSection(noteCard);
 
+    // The cards take the sheet's width; what a card's column once measured, with parts shown
+    // that are hidden now, never holds the sheet wider than its 450 points.
+    for (SheetCard* card : scaffold->findChildren<SheetCard*>())
+        card->setSizePolicy(QSizePolicy::Ignored, card->sizePolicy().verticalPolicy());
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->addWidget(scaffold);
@@ -218,12 +222,15 @@ QWidget* AddTimeSheet::buildFilming() {
         QStringLiteral("d MMM"));
     addDays_ = new SheetTextButton(f->addDaysTitle(), KitFont::font(12.5, QFont::DemiBold), Theme::pause,
                                    [f] { f->addDays(); });
+    // The row's content keeps to itself, 6 points apart, so that it fits the sheet beside the label.
     auto* daysRow = new SheetRow(QStringLiteral("Days"));
-    daysRow->addWidget(pickDay_);
-    daysRow->addWidget(new KitLabel(QStringLiteral("\u2013"), KitFont::font(11), Theme::dim));
-    daysRow->addWidget(pickTo_);
-    daysRow->addWidget(addDays_);
-    daysRow->addStretch();
+    auto* pick = SheetParts::hbox(6);
+    pick->addWidget(pickDay_);
+    pick->addWidget(new KitLabel(QStringLiteral("\u2013"), KitFont::font(11), Theme::dim));
+    pick->addWidget(pickTo_);
+    pick->addWidget(addDays_);
+    pick->addStretch(1);
+    daysRow->rowLayout()->addLayout(pick, 1);
     col->addWidget(daysRow);
     auto* list = new QScrollArea;
     list->setFixedHeight(128);
@@ -474,6 +481,8 @@ void AddTimeSheet::syncBilling() {
     rateField_->setVisible(!showLocked);
     lockedAmount_->setText(currencySymbol() + f->rate());
     lockedUnit_->setText(f->rateSuffix().mid(currencySymbol().size()));
+    // The amount and its unit stand whole; the space after the chip gives way.
+    for (KitLabel* l : {lockedAmount_, lockedUnit_}) l->setMinimumWidth(l->sizeHint().width());
     rateField_->sync();
     rateField_->setUnit(f->rateSuffix());
     rateField_->lineEdit()->setPlaceholderText(out ? QStringLiteral("rate for this entry")

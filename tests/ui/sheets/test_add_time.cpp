@@ -132,6 +132,9 @@ TEST_F(AddTime, FilmingDaysBilledByTheDayArePricedAsTheStorePricesThem) {
     const WrapText* hint = s->sameHoursHint();
     EXPECT_EQ(hint->text(), QStringLiteral("every day, unless you change one"));
     EXPECT_GE(hint->height(), hint->heightForWidth(hint->width()));
+    // Nothing in the filming layout holds the sheet wider than its 450 points.
+    for (SheetCard* card : s->findChildren<SheetCard*>())
+        if (card->isVisible()) EXPECT_LE(card->mapTo(s, QPoint(card->width(), 0)).x(), s->width() - 16);
     type(s->rateField(), QStringLiteral("450"));
     click(s->addDaysButton());
     ASSERT_EQ(s->form()->days().size(), 2u);
@@ -196,6 +199,7 @@ TEST_F(AddTime, SavingLeavesThePhaseAsTheProjectHasIt) {
     EXPECT_FALSE(s->units()->isEnabled());
     EXPECT_EQ(s->fromProjectChip()->text(), QStringLiteral("from project"));
     EXPECT_EQ(s->fromProjectChip()->fill(), Theme::chip());  // a chip of the kit, not a tinted one
+    EXPECT_GT(s->lockedRate()->findChildren<KitLabel*>().front()->width(), 0);  // the amount shows
     shoot(s, QStringLiteral("addtime-rate-from-project"));
     click(s->changeRate());
     type(s->rateField(), QStringLiteral("90"));
