@@ -5,6 +5,8 @@
 
 #include "../model/model_fixture.h"
 
+#include "held_animations.h"
+
 #include "model/demo_data.h"
 #include "onboarding/calendar_add_demo.h"
 #include "onboarding/intro_view.h"
@@ -17,7 +19,6 @@
 #include "ui/main/main_view.h"
 #include "ui/main/slide_fade.h"
 
-#include <QAnimationDriver>
 #include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
@@ -25,32 +26,10 @@
 
 namespace {
 
-// While it lives, animations move only when the test sets their time.
-class HeldAnimationClock : public QAnimationDriver {
-  public:
-    HeldAnimationClock() { install(); }
-    ~HeldAnimationClock() override { uninstall(); }
-    qint64 elapsed() const override { return 0; }
-};
-
 void settle() {
     for (int i = 0; i < 4; ++i) {
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-// Runs every animation under root to its end, until none is left running.
-void runToEnd(QObject* root) {
-    for (int round = 0; round < 5; ++round) {
-        bool any = false;
-        for (QVariantAnimation* a : root->findChildren<QVariantAnimation*>()) {
-            if (a->state() != QAbstractAnimation::Running) continue;
-            any = true;
-            a->setCurrentTime(a->duration());
-        }
-        settle();
-        if (!any) return;
     }
 }
 
