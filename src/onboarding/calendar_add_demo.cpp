@@ -34,9 +34,11 @@ QFont playFont() {
     return KitFont::font(11.5, QFont::DemiBold);
 }
 
-// "Play again" on an accent capsule.
+// "Play again" on an accent capsule, drawn at the opacity it fades in with.
 class PlayAgainButton : public PressStyle {
   public:
+    std::function<double()> opacity;
+
     explicit PlayAgainButton(QWidget* parent) : PressStyle(150, 8, parent) {
         const double w = 10 + Symbols::boxSize(10) + 5 +
                          QFontMetricsF(playFont()).horizontalAdvance(QStringLiteral("Play again")) + 10;
@@ -47,6 +49,7 @@ class PlayAgainButton : public PressStyle {
   protected:
     void drawButton(QPainter& p, const QRectF& frame) override {
         p.setRenderHint(QPainter::Antialiasing);
+        if (opacity) p.setOpacity(p.opacity() * std::clamp(opacity(), 0.0, 1.0));
         p.fillPath(KitPaint::capsule(frame), Theme::pause());
         const double s = Symbols::boxSize(10);
         Symbols::draw(p, QRectF(frame.left() + 10, frame.center().y() - s / 2, s, s),
@@ -56,6 +59,9 @@ class PlayAgainButton : public PressStyle {
         p.drawText(frame.adjusted(10 + s + 5, 0, -10, 0), Qt::AlignLeft | Qt::AlignVCenter,
                    QStringLiteral("Play again"));
     }
+
+  public:
+    void repaint() { refresh(); }
 };
 
 }  // namespace
@@ -80,7 +86,10 @@ CalendarAddDemo::CalendarAddDemo(AppModel* model, const QRectF& slot, QWidget* p
     menuOpacity_ = new AnimatedValue(this, 0);
     pulseT_ = new AnimatedValue(this, 0);
     doneOpacity_ = new AnimatedValue(this, 0);
-    again_ = new PlayAgainButton(this);
+    auto* again = new PlayAgainButton(this);
+    again->opacity = [this] { return doneOpacity_->value(); };
+    doneOpacity_->onChange = [again] { again->repaint(); };
+    again_ = again;
     again_->setAction([this] { playAgain(); });
     again_->hide();
     if (parent) setGeometry(parent->rect());
@@ -107,6 +116,8 @@ void CalendarAddDemo::setSlot(const QRectF& slot) {
     placeButton();
     update();
 }
+
+double CalendarAddDemo::playAgainOpacity() const { return doneOpacity_->value(); }
 
 QPointF CalendarAddDemo::tip() const {
     return QPointF(slot_.center().x(), slot_.top() + 14);

@@ -50,6 +50,8 @@ class CalendarAddDemo : public QWidget {
     std::optional<int> picked() const { return picked_; }
     bool pulse() const { return pulse_; }
     bool done() const { return done_; }
+    // The opacity "Play again" is drawn at (it fades in when the playing ends).
+    double playAgainOpacity() const;
     PressStyle* playAgainButton() const { return again_; }
     QRectF menuRect() const;
     // Where the pointer goes to pick "Add Filming here…" in the menu.

@@ -6,20 +6,27 @@
 #include "onboarding/onboarding_buttons.h"
 #include "ui/kit/brand_mark.h"
 #include "ui/kit/header_button.h"
+#include "ui/kit/kit_anim.h"
 #include "ui/kit/kit_fonts.h"
 #include "ui/kit/kit_label.h"
+#include "ui/kit/kit_paint.h"
 #include "ui/kit/sheet_card.h"
 #include "ui/kit/sheet_footer.h"
 #include "ui/kit/sheet_header.h"
 #include "ui/kit/sheet_scaffold.h"
 #include "ui/kit/symbols.h"
+#include "ui/main/slide_fade.h"
 #include "ui/sheets/sheet_parts.h"
 
 #include <QBoxLayout>
+#include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStackedLayout>
 #include <QTimer>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -41,30 +48,37 @@ QString kindLine(int step) {
     return QStringLiteral("Introduction \u00B7 %1 of %2").arg(step + 1).arg(IntroView::steps);
 }
 
-// The step dots: the current step a wide capsule in the accent, the others small dots.
+// The step dots: the current step a wide capsule in the accent, the others small dots. The
+// position moves between steps as the step changes, so the capsule narrows where it leaves
+// and widens where it arrives.
 class StepDots : public QWidget {
   public:
-    explicit StepDots(const int* step, QWidget* parent = nullptr) : QWidget(parent), step_(step) {
+    explicit StepDots(std::function<double()> position, QWidget* parent = nullptr)
+        : QWidget(parent), position_(std::move(position)) {
         setFixedSize(16 + 6 * (IntroView::steps - 1) + 6 * (IntroView::steps - 1), 6);
     }
-    double widthOf(int i) const { return i == *step_ ? 16 : 6; }
+    static double widthOf(int i, double position) {
+        return 6 + 10 * std::max(0.0, 1.0 - std::abs(position - i));
+    }
 
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        const double at = position_();
         double x = 0;
         for (int i = 0; i < IntroView::steps; ++i) {
-            const double w = widthOf(i);
+            const double w = widthOf(i, at);
             QPainterPath path;
             path.addRoundedRect(QRectF(x, 0, w, 6), 3, 3);
-            p.fillPath(path, i == *step_ ? Theme::pause() : Theme::raised());
+            const double on = std::max(0.0, 1.0 - std::abs(at - i));
+            p.fillPath(path, KitPaint::mix(Theme::raised(), Theme::pause(), on));
             x += w + 6;
         }
     }
 
   private:
-    const int* step_;
+    std::function<double()> position_;
 };
 
 // A point of "How it works": the symbol on a tinted square, a title and a text.
@@ -178,7 +192,10 @@ IntroView::IntroView(AppModel* model, std::function<ResolveCheck()> check, std::
     stack->addWidget(tour_);
     spot->setFixedSize(std::max(skip_->width(), tour_->width()), std::max(skip_->height(), tour_->height()));
     leadRow->addWidget(spot);
-    dots_ = new StepDots(&step_);
+    dotPosition_ = new AnimatedValue(this, 0);
+    dots_ = new StepDots([this] { return dotPosition_->value(); });
+    dotPosition_->onChange = [this] { dots_->update(); };
+    fadeIn_ = new AnimatedValue(this, 1);
     leadRow->addWidget(dots_, 0, Qt::AlignVCenter);
 
     footer_ = new SheetFooter(
@@ -196,6 +213,7 @@ IntroView::IntroView(AppModel* model, std::function<ResolveCheck()> check, std::
 
     auto* area = new QWidget;
     area->setFixedHeight(contentHeight);
+    pagesArea_ = area;
     pages_ = new QStackedLayout(area);
     pages_->addWidget(welcomePage());
     pages_->addWidget(connectPage());
@@ -289,8 +307,40 @@ QWidget* IntroView::howPage() {
 }
 
 void IntroView::go(int step) {
-    step_ = std::clamp(step, 0, steps - 1);
+    const int next = std::clamp(step, 0, steps - 1);
+    if (next == step_) {
+        sync();
+        return;
+    }
+    // Cross-fade: the page shown now fades out over the next one, which fades in.
+    SlideFade::fadeOverClear(pagesArea_, stepFadeMs, KitEasing::easeInOut());
+    step_ = next;
     sync();
+    // A fade still running from a step before ends where it is.
+    fadeIn_->onChange = nullptr;
+    for (int k = 0; k < pages_->count(); ++k) pages_->widget(k)->setGraphicsEffect(nullptr);
+    QWidget* incoming = pages_->currentWidget();
+    auto* effect = new QGraphicsOpacityEffect(incoming);
+    effect->setOpacity(0);
+    incoming->setGraphicsEffect(effect);
+    QPointer<QWidget> page(incoming);
+    fadeIn_->setValue(0);
+    fadeIn_->onChange = [this, page] {
+        if (!page) return;
+        if (auto* e = qobject_cast<QGraphicsOpacityEffect*>(page->graphicsEffect())) e->setOpacity(fadeIn_->value());
+    };
+    fadeIn_->onFinished = [page] {
+        if (page) page->setGraphicsEffect(nullptr);
+    };
+    fadeIn_->animateTo(1, stepFadeMs, KitEasing::easeInOut());
+    if (!fadeIn_->running()) incoming->setGraphicsEffect(nullptr);
+    dotPosition_->animateTo(step_, stepFadeMs, KitEasing::easeInOut());
+}
+
+double IntroView::pageOpacity() const {
+    const QWidget* page = pages_->currentWidget();
+    const auto* e = page ? qobject_cast<const QGraphicsOpacityEffect*>(page->graphicsEffect()) : nullptr;
+    return e ? e->opacity() : 1.0;
 }
 
 void IntroView::checkAgain() {
@@ -317,7 +367,7 @@ void IntroView::scheduleSync() {
 
 std::array<double, IntroView::steps> IntroView::dotWidths() const {
     std::array<double, steps> out{};
-    for (int i = 0; i < steps; ++i) out[size_t(i)] = i == step_ ? 16 : 6;
+    for (int i = 0; i < steps; ++i) out[size_t(i)] = StepDots::widthOf(i, dotPosition_->value());
     return out;
 }
 

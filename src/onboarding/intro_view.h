@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+class AnimatedValue;
 class AppModel;
 class HeaderButton;
 class PlainTextButton;
@@ -47,6 +48,8 @@ class IntroView : public QWidget {
     static constexpr int contentHeight = 300;
     // How long "Checking…" shows after "Check again", in milliseconds.
     static constexpr int checkingMs = 2500;
+    // The cross-fade between two steps, in milliseconds.
+    static constexpr int stepFadeMs = 200;
 
     IntroView(AppModel* model, std::function<ResolveCheck()> check, std::function<void()> onClose,
               std::function<void()> onTour = {}, QWidget* parent = nullptr);
@@ -66,8 +69,11 @@ class IntroView : public QWidget {
     HeaderButton* checkButton() const { return checkButton_; }
     WrapText* statusLine() const { return status_; }
     const std::array<CheckRow*, 3>& rows() const { return rows_; }
-    // The step dots' widths, for the step shown.
+    // The step dots' widths as drawn now (they move with the step change).
     std::array<double, steps> dotWidths() const;
+    // The opacity the shown step's page is drawn at (below 1 while it fades in).
+    double pageOpacity() const;
+    QWidget* pagesArea() const { return pagesArea_; }
 
   private:
     void scheduleSync();
@@ -89,6 +95,9 @@ class IntroView : public QWidget {
     PlainTextButton* tour_ = nullptr;
     QWidget* dots_ = nullptr;
     QStackedLayout* pages_ = nullptr;
+    QWidget* pagesArea_ = nullptr;
+    AnimatedValue* fadeIn_ = nullptr;
+    AnimatedValue* dotPosition_ = nullptr;
     HeaderButton* checkButton_ = nullptr;
     WrapText* status_ = nullptr;
     std::array<CheckRow*, 3> rows_{};

@@ -5,6 +5,7 @@
 #include "onboarding/tour_bubble.h"
 #include "onboarding/tour_illustrations.h"
 #include "ui/kit/kit_layout.h"
+#include "ui/kit/soft_reveal.h"
 #include "ui/main/view_sync.h"
 
 #include <QLayout>
@@ -38,27 +39,35 @@ TourPanelView::TourPanelView(AppModel* model, QWidget* parent) : QWidget(parent)
     sync();
 }
 
+
 void TourPanelView::sync() {
     const int i = stepIndex(model_);
     if (i != shown_) {
         shown_ = i;
         const TourStepInfo& info = Tour::steps()[size_t(i)];
         auto* layout = column_->layout();
-        for (QWidget* old : {static_cast<QWidget*>(bubble_), example_}) {
-            if (!old) continue;
-            layout->removeWidget(old);
-            old->hide();
-            old->deleteLater();
+        if (reveal_) {
+            layout->removeWidget(reveal_);
+            reveal_->hide();
+            reveal_->deleteLater();
         }
-        example_ = nullptr;
+        // The step's bubble and example come in together with the soft reveal.
+        auto* content = new QWidget;
+        auto* stack = KitLayout::vbox(12, content);
         bubble_ = new TourBubble(model_, i, info);
-        layout->addWidget(bubble_);
+        stack->addWidget(bubble_);
+        example_ = nullptr;
         if (info.hasExample()) {
             example_ = new TourExample(info.extra);
             example_->setFixedWidth(TourBubble::bubbleWidth);
             example_->setFixedHeight(example_->heightForWidth(TourBubble::bubbleWidth));
-            layout->addWidget(example_);
+            stack->addWidget(example_);
         }
+        content->adjustSize();
+        reveal_ = new SoftReveal(content, false, column_);
+        reveal_->resize(content->size());
+        layout->addWidget(reveal_);
+        reveal_->setShown(true, revealMs);
         // Laid out now, not at the next turn of the event loop: the panel is sized and placed
         // for this step at once, never for the step before (with its example's height).
         layout->activate();
@@ -68,6 +77,8 @@ void TourPanelView::sync() {
     update();
 }
 
+double TourPanelView::revealProgress() const { return reveal_ ? reveal_->progress() : 1.0; }
+
 std::optional<double> TourPanelView::arrowX() const {
     return model_ ? model_->tourArrowX() : std::nullopt;
 }
@@ -75,7 +86,13 @@ std::optional<double> TourPanelView::arrowX() const {
 void TourPanelView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (bubble_) TourBubble::paintShadow(p, QRectF(bubble_->geometry().translated(column_->pos())));
+    if (bubble_) {
+        // The shadow comes in with the bubble.
+        p.save();
+        p.setOpacity(std::clamp(revealProgress(), 0.0, 1.0));
+        TourBubble::paintShadow(p, QRectF(QRect(bubble_->mapTo(this, QPoint()), bubble_->size())));
+        p.restore();
+    }
     const std::optional<double> x = arrowX();
     if (!x) return;  // the arrow keeps its room but is invisible
     const QRectF r(*x - arrowW / 2.0, 6, arrowW, arrowH);

@@ -12,6 +12,7 @@
 #include <optional>
 
 class AppModel;
+class SoftReveal;
 class SyncQueue;
 class TourBubble;
 
@@ -19,6 +20,8 @@ class TourPanelView : public QWidget {
     Q_OBJECT
   public:
     static constexpr int contentWidth = 400;
+    // The soft reveal of a step's bubble, in milliseconds.
+    static constexpr int revealMs = 250;
 
     explicit TourPanelView(AppModel* model, QWidget* parent = nullptr);
 
@@ -29,6 +32,8 @@ class TourPanelView : public QWidget {
     QWidget* example() const { return example_; }
     // Where the arrow's centre is drawn, from the content's left edge; none while hidden.
     std::optional<double> arrowX() const;
+    // How far the step's bubble has come in (1 once shown).
+    double revealProgress() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -40,6 +45,7 @@ class TourPanelView : public QWidget {
     QWidget* column_ = nullptr;
     TourBubble* bubble_ = nullptr;
     QWidget* example_ = nullptr;
+    SoftReveal* reveal_ = nullptr;
 };
 
 // Where the tour panel goes, in screen coordinates with y growing downwards.

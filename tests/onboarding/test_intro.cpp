@@ -7,6 +7,7 @@
 #include "onboarding/onboarding_buttons.h"
 #include "onboarding/welcome_card.h"
 #include "store/store.h"
+#include "ui/kit/animations.h"
 #include "test_env.h"
 #include "ui/kit/header_button.h"
 #include "ui/kit/kit_label.h"
@@ -48,6 +49,7 @@ WelcomeActions actionsFor(ResolveCheck answer, Counts& n) {
 class IntroTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        Animations::setEnabled(false);  // the screenshots show each step as it settles
         store = std::make_unique<Store>(TestEnv::freshDir(QStringLiteral("intro")) +
                                         QStringLiteral("/tracker.db"));
         model = std::make_unique<AppModel>(store.get());

@@ -433,7 +433,7 @@ TEST_F(TourViewsTest, PanelViewShowsTheExampleUnderTheBubbleAndTheArrowWhenSet) 
     EXPECT_FALSE(view.example());
     EXPECT_EQ(view.arrowX(), 120);
     // The arrow's 10 points sit above the bubble whether it shows or not.
-    EXPECT_EQ(view.bubble()->parentWidget()->geometry().top(), 16);
+    EXPECT_EQ(view.bubble()->mapTo(&view, QPoint()).y(), 16);
 }
 
 TEST(TourPanelPlacement, BesideThePopoverUnderTheTrayItemOrBesideTheWindow) {

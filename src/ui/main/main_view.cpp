@@ -3,6 +3,7 @@
 #include "model/app_model.h"
 #include "ui/kit/animations.h"
 #include "ui/kit/kit_anim.h"
+#include "ui/kit/page_scroll.h"
 #include "ui/kit/textured_background.h"
 #include "ui/kit/tour_spot.h"
 #include "ui/main/banner_view.h"
@@ -15,6 +16,7 @@
 #include <QBoxLayout>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollBar>
 #include <QVariantAnimation>
 
 namespace {
@@ -119,6 +121,9 @@ void MainView::sync() {
             p = makePage(section);
             pages_[section] = p;
             columnLayout_->addWidget(p, 1);
+        } else {
+            // A page shown again starts at its top, not where it was left.
+            for (PageScroll* scroll : p->findChildren<PageScroll*>()) scroll->verticalScrollBar()->setValue(0);
         }
         p->show();
         shown_ = section;
@@ -132,6 +137,8 @@ void MainView::sync() {
             tourOverlay_->show();
         }
     } else if (!m.tourStep() && tourOverlay_) {
+        // The tour ends: the overlay fades away (ease-out, 0.2 s) over the window it leaves.
+        SlideFade::fadeOverClear(tourOverlay_, 200, KitEasing::easeOut());
         tourOverlay_->hide();
         tourOverlay_->deleteLater();
         tourOverlay_ = nullptr;

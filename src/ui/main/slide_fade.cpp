@@ -121,7 +121,18 @@ namespace {
 
 enum class Out { retire, hide, stay };
 
-SlideFadeGhost* playOut(QWidget* widget, int ms, const QEasingCurve& curve, Out out) {
+// What a widget draws itself, on a clear ground: grab() would lay the palette's window colour
+// under a widget that leaves its background to its parent.
+QPixmap ownLook(QWidget* widget) {
+    const qreal dpr = widget->devicePixelRatioF();
+    QPixmap out(widget->size() * dpr);
+    out.setDevicePixelRatio(dpr);
+    out.fill(Qt::transparent);
+    widget->render(&out, QPoint(), QRegion(), QWidget::DrawChildren);
+    return out;
+}
+
+SlideFadeGhost* playOut(QWidget* widget, int ms, const QEasingCurve& curve, Out out, bool clearGround = false) {
     if (!widget) return nullptr;
     QWidget* parent = widget->parentWidget();
     auto takeOut = [out](QWidget* w) {
@@ -135,7 +146,7 @@ SlideFadeGhost* playOut(QWidget* widget, int ms, const QEasingCurve& curve, Out 
     }
     const double start = progress(widget);
     widget->setGraphicsEffect(nullptr);
-    const QPixmap snapshot = widget->grab();
+    const QPixmap snapshot = clearGround ? ownLook(widget) : widget->grab();
     const QRect place = widget->geometry();
     takeOut(widget);
     auto* ghost = new SlideFadeGhost(snapshot, place, parent, out != Out::stay);
@@ -163,6 +174,10 @@ SlideFadeGhost* hide(QWidget* widget, int ms, const QEasingCurve& curve) { retur
 
 SlideFadeGhost* fadeOver(QWidget* widget, int ms, const QEasingCurve& curve) {
     return playOut(widget, ms, curve, Out::stay);
+}
+
+SlideFadeGhost* fadeOverClear(QWidget* widget, int ms, const QEasingCurve& curve) {
+    return playOut(widget, ms, curve, Out::stay, true);
 }
 
 QVariantAnimation* shift(QWidget* widget, double from, int ms, const QEasingCurve& curve) {

@@ -75,6 +75,9 @@ SlideFadeGhost* hide(QWidget* widget, int ms, const QEasingCurve& curve = KitEas
 // A cross-fade for a widget about to change its look: its present look is laid over it and
 // fades out in place while the widget shows the new one. Call it before the change.
 SlideFadeGhost* fadeOver(QWidget* widget, int ms, const QEasingCurve& curve = KitEasing::easeInOut());
+// The same for a widget that leaves its background to what lies under it (a page of a card, an
+// overlay): only what the widget and its children draw fades, never a window-coloured ground.
+SlideFadeGhost* fadeOverClear(QWidget* widget, int ms, const QEasingCurve& curve = KitEasing::easeInOut());
 // Lets a widget that moved from `from` points below its place (negative: above) travel to
 // its place. Nothing happens while the widget is on its way in.
 QVariantAnimation* shift(QWidget* widget, double from, int ms, const QEasingCurve& curve = KitEasing::easeInOut());

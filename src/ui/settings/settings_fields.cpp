@@ -70,31 +70,31 @@ void styleEdit(QLineEdit* edit, const QFont& font) {
     edit->installEventFilter(new EditColours(edit));
 }
 
-// A round colour swatch; ringed when selected.
+// A round colour swatch, the circle alone; the picker draws the ring of the selected one around
+// it, beyond the swatch's own square.
 class Swatch : public QAbstractButton {
   public:
+    static constexpr int size = 20;
+
     Swatch(QWidget* parent, std::function<QColor()> color, std::function<bool()> ringed)
         : QAbstractButton(parent), color_(std::move(color)), ringed_(std::move(ringed)) {
-        setFixedSize(26, 26);
+        setFixedSize(size, size);
         setCursor(Qt::PointingHandCursor);
     }
+    bool ringed() const { return ringed_(); }
+    // The ring: a 2-point circle 2.5 points outside the swatch, in the picker's coordinates.
+    QRectF ringRect() const { return QRectF(geometry()).adjusted(-2.5, -2.5, 2.5, 2.5); }
 
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF c(3, 3, 20, 20);
         p.setPen(Qt::NoPen);
         p.setBrush(color_());
-        p.drawEllipse(c);
-        if (ringed_()) {
-            p.setPen(QPen(Theme::text(), 2));
-            p.setBrush(Qt::NoBrush);
-            p.drawEllipse(c.adjusted(-2.5 + 1, -2.5 + 1, 2.5 - 1, 2.5 - 1));
-        }
+        p.drawEllipse(QRectF(rect()));
     }
     bool hitButton(const QPoint& pos) const override {
-        return QLineF(QPointF(pos), QPointF(13, 13)).length() <= 10;
+        return QLineF(QPointF(pos), QRectF(rect()).center()).length() <= size / 2.0;
     }
 
   private:
@@ -242,7 +242,8 @@ const std::vector<quint32>& AccentPicker::presets() {
 AccentPicker::AccentPicker(std::function<void(const QString&)> onPick, QWidget* parent)
     : QWidget(parent), onPick_(std::move(onPick)) {
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    // Room for the rings, which reach 3.5 points beyond the swatches.
+    row->setContentsMargins(4, 1, 0, 1);
     row->setSpacing(7);
     for (std::size_t i = 0; i < presets().size(); ++i) {
         const quint32 v = presets()[i];
@@ -306,6 +307,24 @@ void AccentPicker::setHex(const QString& hex) {
     extra_->setVisible(selectedPreset() < 0);
     update();
     for (QAbstractButton* s : swatches_) s->update();
+}
+
+void AccentPicker::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Theme::text(), 2));
+    p.setBrush(Qt::NoBrush);
+    std::vector<QWidget*> all(swatches_.begin(), swatches_.end());
+    all.push_back(extra_);
+    for (QWidget* w : all) {
+        const auto* s = static_cast<const Swatch*>(w);
+        if (!s->isHidden() && s->ringed()) p.drawEllipse(s->ringRect());
+    }
+}
+
+QRectF AccentPicker::ringRect(int preset) const {
+    const auto* s = static_cast<const Swatch*>(preset < 0 ? extra_ : swatches_.at(std::size_t(preset)));
+    return s->ringRect();
 }
 
 int AccentPicker::selectedPreset() const {

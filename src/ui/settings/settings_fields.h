@@ -96,6 +96,11 @@ class AccentPicker : public QWidget {
     void save();
     // Opens the shared colour panel at the stored colour.
     void openPanel();
+    // Where the ring of a preset (-1: of the extra swatch) is drawn, in the picker's coordinates.
+    QRectF ringRect(int preset) const;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
 
   private:
     QString hex_;

@@ -12,7 +12,6 @@
 #include "store/billing.h"
 #include "store/extras.h"
 #include "tracker/tracker_status.h"
-#include "ui/kit/app_segmented.h"
 #include "ui/kit/card_background.h"
 #include "ui/kit/eyebrow.h"
 #include "ui/kit/header_button.h"
@@ -21,6 +20,7 @@
 #include "ui/kit/kit_layout.h"
 #include "ui/kit/page_scroll.h"
 #include "ui/settings/settings_fields.h"
+#include "ui/stats/stats_parts.h"
 #include "ui/sheets/sheet_parts.h"
 
 #include <QApplication>
@@ -33,6 +33,7 @@
 namespace {
 
 const std::vector<qint64> idleChoices{30, 60, 300, 600};
+const QStringList logoModes{QStringLiteral("none"), QStringLiteral("mark"), QStringLiteral("custom")};
 
 // A footnote: 10 pt Theme.dim, wrapping, at most three lines.
 class Footnote : public WrapText {
@@ -64,12 +65,7 @@ SettingsPage::SettingsPage(AppModel* model, QWidget* parent) : QWidget(parent), 
     setAttribute(Qt::WA_TranslucentBackground);
     auto* page = KitLayout::vbox(14, this);
 
-    auto* heading = KitLayout::vbox(2);
-    heading->addWidget(new Eyebrow(QStringLiteral("Settings"), this));
-    auto* title = new KitLabel(QStringLiteral("Preferences"), KitFont::font(22, QFont::Bold), Theme::text, this);
-    title->setMinimumScale(0.7);
-    heading->addWidget(title);
-    page->addLayout(heading);
+    page->addWidget(pageTitle(QStringLiteral("Settings"), QStringLiteral("Preferences"), this));
 
     auto* content = new QWidget;
     content->setAttribute(Qt::WA_TranslucentBackground);
@@ -166,58 +162,67 @@ SheetPicker* SettingsPage::addPicker(QVBoxLayout* sec, const QString& title, con
     return picker;
 }
 
+SegmentedWell* SettingsPage::well(const QStringList& labels, std::function<int()> selected,
+                                  std::function<void(int)> pick) {
+    auto* w = new SegmentedWell(labels, selected(), std::move(pick));
+    syncs_.push_back([w, selected = std::move(selected)] { w->setSelected(selected()); });
+    return w;
+}
+
 // ---- Look ----
 
 void SettingsPage::buildLook() {
     QVBoxLayout* sec = section(QStringLiteral("Look"));
     const auto& cases = Appearances::allCases;
-    appearance_ = AppSegmented::make<int>(
-        {{0, QStringLiteral("Dark")}, {1, QStringLiteral("Light")}, {2, QStringLiteral("System")}},
-        Binding<int>{[] {
-                         const auto it = std::find(cases.begin(), cases.end(), Settings::shared().appearance());
-                         return it == cases.end() ? -1 : int(it - cases.begin());
-                     },
-                     [this](const int& i) {
-                         if (i >= 0 && i < int(Appearances::allCases.size()) && model_)
-                             if (auto hooks = model_->controller(); hooks && hooks->setAppearance)
-                                 hooks->setAppearance(Appearances::allCases[std::size_t(i)]);
-                         tick();
-                     }});
+    appearance_ = well(
+        {QStringLiteral("Dark"), QStringLiteral("Light"), QStringLiteral("System")},
+        [] {
+            const auto it = std::find(cases.begin(), cases.end(), Settings::shared().appearance());
+            return it == cases.end() ? -1 : int(it - cases.begin());
+        },
+        [this](int i) {
+            if (i >= 0 && i < int(Appearances::allCases.size()) && model_)
+                if (auto hooks = model_->controller(); hooks && hooks->setAppearance)
+                    hooks->setAppearance(Appearances::allCases[std::size_t(i)]);
+            tick();
+        });
     sec->addWidget(line(QStringLiteral("Appearance"), QStringLiteral("Appearance"), QString(), appearance_));
 
-    sidebar_ = AppSegmented::make<int>(
-        {{0, QStringLiteral("Labels")}, {1, QStringLiteral("Icons only")}},
-        Binding<int>{[this] {
-                         if (!model_) return -1;
-                         const SidebarMode m = model_->sidebar();
-                         return m == SidebarMode::open ? 0 : m == SidebarMode::icons ? 1 : -1;
-                     },
-                     [this](const int& i) {
-                         if (!model_ || i < 0 || i > 1) return;
-                         model_->setSidebar(i == 0 ? SidebarMode::open : SidebarMode::icons);
-                     }});
+    sidebar_ = well(
+        {QStringLiteral("Labels"), QStringLiteral("Icons only")},
+        [this] {
+            if (!model_) return -1;
+            const SidebarMode m = model_->sidebar();
+            return m == SidebarMode::open ? 0 : m == SidebarMode::icons ? 1 : -1;
+        },
+        [this](int i) {
+            if (!model_ || i < 0 || i > 1) return;
+            model_->setSidebar(i == 0 ? SidebarMode::open : SidebarMode::icons);
+        });
     sec->addWidget(
         line(QStringLiteral("Side panel"), QStringLiteral("Side panel"),
              DesktopWords::adapt(QStringLiteral("The sidebar icon at the top switches too (\u2303\u2318S)")),
              sidebar_));
-    syncs_.push_back([this] {
-        appearance_->update();
-        sidebar_->update();
-    });
 }
 
 // ---- Tracking ----
 
 void SettingsPage::buildTracking() {
     QVBoxLayout* sec = section(QStringLiteral("Tracking"));
-    std::vector<std::pair<qint64, QString>> items;
-    for (qint64 s : idleChoices) items.emplace_back(s, fmtShort(s));
-    idle_ = AppSegmented::make<qint64>(items, Binding<qint64>{[this] { return model_ ? model_->idleSeconds() : 0; },
-                                                               [this](const qint64& s) {
-                                                                   if (!model_) return;
-                                                                   model_->setIdle(s);
-                                                                   tick();
-                                                               }});
+    QStringList labels;
+    for (qint64 secs : idleChoices) labels << fmtShort(secs);
+    idle_ = well(
+        labels,
+        [this] {
+            const qint64 t = model_ ? model_->idleSeconds() : 0;
+            const auto it = std::find(idleChoices.begin(), idleChoices.end(), t);
+            return it == idleChoices.end() ? -1 : int(it - idleChoices.begin());
+        },
+        [this](int i) {
+            if (!model_ || i < 0 || i >= int(idleChoices.size())) return;
+            model_->setIdle(idleChoices[std::size_t(i)]);
+            tick();
+        });
     customIdle_ = new HeaderButton(QStringLiteral("Custom\u2026"), false, [this] {
         if (!model_) return;
         model_->customIdle();
@@ -241,7 +246,6 @@ void SettingsPage::buildTracking() {
         const bool preset = std::find(idleChoices.begin(), idleChoices.end(), t) != idleChoices.end();
         customIdle_->setTitle(preset ? QStringLiteral("Custom\u2026") : QStringLiteral("Custom: ") + fmtShort(t));
         customIdle_->setHighlighted(!preset);
-        idle_->update();
         idleNote_->setVisible(model_->status().idleUnavailable);
     });
 
@@ -368,22 +372,24 @@ void SettingsPage::buildReports() {
     auto* h = KitLayout::hbox(8, logoControl);
     logo_ = new ReportLogoWell;
     h->addWidget(logo_);
-    logoMode_ = AppSegmented::make<QString>(
-        {{QStringLiteral("none"), QStringLiteral("None")},
-         {QStringLiteral("mark"), QStringLiteral("Mark")},
-         {QStringLiteral("custom"), QStringLiteral("My logo")}},
-        Binding<QString>{[] { return Settings::shared().reportLogo(); },
-                         [this](const QString& mode) {
-                             if (mode == QLatin1String("custom")) {
-                                 // Only a logo that was picked and stored makes "My logo" the choice.
-                                 auto hooks = model_ ? model_->controller() : nullptr;
-                                 if (hooks && hooks->pickReportLogo && hooks->pickReportLogo())
-                                     Settings::shared().setReportLogo(mode);
-                             } else {
-                                 Settings::shared().setReportLogo(mode);
-                             }
-                             tick();
-                         }});
+    logoMode_ = well(
+        {QStringLiteral("None"), QStringLiteral("Mark"), QStringLiteral("My logo")},
+        [] {
+            const QString mode = Settings::shared().reportLogo();
+            return int(logoModes.indexOf(mode));
+        },
+        [this](int i) {
+            if (i < 0 || i >= logoModes.size()) return;
+            const QString mode = logoModes[i];
+            if (mode == QLatin1String("custom")) {
+                // Only a logo that was picked and stored makes "My logo" the choice.
+                auto hooks = model_ ? model_->controller() : nullptr;
+                if (hooks && hooks->pickReportLogo && hooks->pickReportLogo()) Settings::shared().setReportLogo(mode);
+            } else {
+                Settings::shared().setReportLogo(mode);
+            }
+            tick();
+        });
     h->addWidget(logoMode_);
     sec->addWidget(line(QStringLiteral("Logo"), QStringLiteral("Logo"),
                         QStringLiteral("A PNG, JPG or SVG, next to the name. Or the Tarnvelle mark."), logoControl));
@@ -405,7 +411,6 @@ void SettingsPage::buildReports() {
     syncs_.push_back([this] {
         const Settings& s = Settings::shared();
         logo_->setMode(s.reportLogo());
-        logoMode_->update();
         accent_->setHex(s.reportAccent());
     });
 }

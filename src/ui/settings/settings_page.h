@@ -7,6 +7,7 @@
 // re-reads every value it shows on the next turn after the model changed.
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -15,7 +16,6 @@
 
 class AccentPicker;
 class AppModel;
-class AppSegmented;
 class HeaderButton;
 class KitLabel;
 class PageScroll;
@@ -28,6 +28,7 @@ class SettingsAmountField;
 class SettingsTextField;
 class SheetPicker;
 class SheetSwitch;
+class SegmentedWell;
 
 class SettingsPage : public QWidget {
     Q_OBJECT
@@ -44,10 +45,10 @@ class SettingsPage : public QWidget {
     // The parts, for tests.
     QWidget* row(const QString& title) const;
     QString footnote(const QString& title) const;
-    AppSegmented* appearanceWell() const { return appearance_; }
-    AppSegmented* sidebarWell() const { return sidebar_; }
-    AppSegmented* idleWell() const { return idle_; }
-    AppSegmented* logoWell() const { return logoMode_; }
+    SegmentedWell* appearanceWell() const { return appearance_; }
+    SegmentedWell* sidebarWell() const { return sidebar_; }
+    SegmentedWell* idleWell() const { return idle_; }
+    SegmentedWell* logoWell() const { return logoMode_; }
     HeaderButton* customIdleButton() const { return customIdle_; }
     KitLabel* idleNote() const { return idleNote_; }
     SettingsAmountField* rateField() const { return rate_; }
@@ -79,6 +80,8 @@ class SettingsPage : public QWidget {
     SheetPicker* addPicker(QVBoxLayout* section, const QString& title, const QString& footnote, int width,
                            std::vector<std::pair<qint64, QString>> items, std::function<qint64()> value,
                            std::function<void(qint64)> pick);
+    // A segmented well showing selected() after every sync; a click calls pick.
+    SegmentedWell* well(const QStringList& labels, std::function<int()> selected, std::function<void(int)> pick);
     void buildLook();
     void buildTracking();
     void buildRates();
@@ -99,10 +102,10 @@ class SettingsPage : public QWidget {
     std::map<QString, SheetSwitch*> switches_;
     std::map<QString, HeaderButton*> buttons_;
 
-    AppSegmented* appearance_ = nullptr;
-    AppSegmented* sidebar_ = nullptr;
-    AppSegmented* idle_ = nullptr;
-    AppSegmented* logoMode_ = nullptr;
+    SegmentedWell* appearance_ = nullptr;
+    SegmentedWell* sidebar_ = nullptr;
+    SegmentedWell* idle_ = nullptr;
+    SegmentedWell* logoMode_ = nullptr;
     HeaderButton* customIdle_ = nullptr;
     KitLabel* idleNote_ = nullptr;
     SettingsAmountField* rate_ = nullptr;

@@ -157,6 +157,10 @@ AddTimeSheet::AddTimeSheet(ManualTimeForm* form, std::function<void()> onSave, s
                      KitFont::font(10.5), Theme::dim));
     scaffold->addSection(noteCard);
 
+    // The cards take the sheet's width; what a card's column once measured, with parts shown
+    // that are hidden now, never holds the sheet wider than its 450 points.
+    for (SheetCard* card : scaffold->findChildren<SheetCard*>())
+        card->setSizePolicy(QSizePolicy::Ignored, card->sizePolicy().verticalPolicy());
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->addWidget(scaffold);
@@ -218,12 +222,15 @@ QWidget* AddTimeSheet::buildFilming() {
         QStringLiteral("d MMM"));
     addDays_ = new SheetTextButton(f->addDaysTitle(), KitFont::font(12.5, QFont::DemiBold), Theme::pause,
                                    [f] { f->addDays(); });
+    // The row's content keeps to itself, 6 points apart, so that it fits the sheet beside the label.
     auto* daysRow = new SheetRow(QStringLiteral("Days"));
-    daysRow->addWidget(pickDay_);
-    daysRow->addWidget(new KitLabel(QStringLiteral("\u2013"), KitFont::font(11), Theme::dim));
-    daysRow->addWidget(pickTo_);
-    daysRow->addWidget(addDays_);
-    daysRow->addStretch();
+    auto* pick = SheetParts::hbox(6);
+    pick->addWidget(pickDay_);
+    pick->addWidget(new KitLabel(QStringLiteral("\u2013"), KitFont::font(11), Theme::dim));
+    pick->addWidget(pickTo_);
+    pick->addWidget(addDays_);
+    pick->addStretch(1);
+    daysRow->rowLayout()->addLayout(pick, 1);
     col->addWidget(daysRow);
     auto* list = new QScrollArea;
     list->setFixedHeight(128);
@@ -252,9 +259,10 @@ QWidget* AddTimeSheet::buildFilming() {
     arrow->setEnabled(false);
     same->addWidget(arrow);
     same->addWidget(sameTo_);
-    same->addWidget(
-        new KitLabel(QStringLiteral("every day, unless you change one"), KitFont::font(10), Theme::dim));
-    same->addStretch();
+    // Beside two time fields the 450-point sheet has no room for the hint on one line: it takes
+    // the rest of the row and wraps there rather than being shortened.
+    sameHint_ = new WrapText(QStringLiteral("every day, unless you change one"), KitFont::font(10), Theme::dim, 100);
+    same->addWidget(sameHint_, 1);
     col->addWidget(same);
     auto* totalLine = SheetParts::hbox(6);
     totalLine->addStretch(1);
@@ -288,6 +296,9 @@ QWidget* AddTimeSheet::buildBillingRows() {
     locked->addWidget(lockedUnit_);
     auto* fromProject =
         new SheetChip(QStringLiteral("from project"), KitFont::font(11, QFont::DemiBold), Theme::muted);
+    fromProject->setFill(Theme::chip);
+    fromProject->setShape(7, 6);
+    fromProject_ = fromProject;
     locked->addSpacing(6);
     locked->addWidget(fromProject);
     locked->addStretch(1);
@@ -470,6 +481,8 @@ void AddTimeSheet::syncBilling() {
     rateField_->setVisible(!showLocked);
     lockedAmount_->setText(currencySymbol() + f->rate());
     lockedUnit_->setText(f->rateSuffix().mid(currencySymbol().size()));
+    // The amount and its unit stand whole; the space after the chip gives way.
+    for (KitLabel* l : {lockedAmount_, lockedUnit_}) l->setMinimumWidth(l->sizeHint().width());
     rateField_->sync();
     rateField_->setUnit(f->rateSuffix());
     rateField_->lineEdit()->setPlaceholderText(out ? QStringLiteral("rate for this entry")

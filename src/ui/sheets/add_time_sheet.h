@@ -68,6 +68,8 @@ class AddTimeSheet : public QWidget {
     AppSegmented* units() const { return units_; }
     SheetField* rateField() const { return rateField_; }
     QWidget* lockedRate() const { return lockedRate_; }
+    SheetChip* fromProjectChip() const { return fromProject_; }
+    WrapText* sameHoursHint() const { return sameHint_; }
     SheetTextButton* changeRate() const { return change_; }
     SheetField* noteField() const { return note_; }
 
@@ -124,6 +126,8 @@ class AddTimeSheet : public QWidget {
     KitLabel* setByProject_ = nullptr;
     SheetField* rateField_ = nullptr;
     QWidget* lockedRate_ = nullptr;
+    SheetChip* fromProject_ = nullptr;
+    WrapText* sameHint_ = nullptr;
     KitLabel* lockedAmount_ = nullptr;
     KitLabel* lockedUnit_ = nullptr;
     SheetTextButton* change_ = nullptr;

@@ -7,6 +7,7 @@
 #include "ui/kit/kit_label.h"
 #include "ui/kit/kit_paint.h"
 #include "ui/kit/press_style.h"
+#include "ui/kit/shadow_layer.h"
 #include "ui/kit/sheet_card.h"
 #include "ui/kit/sheet_footer.h"
 #include "ui/kit/sheet_header.h"
@@ -15,6 +16,7 @@
 #include "ui/sheets/sheet_parts.h"
 
 #include <QBoxLayout>
+#include <QFontMetricsF>
 #include <QPainter>
 
 ExportForm::ExportForm(const QString& name, QObject* parent)
@@ -32,59 +34,89 @@ void ExportForm::setOptions(const ReportOptions& options) {
 
 namespace {
 
-// One of the two choices: its symbol, title and description, ticked while chosen.
+// One of the two choices: its symbol, title and description, ticked while chosen. The whole
+// look, the description included, is drawn by the tile, so that it lifts, grows and glows as
+// one piece while hovered.
 class ExportTile : public PressStyle {
 public:
+    static constexpr double pad = 13, titleHeight = 22, gap = 7;
+    static constexpr double hoverScale = 1.012, hoverLift = 1.5;
+
     ExportTile(QString icon, QColor tint, QString title, QString sub, std::function<bool()> on,
                std::function<void()> action)
-        : icon_(std::move(icon)), tint_(std::move(tint)), title_(std::move(title)), on_(std::move(on)) {
+        : PressStyle(150, 30), icon_(std::move(icon)), tint_(std::move(tint)), title_(std::move(title)),
+          sub_(std::move(sub)), on_(std::move(on)) {
         setAction(std::move(action));
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(title_);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        sub_ = new WrapText(std::move(sub), KitFont::font(11), Theme::muted, 180, this);
-        sub_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAccessibleDescription(sub_);
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
     }
-    QSize sizeHint() const override { return QSize(205, std::max(96, 13 + 22 + 7 + sub_->heightForWidth(179) + 13)); }
-    QSize minimumSizeHint() const override { return QSize(120, sizeHint().height()); }
+    QString sub() const { return sub_; }
+    // The description's height at a tile width (it wraps, as many lines as it needs).
+    double subHeight(double width) const {
+        const QFontMetricsF fm(subFont());
+        return fm.boundingRect(QRectF(0, 0, std::max(1.0, width - 2 * pad), 1e4), subFlags, sub_).height();
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override {
+        return std::max(96, int(std::ceil(pad + titleHeight + gap + subHeight(w) + pad)));
+    }
+    QSize sizeHint() const override { return QSize(205, heightForWidth(205)); }
+    QSize minimumSizeHint() const override { return QSize(120, heightForWidth(205)); }
     void refreshLook() { refresh(); }
+    // The scale and upward offset the drawing has now (1 and 0 at rest).
+    double scale() const { return 1.0 + (hoverScale - 1.0) * hoverProgress(); }
+    double lift() const { return hoverLift * hoverProgress(); }
 
 protected:
-    void resizeEvent(QResizeEvent*) override {
-        sub_->setGeometry(13, 13 + 22 + 7, width() - 26, sub_->heightForWidth(width() - 26));
-    }
     void drawButton(QPainter& p, const QRectF& frame) override {
         p.setRenderHint(QPainter::Antialiasing);
         const bool on = on_();
         const double hover = hoverProgress();
-        const QRectF r = frame.adjusted(0.75, 0.75, -0.75, -0.75).translated(0, -1.5 * hover);
+        p.translate(frame.center() + QPointF(0, -lift()));
+        p.scale(scale(), scale());
+        p.translate(-frame.center());
+        const QRectF r = frame.adjusted(0.75, 0.75, -0.75, -0.75);
+        if (hover > 0) Shadow::paint(p, r, 12, 11, QPointF(0, 0), KitPaint::faded(Theme::glow(), hover));
         const QPainterPath path = KitPaint::continuousRect(r, 12);
         QColor fill;
         if (on) {
             fill = Theme::pause();
             fill.setAlphaF(float(0.12 + 0.05 * hover));
         } else {
-            fill = hover > 0.5 ? Theme::chipHover() : Theme::well();
+            fill = KitPaint::mix(Theme::well(), Theme::chipHover(), hover);
         }
         p.fillPath(path, fill);
-        p.setPen(on ? QPen(Theme::pause(), 1.5) : QPen(hover > 0.5 ? Theme::borderHover() : Theme::border(), 1));
+        p.setPen(on ? QPen(Theme::pause(), 1.5)
+                    : QPen(KitPaint::mix(Theme::border(), Theme::borderHover(), hover), 1));
         p.drawPath(path);
-        Symbols::draw(p, QRectF(r.left() + 13, r.top() + 13, 20, 20), icon_, 15, tint_);
+        Symbols::draw(p, QRectF(r.left() + pad, r.top() + pad, 20, 20), icon_, 15, tint_);
         p.setFont(KitFont::font(13.5, QFont::Bold));
         p.setPen(Theme::text());
-        p.drawText(QRectF(r.left() + 13 + 20 + 9, r.top() + 13, r.width() - 80, 20), Qt::AlignLeft | Qt::AlignVCenter,
+        p.drawText(QRectF(r.left() + pad + 20 + 9, r.top() + pad, r.width() - 80, 20), Qt::AlignLeft | Qt::AlignVCenter,
                    title_);
         if (on)
-            Symbols::draw(p, QRectF(r.right() - 13 - 14, r.top() + 16, 14, 14), QStringLiteral("checkmark"), 10,
+            Symbols::draw(p, QRectF(r.right() - pad - 14, r.top() + 16, 14, 14), QStringLiteral("checkmark"), 10,
                           Theme::pause(), true);
+        p.setFont(subFont());
+        p.setPen(Theme::muted());
+        p.drawText(QRectF(frame.left() + pad, frame.top() + pad + titleHeight + gap, frame.width() - 2 * pad,
+                          frame.height()),
+                   subFlags, sub_);
     }
 
 private:
+    static constexpr int subFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+    static QFont subFont() { return KitFont::font(11); }
+
     QString icon_;
     QColor tint_;
     QString title_;
+    QString sub_;
     std::function<bool()> on_;
-    WrapText* sub_ = nullptr;
 };
 
 QWidget* switchRow(const QString& title, const QString& description, SheetSwitch* toggle) {

@@ -40,34 +40,64 @@ QString clientName(const BudgetForm& f) {
     return QStringLiteral("No client");
 }
 
-// One colour circle of the colour row, with its ring while chosen.
+// One colour circle of the colour row; the circle is the button.
 class ColourButton : public QAbstractButton {
   public:
+    static constexpr int size = 18;
+
     ColourButton(int index, std::function<bool()> chosen, QWidget* parent = nullptr)
         : QAbstractButton(parent), index_(index), chosen_(std::move(chosen)) {
-        setFixedSize(26, 26);
+        setFixedSize(size, size);
         setCursor(Qt::PointingHandCursor);
         setToolTip(QStringLiteral("Used in the calendar when it's coloured by project"));
+    }
+    bool chosen() const { return chosen_(); }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(ProjectColors::colorAt(index_));
+        p.drawEllipse(QRectF(rect()));
+    }
+    bool hitButton(const QPoint& pos) const override {
+        return QLineF(QPointF(pos), QRectF(rect()).center()).length() <= size / 2.0;
+    }
+
+  private:
+    int index_;
+    std::function<bool()> chosen_;
+};
+
+// The row of colour circles, 6 points apart; it draws the chosen circle's ring, 3 points outside
+// the circle, where the circles' own squares would cut it.
+class ColourDots : public QWidget {
+  public:
+    static constexpr int ringRoom = 4;
+
+    ColourDots() {
+        auto* h = SheetParts::hbox(6);
+        h->setContentsMargins(ringRoom, ringRoom, ringRoom, ringRoom);
+        setLayout(h);
+    }
+    void add(ColourButton* b) {
+        layout()->addWidget(b);
+        buttons_.push_back(b);
     }
 
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF dot(4, 4, 18, 18);
-        p.setPen(Qt::NoPen);
-        p.setBrush(ProjectColors::colorAt(index_));
-        p.drawEllipse(dot);
-        if (chosen_()) {
-            p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(Theme::text(), 2));
-            p.drawEllipse(dot.adjusted(-3, -3, 3, 3));
-        }
+        p.setPen(QPen(Theme::text(), 2));
+        p.setBrush(Qt::NoBrush);
+        for (const ColourButton* b : buttons_)
+            if (b->chosen()) p.drawEllipse(QRectF(b->geometry()).adjusted(-3, -3, 3, 3));
     }
 
   private:
-    int index_;
-    std::function<bool()> chosen_;
+    std::vector<ColourButton*> buttons_;
 };
 
 }  // namespace
@@ -136,14 +166,15 @@ ProjectDetailsSheet::ProjectDetailsSheet(BudgetForm* form, std::function<void()>
     clientRow->addWidget(newClient_);
     client->addWidget(clientRow);
     auto* colourRow = new SheetRow(QStringLiteral("Colour"));
-    auto* dots = SheetParts::hbox(0);
+    auto* dots = new ColourDots;
     for (int i = 0; i < 12; ++i) {
         auto* b = new ColourButton(i, [f, i] { return f->colorIndex() == i; });
         connect(b, &QAbstractButton::clicked, this, [f, i] { f->setColorIndex(i); });
         colours_.push_back(b);
-        dots->addWidget(b);
+        dots->add(b);
     }
-    colourRow->rowLayout()->addLayout(dots);
+    colourDots_ = dots;
+    colourRow->rowLayout()->addWidget(dots);
     colourRow->addStretch();
     client->addWidget(colourRow);
     scaffold_->addSection(client);
@@ -377,7 +408,7 @@ void ProjectDetailsSheet::sync() {
     SheetPicker::Items items{{0, QStringLiteral("No client")}};
     for (const Client& c : f->clients()) items.emplace_back(c.id, c.name);
     clientPicker_->sync(items);
-    for (QWidget* b : colours_) b->update();
+    colourDots_->update();
 
     auto phase = [](PhaseCard& c, bool on) {
         c.toggle->sync();

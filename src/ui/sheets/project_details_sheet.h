@@ -128,6 +128,7 @@ class ProjectDetailsSheet : public QWidget {
     SheetPicker* clientPicker_ = nullptr;
     SheetTextButton* newClient_ = nullptr;
     std::vector<QWidget*> colours_;
+    QWidget* colourDots_ = nullptr;
     PhaseCard post_, pre_, film_;
     SheetRow* rateRow_ = nullptr;
     SheetField* rateField_ = nullptr;

@@ -217,11 +217,15 @@ RevisionSheet::RevisionSheet(RevisionForm* form, std::function<void()> onSave, s
     col->addLayout(ends);
     starts->addWidget(strip_);
 
-    previewBox_ = new FillBox(10, [f] {
-            QColor c = f->previewMoves() ? Theme::pause() : Theme::muted();
-            c.setAlphaF(0.10);
-            return c;
-        });
+    // Tinted by what the start does: the accent while it moves time, muted otherwise.
+    auto tint = [f](double alpha) {
+        QColor c = f->previewMoves() ? Theme::pause() : Theme::muted();
+        c.setAlphaF(float(alpha));
+        return c;
+    };
+    auto* box = new FillBox(10, [tint] { return tint(0.10); });
+    box->setOutline([tint] { return tint(0.30); });
+    previewBox_ = box;
     auto* row = new QHBoxLayout(previewBox_);
     row->setContentsMargins(11, 9, 11, 9);
     row->setSpacing(8);

@@ -126,6 +126,22 @@ void WrapText::setColor(std::function<QColor()> color) {
     update();
 }
 
+int WrapText::heightForWidth(int width) const {
+    if (text() != measuredText_ || font() != measuredFont_ || contentsMargins() != measuredMargins_ ||
+        heights_.empty()) {
+        measuredText_ = text();
+        measuredFont_ = font();
+        measuredMargins_ = contentsMargins();
+        heights_.clear();
+    }
+    for (const auto& [w, h] : heights_)
+        if (w == width) return h;
+    const int h = QLabel::heightForWidth(width);
+    if (heights_.size() >= 6) heights_.erase(heights_.begin());
+    heights_.emplace_back(width, h);
+    return h;
+}
+
 QSize WrapText::sizeHint() const {
     return QSize(width_, heightForWidth(width_));
 }
@@ -297,17 +313,34 @@ void SheetChip::setColor(std::function<QColor()> color) {
     update();
 }
 
+void SheetChip::setFill(std::function<QColor()> fill) {
+    fill_ = std::move(fill);
+    update();
+}
+
+void SheetChip::setShape(int hPad, double radius) {
+    hPad_ = hPad;
+    radius_ = radius;
+    updateGeometry();
+    update();
+}
+
+QColor SheetChip::fill() const {
+    if (fill_) return fill_();
+    QColor c = color_();
+    c.setAlphaF(0.16);
+    return c;
+}
+
 QSize SheetChip::sizeHint() const {
     const QFontMetricsF fm(font_);
-    return QSize(int(std::ceil(fm.horizontalAdvance(text_))) + 12, int(std::ceil(fm.height())) + 4);
+    return QSize(int(std::ceil(fm.horizontalAdvance(text_))) + 2 * hPad_, int(std::ceil(fm.height())) + 4);
 }
 
 void SheetChip::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QColor fill = color_();
-    fill.setAlphaF(0.16);
-    p.fillPath(KitPaint::continuousRect(QRectF(rect()), 5), fill);
+    p.fillPath(KitPaint::continuousRect(QRectF(rect()), radius_), fill());
     p.setFont(font_);
     p.setPen(color_());
     p.drawText(rect(), Qt::AlignCenter, text_);

@@ -129,6 +129,9 @@ class WrapText : public QLabel {
     void setColor(std::function<QColor()> color);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // Remembered for the last few widths: layouts ask again and again while a page is laid
+    // out, and every answer would shape the whole text anew.
+    int heightForWidth(int width) const override;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -136,6 +139,11 @@ class WrapText : public QLabel {
   private:
     std::function<QColor()> color_;
     int width_;
+    // What the remembered heights were measured for, and the heights by width.
+    mutable QString measuredText_;
+    mutable QFont measuredFont_;
+    mutable QMargins measuredMargins_;
+    mutable std::vector<std::pair<int, int>> heights_;
 };
 
 // The small switch without a label of its own, bound to a Boolean.
@@ -214,7 +222,7 @@ class SheetTextButton : public QAbstractButton {
     std::function<QColor()> color_;
 };
 
-// A chip: bold text on a rounded fill of its own colour at 16%.
+// A chip: bold text on a rounded fill, of its own colour at 16% unless given one.
 class SheetChip : public QWidget {
     Q_OBJECT
   public:
@@ -222,6 +230,11 @@ class SheetChip : public QWidget {
               QWidget* parent = nullptr);
     void setText(const QString& text);
     void setColor(std::function<QColor()> color);
+    // A fill of its own (else the text colour at 16 %), the padding left and right (6) and the
+    // corner radius (5).
+    void setFill(std::function<QColor()> fill);
+    void setShape(int hPad, double radius);
+    QColor fill() const;
     QString text() const { return text_; }
     QColor color() const { return color_(); }
     QSize sizeHint() const override;
@@ -233,5 +246,8 @@ class SheetChip : public QWidget {
     QString text_;
     QFont font_;
     std::function<QColor()> color_;
+    std::function<QColor()> fill_;
+    int hPad_ = 6;
+    double radius_ = 5;
 };
 

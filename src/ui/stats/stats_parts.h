@@ -31,6 +31,8 @@ public:
     // Draws the well at a fraction of its size (its owner aligns it).
     void setScale(double scale);
     double scale() const { return scale_; }
+    // Where choice i sits, in the well's coordinates.
+    QRectF segmentRect(int index) const { return segment(index); }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

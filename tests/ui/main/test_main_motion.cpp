@@ -5,6 +5,8 @@
 
 #include "main_fixture.h"
 
+#include "held_animations.h"
+
 #include "foundation/money.h"
 #include "foundation/theme.h"
 #include "ui/kit/animations.h"
@@ -21,35 +23,10 @@
 #include "ui/main/slide_fade.h"
 #include "ui/main/tracker_page.h"
 
-#include <QAnimationDriver>
 #include <QLineEdit>
 #include <QVariantAnimation>
 
 namespace {
-
-// While it lives, animations move only when a test sets their time: a slow machine's wall clock
-// cannot run one to its end between two looks.
-class HeldAnimationClock : public QAnimationDriver {
-public:
-    HeldAnimationClock() { install(); }
-    ~HeldAnimationClock() override { uninstall(); }
-    qint64 elapsed() const override { return 0; }
-};
-
-// Runs every animation under root to its end, until none is left running.
-void runToEnd(QObject* root) {
-    for (int round = 0; round < 5; ++round) {
-        bool any = false;
-        for (QVariantAnimation* a : root->findChildren<QVariantAnimation*>()) {
-            if (a->state() != QAbstractAnimation::Running) continue;
-            any = true;
-            a->setCurrentTime(a->duration());
-        }
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (!any) return;
-    }
-}
 
 // Views of a type without its own meta-object, counted by their C++ type.
 template <typename T>

@@ -4,6 +4,7 @@
 #include "main_fixture.h"
 
 #include "foundation/theme.h"
+#include "ui/kit/page_scroll.h"
 #include "ui/kit/pause_button.h"
 #include "ui/main/banner_view.h"
 #include "ui/main/main_view.h"
@@ -19,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QWindow>
 
@@ -95,6 +97,32 @@ TEST_F(MainViewTest, SideItemsNavigateAndResetStatsAndClients) {
     EXPECT_EQ(model->section(), AppSection::settings);
     side.newProjectItem()->click();
     EXPECT_TRUE(fake.calls.contains("showNewProject()"));
+}
+
+// A page left scrolled down starts again at its top when it is shown again.
+TEST_F(MainViewTest, APageShownAgainStartsAtItsTop) {
+    MainView view(model.get());
+    view.resize(1100, 600);
+    view.show();
+    model->setSection(AppSection::settings);
+    settle();
+    QWidget* settings = view.currentPage();
+    ASSERT_TRUE(settings);
+    auto* scroll = settings->findChild<PageScroll*>();
+    ASSERT_TRUE(scroll);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 200);  // the page is longer than the window
+    bar->setValue(200);
+    EXPECT_GT(scroll->offset(), 0);
+
+    model->setSection(AppSection::calendar);
+    settle();
+    model->setSection(AppSection::settings);
+    settle();
+    EXPECT_EQ(view.currentPage(), settings);  // the same page, kept
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(scroll->offset(), 0);
+    EXPECT_EQ(scroll->fade(), 0);
 }
 
 // Keys in tooltips as this desktop names them, the same text its menus show for the shortcut.

@@ -6,7 +6,7 @@
 #include "foundation/login_item.h"
 #include "foundation/theme.h"
 #include "ui/kit/animations.h"
-#include "ui/kit/app_segmented.h"
+#include "ui/stats/stats_parts.h"
 #include "ui/kit/header_button.h"
 #include "ui/kit/kit_label.h"
 #include "ui/kit/page_scroll.h"
@@ -76,7 +76,7 @@ class SettingsPageTest : public ModelTest {
         }
         settle();
     }
-    void clickSegment(AppSegmented* well, int i) {
+    void clickSegment(SegmentedWell* well, int i) {
         QTest::mouseClick(well, Qt::LeftButton, {}, well->segmentRect(i).center().toPoint());
         settle();
     }
@@ -104,7 +104,7 @@ TEST_F(SettingsPageTest, LookPicksGoThroughTheControllerAndTheModel) {
     EXPECT_EQ(fake.count("setAppearance"), 2);
     EXPECT_EQ(Settings::shared().appearance(), Appearance::light);
     EXPECT_EQ(model->settingsTick(), before + 2);
-    EXPECT_TRUE(page->appearanceWell()->isOn(1));
+    EXPECT_EQ(page->appearanceWell()->selected(), 1);
 
     clickSegment(page->sidebarWell(), 1);
     EXPECT_EQ(model->sidebar(), SidebarMode::icons);
@@ -114,8 +114,7 @@ TEST_F(SettingsPageTest, LookPicksGoThroughTheControllerAndTheModel) {
     EXPECT_EQ(fake.count("sidebarChanged"), 1);
     model->setSidebarValue(SidebarMode::hidden);
     settle();
-    EXPECT_FALSE(page->sidebarWell()->isOn(0));
-    EXPECT_FALSE(page->sidebarWell()->isOn(1));
+    EXPECT_EQ(page->sidebarWell()->selected(), -1);  // neither choice shows
 
     // Without a controller the pick changes nothing but still redraws.
     model->setController({});
@@ -125,7 +124,7 @@ TEST_F(SettingsPageTest, LookPicksGoThroughTheControllerAndTheModel) {
 }
 
 TEST_F(SettingsPageTest, IdleThresholdAndAwayQuestion) {
-    EXPECT_TRUE(page->idleWell()->isOn(0));
+    EXPECT_EQ(page->idleWell()->selected(), 0);
     EXPECT_EQ(page->customIdleButton()->title(), QStringLiteral("Custom\u2026"));
     EXPECT_FALSE(page->customIdleButton()->highlighted());
     clickSegment(page->idleWell(), 2);
@@ -155,7 +154,7 @@ TEST_F(SettingsPageTest, IdleThresholdAndAwayQuestion) {
         EXPECT_EQ(page->customIdleButton()->highlighted(), k.title != QStringLiteral("Custom\u2026"));
         EXPECT_EQ(model->settingsTick(), before + 1);
     }
-    EXPECT_FALSE(page->idleWell()->isOn(0) || page->idleWell()->isOn(1));
+    EXPECT_EQ(page->idleWell()->selected(), -1);
     EXPECT_EQ(fake.questions.back().defaultValue, QStringLiteral("5s"));
 
     SheetSwitch* away = page->toggle(QStringLiteral("Ask about time away"));
@@ -280,10 +279,10 @@ TEST_F(SettingsPageTest, ReportNameLogoAndHiddenRates) {
     typeAndCommit(page->nameField()->edit(), QString(), true);
     EXPECT_EQ(Settings::shared().reportName(), QString());
 
-    AppSegmented* logo = page->logoWell();
+    SegmentedWell* logo = page->logoWell();
     clickSegment(logo, 2);  // cancelled pick
     EXPECT_EQ(Settings::shared().reportLogo(), QStringLiteral("none"));
-    EXPECT_TRUE(logo->isOn(0));
+    EXPECT_EQ(logo->selected(), 0);
     clickSegment(logo, 1);
     EXPECT_EQ(Settings::shared().reportLogo(), QStringLiteral("mark"));
     EXPECT_EQ(page->logoPreview()->mode(), QStringLiteral("mark"));
@@ -338,6 +337,12 @@ TEST_F(SettingsPageTest, AccentColour) {
     AccentPicker* accent = page->accentPicker();
     EXPECT_EQ(accent->selectedPreset(), 0);
     EXPECT_FALSE(accent->extraShown());
+    // Swatches of 20 points, 7 apart, their ring 2.5 points outside and inside the picker.
+    for (int i = 1; i < 6; ++i) {
+        EXPECT_EQ(accent->presetButton(i)->width(), 20);
+        EXPECT_EQ(accent->presetButton(i)->x() - accent->presetButton(i - 1)->x(), 27);
+    }
+    EXPECT_TRUE(QRectF(accent->rect()).contains(accent->ringRect(0)));
     click(accent->presetButton(5));
     EXPECT_EQ(Settings::shared().reportAccent(), QStringLiteral("#1C1D21"));
     EXPECT_EQ(accent->field()->text(), QStringLiteral("#1C1D21"));

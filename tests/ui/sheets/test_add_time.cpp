@@ -128,6 +128,13 @@ TEST_F(AddTime, FilmingDaysBilledByTheDayArePricedAsTheStorePricesThem) {
     EXPECT_EQ(s->form()->dayText(first), QStringLiteral("8h 00m \u00B7 1 day"));
     EXPECT_EQ(s->addDaysButton()->text(), QStringLiteral("+ Add 2 days"));
     EXPECT_FALSE(s->dayRows().begin()->second.remove->isEnabled());  // the only day stays
+    // The same-hours hint stands whole inside its card: it wraps in the room the row leaves.
+    const WrapText* hint = s->sameHoursHint();
+    EXPECT_EQ(hint->text(), QStringLiteral("every day, unless you change one"));
+    EXPECT_GE(hint->height(), hint->heightForWidth(hint->width()));
+    // Nothing in the filming layout holds the sheet wider than its 450 points.
+    for (SheetCard* card : s->findChildren<SheetCard*>())
+        if (card->isVisible()) EXPECT_LE(card->mapTo(s, QPoint(card->width(), 0)).x(), s->width() - 16);
     type(s->rateField(), QStringLiteral("450"));
     click(s->addDaysButton());
     ASSERT_EQ(s->form()->days().size(), 2u);
@@ -190,6 +197,10 @@ TEST_F(AddTime, SavingLeavesThePhaseAsTheProjectHasIt) {
     ASSERT_TRUE(s);
     EXPECT_FALSE(s->lockedRate()->isHidden());
     EXPECT_FALSE(s->units()->isEnabled());
+    EXPECT_EQ(s->fromProjectChip()->text(), QStringLiteral("from project"));
+    EXPECT_EQ(s->fromProjectChip()->fill(), Theme::chip());  // a chip of the kit, not a tinted one
+    EXPECT_GT(s->lockedRate()->findChildren<KitLabel*>().front()->width(), 0);  // the amount shows
+    shoot(s, QStringLiteral("addtime-rate-from-project"));
     click(s->changeRate());
     type(s->rateField(), QStringLiteral("90"));
     key(s, Qt::Key_Return);

@@ -12,6 +12,7 @@
 #include "ui/sheets/export_sheet.h"
 #include "ui/sheets/sheet_parts.h"
 
+#include <QEnterEvent>
 #include <QFile>
 
 class Export : public SheetsTest {
@@ -80,6 +81,72 @@ TEST_F(Export, TheSheetChoosesTheFormatAndStoresTheSwitchesOnlyOnSave) {
     EXPECT_TRUE(offered[0].endsWith(QStringLiteral("/Dock - Night- Cut- \u2013 time log.csv")));
     EXPECT_EQ(read(*target), store().csv(p).toUtf8());
     EXPECT_TRUE(alerts.empty());
+}
+
+namespace {
+
+// A tile's look drawn with room around it for its glow, in the current appearance.
+QImage tileLook(PressStyle* tile, int room) {
+    QImage img(tile->size() + QSize(2 * room, 2 * room), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.translate(room, room);
+    tile->render(p);
+    return img;
+}
+
+void hover(QWidget* w, bool on) {
+    if (on) {
+        QEnterEvent e(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QCoreApplication::sendEvent(w, &e);
+    } else {
+        QEvent e(QEvent::Leave);
+        QCoreApplication::sendEvent(w, &e);
+    }
+    QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+// Both tiles draw their description over their fill, chosen or not, in both appearances; a
+// hovered tile glows beyond its edges and grows, and settles back when the pointer leaves.
+TEST_F(Export, TilesShowTheirDescriptionAndGlowWhileHovered) {
+    ExportSheetView* s = open();
+    ASSERT_TRUE(s);
+    auto* csv = qobject_cast<PressStyle*>(s->csvTile());
+    auto* pdf = qobject_cast<PressStyle*>(s->pdfTile());
+    ASSERT_TRUE(csv && pdf);
+    for (bool dark : {true, false}) {
+        Theme::ScopedAppearance look(dark);
+        for (PressStyle* tile : {pdf, csv}) {
+            // The band of the description, under the title row: some pixels take the text's colour.
+            const QImage img = tileLook(tile, 0);
+            const QColor muted = Theme::muted();
+            int textPixels = 0;
+            for (int y = 13 + 22 + 7; y < 13 + 22 + 7 + 14; ++y)
+                for (int x = 13; x < img.width() - 13; ++x) {
+                    const QColor c = QColor::fromRgba(img.pixel(x, y));
+                    if (std::abs(c.lightness() - muted.lightness()) < 12) ++textPixels;
+                }
+            EXPECT_GT(textPixels, 20) << (dark ? "dark " : "light ") << tile->accessibleName().toStdString();
+        }
+    }
+
+    const int room = 30;
+    const auto beyond = [&](PressStyle* tile) {  // the strongest pixel just outside the tile's edges
+        const QImage img = tileLook(tile, room);
+        int most = 0;
+        for (int y = room; y < img.height() - room; ++y)
+            most = std::max({most, qAlpha(img.pixel(room - 3, y)), qAlpha(img.pixel(img.width() - room + 2, y))});
+        return most;
+    };
+    EXPECT_EQ(beyond(csv), 0);
+    hover(csv, true);
+    EXPECT_DOUBLE_EQ(csv->hoverProgress(), 1.0);
+    EXPECT_GT(beyond(csv), 0);  // the glow, and the tile grown by 1.2 %
+    EXPECT_TRUE(s->form()->pdf());  // hovering chooses nothing
+    hover(csv, false);
+    EXPECT_EQ(beyond(csv), 0);
 }
 
 TEST_F(Export, APdfIsWrittenAndAFailedWriteLeavesNoFile) {

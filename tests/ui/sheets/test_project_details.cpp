@@ -53,6 +53,9 @@ TEST_F(ProjectDetails, CreatingAProjectByHandStoresEveryField) {
     EXPECT_TRUE(s->footer()->primaryEnabled());
     s->clientPicker()->pick(acme);
     EXPECT_EQ(s->form()->rate(), QStringLiteral("80"));  // a new project takes the client's rate
+    // The colour circles sit 6 points apart.
+    for (std::size_t i = 1; i < s->colourButtons().size(); ++i)
+        EXPECT_EQ(s->colourButtons()[i]->x() - s->colourButtons()[i - 1]->geometry().right() - 1, 6);
     click(s->colourButtons()[3]);
     click(s->film().toggle);
     ASSERT_EQ(s->form()->shootDays().size(), 1u);  // seeded on the picked day, today
