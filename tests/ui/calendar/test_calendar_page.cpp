@@ -2,6 +2,7 @@
 // the header, the day details, the filter popover and the worked-days line; screenshots.
 
 #include "calendar_fixture.h"
+#include "held_animations.h"
 
 #include "foundation/theme.h"
 #include "ui/calendar/cal_fade.h"
@@ -30,29 +31,6 @@
 namespace {
 const QString promo = QStringLiteral("Promo");
 const QString docu = QStringLiteral("Docu");
-
-// While it lives, animations move only when a test sets their time.
-class HeldAnimationClock : public QAnimationDriver {
-public:
-    HeldAnimationClock() { install(); }
-    ~HeldAnimationClock() override { uninstall(); }
-    qint64 elapsed() const override { return 0; }
-};
-
-// Runs every animation under root to its end, until none is left running.
-void runToEnd(QObject* root) {
-    for (int round = 0; round < 5; ++round) {
-        bool any = false;
-        for (QVariantAnimation* a : root->findChildren<QVariantAnimation*>()) {
-            if (a->state() != QAbstractAnimation::Running) continue;
-            any = true;
-            a->setCurrentTime(a->duration());
-        }
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (!any) return;
-    }
-}
 
 // Counts the paint events each watched widget receives.
 class PaintCounter : public QObject {

@@ -4,6 +4,7 @@
 // "Show in Tracker" fade to the state they show without animations.
 
 #include "clients_fixture.h"
+#include "held_animations.h"
 
 #include "foundation/durations.h"
 #include "ui/clients/clients_page.h"
@@ -18,29 +19,6 @@
 #include <QVariantAnimation>
 
 namespace {
-
-// While it lives, animations move only when a test sets their time.
-class HeldAnimationClock : public QAnimationDriver {
-  public:
-    HeldAnimationClock() { install(); }
-    ~HeldAnimationClock() override { uninstall(); }
-    qint64 elapsed() const override { return 0; }
-};
-
-// Runs every animation under root to its end.
-void runToEnd(QObject* root) {
-    for (int round = 0; round < 5; ++round) {
-        bool any = false;
-        for (QVariantAnimation* a : root->findChildren<QVariantAnimation*>()) {
-            if (a->state() != QAbstractAnimation::Running) continue;
-            any = true;
-            a->setCurrentTime(a->duration());
-        }
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (!any) return;
-    }
-}
 
 qsizetype ghosts(const QWidget& root) {
     return root.findChildren<QWidget*>(QStringLiteral("fadeGhost")).size();

@@ -2,6 +2,7 @@
 // on a real store; screenshots dark and light.
 
 #include "stats_fixture.h"
+#include "held_animations.h"
 
 #include "foundation/durations.h"
 #include "foundation/money.h"
@@ -37,14 +38,6 @@ QString artifacts() {
     return dir;
 }
 
-// While it lives, animations move only when a test sets their time.
-class HeldAnimationClock : public QAnimationDriver {
-public:
-    HeldAnimationClock() { install(); }
-    ~HeldAnimationClock() override { uninstall(); }
-    qint64 elapsed() const override { return 0; }
-};
-
 void settle() {
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::processEvents();
@@ -58,20 +51,6 @@ std::vector<int> running(QObject* root) {
     for (QVariantAnimation* a : root->findChildren<QVariantAnimation*>())
         if (a->state() == QAbstractAnimation::Running) out.push_back(a->duration());
     return out;
-}
-
-// Runs every animation under root to its end, until none is left running.
-void runToEnd(QObject* root) {
-    for (int round = 0; round < 5; ++round) {
-        bool any = false;
-        for (QVariantAnimation* a : root->findChildren<QVariantAnimation*>()) {
-            if (a->state() != QAbstractAnimation::Running) continue;
-            any = true;
-            a->setCurrentTime(a->duration());
-        }
-        settle();
-        if (!any) return;
-    }
 }
 
 QStringList labelTexts(QWidget* w) {
