@@ -3,6 +3,7 @@
 #include "foundation/theme.h"
 #include "ui/kit/card_background.h"
 #include "ui/kit/eyebrow.h"
+#include "ui/kit/kit_anim.h"
 #include "ui/kit/kit_fonts.h"
 #include "ui/kit/kit_paint.h"
 #include "ui/kit/pointer_cursor.h"
@@ -55,6 +56,12 @@ InvoiceCard::InvoiceCard(const std::vector<InvoiceLine>& lines, double total, QW
     scheduler_ = [this](double seconds, std::function<void()> work) {
         QTimer::singleShot(int(seconds * 1000), this, std::move(work));
     };
+    coming_ = new AnimatedValue(nullptr);
+    going_ = new AnimatedValue(nullptr);
+    for (AnimatedValue* v : {coming_, going_}) {
+        v->setParent(this);
+        v->onChange = [this] { repaintTargets(); };
+    }
     auto* outer = column(0, this);
     auto* card = new CardBackground(14, false, false, std::nullopt, this);
     outer->addWidget(card);
@@ -106,14 +113,34 @@ void InvoiceCard::copy(const QString& id) {
 }
 
 void InvoiceCard::flash(const QString& id) {
-    copied_ = id;
+    if (copied_ != id) {
+        // The target confirming so far eases back from where its confirmation stands.
+        if (copied_) {
+            leaving_ = copied_;
+            going_->setValue(coming_->value());
+            going_->animateTo(0, 120);
+        }
+        copied_ = id;
+        coming_->setValue(0);
+    }
+    coming_->animateTo(1, 120);
     repaintTargets();
     QPointer<InvoiceCard> self(this);
     scheduler_(1.4, [self, id] {
         if (!self || self->copied_ != id) return;
+        self->leaving_ = self->copied_;
         self->copied_.reset();
+        self->going_->setValue(self->coming_->value());
+        self->coming_->setValue(0);
+        self->going_->animateTo(0, 200);
         self->repaintTargets();
     });
+}
+
+double InvoiceCard::confirmation(const QString& id) const {
+    if (copied_ == id) return coming_->value();
+    if (leaving_ == id) return going_->value();
+    return 0;
 }
 
 void InvoiceCard::setHovered(const QString& lineID, bool inside) {
@@ -125,7 +152,7 @@ void InvoiceCard::setHovered(const QString& lineID, bool inside) {
 }
 
 bool InvoiceCard::lineButtonShown(const QString& lineID) const {
-    return hovered_ == lineID || copied_ == lineID;
+    return hovered_ == lineID || copied_ == lineID || confirmation(lineID) > 0;
 }
 
 PaintArea* InvoiceCard::target(const QString& id) const {
@@ -150,21 +177,27 @@ PaintArea* InvoiceCard::copyButton(const QString& id, const QString& caption, co
     pointer(b);
     b->paint = [this, id, caption, f](QPainter& p, const QRectF& r) {
         if (lineButtons_.count(id) && !lineButtonShown(id)) return;
-        const bool on = copied_ == id;
-        p.fillPath(KitPaint::continuousRect(r, 7),
-                   on ? KitPaint::faded(Theme::pause(), 0.18) : Theme::chip());
-        const QColor c = on ? Theme::pause() : Theme::muted();
-        const QString symbol = on ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc");
+        const double on = confirmation(id);
+        p.fillPath(KitPaint::continuousRect(r, 7), KitPaint::mix(Theme::chip(), KitPaint::faded(Theme::pause(), 0.18), on));
         const double box = Symbols::boxSize(10);
-        if (caption.isEmpty()) {
-            Symbols::draw(p, r, symbol, 10, c, true);
-            return;
+        // The normal look and the confirmation, each at its share.
+        for (const bool confirmed : {false, true}) {
+            const double share = confirmed ? on : 1 - on;
+            if (share <= 0) continue;
+            p.setOpacity(share);
+            const QColor c = confirmed ? Theme::pause() : Theme::muted();
+            const QString symbol = confirmed ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc");
+            if (caption.isEmpty()) {
+                Symbols::draw(p, r, symbol, 10, c, true);
+                continue;
+            }
+            Symbols::draw(p, QRectF(9, 0, box, r.height()), symbol, 10, c, true);
+            p.setFont(f);
+            p.setPen(c);
+            p.drawText(QRectF(9 + box + 5, 0, r.width(), r.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                       confirmed ? QStringLiteral("Copied") : caption);
         }
-        Symbols::draw(p, QRectF(9, 0, box, r.height()), symbol, 10, c, true);
-        p.setFont(f);
-        p.setPen(c);
-        p.drawText(QRectF(9 + box + 5, 0, r.width(), r.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   on ? QStringLiteral("Copied") : caption);
+        p.setOpacity(1);
     };
     b->onClick = [this, id] { copy(id); };
     targets_[id] = b;
@@ -177,10 +210,16 @@ PaintArea* InvoiceCard::copyValue(const QString& id, int width,
     cell->setFixedWidth(width);
     cell->setMinimumHeight(22);
     cell->paint = [this, id, content](QPainter& p, const QRectF& r) {
-        if (copied_ == id && targets_.count(id))
-            drawCopied(p, r);
-        else
+        const double on = targets_.count(id) ? confirmation(id) : 0;
+        if (on < 1) {
+            p.setOpacity(1 - on);
             content(p, r);
+        }
+        if (on > 0) {
+            p.setOpacity(on);
+            drawCopied(p, r);
+        }
+        p.setOpacity(1);
     };
     return cell;
 }

@@ -17,6 +17,7 @@
 class CardBackground;
 class KitLabel;
 class PaintArea;
+class AnimatedValue;
 class QVBoxLayout;
 
 class InvoiceCard : public QWidget {
@@ -35,6 +36,9 @@ class InvoiceCard : public QWidget {
     void copy(const QString& copyID);
     // The target confirming now, and the line under the pointer.
     const std::optional<QString>& copied() const { return copied_; }
+    // How far a target shows its confirmation: 0 its normal look … 1 confirmed. It eases in
+    // over 0.12 s and back out over 0.2 s, while the one it took over from eases back.
+    double confirmation(const QString& copyID) const;
     const std::optional<QString>& hovered() const { return hovered_; }
     void setHovered(const QString& lineID, bool inside);
     // Whether the whole-line button of a line is visible now.
@@ -76,6 +80,9 @@ class InvoiceCard : public QWidget {
     std::vector<InvoiceLine> lines_;
     double total_ = 0;
     std::optional<QString> copied_;
+    std::optional<QString> leaving_;  // the target easing back to its normal look
+    AnimatedValue* coming_ = nullptr;
+    AnimatedValue* going_ = nullptr;
     std::optional<QString> hovered_;
     Scheduler scheduler_;
     QVBoxLayout* rows_ = nullptr;

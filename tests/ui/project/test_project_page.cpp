@@ -2,11 +2,13 @@
 // CSV export, the invoice card's copied texts, the work calendar and the head card.
 
 #include "project_fixture.h"
+#include "held_animations.h"
 
 #include "foundation/durations.h"
 #include "foundation/money.h"
 #include "foundation/theme.h"
 #include "store/extras.h"
+#include "ui/kit/animations.h"
 #include "ui/kit/billing_trail.h"
 #include "ui/kit/kit_label.h"
 #include "ui/kit/pause_button.h"
@@ -180,6 +182,44 @@ TEST_F(ProjectPageTest, CopyConfirmationMovesAndEachDelayClearsOnlyItsOwn) {
     invoice->setHovered(QStringLiteral("phase-Post-production"), false);
     EXPECT_TRUE(invoice->lineButtonShown(line));
     EXPECT_EQ(InvoiceCard::allText({}, 12), QStringLiteral("\nTotal\t\t\t12,00"));
+}
+
+// The confirmation eases in over 0.12 s; when another target takes it over, the first eases
+// back from where it stood, and the last one eases out over 0.2 s when its time is up.
+TEST_F(ProjectPageTest, CopyConfirmationEasesInAndOut) {
+    buildHarbour();
+    open(harbour);
+    ProjectPage page(model.get());
+    InvoiceCard* invoice = page.invoiceCard();
+    std::vector<std::function<void()>> later;
+    invoice->setScheduler([&](double, std::function<void()> work) { later.push_back(std::move(work)); });
+    Animations::setEnabled(true);
+    HeldAnimationClock clock;
+    const QString qty = QStringLiteral("phase-Filming-qty"), rate = QStringLiteral("phase-Filming-rate");
+    auto running = [&] {
+        std::vector<int> durations;
+        for (QVariantAnimation* a : invoice->findChildren<QVariantAnimation*>())
+            if (a->state() == QAbstractAnimation::Running) durations.push_back(a->duration());
+        return durations;
+    };
+    invoice->copy(qty);
+    EXPECT_EQ(invoice->confirmation(qty), 0);
+    EXPECT_EQ(running(), std::vector<int>{120});
+    runToEnd(invoice);
+    EXPECT_EQ(invoice->confirmation(qty), 1);
+    invoice->copy(rate);
+    EXPECT_EQ(invoice->confirmation(qty), 1);  // eases back from fully confirmed
+    EXPECT_EQ(invoice->confirmation(rate), 0);
+    runToEnd(invoice);
+    EXPECT_EQ(invoice->confirmation(qty), 0);
+    EXPECT_EQ(invoice->confirmation(rate), 1);
+    later[1]();
+    EXPECT_FALSE(invoice->copied().has_value());
+    EXPECT_EQ(invoice->confirmation(rate), 1);
+    EXPECT_EQ(running(), std::vector<int>{200});
+    runToEnd(invoice);
+    EXPECT_EQ(invoice->confirmation(rate), 0);
+    Animations::setEnabled(false);
 }
 
 TEST_F(ProjectPageTest, InvoiceCardOnlyWithMoneyOrExtras) {
