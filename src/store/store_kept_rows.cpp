@@ -35,13 +35,17 @@ Store::IndexRows Store::readIndexRowsLocked(const QString& project, std::vector<
     if (!db_) return IndexRows::failed;
     if (!sumsAddPlainly()) return IndexRows::unplain;
     SqlStatement st(db_,
-                    "SELECT id, category, start, end, typeof(category) = 'text' AND typeof(start) IN ('real', 'integer') "
-                    "AND typeof(end) IN ('real', 'integer') FROM segments INDEXED BY seg_project WHERE project=? "
+                    "SELECT id, category, start, end FROM segments INDEXED BY seg_project WHERE project=? "
                     "ORDER BY category, start, end, id",
                     {project});
     if (!st.ok()) return IndexRows::failed;
+    const auto number = [&st](int col) {
+        const int type = sqlite3_column_type(st.handle(), col);
+        return type == SQLITE_FLOAT || type == SQLITE_INTEGER;
+    };
     while (st.next()) {
-        if (!st.flag(4)) return IndexRows::unplain;
+        // The stored types, read before any column is converted: a text task and numeric instants.
+        if (sqlite3_column_type(st.handle(), 1) != SQLITE_TEXT || !number(2) || !number(3)) return IndexRows::unplain;
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.handle(), 1));
         KeptRow row;
         row.category.assign(text ? text : "", std::size_t(sqlite3_column_bytes(st.handle(), 1)));

@@ -473,6 +473,39 @@ std::set<double> Store::workedDays(const std::set<QString>& projects, double fro
 
 std::vector<std::pair<double, double>> Store::projectSpansLocked(const QString& project, bool ordered) {
     std::vector<std::pair<double, double>> spans;
+    if (ordered) {
+        // Each task's rows come from the index in start order; merged, rows starting together keep
+        // the index's order, as a sort of ORDER BY start leaves them, without the sort.
+        SqlStatement st(db_, "SELECT category, start, end FROM segments INDEXED BY seg_project WHERE project=?",
+                        {project});
+        if (st.ok()) {
+            std::vector<std::size_t> runs{0};
+            std::string last;
+            while (st.next()) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.handle(), 0));
+                const std::string_view category(text ? text : "", std::size_t(sqlite3_column_bytes(st.handle(), 0)));
+                if (category != last) {
+                    last.assign(category);
+                    if (runs.back() != spans.size()) runs.push_back(spans.size());
+                }
+                spans.emplace_back(st.real(1), st.real(2));
+            }
+            runs.push_back(spans.size());
+            if (runs.size() <= 2) return spans;
+            std::vector<std::size_t> heads(runs.begin(), runs.end() - 1);
+            std::vector<std::pair<double, double>> merged;
+            merged.reserve(spans.size());
+            for (;;) {
+                std::size_t best = heads.size();
+                for (std::size_t r = 0; r < heads.size(); ++r) {
+                    if (heads[r] == runs[r + 1]) continue;
+                    if (best == heads.size() || spans[heads[r]].first < spans[heads[best]].first) best = r;
+                }
+                if (best == heads.size()) return merged;
+                merged.push_back(spans[heads[best]++]);
+            }
+        }
+    }
     SqlStatement st(db_,
                     ordered ? "SELECT start, end FROM segments WHERE project=? ORDER BY start"
                             : "SELECT start, end FROM segments WHERE project=?",
