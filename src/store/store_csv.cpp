@@ -8,6 +8,7 @@
 #include "store/cost_model.h"
 #include "store/extras.h"
 #include "store/sql_statement.h"
+#include "store/start_order.h"
 
 #include <QStringList>
 
@@ -43,24 +44,6 @@ qint64 wholeSeconds(double seconds) { return static_cast<qint64>(std::llround(se
 
 QString dateText(double t) { return LocalCalendar::toDateTime(t).toString(QStringLiteral("yyyy-MM-dd")); }
 QString timeText(double t) { return LocalCalendar::toDateTime(t).toString(QStringLiteral("HH:mm:ss")); }
-
-// The order of rows by start, from runs that are each in start order (rows[runs[i]] up to
-// rows[runs[i + 1]]): a stable merge, so rows starting together keep the order they came in.
-template <typename Row>
-std::vector<std::size_t> startOrder(const std::vector<Row>& rows, const std::vector<std::size_t>& runs) {
-    std::vector<std::size_t> heads(runs.begin(), runs.end() - 1);
-    std::vector<std::size_t> order;
-    order.reserve(rows.size());
-    for (;;) {
-        std::size_t best = heads.size();
-        for (std::size_t r = 0; r < heads.size(); ++r) {
-            if (heads[r] == runs[r + 1]) continue;
-            if (best == heads.size() || rows[heads[r]].start < rows[heads[best]].start) best = r;
-        }
-        if (best == heads.size()) return order;
-        order.push_back(heads[best]++);
-    }
-}
 
 // The file's text as it is written: the byte-order mark, then every line ended by CR LF.
 class Lines {
@@ -299,9 +282,7 @@ QString Store::csv(const QString& project) {
             }
             runs.push_back(rows.size());
         };
-        // The project's rows by its index, each task's in start order, merged into start order:
-        // rows starting together stay in the index's order, as the sort of ORDER BY start leaves
-        // them.
+        // The project's rows by its index, merged into start order (start_order.h).
         std::vector<std::size_t> order;
         SqlStatement indexed(db_,
                              "SELECT category, start, end, manual, note, end_reason FROM segments "
@@ -309,7 +290,7 @@ QString Store::csv(const QString& project) {
                              {Val(project)});
         if (indexed.ok()) {
             read(indexed);
-            order = startOrder(rows, runs);
+            order = mergedStartOrder(runs, [&rows](std::size_t i) { return rows[i].start; });
         } else {
             SqlStatement st(db_,
                             "SELECT category, start, end, manual, note, end_reason FROM segments "

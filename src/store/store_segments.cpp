@@ -6,6 +6,7 @@
 
 #include "foundation/local_calendar.h"
 #include "store/sql_statement.h"
+#include "store/start_order.h"
 #include "store/store.h"
 
 namespace {
@@ -474,8 +475,7 @@ std::set<double> Store::workedDays(const std::set<QString>& projects, double fro
 std::vector<std::pair<double, double>> Store::projectSpansLocked(const QString& project, bool ordered) {
     std::vector<std::pair<double, double>> spans;
     if (ordered) {
-        // Each task's rows come from the index in start order; merged, rows starting together keep
-        // the index's order, as a sort of ORDER BY start leaves them, without the sort.
+        // The project's rows by its index, merged into start order (start_order.h).
         SqlStatement st(db_, "SELECT category, start, end FROM segments INDEXED BY seg_project WHERE project=?",
                         {project});
         if (st.ok()) {
@@ -492,18 +492,11 @@ std::vector<std::pair<double, double>> Store::projectSpansLocked(const QString& 
             }
             runs.push_back(spans.size());
             if (runs.size() <= 2) return spans;
-            std::vector<std::size_t> heads(runs.begin(), runs.end() - 1);
             std::vector<std::pair<double, double>> merged;
             merged.reserve(spans.size());
-            for (;;) {
-                std::size_t best = heads.size();
-                for (std::size_t r = 0; r < heads.size(); ++r) {
-                    if (heads[r] == runs[r + 1]) continue;
-                    if (best == heads.size() || spans[heads[r]].first < spans[heads[best]].first) best = r;
-                }
-                if (best == heads.size()) return merged;
-                merged.push_back(spans[heads[best]++]);
-            }
+            for (const std::size_t i : mergedStartOrder(runs, [&spans](std::size_t i) { return spans[i].first; }))
+                merged.push_back(spans[i]);
+            return merged;
         }
     }
     SqlStatement st(db_,
