@@ -92,7 +92,7 @@ TEST_F(ReportDataTest, DayFiguresAreThePerDaySumsOfTheRows) {
         {Category::color, at(2026, 3, 27, 22, 30) + 0.1, at(2026, 3, 28, 1, 15) + 0.35},
         {Category::editing, at(2026, 3, 28, 10) + 0.5, at(2026, 3, 28, 10, 40) + 0.05},
         {Category::editing, at(2026, 3, 29, 1, 30) + 0.7, at(2026, 3, 29, 4) + 0.2},  // across the change
-        {Category::sound, at(2026, 3, 29, 23, 59), at(2026, 3, 30, 0, 0) + 30.9},
+        {Category::audio, at(2026, 3, 29, 23, 59), at(2026, 3, 30, 0, 0) + 30.9},
         {Category::editing, at(2026, 3, 30, 8) + 0.3, at(2026, 3, 30, 8) + 20.3},  // the 30th: under a minute
         {Category::editing, at(2026, 3, 31, 9) + 0.6, at(2026, 3, 31, 11)},
     };

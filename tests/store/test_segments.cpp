@@ -217,10 +217,10 @@ TEST_F(Segments, WindowTotalsInOnePassAreEachWindowsOwnRead) {
     store->insertSegment("P", Category::editing, mar29 + 2000.5, mar30 + 90.25);  // past midnight
     store->insertSegment("P", Category::color, mar29 + 300.3, mar29 + 7000.9);
     store->insertSegment("P", Category::color, mar30 + 5.5, mar30 + 99.1);
-    store->insertSegment("P", Category::sound, mar30 + 3 * H + 0.7, mar31 + 2 * H + 0.2);
+    store->insertSegment("P", Category::audio, mar30 + 3 * H + 0.7, mar31 + 2 * H + 0.2);
     store->insertSegment("Other", Category::editing, mar29, mar31);
     // The open row the tracker lengthens: the windowed reads take their tallied path.
-    const auto open = store->insertSegment("P", Category::sound, mar31 + 3 * H, mar31 + 3 * H + 1);
+    const auto open = store->insertSegment("P", Category::audio, mar31 + 3 * H, mar31 + 3 * H + 1);
     ASSERT_TRUE(open);
     ASSERT_EQ(store->updateEnd(*open, mar31 + 4 * H + 0.3), Store::WriteProblem::none);
 
