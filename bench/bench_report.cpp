@@ -13,6 +13,7 @@
 #include "store/store.h"
 
 #include <QApplication>
+#include <QFile>
 
 #include "foundation/local_calendar.h"
 
@@ -20,6 +21,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <random>
 
 namespace {
@@ -70,7 +72,7 @@ bool addHugeProject(const QString& path, double now) {
     ok = ok && sqlite3_prepare_v2(db, "INSERT INTO segments(project, category, start, end, end_reason) VALUES (?,?,?,?,?)",
                                   -1, &st, nullptr) == SQLITE_OK;
     std::mt19937_64 rng(696);
-    const char* const tasks[] = {"Editing", "Color", "Sound", "Export"};
+    const char* const tasks[] = {"Editing", "Color", "Audio", "Export"};
     const char* const reasons[] = {nullptr, nullptr, nullptr, "switch", "pause", "idle"};
     const QByteArray project = kHuge.toUtf8();
     const double firstDay = LocalCalendar::addDays(LocalCalendar::startOfDay(now), -696);
@@ -181,6 +183,29 @@ int main(int argc, char** argv) {
     Store store(scratch);
     if (!store.isUsable()) return 1;
     store.setClock([now = shape.now] { return now; });
+
+    // TV_DUMP=DIR: writes both projects' CSV and their report days, read in one pass and day by
+    // day (as hexadecimal floats), for comparing builds and ways; runs no benchmark.
+    if (const char* dump = std::getenv("TV_DUMP")) {
+        const QString dir = QString::fromLocal8Bit(dump);
+        for (const QString& name : {project, kHuge}) {
+            const QString file = dir + QLatin1Char('/') + QString(name).replace(QLatin1Char(' '), QLatin1Char('_'));
+            QFile csv(file + QStringLiteral(".csv"));
+            if (csv.open(QIODevice::WriteOnly)) csv.write(store.csv(name).toUtf8());
+            const ReportData data = reportData(store, name, shape.now);
+            QFile days(file + QStringLiteral(".days"));
+            if (!days.open(QIODevice::WriteOnly)) return 1;
+            for (const ReportDay& day : data.days) {
+                const double end = std::min(LocalCalendar::nextDay(day.day), shape.now + 1);
+                const CategorySeconds own = store.projectTotals(name, day.day, end);
+                for (const auto& [c, seconds] : day.cats)
+                    days.write(QString::asprintf("%.0f %s %a %a\n", day.day, qPrintable(rawValue(c)), seconds,
+                                                 own.count(c) ? own.at(c) : -1.0)
+                                   .toUtf8());
+            }
+        }
+        return 0;
+    }
 
     const std::string y = "/" + std::to_string(years) + "y";
     const auto ms = benchmark::kMillisecond;
