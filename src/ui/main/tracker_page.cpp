@@ -27,6 +27,8 @@
 #include <QScrollBar>
 #include <QToolButton>
 
+#include <algorithm>
+
 QString emptyListText(const QString& search, Period period, bool resolveHasProject) {
     if (!search.isEmpty()) return QStringLiteral("No projects match your search.");
     if (period == Period::session)
@@ -228,10 +230,13 @@ ProjectCard* TrackerPage::makeCard(const ProjectRow& row) {
 }
 
 int TrackerPage::heldHeight() const {
-    // The height of a closed card: the first one shown, else a typical one.
+    // The height a closed card asks for: the first one's, else a typical one.
     for (QWidget* w : order_)
-        if (auto* c = dynamic_cast<ProjectCard*>(w); c && !c->expanded() && c->height() > 0) return c->height();
-    return 88;
+        if (auto* c = dynamic_cast<ProjectCard*>(w); c && !c->expanded()) {
+            const int hint = c->sizeHint().height();
+            if (hint > 0) return hint;
+        }
+    return 96;
 }
 
 void TrackerPage::realizeNear() {
@@ -242,7 +247,8 @@ void TrackerPage::realizeNear() {
     const QMargins margins = list_->contentsMargins();
     const int width = box->width() - margins.left() - margins.right();
     const auto heightOf = [width](const QWidget* w) {
-        return w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
+        const int asked = w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
+        return std::clamp(asked, w->minimumHeight(), w->maximumHeight());
     };
     // A few rounds: the cards made may be taller or shorter than their stand-ins.
     for (int round = 0; round < 4; ++round) {
