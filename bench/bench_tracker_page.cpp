@@ -15,6 +15,7 @@
 #include "model/app_model.h"
 #include "store/store.h"
 #include "ui/kit/animations.h"
+#include "ui/main/main_view.h"
 #include "ui/main/tracker_page.h"
 
 #include <QApplication>
@@ -80,6 +81,78 @@ void pageUpdateBench(benchmark::State& state, Period period) {
     state.counters["widget_growth"] = double(page->findChildren<QWidget*>().size()) - before;
 }
 
+// Settles the page: posted syncs, layouts, shows and paints, and the deferred deletes.
+void settle() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// A switch from the Today tab to `period` on the page on screen, until it has settled: the
+// model's refresh, the page's sync, its layout and its paint.
+void tabSwitchBench(benchmark::State& state, Period period) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        model->setPeriod(Period::today);
+        model->refresh();
+        page->sync();
+        settle();
+        state.ResumeTiming();
+        model->setPeriod(period);
+        model->refresh();
+        page->sync();
+        settle();
+    }
+    state.counters["cards"] = double(page->cards().size());
+}
+
+// The search cleared on the All tab: every project's card comes back.
+void clearSearchBench(benchmark::State& state) {
+    model->setPeriod(Period::all);
+    for (auto _ : state) {
+        state.PauseTiming();
+        model->setSearch(QStringLiteral("no such project"));
+        model->refresh();
+        page->sync();
+        settle();
+        state.ResumeTiming();
+        model->setSearch(QString());
+        model->refresh();
+        page->sync();
+        settle();
+    }
+    state.counters["cards"] = double(page->cards().size());
+    model->setSearch(QString());
+}
+
+QString historyPath;
+
+// Start-up up to the first painted frame, as the application goes: the store opens (with its
+// check of every page), the model is made, the main window is built, the first refresh runs,
+// and the window shows and paints. The tallies are counted in the first refresh, or on the
+// model's worker thread from the moment the model is made (as the application does).
+void startupBench(benchmark::State& state, bool worker) {
+    for (auto _ : state) {
+        Store s(historyPath);
+        s.setClock([] { return benchNow; });
+        AppModel m(&s, [] { return benchNow; });
+        m.setScheduler([](double, std::function<void()>) {});
+        if (worker) m.useFullCountThread();
+        {
+            MainView view(&m);
+            view.resize(1100, 720);
+            m.refresh();
+            view.show();
+            QCoreApplication::processEvents();
+            state.PauseTiming();
+            view.hide();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -99,6 +172,7 @@ int main(int argc, char** argv) {
     shape.years = years;
     const QString path = home.path() + QStringLiteral("/scratch/tracker.db");
     if (!copyCachedHistory(dataDir, shape, path)) return 1;
+    historyPath = path;
     Store s(path);
     store = &s;
     benchNow = HistoryShape{}.now;
@@ -122,6 +196,18 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("trackerPage/" + shortLabel(period).toStdString() + y).c_str(),
                                      pageUpdateBench, period)
             ->Unit(benchmark::kMillisecond);
+    for (Period period : {Period::week, Period::all})
+        benchmark::RegisterBenchmark(("trackerPage/switchTo" + shortLabel(period).toStdString() + y).c_str(),
+                                     tabSwitchBench, period)
+            ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("trackerPage/clearSearchAll" + y).c_str(), clearSearchBench)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("startup/firstFrame/countInPlace" + y).c_str(), startupBench, false)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark(("startup/firstFrame/countOnWorker" + y).c_str(), startupBench, true)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     // 1,000 updates at least, for the widget count.
     benchmark::RegisterBenchmark(("trackerPage/Today1000" + y).c_str(), pageUpdateBench, Period::today)
         ->Iterations(1000)

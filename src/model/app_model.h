@@ -448,6 +448,10 @@ private:
     // True when the refresh published its last values again because the store's tallies wait
     // for a full count, which now runs through the executor.
     bool awaitFullCount();
+    // Starts the full count through the executor; false when none is due.
+    bool startFullCount();
+    // The first refresh waits for the count the worker thread began at start-up and takes it.
+    void takeStartCount();
     void fullCountDone(const std::shared_ptr<TallyCount>& count, Store* store);
     Executor fullCountExecutor_;
     std::unique_ptr<FullCountThread> fullCountThread_;

@@ -572,6 +572,7 @@ void AppModel::refresh() {
         republish();
         return;
     }
+    takeStartCount();
     if (awaitFullCount()) return;
     if (refreshCounting(*inputs)) {
         lastInputs_ = inputs->timeless ? inputs : nullptr;
@@ -679,6 +680,34 @@ void AppModel::setFullCountExecutor(Executor executor) {
 void AppModel::useFullCountThread() {
     if (!fullCountThread_) fullCountThread_ = std::make_unique<FullCountThread>();
     setFullCountExecutor([worker = fullCountThread_.get()](std::function<void()> work) { worker->run(std::move(work)); });
+    // Before the first refresh every tally is due: the worker counts them while the windows are
+    // built, and the first refresh takes them.
+    if (!lastRun_ && store_ && !demo_ && !fullCount_) startFullCount();
+}
+
+void AppModel::takeStartCount() {
+    if (lastRun_ || !fullCount_ || fullCountStore_ != store_ || !fullCountThread_) return;
+    if (!fullCountThread_->wait()) return;  // it ran in place, or not yet: its end is posted
+    const std::shared_ptr<TallyCount> count = std::move(fullCount_);
+    fullCount_ = nullptr;
+    fullCountStore_ = nullptr;
+    // What the worker posts for it finds another count, or none, and does nothing. A count the
+    // tracker's first write made stale leaves the refresh to count in place.
+    store_->applyFullCount(*count);
+}
+
+bool AppModel::startFullCount() {
+    std::shared_ptr<TallyCount> count = store_->fullCount();
+    if (!count) return false;
+    fullCount_ = count;
+    fullCountStore_ = store_;
+    // The worker's end is posted to the main thread; the model outlives the work (its own
+    // thread is joined when it goes, and an executor of a test runs while it lives).
+    fullCountExecutor_([this, count, store = store_] {
+        count->run();
+        QMetaObject::invokeMethod(this, [this, count, store] { fullCountDone(count, store); }, Qt::QueuedConnection);
+    });
+    return true;
 }
 
 bool AppModel::awaitFullCount() {
@@ -687,19 +716,7 @@ bool AppModel::awaitFullCount() {
         lastRun_->inputs->store != store_)
         return false;
     if (store_->talliesCounted()) return false;
-    if (!fullCount_ || fullCountStore_ != store_) {
-        std::shared_ptr<TallyCount> count = store_->fullCount();
-        if (!count) return false;
-        fullCount_ = count;
-        fullCountStore_ = store_;
-        // The worker's end is posted to the main thread; the model outlives the work (its own
-        // thread is joined when it goes, and an executor of a test runs while it lives).
-        fullCountExecutor_([this, count, store = store_] {
-            count->run();
-            QMetaObject::invokeMethod(this, [this, count, store] { fullCountDone(count, store); },
-                                      Qt::QueuedConnection);
-        });
-    }
+    if ((!fullCount_ || fullCountStore_ != store_) && !startFullCount()) return false;
     // The stats, clients and calendar pages keep theirs too: rebuilding them would count here.
     republish(false);
     return true;

@@ -18,3 +18,9 @@ void FullCountThread::run(std::function<void()> work) {
         guarded(work);  // no thread to be had: the work runs here
     }
 }
+
+bool FullCountThread::wait() {
+    if (!thread_.joinable()) return false;
+    thread_.join();
+    return true;
+}

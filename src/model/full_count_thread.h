@@ -15,6 +15,8 @@ public:
 
     // Runs `work` on a new thread, after the one before has ended.
     void run(std::function<void()> work);
+    // Waits for the work that runs; false when none was running on a thread of its own.
+    bool wait();
 
 private:
     std::thread thread_;

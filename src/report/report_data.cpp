@@ -44,12 +44,13 @@ ReportData reportData(Store& store, const QString& project, double now) {
     for (const auto& [start, seconds] : figures.days)
         if (seconds >= 60) starts.push_back(start);
     std::sort(starts.begin(), starts.end());
-    for (double start : starts) {
-        // A day runs to the next local midnight, so a 23- or 25-hour day is counted whole and
-        // no time of the next day is added to it.
-        const double end = std::min(LocalCalendar::nextDay(start), now + 1);
-        d.days.push_back({start, store.projectTotals(project, start, end)});
-    }
+    // A day runs to the next local midnight, so a 23- or 25-hour day is counted whole and no time
+    // of the next day is added to it.
+    std::vector<std::pair<double, double>> windows;
+    windows.reserve(starts.size());
+    for (double start : starts) windows.emplace_back(start, std::min(LocalCalendar::nextDay(start), now + 1));
+    std::vector<CategorySeconds> perDay = store.projectWindowTotals(project, windows);
+    for (std::size_t i = 0; i < starts.size(); ++i) d.days.push_back({starts[i], std::move(perDay[i])});
 
     d.revisions = store.revisionStats(project);
     if (info && info->clientID) {

@@ -123,6 +123,10 @@ public:
     // after it counting as `to` (a row not begun yet is planned, not edited); none without such a row.
     std::optional<double> lastEditBefore(const QString& project, double to);
     CategorySeconds projectTotals(const QString& project, double from, double to);
+    // projectTotals for each window, the same sums, read in one pass over the project's rows
+    // when the windows are in order and do not overlap (each window read on its own otherwise).
+    std::vector<CategorySeconds> projectWindowTotals(const QString& project,
+                                                     const std::vector<std::pair<double, double>>& windows);
     // Starts of the local days on which any of `projects` has time inside the window.
     std::set<double> workedDays(const std::set<QString>& projects, double from, double to);
     // Per local day start, the project's seconds on that day before `to` (rows split at local
@@ -520,6 +524,10 @@ private:
     // The kept rows of `project`, read from the file when another project's (or none) are kept;
     // null when they cannot be read or summed here as SQLite sums them.
     const KeptRows* keptRowsLocked(const QString& project);
+    // Reads the project's rows in the order of seg_project; `unplain` when a row's task is not
+    // text or an instant is not a number, or when SQLite's sums cannot be matched here.
+    enum class IndexRows { read, unplain, failed };
+    IndexRows readIndexRowsLocked(const QString& project, std::vector<KeptRow>& rows);
     // Follows one change of a segments row in the kept rows (from the pre-update hook); the
     // values are the row's before and after, absent for an insert or a delete.
     struct KeptChange {

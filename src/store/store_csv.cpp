@@ -8,11 +8,16 @@
 #include "store/cost_model.h"
 #include "store/extras.h"
 #include "store/sql_statement.h"
+#include "store/start_order.h"
 
 #include <QStringList>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -39,6 +44,99 @@ qint64 wholeSeconds(double seconds) { return static_cast<qint64>(std::llround(se
 
 QString dateText(double t) { return LocalCalendar::toDateTime(t).toString(QStringLiteral("yyyy-MM-dd")); }
 QString timeText(double t) { return LocalCalendar::toDateTime(t).toString(QStringLiteral("HH:mm:ss")); }
+
+// The file's text as it is written: the byte-order mark, then every line ended by CR LF.
+class Lines {
+public:
+    Lines() : text_(QStringLiteral("\uFEFF")) {}
+    Lines& operator<<(const QString& line) {
+        text_ += line;
+        text_ += QLatin1String("\r\n");
+        return *this;
+    }
+    // A line written in place, ended by endLine().
+    QString& open() { return text_; }
+    void endLine() { text_ += QLatin1String("\r\n"); }
+    void reserve(qsizetype size) { text_.reserve(size); }
+    QString take() { return std::move(text_); }
+
+private:
+    QString text_;
+};
+
+// Two digits of 0 … 99 at p; returns the end.
+char* twoDigits(char* p, qint64 n) {
+    *p++ = char('0' + n / 10);
+    *p++ = char('0' + n % 10);
+    return p;
+}
+
+// fmtHMS's text ("%lld:%02lld:%02lld" of the whole seconds, cut towards zero, none below 0),
+// written without printf: a long log has hundreds of thousands of them.
+QString hmsText(double seconds) {
+    qint64 s = 0;
+    if (!std::isnan(seconds) && seconds > 0)
+        s = seconds >= 9223372036854775807.0 ? std::numeric_limits<qint64>::max() : static_cast<qint64>(seconds);
+    char buffer[40];
+    char* p = std::to_chars(buffer, buffer + 24, s / 3600).ptr;
+    *p++ = ':';
+    p = twoDigits(p, s % 3600 / 60);
+    *p++ = ':';
+    p = twoDigits(p, s % 60);
+    return QString::fromLatin1(buffer, p - buffer);
+}
+
+// The local day holding an instant, and the texts of instants on it. A log has thousands of
+// rows on a few hundred days: the calendar is asked once per day, and on a day of 24 hours at
+// one offset the wall time is the time since midnight. The last two days are kept, since a
+// session ending at midnight is followed by one starting on the day before's next.
+class LocalDays {
+public:
+    struct Day {
+        double start = 0, next = 0;
+        qint64 startMs = 0;
+        bool even = false;  // 24 hours at one offset from UTC
+        QString date;
+    };
+
+    // The day holding t.
+    const Day& of(double t) {
+        for (const Day& d : days_)
+            if (d.start <= t && t < d.next) return d;
+        Day d;
+        d.start = LocalCalendar::startOfDay(t);
+        d.next = LocalCalendar::nextDay(d.start);
+        if (!(d.next > t)) d.next = t + 86400.0;
+        d.startMs = qint64(std::llround(d.start * 1000.0));
+        const QDateTime first = LocalCalendar::toDateTime(d.start);
+        d.even = d.next - d.start == 86400.0 && d.start == std::floor(d.start) &&
+                 first.time() == QTime(0, 0) &&
+                 first.offsetFromUtc() == LocalCalendar::toDateTime(d.next - 1).offsetFromUtc();
+        d.date = first.toString(QStringLiteral("yyyy-MM-dd"));
+        std::swap(days_[0], days_[1]);
+        days_[0] = std::move(d);
+        return days_[0];
+    }
+    QString date(double t) { return of(t).date; }
+    // HH:mm:ss of the whole milliseconds of t, as dateText's clock shows it.
+    QString time(double t) {
+        const Day& d = of(t);
+        const double ms = std::floor(t * 1000.0);
+        if (!d.even || std::isnan(ms)) return timeText(t);
+        const qint64 s = (qint64(ms) - d.startMs) / 1000;
+        if (s < 0 || s >= 86400) return timeText(t);
+        char buffer[8];
+        char* p = twoDigits(buffer, s / 3600);
+        *p++ = ':';
+        p = twoDigits(p, s / 60 % 60);
+        *p++ = ':';
+        p = twoDigits(p, s % 60);
+        return QString::fromLatin1(buffer, p - buffer);
+    }
+
+private:
+    Day days_[2];
+};
 
 // "%.2f" with a decimal comma, no grouping, no currency sign.
 QString decimalText(double x) {
@@ -76,7 +174,7 @@ QString row(const QStringList& fields) {
 
 QString totalsRow(const QString& project, const QString& label, const QString& title, qint64 seconds) {
     return row({project, label, QString(), QString(), QString(), QString(), title,
-                fmtHMS(static_cast<double>(seconds)), QString::number(seconds)});
+                hmsText(static_cast<double>(seconds)), QString::number(seconds)});
 }
 
 }  // namespace
@@ -86,13 +184,17 @@ QString Store::csv(const QString& project) {
 
     // ---- reading ----
     const std::vector<Revision> revs = revisionsLocked(project);
-    auto revisionLabel = [&revs](double t) {
-        QString label = QStringLiteral("Original");
-        for (const Revision& r : revs) {
-            if (r.started <= t) label = r.title();
+    std::vector<std::pair<double, QString>> titles;  // the revisions' starts and titles, in order
+    titles.reserve(revs.size());
+    for (const Revision& r : revs) titles.emplace_back(r.started, r.title());
+    const QString original = QStringLiteral("Original");
+    auto revisionLabel = [&titles, &original](double t) -> const QString& {
+        const QString* label = &original;
+        for (const auto& [started, title] : titles) {
+            if (started <= t) label = &title;
             else break;
         }
-        return label;
+        return *label;
     };
 
     QString client;
@@ -107,57 +209,23 @@ QString Store::csv(const QString& project) {
     // Time after now (a planned filming day) is not worked yet: the log lists every stored row,
     // the cost below bills the time up to now.
     const double upTo = now() + 1;
-    std::vector<Piece> pieces;
-    {
-        SqlStatement st(db_,
-                        "SELECT category, start, end, manual, note, end_reason FROM segments "
-                        "WHERE project=? ORDER BY start",
-                        {Val(project)});
-        while (st.next()) {
-            const auto cat = fromRaw<Category>(st.text(0));
-            const double start = st.real(1);
-            const double end = st.real(2);
-            if (!cat || end - start < 0.5) continue;
-            const bool manual = st.flag(3);
-            const QString note = st.text(4);
-            const std::optional<QString> reason = st.optText(5);
-            double s = start;
-            // Cut at most kMaxDaysPerRow days from one row: a damaged row ending far in the
-            // future must not stall the export.
-            for (int n = 0; s < end && n < kMaxDaysPerRow; ++n) {
-                const double day = LocalCalendar::startOfDay(s);
-                double next = LocalCalendar::nextDay(day);
-                if (!(next > s)) next = s + 86400.0;
-                const bool last = end <= next;
-                Piece p;
-                p.cat = *cat;
-                p.start = s;
-                p.end = last ? end : next;
-                p.worked = p.end - p.start;
-                p.manual = manual;
-                p.note = note;
-                if (last) p.reason = reason;
-                p.revision = revisionLabel(s);
-                p.day = day;
-                pieces.push_back(p);
-                s = p.end;
-            }
-        }
-    }
-
+    LocalDays localDays;
+    bool anyPiece = false;
     // Totals per revision label and task, and of the whole project, in whole seconds.
     std::map<QString, std::map<Category, qint64>> labelTotals;
     std::map<Category, qint64> allTotals;
-    for (const Piece& p : pieces) {
-        const qint64 s = wholeSeconds(p.worked);
-        labelTotals[p.revision][p.cat] += s;
-        allTotals[p.cat] += s;
-    }
-
     // Sessions: runs of tracked pieces with no stop between them.
     std::vector<Piece> sessions;
     const double idle = static_cast<double>(Settings::shared().idleSeconds());
-    for (const Piece& p : pieces) {
+    // Day summary, unrounded.
+    std::map<double, std::map<Category, double>> days;
+    // Each piece, in start order, goes into every one of them as it is cut.
+    const auto add = [&](Piece&& p) {
+        anyPiece = true;
+        const qint64 whole = wholeSeconds(p.worked);
+        labelTotals[p.revision][p.cat] += whole;
+        allTotals[p.cat] += whole;
+        days[p.day][p.cat] += p.worked;
         if (!sessions.empty()) {
             Piece& s = sessions.back();
             const double gap = p.start - s.end;
@@ -167,15 +235,98 @@ QString Store::csv(const QString& project) {
                 s.reason = p.reason;
                 s.worked += p.worked;
                 s.breaks += std::max(gap, 0.0);
-                continue;
+                return;
             }
         }
-        sessions.push_back(p);
+        sessions.push_back(std::move(p));
+    };
+    {
+        struct Row {
+            Category cat;
+            double start, end;
+            bool manual;
+            QString note;
+            std::optional<QString> reason;
+        };
+        std::vector<Row> rows;
+        std::vector<std::size_t> runs{0};  // where each task's rows begin
+        const auto read = [&rows, &runs](SqlStatement& st) {
+            QByteArray lastText;  // most rows share their task with the row before
+            std::optional<Category> lastCat;
+            std::vector<std::pair<QByteArray, QString>> reasons;  // a few texts, on most rows
+            while (st.next()) {
+                const auto text = [&st](int col) {
+                    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st.handle(), col));
+                    return QByteArrayView(p ? p : "", sqlite3_column_bytes(st.handle(), col));
+                };
+                if (const QByteArrayView raw = text(0); raw != lastText) {
+                    lastText = raw.toByteArray();
+                    lastCat = fromRaw<Category>(QString::fromUtf8(lastText));
+                    if (runs.back() != rows.size()) runs.push_back(rows.size());
+                }
+                const double start = st.real(1);
+                const double end = st.real(2);
+                if (!lastCat || end - start < 0.5) continue;
+                std::optional<QString> reason;
+                if (!st.isNull(5)) {
+                    const QByteArrayView raw = text(5);
+                    auto it = std::find_if(reasons.begin(), reasons.end(),
+                                           [raw](const auto& known) { return known.first == raw; });
+                    if (it == reasons.end()) {
+                        reasons.emplace_back(raw.toByteArray(), QString::fromUtf8(raw));
+                        it = reasons.end() - 1;
+                    }
+                    reason = it->second;
+                }
+                rows.push_back(Row{*lastCat, start, end, st.flag(3), st.text(4), std::move(reason)});
+            }
+            runs.push_back(rows.size());
+        };
+        // The project's rows by its index, merged into start order (start_order.h).
+        std::vector<std::size_t> order;
+        SqlStatement indexed(db_,
+                             "SELECT category, start, end, manual, note, end_reason FROM segments "
+                             "INDEXED BY seg_project WHERE project=?",
+                             {Val(project)});
+        if (indexed.ok()) {
+            read(indexed);
+            order = mergedStartOrder(runs, [&rows](std::size_t i) { return rows[i].start; });
+        } else {
+            SqlStatement st(db_,
+                            "SELECT category, start, end, manual, note, end_reason FROM segments "
+                            "WHERE project=? ORDER BY start",
+                            {Val(project)});
+            read(st);
+            order.resize(rows.size());
+            for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        }
+        sessions.reserve(rows.size() / 2);
+        for (const std::size_t at : order) {
+            const Row& row = rows[at];
+            const double end = row.end;
+            double s = row.start;
+            // Cut at most kMaxDaysPerRow days from one row: a damaged row ending far in the
+            // future must not stall the export.
+            for (int n = 0; s < end && n < kMaxDaysPerRow; ++n) {
+                const LocalDays::Day& local = localDays.of(s);
+                const double next = local.next;
+                const bool last = end <= next;
+                Piece p;
+                p.cat = row.cat;
+                p.start = s;
+                p.end = last ? end : next;
+                p.worked = p.end - p.start;
+                p.manual = row.manual;
+                p.note = row.note;
+                if (last) p.reason = row.reason;
+                p.revision = revisionLabel(s);
+                p.day = local.start;
+                s = p.end;
+                add(std::move(p));
+            }
+        }
     }
 
-    // Day summary, unrounded.
-    std::map<double, std::map<Category, double>> days;
-    for (const Piece& p : pieces) days[p.day][p.cat] += p.worked;
     std::vector<Category> columns;
     for (Category c : Categories::allCases) {
         const auto it = allTotals.find(c);
@@ -216,26 +367,27 @@ QString Store::csv(const QString& project) {
     const QString noteText = noteLocked(project);
 
     // ---- writing ----
-    QStringList lines;
+    Lines lines;
+    lines.reserve(qsizetype(sessions.size()) * 120 + 4096);
 
     if (!client.isEmpty()) lines << row({QStringLiteral("Client"), client});
 
-    if (!pieces.empty()) {
+    if (anyPiece) {
         lines << QStringLiteral("Day summary");
         QStringList header{QStringLiteral("Date")};
         for (Category c : columns) header << rawValue(c);
         header << QStringLiteral("Total");
         lines << header.join(QLatin1Char(';'));
         for (const auto& [day, perCat] : days) {
-            QStringList fields{dateText(day)};
+            QStringList fields{localDays.date(day)};
             for (Category c : columns) {
                 const auto it = perCat.find(c);
                 const double s = it == perCat.end() ? 0.0 : it->second;
-                fields << (s >= 1 ? fmtHMS(s) : QString());
+                fields << (s >= 1 ? hmsText(s) : QString());
             }
             double sum = 0;
             for (const auto& [c, s] : perCat) sum += s;
-            fields << fmtHMS(sum);
+            fields << hmsText(sum);
             lines << row(fields);
         }
         lines << QString();
@@ -243,14 +395,49 @@ QString Store::csv(const QString& project) {
 
     lines << QStringLiteral(
         "Project;Revision;Date;Start;End;Phase;Category;Worked;Seconds;Breaks;Ended by;Added by hand;Note");
-    for (const Piece& s : sessions) {
-        const qint64 secs = wholeSeconds(s.worked);
-        if (secs < 1) continue;
-        lines << row({project, s.revision, dateText(s.start), timeText(s.start), timeText(s.end),
-                      phaseName(s.cat), rawValue(s.cat), fmtHMS(static_cast<double>(secs)),
-                      QString::number(secs), s.breaks >= 1 ? fmtHMS(s.breaks) : QString(),
-                      s.manual ? QString() : endedBy(s.reason), s.manual ? QStringLiteral("yes") : QString(),
-                      s.note});
+    {
+        // Every field goes through csvField, as row() does; the texts many rows share are made
+        // once. Dates, clock times and durations are digits and separators, which it leaves.
+        const QString projectField = csvField(project);
+        std::map<QString, QString> labelFields;
+        std::map<Category, QString> taskFields;  // phase;task
+        for (const Piece& s : sessions) {
+            const qint64 secs = wholeSeconds(s.worked);
+            if (secs < 1) continue;
+            auto label = labelFields.find(s.revision);
+            if (label == labelFields.end()) label = labelFields.emplace(s.revision, csvField(s.revision)).first;
+            auto task = taskFields.find(s.cat);
+            if (task == taskFields.end())
+                task = taskFields
+                           .emplace(s.cat, csvField(phaseName(s.cat)) + QLatin1Char(';') + csvField(rawValue(s.cat)))
+                           .first;
+            QString& line = lines.open();
+            const QLatin1Char sep(';');
+            line += projectField;
+            line += sep;
+            line += label->second;
+            line += sep;
+            line += localDays.date(s.start);
+            line += sep;
+            line += localDays.time(s.start);
+            line += sep;
+            line += localDays.time(s.end);
+            line += sep;
+            line += task->second;
+            line += sep;
+            line += hmsText(static_cast<double>(secs));
+            line += sep;
+            line += QString::number(secs);
+            line += sep;
+            if (s.breaks >= 1) line += hmsText(s.breaks);
+            line += sep;
+            if (!s.manual) line += csvField(endedBy(s.reason));
+            line += sep;
+            if (s.manual) line += QLatin1String("yes");
+            line += sep;
+            line += csvField(s.note);
+            lines.endLine();
+        }
     }
 
     if (!revs.empty()) {
@@ -321,5 +508,5 @@ QString Store::csv(const QString& project) {
         lines << row({QStringLiteral("Notes"), noteText});
     }
 
-    return QStringLiteral("\uFEFF") + lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    return lines.take();
 }

@@ -30,39 +30,50 @@ std::optional<Category> categoryOf(const std::string& text) {
 
 }  // namespace
 
-const Store::KeptRows* Store::keptRowsLocked(const QString& project) {
-    if (kept_ && kept_->project == project) return kept_->usable ? &*kept_ : nullptr;
-    kept_.reset();
-    if (!db_) return nullptr;
-    KeptRows kept;
-    kept.project = project;
-    const auto refuse = [&]() -> const KeptRows* {
-        // Not tried again until the tallies are dropped.
-        kept_ = KeptRows{project, {}, 0, false};
-        return nullptr;
-    };
-    if (!sumsAddPlainly()) return refuse();
+Store::IndexRows Store::readIndexRowsLocked(const QString& project, std::vector<KeptRow>& rows) {
+    rows.clear();
+    if (!db_) return IndexRows::failed;
+    if (!sumsAddPlainly()) return IndexRows::unplain;
     SqlStatement st(db_,
-                    "SELECT id, category, start, end, typeof(category) = 'text' AND typeof(start) IN ('real', 'integer') "
-                    "AND typeof(end) IN ('real', 'integer') FROM segments INDEXED BY seg_project WHERE project=? "
+                    "SELECT id, category, start, end FROM segments INDEXED BY seg_project WHERE project=? "
                     "ORDER BY category, start, end, id",
                     {project});
-    if (!st.ok()) return nullptr;
+    if (!st.ok()) return IndexRows::failed;
+    const auto number = [&st](int col) {
+        const int type = sqlite3_column_type(st.handle(), col);
+        return type == SQLITE_FLOAT || type == SQLITE_INTEGER;
+    };
     while (st.next()) {
-        if (!st.flag(4)) return refuse();
+        // The stored types, read before any column is converted: a text task and numeric instants.
+        if (sqlite3_column_type(st.handle(), 1) != SQLITE_TEXT || !number(2) || !number(3)) return IndexRows::unplain;
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.handle(), 1));
         KeptRow row;
         row.category.assign(text ? text : "", std::size_t(sqlite3_column_bytes(st.handle(), 1)));
         row.id = st.int64(0);
         row.start = st.real(2);
         row.end = st.real(3);
-        kept.rows.push_back(std::move(row));
+        rows.push_back(std::move(row));
     }
-    if (sqlite3_errcode(db_) != SQLITE_DONE && sqlite3_errcode(db_) != SQLITE_OK) return nullptr;
-    if (!std::is_sorted(kept.rows.begin(), kept.rows.end(), [](const KeptRow& a, const KeptRow& b) {
-            return inIndexOrder(a, b);
-        }))
-        return refuse();
+    if (sqlite3_errcode(db_) != SQLITE_DONE && sqlite3_errcode(db_) != SQLITE_OK) return IndexRows::failed;
+    if (!std::is_sorted(rows.begin(), rows.end(), [](const KeptRow& a, const KeptRow& b) { return inIndexOrder(a, b); }))
+        return IndexRows::unplain;
+    return IndexRows::read;
+}
+
+const Store::KeptRows* Store::keptRowsLocked(const QString& project) {
+    if (kept_ && kept_->project == project) return kept_->usable ? &*kept_ : nullptr;
+    kept_.reset();
+    if (!db_) return nullptr;
+    KeptRows kept;
+    kept.project = project;
+    switch (readIndexRowsLocked(project, kept.rows)) {
+    case IndexRows::read: break;
+    case IndexRows::unplain:
+        // Not tried again until the tallies are dropped.
+        kept_ = KeptRows{project, {}, 0, false};
+        return nullptr;
+    case IndexRows::failed: return nullptr;
+    }
     kept_ = std::move(kept);
     return &*kept_;
 }

@@ -6,6 +6,7 @@
 
 #include "foundation/local_calendar.h"
 #include "store/sql_statement.h"
+#include "store/start_order.h"
 #include "store/store.h"
 
 namespace {
@@ -251,6 +252,52 @@ CategorySeconds Store::projectTotalsLocked(const QString& project, double from, 
     return projectWindowLocked(project, from, to);
 }
 
+std::vector<CategorySeconds> Store::projectWindowTotals(const QString& project,
+                                                        const std::vector<std::pair<double, double>>& windows) {
+    std::lock_guard lock(mutex_);
+    std::vector<CategorySeconds> result(windows.size());
+    bool ordered = true;
+    for (std::size_t i = 0; i < windows.size() && ordered; ++i)
+        ordered = windows[i].first < windows[i].second && (i == 0 || windows[i - 1].second <= windows[i].first);
+    std::vector<KeptRow> rows;
+    if (!ordered || readIndexRowsLocked(project, rows) != IndexRows::read) {
+        for (std::size_t i = 0; i < windows.size(); ++i)
+            result[i] = projectTotalsLocked(project, windows[i].first, windows[i].second);
+        return result;
+    }
+    // Each window's sum per task adds its rows' parts in the index's order, from 0, as the grouped
+    // read's SUM(MIN(end, to) - MAX(start, from)) does. A row only visits the windows it overlaps.
+    std::vector<double> sums(windows.size(), 0.0);
+    std::vector<char> seen(windows.size(), 0);
+    std::vector<std::size_t> touched;  // the windows the current task has rows in, in order
+    const auto flush = [&](const std::string& category) {
+        const QString text = QString::fromUtf8(category.data(), qsizetype(category.size()));
+        for (std::size_t i : touched) {
+            addSeconds(result[i], text, sums[i]);
+            sums[i] = 0.0;
+            seen[i] = 0;
+        }
+        touched.clear();
+    };
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const KeptRow& row = rows[r];
+        auto it = std::upper_bound(windows.begin(), windows.end(), row.start,
+                                   [](double start, const std::pair<double, double>& w) { return start < w.second; });
+        for (; it != windows.end() && it->first < row.end; ++it) {
+            const auto& [from, to] = *it;
+            if (!(row.end > from && row.start < to)) continue;
+            const std::size_t i = std::size_t(it - windows.begin());
+            if (!seen[i]) {
+                seen[i] = 1;
+                touched.push_back(i);
+            }
+            sums[i] += std::min(row.end, to) - std::max(row.start, from);
+        }
+        if (r + 1 == rows.size() || rows[r + 1].category != row.category) flush(row.category);
+    }
+    return result;
+}
+
 bool Store::reachesInto(const Tally& t, double from, double to) { return t.lastEnd > from && t.firstStart < to; }
 
 bool Store::holdsEveryRow(const Tally& t, double from, double to) {
@@ -427,6 +474,31 @@ std::set<double> Store::workedDays(const std::set<QString>& projects, double fro
 
 std::vector<std::pair<double, double>> Store::projectSpansLocked(const QString& project, bool ordered) {
     std::vector<std::pair<double, double>> spans;
+    if (ordered) {
+        // The project's rows by its index, merged into start order (start_order.h).
+        SqlStatement st(db_, "SELECT category, start, end FROM segments INDEXED BY seg_project WHERE project=?",
+                        {project});
+        if (st.ok()) {
+            std::vector<std::size_t> runs{0};
+            std::string last;
+            while (st.next()) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.handle(), 0));
+                const std::string_view category(text ? text : "", std::size_t(sqlite3_column_bytes(st.handle(), 0)));
+                if (category != last) {
+                    last.assign(category);
+                    if (runs.back() != spans.size()) runs.push_back(spans.size());
+                }
+                spans.emplace_back(st.real(1), st.real(2));
+            }
+            runs.push_back(spans.size());
+            if (runs.size() <= 2) return spans;
+            std::vector<std::pair<double, double>> merged;
+            merged.reserve(spans.size());
+            for (const std::size_t i : mergedStartOrder(runs, [&spans](std::size_t i) { return spans[i].first; }))
+                merged.push_back(spans[i]);
+            return merged;
+        }
+    }
     SqlStatement st(db_,
                     ordered ? "SELECT start, end FROM segments WHERE project=? ORDER BY start"
                             : "SELECT start, end FROM segments WHERE project=?",
@@ -442,14 +514,21 @@ std::map<double, double> Store::projectDayTotals(const QString& project, double 
         spans = projectSpansLocked(project, true);
     }
     std::map<double, double> result;
+    // The rows come in time order: the day found last holds most of them, so the calendar is
+    // asked once per day, not once per row.
+    double day = 0, next = 0;  // no day found yet
+    auto sum = result.end();
     for (auto [start, end] : spans) {
         end = std::min(end, to);
         if (!(start < end) || end - start < 1.0) continue;
         double l = start;
         for (int n = 0; n < 60; ++n) {
-            const double d = LocalCalendar::startOfDay(l);
-            const double next = followingDay(d);
-            result[d] += std::max(0.0, std::min(next, end) - l);
+            if (!(day <= l && l < next)) {
+                day = LocalCalendar::startOfDay(l);
+                next = followingDay(day);
+                sum = result.try_emplace(day, 0.0).first;
+            }
+            sum->second += std::max(0.0, std::min(next, end) - l);
             if (!(end > next)) break;
             l = next;
         }

@@ -82,6 +82,42 @@ TEST_F(ReportDataTest, ADaylightSavingDayIsCountedWhole) {
     EXPECT_DOUBLE_EQ(d.days[1].cats.at(Category::color), 1800);
 }
 
+TEST_F(ReportDataTest, DayFiguresAreThePerDaySumsOfTheRows) {
+    struct Row { Category c; double start, end; };
+    // Fractional lengths, a row past midnight, the 23-hour day of 29 March and a row running
+    // past "now", whose time after it is left out.
+    const double reportNow = at(2026, 3, 31, 10) + 0.4;
+    const std::vector<Row> rows{
+        {Category::editing, at(2026, 3, 27, 9) + 0.25, at(2026, 3, 27, 11) + 0.8},
+        {Category::color, at(2026, 3, 27, 22, 30) + 0.1, at(2026, 3, 28, 1, 15) + 0.35},
+        {Category::editing, at(2026, 3, 28, 10) + 0.5, at(2026, 3, 28, 10, 40) + 0.05},
+        {Category::editing, at(2026, 3, 29, 1, 30) + 0.7, at(2026, 3, 29, 4) + 0.2},  // across the change
+        {Category::audio, at(2026, 3, 29, 23, 59), at(2026, 3, 30, 0, 0) + 30.9},
+        {Category::editing, at(2026, 3, 30, 8) + 0.3, at(2026, 3, 30, 8) + 20.3},  // the 30th: under a minute
+        {Category::editing, at(2026, 3, 31, 9) + 0.6, at(2026, 3, 31, 11)},
+    };
+    for (const Row& r : rows) store.insertSegment("Long", r.c, r.start, r.end);
+
+    const ReportData d = reportData(store, "Long", reportNow);
+    std::vector<double> starts;
+    for (const ReportDay& day : d.days) starts.push_back(day.day);
+    EXPECT_EQ(starts, (std::vector<double>{at(2026, 3, 27, 0), at(2026, 3, 28, 0), at(2026, 3, 29, 0),
+                                           at(2026, 3, 31, 0)}));
+    for (const ReportDay& day : d.days) {
+        const double end = std::min(LocalCalendar::nextDay(day.day), reportNow + 1);
+        // Each day read on its own gives the same figures to the last bit.
+        EXPECT_EQ(day.cats, store.projectTotals("Long", day.day, end));
+        std::map<Category, double> direct;
+        for (const Row& r : rows)
+            if (r.end > day.day && r.start < end) direct[r.c] += std::min(r.end, end) - std::max(r.start, day.day);
+        ASSERT_EQ(day.cats.size(), direct.size());
+        for (const auto& [c, seconds] : direct) EXPECT_NEAR(day.cats.at(c), seconds, 1e-6);
+    }
+    // The 29th's editing runs from 01:30 to 04:00 across the missing hour: 1.5 h.
+    EXPECT_NEAR(d.days[2].cats.at(Category::editing), 1.5 * 3600 - 0.5, 1e-6);
+    EXPECT_EQ(d.dayCount, 4);
+}
+
 TEST(ReportOptions, SavedSwitchesFollowTheStoredMapAndHideMyRates) {
     Settings& s = Settings::shared();
     s.resetForTesting();

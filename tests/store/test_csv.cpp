@@ -195,6 +195,35 @@ TEST_F(Csv, CutAtLocalMidnightOnAShortDay) {
     EXPECT_TRUE(l.contains("Night;Original;2026-03-29;00:00:00;04:00:00;Post-production;Color;3:00:00;10800;;Pause;;"));
 }
 
+TEST_F(Csv, StartAndEndTimesAreTheLocalClockOnEveryKindOfDay) {
+    const auto local = [](int y, int mo, int d, int h, int mi, int s = 0) {
+        return LocalCalendar::fromDateTime(QDateTime(QDate(y, mo, d), QTime(h, mi, s)));
+    };
+    struct Span { double start, end; };
+    const Span spans[] = {
+        {local(2026, 3, 10, 9, 15, 30) + 0.25, local(2026, 3, 10, 10, 15, 30) + 0.75},
+        {local(2026, 3, 10, 22, 59, 59) + 0.9995, local(2026, 3, 10, 23, 59, 59) + 0.9999},  // just before midnight
+        {local(2026, 3, 29, 1, 59, 59) + 0.5, local(2026, 3, 29, 3, 30)},  // across the hour skipped in spring
+        {local(2026, 10, 25, 1, 45), local(2026, 10, 25, 1, 45) + 3600},   // up to 02:45 in summer time
+        {local(2026, 10, 25, 1, 45) + 5400, local(2026, 10, 25, 1, 45) + 9000.5},  // from 02:15 repeated
+        {local(2026, 10, 26, 0, 0) + 0.0004, local(2026, 10, 26, 0, 10)},
+    };
+    for (const Span& span : spans) tracked("Clock", Category::editing, span.start, span.end, QStringLiteral("pause"));
+    const QStringList l = lines("Clock");
+    const auto text = [](double t, const char* format) {
+        return LocalCalendar::toDateTime(t).toString(QString::fromLatin1(format));
+    };
+    for (const Span& span : spans) {
+        const QString expected = QStringLiteral("Clock;Original;%1;%2;%3;").arg(text(span.start, "yyyy-MM-dd"),
+                                                                                text(span.start, "HH:mm:ss"),
+                                                                                text(span.end, "HH:mm:ss"));
+        EXPECT_EQ(std::count_if(l.begin(), l.end(), [&](const QString& line) { return line.startsWith(expected); }), 1)
+            << qPrintable(expected);
+    }
+    EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const QString& line) { return line.startsWith("Clock;Original;"); }),
+              6);
+}
+
 TEST_F(Csv, RowEndingFarInTheFutureIsCutLikeTheOtherDayWalks) {
     // A damaged row that claims to run for thousands of years.
     tracked("Broken", Category::editing, at(2, 9), at(2, 9) + 1e12);

@@ -210,6 +210,40 @@ TEST_F(Segments, DayTotalsSplitAtLocalMidnightAcrossDaylightSavingChanges) {
               (std::set<double>{mar29, mar30, local(2026, 10, 24), oct25}));
 }
 
+TEST_F(Segments, WindowTotalsInOnePassAreEachWindowsOwnRead) {
+    // Fractions of a second make the order of the additions show in the last bits.
+    const double mar29 = local(2026, 3, 29), mar30 = local(2026, 3, 30), mar31 = local(2026, 3, 31);
+    store->insertSegment("P", Category::editing, mar29 + 0.1, mar29 + 1000.37);
+    store->insertSegment("P", Category::editing, mar29 + 2000.5, mar30 + 90.25);  // past midnight
+    store->insertSegment("P", Category::color, mar29 + 300.3, mar29 + 7000.9);
+    store->insertSegment("P", Category::color, mar30 + 5.5, mar30 + 99.1);
+    store->insertSegment("P", Category::audio, mar30 + 3 * H + 0.7, mar31 + 2 * H + 0.2);
+    store->insertSegment("Other", Category::editing, mar29, mar31);
+    // The open row the tracker lengthens: the windowed reads take their tallied path.
+    const auto open = store->insertSegment("P", Category::audio, mar31 + 3 * H, mar31 + 3 * H + 1);
+    ASSERT_TRUE(open);
+    ASSERT_EQ(store->updateEnd(*open, mar31 + 4 * H + 0.3), Store::WriteProblem::none);
+
+    using Windows = std::vector<std::pair<double, double>>;
+    const Windows cases[] = {
+        {{mar29, mar30}, {mar30, mar31}, {mar31, local(2026, 4, 1)}},   // days, the first 23 h long
+        {{mar29 + 500, mar29 + 600}, {mar30, mar30 + 60}, {mar31 + 3.5 * H, mar31 + 3.6 * H}},
+        {{0, 1e12}},                                                   // every row
+        {{mar29, mar31}, {mar30, local(2026, 4, 1)}},                  // overlapping: read one by one
+        {{mar30, mar31}, {mar29, mar30}},                              // out of order
+        {{local(2027, 1, 1), local(2027, 1, 2)}},                      // no rows
+        {},
+    };
+    for (const Windows& windows : cases) {
+        const std::vector<CategorySeconds> together = store->projectWindowTotals("P", windows);
+        ASSERT_EQ(together.size(), windows.size());
+        for (std::size_t i = 0; i < windows.size(); ++i)
+            EXPECT_EQ(together[i], store->projectTotals("P", windows[i].first, windows[i].second))
+                << "window " << i << " of " << windows.size();
+    }
+    EXPECT_TRUE(store->projectWindowTotals("Nobody", {{mar29, mar30}}).front().empty());
+}
+
 TEST_F(Segments, ProjectDaysEndOneSecondBeforeTheEndAndIgnoreTinyRows) {
     store->insertSegment("P", Category::editing, local(2026, 5, 4, 9), local(2026, 5, 5, 0));
     store->insertSegment("P", Category::editing, local(2026, 5, 7, 9), local(2026, 5, 7, 9) + 0.9);

@@ -17,12 +17,17 @@
 #include "ui/main/summary_card.h"
 #include "ui/main/view_sync.h"
 
+#include <QApplication>
+#include <QLayoutItem>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPainter>
+#include <QScrollBar>
 #include <QToolButton>
+
+#include <algorithm>
 
 QString emptyListText(const QString& search, Period period, bool resolveHasProject) {
     if (!search.isEmpty()) return QStringLiteral("No projects match your search.");
@@ -116,6 +121,7 @@ TrackerPage::TrackerPage(AppModel* model, QWidget* parent) : QWidget(parent), mo
     col->addStretch(1);
 
     scroll_ = new PageScroll(content);
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { realizeNear(); });
     outer->addWidget(launchRise(scroll_));
     queue_ = new SyncQueue(model, this, [this] { sync(); });
     sync();
@@ -144,16 +150,35 @@ void TrackerPage::sync() {
     std::vector<QWidget*> wanted;
     std::vector<QWidget*> joined;
     std::map<QString, ProjectCard*> cards;
+    std::map<QString, CardHolder*> holders;
     std::map<QString, ClientHeader*> headers;
+    std::size_t place = 0;
     auto takeCard = [&](const ProjectRow& row) {
+        const bool early = place++ < eagerCards;
         ProjectCard* card = nullptr;
         if (auto it = cards_.find(row.name); it != cards_.end()) {
             card = it->second;
             cards_.erase(it);
             card->setRow(row);
+        } else if (!early) {
+            // Far down a long list: a stand-in of a card's height, made into the card when it
+            // comes near the screen (realizeNear).
+            CardHolder* holder = nullptr;
+            if (auto h = holders_.find(row.name); h != holders_.end()) {
+                holder = h->second;
+                holders_.erase(h);
+            } else {
+                holder = new CardHolder(heldHeight());
+                holder->hide();
+                PageScroll::tag(holder, row.name);
+                joined.push_back(holder);
+            }
+            holder->row = row;
+            holders[row.name] = holder;
+            wanted.push_back(holder);
+            return;
         } else {
-            card = new ProjectCard(model_, row);
-            PageScroll::tag(card, row.name);
+            card = makeCard(row);
             joined.push_back(card);
         }
         cards[row.name] = card;
@@ -169,6 +194,7 @@ void TrackerPage::sync() {
             } else {
                 header = new ClientHeader(g);
                 header->setContentsMargins(0, 8, 0, 0);
+                header->hide();
                 joined.push_back(header);
             }
             headers[g.name] = header;
@@ -181,7 +207,9 @@ void TrackerPage::sync() {
     std::vector<QWidget*> left;
     for (auto& [name, card] : cards_) left.push_back(card);
     for (auto& [name, header] : headers_) left.push_back(header);
+    for (auto& [name, holder] : holders_) left.push_back(holder);
     cards_ = std::move(cards);
+    holders_ = std::move(holders);
     headers_ = std::move(headers);
     const std::map<QWidget*, int> before = listPlaces();
     if (wanted != order_) {
@@ -191,6 +219,76 @@ void TrackerPage::sync() {
         order_ = wanted;
     }
     moveList(joined, left, before);
+    realizeNear();
+}
+
+ProjectCard* TrackerPage::makeCard(const ProjectRow& row) {
+    auto* card = new ProjectCard(model_, row);
+    card->hide();  // shown with the others that join (showJoined)
+    PageScroll::tag(card, row.name);
+    return card;
+}
+
+int TrackerPage::heldHeight() const {
+    // The height a closed card asks for: the first one's, else a typical one.
+    for (QWidget* w : order_)
+        if (auto* c = dynamic_cast<ProjectCard*>(w); c && !c->expanded()) {
+            const int hint = c->sizeHint().height();
+            if (hint > 0) return hint;
+        }
+    return 96;
+}
+
+void TrackerPage::realizeNear() {
+    if (holders_.empty() || !isVisible()) return;
+    // The places are worked out from the heights the cards ask for: the list's box itself is
+    // laid out later, once its parents are.
+    QWidget* box = list_->parentWidget();
+    const QMargins margins = list_->contentsMargins();
+    const int width = box->width() - margins.left() - margins.right();
+    const auto heightOf = [width](const QWidget* w) {
+        const int asked = w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
+        return std::clamp(asked, w->minimumHeight(), w->maximumHeight());
+    };
+    // A few rounds: the cards made may be taller or shorter than their stand-ins.
+    for (int round = 0; round < 4; ++round) {
+        const QRect near = listViewport();
+        std::vector<QWidget*> made;
+        int y = margins.top();
+        for (QWidget*& w : order_) {
+            if (y > near.bottom()) break;
+            const int height = heightOf(w);
+            auto* holder = dynamic_cast<CardHolder*>(w);
+            if (holder && y + height >= near.top()) {
+                ProjectCard* card = makeCard(holder->row);
+                delete list_->replaceWidget(holder, card);
+                std::replace(movedOrder_.begin(), movedOrder_.end(), w, static_cast<QWidget*>(card));
+                holders_.erase(holder->row.name);
+                cards_[holder->row.name] = card;
+                holder->hide();
+                holder->deleteLater();
+                w = card;
+                made.push_back(card);
+            }
+            y += height + list_->spacing();
+        }
+        if (made.empty()) return;
+        if (made.size() <= 4) {
+            for (QWidget* w : made) w->show();  // while scrolling: the hover stays where it is
+        } else {
+            showJoined(made);
+        }
+    }
+}
+
+void TrackerPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    QMetaObject::invokeMethod(this, [this] { realizeNear(); }, Qt::QueuedConnection);
+}
+
+void TrackerPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (!holders_.empty()) QMetaObject::invokeMethod(this, [this] { realizeNear(); }, Qt::QueuedConnection);
 }
 
 std::map<QWidget*, int> TrackerPage::listPlaces() const {
@@ -211,6 +309,30 @@ void TrackerPage::syncSearchField(bool shown) {
     }
 }
 
+void TrackerPage::showJoined(const std::vector<QWidget*>& joined) {
+    // Each child shown on its own while the list is on screen lays the whole list out again;
+    // many at once are shown while their box is hidden, and the box then lays them out once.
+    QWidget* box = list_->parentWidget();
+    if (joined.size() < 2 || box->isHidden() || !isVisible()) {
+        for (QWidget* w : joined) w->show();
+        return;
+    }
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    const bool focusInside = focus && box->isAncestorOf(focus);
+    box->hide();
+    for (QWidget* w : joined) w->show();
+    box->show();
+    if (focusInside && focus && focus->isVisible()) focus->setFocus(Qt::OtherFocusReason);
+}
+
+QRect TrackerPage::listViewport() const {
+    // The part of the list's box the scroll area shows, with a screen's height around it.
+    QWidget* box = list_->parentWidget();
+    QWidget* viewport = scroll_->viewport();
+    const QRect seen(box->mapFrom(viewport, QPoint(0, 0)), viewport->size());
+    return seen.adjusted(0, -seen.height(), 0, seen.height());
+}
+
 void TrackerPage::moveList(const std::vector<QWidget*>& joined, const std::vector<QWidget*>& left,
                            const std::map<QWidget*, int>& before) {
     // While the page is on screen, arrivals and departures slide from and to the top edge
@@ -221,19 +343,26 @@ void TrackerPage::moveList(const std::vector<QWidget*>& joined, const std::vecto
         if (animate) SlideFade::leave(w, listMotionMs);
         else retire(w);
     }
+    showJoined(joined);
     if (!animate) return;
-    for (QWidget* w : joined) w->show();
+    // Only what is on screen or near it moves: a long list's cards out of sight jump.
+    list_->activate();
+    const QRect near = listViewport();
+    const auto inSight = [&near](const QWidget* w, int y) {
+        return QRect(w->x(), y, w->width(), w->height()).intersects(near);
+    };
     // Cards that stay travel from their old place to their new one.
     const bool changed = !joined.empty() || !left.empty() || order_ != movedOrder_;
     movedOrder_ = order_;
     if (!before.empty() && changed) {
-        list_->activate();
         for (QWidget* w : order_) {
             const auto it = before.find(w);
-            if (it != before.end() && it->second != w->y()) SlideFade::shift(w, it->second - w->y(), listMotionMs);
+            if (it != before.end() && it->second != w->y() && (inSight(w, w->y()) || inSight(w, it->second)))
+                SlideFade::shift(w, it->second - w->y(), listMotionMs);
         }
     }
-    for (QWidget* w : joined) SlideFade::enter(w, listMotionMs);
+    for (QWidget* w : joined)
+        if (inSight(w, w->y())) SlideFade::enter(w, listMotionMs);
 }
 
 bool TrackerPage::searchShown() const { return !search_->isHidden(); }

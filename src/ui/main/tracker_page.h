@@ -26,8 +26,19 @@ class SyncQueue;
 // The text of an empty project list.
 QString emptyListText(const QString& search, Period period, bool resolveHasProject);
 
+// A project far down the list whose card is not made yet: it keeps the card's place.
+class CardHolder : public QWidget {
+public:
+    explicit CardHolder(int height) { setFixedHeight(height); }
+    ProjectRow row;
+};
+
 class TrackerPage : public QWidget {
 public:
+    // How many cards of a list are made at once; those after them are made as they come near
+    // the screen.
+    static constexpr std::size_t eagerCards = 24;
+
     // How long a card takes to join or leave the list (ms, ease-in-out).
     static constexpr int listMotionMs = 300;
     // How long the search field takes to come and go (ms, ease-in-out).
@@ -55,6 +66,18 @@ private:
     void moveList(const std::vector<QWidget*>& joined, const std::vector<QWidget*>& left,
                   const std::map<QWidget*, int>& before);
     void syncSearchField(bool shown);
+    void showJoined(const std::vector<QWidget*>& joined);
+    QRect listViewport() const;
+    ProjectCard* makeCard(const ProjectRow& row);
+    int heldHeight() const;
+    // Makes the cards of the stand-ins on screen or near it.
+    void realizeNear();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
 
     AppModel* model_;
     SyncQueue* queue_ = nullptr;
@@ -68,6 +91,7 @@ private:
     QLabel* empty_ = nullptr;
     QVBoxLayout* list_ = nullptr;
     std::map<QString, ProjectCard*> cards_;
+    std::map<QString, CardHolder*> holders_;
     std::map<QString, ClientHeader*> headers_;
     std::vector<QWidget*> order_;
     std::vector<QWidget*> movedOrder_;  // the order the last list motion started from

@@ -8,6 +8,7 @@
 #include "foundation/theme.h"
 #include "ui/kit/header_button.h"
 #include "ui/kit/icon_button.h"
+#include "ui/kit/page_scroll.h"
 #include "ui/kit/kit_label.h"
 #include "ui/kit/pause_button.h"
 #include "ui/kit/pill_button.h"
@@ -27,6 +28,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -215,6 +217,68 @@ TEST_F(TrackerPageTest, ListOrderGroupingSearchAndEmptyTexts) {
     model->setPeriod(Period::today);
     settle();
     EXPECT_EQ(page.emptyText(), "Nothing tracked yet for this period.\nOpen a project in Resolve and get to work.");
+}
+
+TEST_F(TrackerPageTest, ALongListMakesTheCardsNearTheScreenFirstAndTheOthersAsItScrolls) {
+    // 60 projects, the one edited last first.
+    QStringList names;
+    for (int i = 0; i < 60; ++i) {
+        const QString name = QStringLiteral("Project %1").arg(i, 2, 10, QLatin1Char('0'));
+        seg(name, Category::editing, at(2026, 3, 18, 8) + i * 60.0, 30);
+        names.prepend(name);
+    }
+    model->setPeriod(Period::today);
+    TrackerPage page(model.get());
+    refresh();
+    // Out of sight only the first cards are made; the others keep their places.
+    EXPECT_EQ(page.cards().size(), TrackerPage::eagerCards);
+    EXPECT_EQ(page.card(names[0])->row().name, names[0]);
+    EXPECT_FALSE(page.card(names.back()));
+
+    page.resize(900, 700);
+    page.show();
+    settle();
+    const std::vector<ProjectCard*> near = page.cards();
+    EXPECT_GE(near.size(), TrackerPage::eagerCards);
+    EXPECT_LT(near.size(), 60u);
+    for (std::size_t i = 1; i < near.size(); ++i) {
+        EXPECT_EQ(near[i]->row().name, names[int(i)]);
+        EXPECT_GE(near[i]->y(), near[i - 1]->y() + near[i - 1]->height()) << "cards overlap at " << i;
+    }
+
+    // Scrolled down a page at a time to the end, every card is made, in the list's order.
+    QScrollBar* bar = page.scroll()->verticalScrollBar();
+    for (int i = 0; i < 100 && bar->value() < bar->maximum(); ++i) {
+        bar->setValue(bar->value() + bar->pageStep());
+        settle();
+    }
+    EXPECT_EQ(cardNames(page), names);
+    ProjectCard* last = page.card(names.back());
+    ASSERT_TRUE(last);
+    EXPECT_TRUE(last->isVisible());
+    EXPECT_FALSE(last->visibleRegion().isEmpty());  // on screen at the end of the scroll
+    refresh();
+    EXPECT_EQ(page.card(names.back()), last);  // kept like every other card
+    const auto widgets = page.findChildren<QWidget*>();
+    EXPECT_EQ(std::count_if(widgets.begin(), widgets.end(), [](QWidget* w) { return dynamic_cast<ProjectCard*>(w); }),
+              60);
+
+    // A search and its end: the list comes back with its first cards and those near the screen
+    // made again, in the list's order.
+    model->setSearch(QStringLiteral("Project 5"));
+    settle();
+    EXPECT_EQ(page.cards().size(), 10u);
+    model->setSearch(QString());
+    settle();
+    const QStringList made = cardNames(page);
+    const qsizetype eager = qsizetype(TrackerPage::eagerCards);
+    ASSERT_GE(made.size(), eager);
+    EXPECT_EQ(made.mid(0, eager), names.mid(0, eager));
+    qsizetype at = 0;
+    for (const QString& name : made) {
+        at = names.indexOf(name, at);
+        ASSERT_GE(at, 0) << qPrintable(name) << " out of order";
+    }
 }
 
 TEST_F(TrackerPageTest, CardsShowTotalsBudgetAndCompletedLook) {
