@@ -11,6 +11,7 @@
 // when missing; every run works on a scratch copy.
 
 #include "bench_env.h"
+#include "bench_status.h"
 #include "history_generator.h"
 
 #include "foundation/local_calendar.h"
@@ -43,19 +44,7 @@ qint64 biggestClient = 0;
 QString today;    // the project worked on last
 QString largest;  // the project with the most time
 
-TrackerStatus liveStatus() {
-    TrackerStatus s;
-    s.state = TrackState::active;
-    s.project = live;
-    s.category = Category::editing;
-    s.message = QStringLiteral("Editing");
-    s.at = benchNow;
-    const double today = LocalCalendar::startOfDay(benchNow);
-    s.session[live] = today + 9 * 3600.0;
-    for (const auto& [c, secs] : store->projectTotals(live, today, benchNow + 1))
-        if (isPost(c)) s.today[c] = secs;
-    return s;
-}
+TrackerStatus liveStatus() { return countingStatus(*store, live, benchNow); }
 
 void settle() {
     QCoreApplication::processEvents();

@@ -7,6 +7,7 @@
 // works on a scratch copy, so the benchmarks' own writes never change the cached file.
 
 #include "bench_env.h"
+#include "bench_status.h"
 #include "history_generator.h"
 
 #include "foundation/local_calendar.h"
@@ -140,17 +141,7 @@ QString countingProjectOf(Store& store) {
 }
 
 TrackerStatus liveStatus(const Bench& b, const QString& project) {
-    TrackerStatus s;
-    s.state = TrackState::active;
-    s.project = project;
-    s.category = Category::editing;
-    s.message = QStringLiteral("Editing");
-    s.at = benchNow;
-    const double today = LocalCalendar::startOfDay(benchNow);
-    s.session[project] = today + 9 * 3600.0;
-    for (const auto& [c, secs] : b.store->projectTotals(project, today, benchNow + 1))
-        if (isPost(c)) s.today[c] = secs;
-    return s;
+    return countingStatus(*b.store, project, benchNow);
 }
 
 void addCommonCounters(benchmark::State& state) {

@@ -6,7 +6,7 @@
 #include "foundation/settings.h"
 #include "foundation/theme.h"
 #include "model/app_model.h"
-#include "ui/calendar/cal_fade.h"
+#include "ui/kit/cross_fade.h"
 #include "ui/calendar/cal_filter_button.h"
 #include "ui/calendar/day_details.h"
 #include "ui/calendar/hour_grid.h"
@@ -224,8 +224,8 @@ void CalendarPage::sync() {
     const double day = LocalCalendar::startOfDay(model_.calSelected());
     const std::pair<CalView, double> body{
         view, view == CalView::month ? model_.calMonth() : view == CalView::week ? model_.calWeekStart() : day};
-    if (shownBody_ && *shownBody_ != body) CalFade::cross(bodyHolder_, motionMs_);
-    if (shownDay_ && *shownDay_ != day) CalFade::cross(details_, motionMs_);
+    if (shownBody_ && *shownBody_ != body) CrossFade::cross(bodyHolder_, motionMs_);
+    if (shownDay_ && *shownDay_ != day) CrossFade::cross(details_, motionMs_);
     const bool viewChanged = !shownBody_ || shownBody_->first != view;
     shownBody_ = body;
     shownDay_ = day;

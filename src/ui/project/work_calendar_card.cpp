@@ -9,6 +9,7 @@
 #include "store/store.h"
 #include "ui/kit/app_segmented.h"
 #include "ui/kit/card_background.h"
+#include "ui/kit/cross_fade.h"
 #include "ui/kit/eyebrow.h"
 #include "ui/kit/kit_paint.h"
 #include "ui/kit/symbols.h"
@@ -259,6 +260,7 @@ std::vector<WorkMonthGrid*> WorkCalendarCard::monthGrids() const {
 }
 
 void WorkCalendarCard::toggleOpen() {
+    CrossFade::cross(this, 200, KitEasing::easeOut());
     open_ = !open_;
     Settings::shared().setWorkCalendarOpen(open_);
     rebuild();

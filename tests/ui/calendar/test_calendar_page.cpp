@@ -5,7 +5,7 @@
 #include "held_animations.h"
 
 #include "foundation/theme.h"
-#include "ui/calendar/cal_fade.h"
+#include "ui/kit/cross_fade.h"
 #include "ui/calendar/cal_filter_button.h"
 #include "ui/calendar/calendar_page.h"
 #include "ui/calendar/day_details.h"
@@ -408,7 +408,7 @@ TEST_F(CalendarPageTest, NavigationAndSelectionCrossFade) {
     CalendarPage& p = show();
     Animations::setEnabled(true);
     HeldAnimationClock held;
-    const auto ghosts = [&p] { return p.findChildren<CalFadeGhost*>().size(); };
+    const auto ghosts = [&p] { return p.findChildren<CrossFadeGhost*>().size(); };
 
     // A day: the selection ring moves, the details card cross-fades.
     DayTile* before = p.monthGrid()->tile(at(2026, 3, 18));

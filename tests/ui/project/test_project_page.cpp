@@ -9,6 +9,7 @@
 #include "foundation/theme.h"
 #include "store/extras.h"
 #include "ui/kit/animations.h"
+#include "ui/kit/cross_fade.h"
 #include "ui/kit/billing_trail.h"
 #include "ui/kit/kit_label.h"
 #include "ui/kit/pause_button.h"
@@ -455,6 +456,35 @@ TEST_F(ProjectPageTest, WorkCalendarMonthsFoldingAndStepping) {
     // A later page starts folded too.
     ProjectPage second(model.get());
     EXPECT_FALSE(second.workCalendar()->isOpen());
+}
+
+// Folding and unfolding fade the card's former look out over its new one in 0.2 s.
+TEST_F(ProjectPageTest, WorkCalendarFoldsWithAFade) {
+    buildHarbour();
+    open(harbour);
+    ProjectPage page(model.get());
+    page.resize(900, 1400);
+    page.show();
+    QCoreApplication::processEvents();
+    WorkCalendarCard* cal = page.workCalendar();
+    Animations::setEnabled(true);
+    HeldAnimationClock clock;
+    for (const bool open : {false, true}) {
+        SCOPED_TRACE(open);
+        cal->toggleOpen();
+        EXPECT_EQ(cal->isOpen(), open);
+        const QList<CrossFadeGhost*> ghosts = page.findChildren<CrossFadeGhost*>();
+        ASSERT_EQ(ghosts.size(), 1);
+        EXPECT_EQ(ghosts[0]->opacity(), 1);
+        std::vector<int> durations;
+        for (QVariantAnimation* a : page.findChildren<QVariantAnimation*>())
+            if (a->state() == QAbstractAnimation::Running) durations.push_back(a->duration());
+        EXPECT_EQ(durations, (std::vector<int>{200, 200}));  // the old look out, the new one in
+        runToEnd(&page);
+        EXPECT_TRUE(page.findChildren<CrossFadeGhost*>().isEmpty());
+        EXPECT_EQ(cal->graphicsEffect(), nullptr);
+    }
+    Animations::setEnabled(false);
 }
 
 TEST_F(ProjectPageTest, BackLinkNamesTheStatsPeriodAndCloses) {

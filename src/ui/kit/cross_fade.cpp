@@ -1,4 +1,4 @@
-#include "ui/calendar/cal_fade.h"
+#include "ui/kit/cross_fade.h"
 
 #include "ui/kit/animations.h"
 #include "ui/kit/kit_anim.h"
@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QVariantAnimation>
 
-CalFadeGhost::CalFadeGhost(const QPixmap& snapshot, QWidget* over, int ms)
+CrossFadeGhost::CrossFadeGhost(const QPixmap& snapshot, QWidget* over, int ms, const QEasingCurve& curve)
     : QWidget(over->parentWidget()), snapshot_(snapshot) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setGeometry(over->geometry());
@@ -16,31 +16,31 @@ CalFadeGhost::CalFadeGhost(const QPixmap& snapshot, QWidget* over, int ms)
     opacity_->onFinished = [this] { deleteLater(); };
     show();
     raise();
-    opacity_->animateTo(0.0, ms, KitEasing::easeInOut());
+    opacity_->animateTo(0.0, ms, curve);
 }
 
-double CalFadeGhost::opacity() const { return opacity_->value(); }
+double CrossFadeGhost::opacity() const { return opacity_->value(); }
 
-void CalFadeGhost::paintEvent(QPaintEvent*) {
+void CrossFadeGhost::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setOpacity(opacity_->value());
     p.drawPixmap(0, 0, snapshot_);
 }
 
-namespace CalFade {
+namespace CrossFade {
 
-CalFadeGhost* cross(QWidget* view, int ms) {
+CrossFadeGhost* cross(QWidget* view, int ms, const QEasingCurve& curve) {
     if (!Animations::enabled() || !view || !view->isVisible() || !view->parentWidget() || view->size().isEmpty())
         return nullptr;
     // A fade still running shows its own snapshot in the picture: the newest look wins.
-    for (CalFadeGhost* old : view->parentWidget()->findChildren<CalFadeGhost*>(Qt::FindDirectChildrenOnly))
+    for (CrossFadeGhost* old : view->parentWidget()->findChildren<CrossFadeGhost*>(Qt::FindDirectChildrenOnly))
         if (old->geometry() == view->geometry()) old->deleteLater();
-    auto* ghost = new CalFadeGhost(view->grab(), view, ms);
-    in(view, ms);
+    auto* ghost = new CrossFadeGhost(view->grab(), view, ms, curve);
+    in(view, ms, curve);
     return ghost;
 }
 
-void in(QWidget* view, int ms) {
+void in(QWidget* view, int ms, const QEasingCurve& curve) {
     if (!Animations::enabled() || !view) return;
     auto* effect = new QGraphicsOpacityEffect(view);
     effect->setOpacity(0.0);
@@ -49,7 +49,7 @@ void in(QWidget* view, int ms) {
     anim->setStartValue(0.0);
     anim->setEndValue(1.0);
     anim->setDuration(ms);
-    anim->setEasingCurve(KitEasing::easeInOut());
+    anim->setEasingCurve(curve);
     QPointer<QWidget> target(view);
     QObject::connect(anim, &QVariantAnimation::valueChanged, effect,
                      [effect](const QVariant& v) { effect->setOpacity(v.toDouble()); });
@@ -59,4 +59,4 @@ void in(QWidget* view, int ms) {
     anim->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-}  // namespace CalFade
+}  // namespace CrossFade
