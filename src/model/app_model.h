@@ -172,6 +172,8 @@ public:
     // The demo filming entry of the calendar step, on the demo store only.
     void tourAddFilming();
     void tourRemoveFilming(bool refreshing);
+    // The demo filming entry the last tourAddFilming wrote, for the calendar to grow it in.
+    std::optional<qint64> tourAddedFilming() const { return tourAddedFilming_; }
     // Rebuilds the stats or clients figures while one of those pages shows; without
     // force at most every 15 s.
     void refreshInsights(bool force);
@@ -484,6 +486,7 @@ private:
     Period period_ = Period::today;
     QString search_;
     AppSection section_ = AppSection::tracker;
+    std::optional<qint64> tourAddedFilming_;
 };
 
 #undef TV_OBSERVED

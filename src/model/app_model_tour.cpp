@@ -79,7 +79,7 @@ void AppModel::tourAddFilming() {
     if (!demo_ || !DemoData::addDay || !store_) return;
     tourRemoveFilming(false);
     const double d = *DemoData::addDay;
-    store_->addManual(DemoData::live, Category::filming, d + 36000, d + 57600, DemoData::addNote, 0, true,
-                      std::nullopt);
+    tourAddedFilming_ = store_->addManual(DemoData::live, Category::filming, d + 36000, d + 57600,
+                                          DemoData::addNote, 0, true, std::nullopt);
     refresh();
 }

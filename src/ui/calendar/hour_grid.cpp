@@ -10,6 +10,7 @@
 #include "ui/calendar/break_note_view.h"
 #include "ui/calendar/manual_edit_view.h"
 #include "ui/calendar/short_hours.h"
+#include "ui/kit/kit_anim.h"
 #include "ui/kit/kit_fonts.h"
 #include "ui/kit/kit_paint.h"
 #include "ui/kit/native_menu.h"
@@ -168,6 +169,7 @@ void HourGrid::sync() {
     notes_ = model_.calBreakNotes();
     setFixedHeight(sizeHint().height());
     placeTourSlot();
+    growTourEntry();
     if (!sameFrame || headerHeight() != oldHeader) {
         update();
         return;
@@ -283,6 +285,29 @@ QRectF HourGrid::headerRect(size_t i) const {
 
 double HourGrid::yOf(size_t column, double t) const {
     return columnRect(column).top() + ((t - columns_[column].day) / 3600.0 - lo_) * hourHeight_;
+}
+
+void HourGrid::growTourEntry() {
+    const std::optional<qint64> added = model_.tourAddedFilming();
+    if (!model_.demo() || !added || *added == grown_) return;
+    for (const Column& c : columns_)
+        for (const MergedBlock& b : c.blocks.shown)
+            for (const SegmentRow& piece : b.pieces) {
+                if (piece.id != *added) continue;
+                // The tour's new filming entry grows down from its start.
+                grown_ = *added;
+                if (!grow_) grow_ = new AnimatedValue(this, 1.0);
+                grow_->setValue(0.0);
+                grow_->animateTo(1.0, 350, KitEasing::easeOut());
+                return;
+            }
+}
+
+double HourGrid::growth(const MergedBlock& b) const {
+    if (!grow_ || grow_->value() >= 1.0) return 1.0;
+    for (const SegmentRow& piece : b.pieces)
+        if (piece.id == grown_) return grow_->value();
+    return 1.0;
 }
 
 QRectF HourGrid::blockRect(size_t column, const MergedBlock& b) const {
@@ -599,6 +624,7 @@ void HourGrid::paintColumn(QPainter& p, size_t i, const QRect& dirty) {
                 continue;
             }
         }
+        br.setHeight(br.height() * growth(b));
         const double h = br.height();
         const double radius = h >= 12 ? 5 : 3;
         const QRectF shapeRect = br.adjusted(0, h >= 6 ? 1 : 0.5, 0, h >= 6 ? -1 : -0.5);

@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+class AnimatedValue;
+
 class AppModel;
 
 // A hand-added block being dragged onto another day.
@@ -181,4 +183,9 @@ private:
     QRectF tipRect_;
     void placeTourSlot();
     QWidget* tourSlot_ = nullptr;
+    // The tour's demo filming entry grows into the grid once when it is added.
+    void growTourEntry();
+    double growth(const MergedBlock& b) const;  // 0 … 1 of the block's height drawn
+    qint64 grown_ = 0;
+    AnimatedValue* grow_ = nullptr;
 };
