@@ -10,6 +10,7 @@
 // and works on a scratch copy.
 
 #include "bench_env.h"
+#include "bench_status.h"
 #include "history_generator.h"
 
 #include "foundation/local_calendar.h"
@@ -92,13 +93,7 @@ void weekGridBench(benchmark::State& state, double busiestMonday) {
 }
 
 // The project Resolve has open: the one of the latest tracked segment.
-QString liveProject() {
-    QString live;
-    double latest = -1;
-    for (const auto& [name, end] : store->lastEdited())
-        if (end <= benchNow + 1 && end > latest) latest = end, live = name;
-    return live;
-}
+QString liveProject() { return liveProjectOf(*store, benchNow); }
 
 // One second of the page on screen while the tracker counts: the model's refresh, then the
 // page's coalesced sync and the repaint of what it marked (an offscreen window paints too).

@@ -205,9 +205,7 @@ int main(int argc, char** argv) {
     store = &s;
     benchNow = shape.now;
     s.setClock([] { return benchNow; });
-    double latest = -1;
-    for (const auto& [name, end] : s.lastEdited())
-        if (end <= benchNow + 1 && end > latest) latest = end, today = name;
+    today = liveProjectOf(s, benchNow);
     double most = -1;
     for (const auto& [name, cats] : s.totals(0, benchNow + 1)) {
         double secs = 0;

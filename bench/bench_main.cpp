@@ -106,16 +106,6 @@ QString cachedDatabase(const Options& opt, const HistoryShape& shape) {
     return file;
 }
 
-// The project Resolve has open at "now": the one of the latest tracked segment.
-QString liveProjectOf(Store& store, double now) {
-    const auto last = store.lastEdited();
-    QString live;
-    double latest = -1;
-    for (const auto& [name, end] : last)
-        if (end <= now + 1 && end > latest) latest = end, live = name;
-    return live;
-}
-
 QString largestProjectOf(Store& store, double now) {
     QString largest;
     double most = -1;

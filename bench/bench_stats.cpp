@@ -9,6 +9,7 @@
 // Google Benchmark: one dump per case, named after it (see bench/count for reading them).
 
 #include "bench_env.h"
+#include "bench_status.h"
 #include "history_generator.h"
 
 #include "foundation/local_calendar.h"
@@ -170,9 +171,7 @@ int main(int argc, char** argv) {
     if (!s.isUsable()) return 1;
     store = &s;
     s.setClock([] { return benchNow; });
-    double latest = -1;
-    for (const auto& [name, end] : s.lastEdited())
-        if (end <= benchNow + 1 && end > latest) latest = end, live = name;
+    live = liveProjectOf(s, benchNow);
     openRow = s.insertSegment(live, Category::editing, benchNow, benchNow + 1);
     AppModel m(&s, [] { return benchNow; });
     model = &m;

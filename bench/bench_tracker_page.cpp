@@ -166,9 +166,7 @@ int main(int argc, char** argv) {
     store = &s;
     benchNow = HistoryShape{}.now;
     s.setClock([] { return benchNow; });
-    double latest = -1;
-    for (const auto& [name, end] : s.lastEdited())
-        if (end <= benchNow + 1 && end > latest) latest = end, live = name;
+    live = liveProjectOf(s, benchNow);
     openRow = s.insertSegment(live, Category::editing, benchNow, benchNow + 1);
     AppModel m(&s, [] { return benchNow; });
     model = &m;
