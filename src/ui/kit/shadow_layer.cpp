@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace Shadow {
@@ -84,30 +85,94 @@ void boxColumns(const uint16_t* src, uint16_t* dst, int w, int h, int r, std::ve
     }
 }
 
-// The blurred shape in color (its alpha included), premultiplied.
-QImage render(const QSizeF& size, double cornerRadius, double blur, const QColor& color, double dpr,
-              double ringWidth) {
-    const QImage shape = mask(size, cornerRadius, blur, dpr, ringWidth);
-    const int pw = shape.width(), ph = shape.height();
-    std::vector<uint16_t> a(size_t(pw) * ph), b(a.size());
-    for (int y = 0; y < ph; ++y) {
-        const uchar* line = shape.constScanLine(y);
-        uint16_t* row = a.data() + size_t(y) * pw;
-        for (int x = 0; x < pw; ++x) row[x] = uint16_t(line[x] << 8);
+// The run of lines (columns, or rows) around the middle that are all alike: the straight part
+// of the shape's edges. Inclusive; a single line when nothing repeats.
+struct Run {
+    int lo, hi;
+};
+
+Run alikeRows(const QImage& mask) {
+    const int h = mask.height(), c = h / 2;
+    const size_t bytes = size_t(mask.width());
+    const uchar* middle = mask.constScanLine(c);
+    Run run{c, c};
+    while (run.lo > 0 && std::memcmp(mask.constScanLine(run.lo - 1), middle, bytes) == 0) --run.lo;
+    while (run.hi + 1 < h && std::memcmp(mask.constScanLine(run.hi + 1), middle, bytes) == 0) ++run.hi;
+    return run;
+}
+
+// Rows of `rows` are alike, so one of them speaks for all.
+Run alikeColumns(const QImage& mask, Run rows) {
+    const int w = mask.width(), c = w / 2;
+    Run run{0, w - 1};
+    std::vector<uchar> same(static_cast<size_t>(w));
+    for (int y = 0; y < mask.height() && run.lo < run.hi; ++y) {
+        if (y > rows.lo && y <= rows.hi) continue;
+        const uchar* line = mask.constScanLine(y);
+        const uchar v = line[c];
+        // Most rows keep the run as it is: one comparison finds out.
+        std::fill(same.begin() + run.lo, same.begin() + run.hi + 1, v);
+        if (std::memcmp(line + run.lo, same.data() + run.lo, size_t(run.hi - run.lo + 1)) == 0) continue;
+        for (int x = c - 1; x >= run.lo; --x)
+            if (line[x] != v) {
+                run.lo = x + 1;
+                break;
+            }
+        for (int x = c + 1; x <= run.hi; ++x)
+            if (line[x] != v) {
+                run.hi = x - 1;
+                break;
+            }
     }
-    // Three box passes in each direction approximate a Gaussian whose standard deviation is
-    // the blur radius (the softness the view framework gives a shadow of that radius).
-    const double sigma = blur * dpr;
-    if (sigma > 0.3) {
-        const int r = std::max(1, int(std::lround(std::sqrt(12.0 * sigma * sigma / 3.0 + 1.0) / 2.0)));
-        std::vector<uint32_t> sums;
-        for (int pass = 0; pass < 3; ++pass) {
-            boxRows(a.data(), b.data(), pw, ph, r);
-            boxColumns(b.data(), a.data(), pw, ph, r, sums);
-        }
+    return run;
+}
+
+// A blur reaching `support` lines each way leaves every line of a run of alike lines that is
+// more than `support` from both of its ends alike as well, so the plane is blurred with the run
+// cut down to 2 × support + 1 lines and widened again afterwards. Along one axis: the lines
+// cut out, and where the kept part of the run starts.
+struct Cut {
+    int from = 0;   // the first line of the run
+    int count = 0;  // lines taken out after the run's first 2 × support + 1
+    int support = 0;
+    // The blurred line that stands for line i of the full plane.
+    int source(int i) const {
+        const int middle = from + support;
+        if (count == 0 || i <= middle) return i;
+        return i >= middle + count ? i - count : middle;
     }
-    // The colour of every level, looked up by the level's top 12 bits.
-    constexpr int kSteps = int(kOpaque >> 4);
+    // True for a line of the full plane that repeats the line before it.
+    bool repeats(int i) const { return count > 0 && i > from + support && i < from + support + count; }
+    // The lines before the cut.
+    int kept() const { return from + 2 * support + 1; }
+    // The mask's line for line i of the cut plane.
+    int maskLine(int i) const { return i < kept() ? i : i + count; }
+};
+
+Cut cutFor(Run run, int support) {
+    Cut cut;
+    cut.support = support;
+    cut.from = run.lo;
+    // Cutting a few lines is not worth the copying.
+    const int extra = (run.hi - run.lo + 1) - (2 * support + 1);
+    if (extra > 16) cut.count = extra;
+    return cut;
+}
+
+// The colour of every blurred level, looked up by the level's top 12 bits; the last few
+// colours' tables are kept.
+constexpr int kSteps = int(kOpaque >> 4);
+
+const std::vector<QRgb>& levels(const QColor& color) {
+    struct Table {
+        QRgb rgba;
+        std::vector<QRgb> lut;
+    };
+    static std::vector<Table> tables;
+    const QRgb key = color.rgba();
+    for (const Table& t : tables)
+        if (t.rgba == key) return t.lut;
+    if (tables.size() >= 8) tables.erase(tables.begin());
     std::vector<QRgb> lut(size_t(kSteps) + 1);
     const double ca = color.alphaF(), cr = color.redF(), cg = color.greenF(), cb = color.blueF();
     for (int i = 0; i <= kSteps; ++i) {
@@ -115,11 +180,88 @@ QImage render(const QSizeF& size, double cornerRadius, double blur, const QColor
         lut[size_t(i)] = qRgba(int(std::lround(cr * al * 255)), int(std::lround(cg * al * 255)),
                                int(std::lround(cb * al * 255)), int(std::lround(al * 255)));
     }
+    tables.push_back(Table{key, std::move(lut)});
+    return tables.back().lut;
+}
+
+// Cut planes alike (cards of one width whose heights differ in whole pixels share theirs)
+// are blurred once.
+struct CutKey {
+    QByteArray shape;
+    int width, radius;
+    QRgb rgba;
+    bool operator==(const CutKey&) const = default;
+};
+
+size_t qHash(const CutKey& k, size_t seed = 0) noexcept {
+    return qHashMulti(seed, k.shape, k.width, k.radius, k.rgba);
+}
+
+// The cut plane's coverage blurred by box passes of half width r, in color, premultiplied.
+const std::vector<QRgb>& blurredCut(QByteArray shape, int w, int r, const QColor& color) {
+    static PaintCache<CutKey, std::vector<QRgb>> planes(4 * 1024 * 1024);
+    CutKey key{std::move(shape), w, r, color.rgba()};
+    if (const std::vector<QRgb>* hit = planes.find(key)) return *hit;
+    const size_t n = size_t(key.shape.size());
+    const int h = int(n / size_t(w));
+    const uchar* cover = reinterpret_cast<const uchar*>(key.shape.constData());
+    std::vector<uint16_t> a(n), b(n);
+    for (size_t i = 0; i < n; ++i) a[i] = uint16_t(cover[i] << 8);
+    if (r > 0) {
+        std::vector<uint32_t> sums;
+        for (int pass = 0; pass < 3; ++pass) {
+            boxRows(a.data(), b.data(), w, h, r);
+            boxColumns(b.data(), a.data(), w, h, r, sums);
+        }
+    }
+    const std::vector<QRgb>& lut = levels(color);
+    std::vector<QRgb> out(n);
+    for (size_t i = 0; i < n; ++i) out[i] = lut[std::min<uint32_t>(uint32_t(a[i] + 8) >> 4, kSteps)];
+    const qsizetype bytes = qsizetype(n * (sizeof(QRgb) + 1));
+    return planes.insert(std::move(key), std::move(out), bytes);
+}
+
+// The blurred shape in color (its alpha included), premultiplied.
+QImage render(const QSizeF& size, double cornerRadius, double blur, const QColor& color, double dpr,
+              double ringWidth) {
+    const QImage shape = mask(size, cornerRadius, blur, dpr, ringWidth);
+    const int pw = shape.width(), ph = shape.height();
+    // Three box passes in each direction approximate a Gaussian whose standard deviation is
+    // the blur radius (the softness the view framework gives a shadow of that radius).
+    const double sigma = blur * dpr;
+    const int r = sigma > 0.3 ? std::max(1, int(std::lround(std::sqrt(12.0 * sigma * sigma / 3.0 + 1.0) / 2.0))) : 0;
+    const Run rows = alikeRows(shape);
+    const Cut across = cutFor(alikeColumns(shape, rows), 3 * r);
+    const Cut down = cutFor(rows, 3 * r);
+    const int cw = pw - across.count, ch = ph - down.count;
+
+    QByteArray cutShape(qsizetype(cw) * ch, Qt::Uninitialized);
+    const int kept = std::min(cw, across.kept());
+    for (int y = 0; y < ch; ++y) {
+        const uchar* line = shape.constScanLine(down.maskLine(y));
+        uchar* row = reinterpret_cast<uchar*>(cutShape.data()) + size_t(y) * cw;
+        std::memcpy(row, line, size_t(kept));
+        std::memcpy(row + kept, line + kept + across.count, size_t(cw - kept));
+    }
+    const std::vector<QRgb>& blurred = blurredCut(std::move(cutShape), cw, r, color);
+
+    // Widened again: the cut plane's middle line repeated over what was cut out.
     QImage out(pw, ph, QImage::Format_ARGB32_Premultiplied);
+    const int middle = across.from + across.support;
     for (int y = 0; y < ph; ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-        const uint16_t* row = a.data() + size_t(y) * pw;
-        for (int x = 0; x < pw; ++x) line[x] = lut[std::min<uint32_t>(uint32_t(row[x] + 8) >> 4, kSteps)];
+        if (down.repeats(y)) {
+            std::memcpy(line, out.constScanLine(y - 1), size_t(pw) * sizeof(QRgb));
+            continue;
+        }
+        const QRgb* src = blurred.data() + size_t(down.source(y)) * cw;
+        if (across.count == 0) {
+            std::memcpy(line, src, size_t(pw) * sizeof(QRgb));
+            continue;
+        }
+        std::memcpy(line, src, size_t(middle) * sizeof(QRgb));
+        std::fill(line + middle, line + middle + across.count, src[middle]);
+        std::memcpy(line + middle + across.count, src + middle, size_t(cw - middle) * sizeof(QRgb));
     }
     out.setDevicePixelRatio(dpr);
     return out;

@@ -104,6 +104,15 @@ TEST_F(KitTest, ShadowsLookAsTheFloatingPointBlurDrewThem) {
         {{76, 76}, 38, 6, 2, 0, QColor(255, 200, 40, 90)},         // a round glow at 2x
         {{64, 30}, 9, 2, 1.5, 3, QColor(16, 24, 40, 26)},           // a well's inner ring
         {{20, 8}, 4, 0.2, 1, 0, QColor(255, 255, 255, 255)},        // too small to blur
+        // Large shapes, whose straight edges are blurred once and repeated.
+        {{840, 180}, 16, 10, 1, 0, QColor(0, 0, 0, 140)},           // a wide card
+        {{840, 260}, 16, 10, 1, 0, QColor(0, 0, 0, 140)},           // taller: the same edges
+        {{840, 180}, 16, 10, 1, 0, QColor(90, 0, 0, 140)},          // in another colour
+        {{612.5, 420.75}, 16, 22, 2, 0, QColor(0, 0, 0, 191)},      // a strong one at 2x
+        {{700, 40.5}, 12, 17, 1.25, 0, QColor(20, 30, 50, 120)},     // wide and thin, uneven ratio
+        {{500, 60}, 30, 10, 1, 0, QColor(255, 200, 40, 90)},        // a capsule
+        {{60, 500}, 8, 6, 1, 0, QColor(0, 0, 0, 255)},              // tall and narrow
+        {{420, 300}, 10, 4, 1, 2.5, QColor(16, 24, 40, 26)},        // a large well's inner ring
     };
     for (const Case& c : cases) {
         const QImage ref = referenceShadow(c.size, c.radius, c.blur, c.color, c.dpr, c.ring);
