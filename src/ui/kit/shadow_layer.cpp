@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QHash>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -27,11 +28,6 @@ struct Key {
 
 size_t qHash(const Key& k, size_t seed = 0) noexcept {
     return qHashMulti(seed, k.w, k.h, k.radius, k.blur, k.dpr, k.ring, k.rgb);
-}
-
-PaintCache<Key, QImage>& cache() {
-    static PaintCache<Key, QImage> c(16 * 1024 * 1024);
-    return c;
 }
 
 // Alpha levels run in 16 bits, 0 … 255 × 256, so three passes each way round off nothing
@@ -85,6 +81,23 @@ void boxColumns(const uint16_t* src, uint16_t* dst, int w, int h, int r, std::ve
     }
 }
 
+// The shape as coverage into img, m points in from its top-left corner.
+void drawMask(QImage& img, const QSizeF& size, double cornerRadius, double m, double dpr, double ringWidth) {
+    img.fill(0);
+    QPainter mp(&img);
+    mp.setRenderHint(QPainter::Antialiasing);
+    mp.scale(dpr, dpr);
+    const QPainterPath shape = KitPaint::continuousRect(QRectF(QPointF(m, m), size), cornerRadius);
+    if (ringWidth > 0) {
+        mp.setPen(QPen(Qt::black, ringWidth));
+        mp.setBrush(Qt::NoBrush);
+    } else {
+        mp.setPen(Qt::NoPen);
+        mp.setBrush(Qt::black);
+    }
+    mp.drawPath(shape);
+}
+
 // The run of lines (columns, or rows) around the middle that are all alike: the straight part
 // of the shape's edges. Inclusive; a single line when nothing repeats.
 struct Run {
@@ -135,14 +148,6 @@ struct Cut {
     int from = 0;   // the first line of the run
     int count = 0;  // lines taken out after the run's first 2 × support + 1
     int support = 0;
-    // The blurred line that stands for line i of the full plane.
-    int source(int i) const {
-        const int middle = from + support;
-        if (count == 0 || i <= middle) return i;
-        return i >= middle + count ? i - count : middle;
-    }
-    // True for a line of the full plane that repeats the line before it.
-    bool repeats(int i) const { return count > 0 && i > from + support && i < from + support + count; }
     // The lines before the cut.
     int kept() const { return from + 2 * support + 1; }
     // The mask's line for line i of the cut plane.
@@ -198,10 +203,14 @@ size_t qHash(const CutKey& k, size_t seed = 0) noexcept {
 }
 
 // The cut plane's coverage blurred by box passes of half width r, in color, premultiplied.
-const std::vector<QRgb>& blurredCut(QByteArray shape, int w, int r, const QColor& color) {
-    static PaintCache<CutKey, std::vector<QRgb>> planes(4 * 1024 * 1024);
+QImage blurredCut(QByteArray shape, int w, int r, const QColor& color, double dpr) {
+    static PaintCache<CutKey, QImage> planes(4 * 1024 * 1024);
     CutKey key{std::move(shape), w, r, color.rgba()};
-    if (const std::vector<QRgb>* hit = planes.find(key)) return *hit;
+    if (const QImage* hit = planes.find(key)) {
+        QImage img = *hit;
+        img.setDevicePixelRatio(dpr);
+        return img;
+    }
     const size_t n = size_t(key.shape.size());
     const int h = int(n / size_t(w));
     const uchar* cover = reinterpret_cast<const uchar*>(key.shape.constData());
@@ -215,16 +224,42 @@ const std::vector<QRgb>& blurredCut(QByteArray shape, int w, int r, const QColor
         }
     }
     const std::vector<QRgb>& lut = levels(color);
-    std::vector<QRgb> out(n);
-    for (size_t i = 0; i < n; ++i) out[i] = lut[std::min<uint32_t>(uint32_t(a[i] + 8) >> 4, kSteps)];
-    const qsizetype bytes = qsizetype(n * (sizeof(QRgb) + 1));
+    QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        const uint16_t* row = a.data() + size_t(y) * w;
+        for (int x = 0; x < w; ++x) line[x] = lut[std::min<uint32_t>(uint32_t(row[x] + 8) >> 4, kSteps)];
+    }
+    out.setDevicePixelRatio(dpr);
+    const qsizetype bytes = out.sizeInBytes() + key.shape.size();
     return planes.insert(std::move(key), std::move(out), bytes);
 }
 
-// The blurred shape in color (its alpha included), premultiplied.
-QImage render(const QSizeF& size, double cornerRadius, double blur, const QColor& color, double dpr,
-              double ringWidth) {
-    const QImage shape = mask(size, cornerRadius, blur, dpr, ringWidth);
+// A blurred shape kept as its cut plane: the whole image is the plane with its column midX
+// repeated over countX more columns and its row midY over countY more rows.
+struct Patch {
+    QImage plane;
+    int midX = 0, countX = 0, midY = 0, countY = 0;
+};
+
+// The mask is drawn into memory kept from one shadow to the next, so that a new shadow does not
+// touch fresh pages for a plane it throws away at once.
+QImage scratchMask(int w, int h) {
+    thread_local std::vector<uchar> scratch;
+    const int stride = (w + 3) & ~3;
+    const size_t bytes = size_t(stride) * size_t(h);
+    if (bytes > size_t(4) * 1024 * 1024) return QImage(w, h, QImage::Format_Alpha8);
+    if (scratch.size() < bytes) scratch.resize(bytes);
+    return QImage(scratch.data(), w, h, stride, QImage::Format_Alpha8);
+}
+
+// The blurred shape in color (its alpha included), as its cut plane.
+Patch render(const QSizeF& size, double cornerRadius, double blur, const QColor& color, double dpr,
+             double ringWidth) {
+    const double m = reach(blur);
+    QImage shape = scratchMask(std::max(1, int(std::ceil((size.width() + 2 * m) * dpr))),
+                               std::max(1, int(std::ceil((size.height() + 2 * m) * dpr))));
+    drawMask(shape, size, cornerRadius, m, dpr, ringWidth);
     const int pw = shape.width(), ph = shape.height();
     // Three box passes in each direction approximate a Gaussian whose standard deviation is
     // the blur radius (the softness the view framework gives a shadow of that radius).
@@ -243,49 +278,86 @@ QImage render(const QSizeF& size, double cornerRadius, double blur, const QColor
         std::memcpy(row, line, size_t(kept));
         std::memcpy(row + kept, line + kept + across.count, size_t(cw - kept));
     }
-    const std::vector<QRgb>& blurred = blurredCut(std::move(cutShape), cw, r, color);
+    Patch patch;
+    patch.plane = blurredCut(std::move(cutShape), cw, r, color, dpr);
+    patch.midX = across.from + across.support;
+    patch.countX = across.count;
+    patch.midY = down.from + down.support;
+    patch.countY = down.count;
+    return patch;
+}
 
-    // Widened again: the cut plane's middle line repeated over what was cut out.
-    QImage out(pw, ph, QImage::Format_ARGB32_Premultiplied);
-    const int middle = across.from + across.support;
+// The whole image: the cut plane widened again, its middle lines repeated over what was cut.
+// Into memory kept from one shadow to the next when `scratch` is set (the image is then only
+// good until the next shadow), so drawing a shadow touches no fresh pages.
+QImage compose(const Patch& patch, bool scratch) {
+    const QImage& plane = patch.plane;
+    const int cw = plane.width(), pw = cw + patch.countX, ph = plane.height() + patch.countY;
+    const int middle = patch.midX;
+    QImage out;
+    const size_t bytes = size_t(pw) * size_t(ph) * sizeof(QRgb);
+    if (scratch && bytes <= size_t(8) * 1024 * 1024) {
+        thread_local std::vector<QRgb> kept;
+        if (kept.size() < size_t(pw) * size_t(ph)) kept.resize(size_t(pw) * size_t(ph));
+        out = QImage(reinterpret_cast<uchar*>(kept.data()), pw, ph, pw * int(sizeof(QRgb)),
+                     QImage::Format_ARGB32_Premultiplied);
+    } else {
+        out = QImage(pw, ph, QImage::Format_ARGB32_Premultiplied);
+    }
     for (int y = 0; y < ph; ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-        if (down.repeats(y)) {
+        if (patch.countY > 0 && y > patch.midY && y < patch.midY + patch.countY) {
             std::memcpy(line, out.constScanLine(y - 1), size_t(pw) * sizeof(QRgb));
             continue;
         }
-        const QRgb* src = blurred.data() + size_t(down.source(y)) * cw;
-        if (across.count == 0) {
+        const int from = y <= patch.midY ? y : y - patch.countY;
+        const QRgb* src = reinterpret_cast<const QRgb*>(plane.constScanLine(from));
+        if (patch.countX == 0) {
             std::memcpy(line, src, size_t(pw) * sizeof(QRgb));
             continue;
         }
         std::memcpy(line, src, size_t(middle) * sizeof(QRgb));
-        std::fill(line + middle, line + middle + across.count, src[middle]);
-        std::memcpy(line + middle + across.count, src + middle, size_t(cw - middle) * sizeof(QRgb));
+        std::fill(line + middle, line + middle + patch.countX, src[middle]);
+        std::memcpy(line + middle + patch.countX, src + middle, size_t(cw - middle) * sizeof(QRgb));
     }
-    out.setDevicePixelRatio(dpr);
+    out.setDevicePixelRatio(plane.devicePixelRatio());
     return out;
 }
 
-// The cached image of the shape in the colour's opaque form.
-QImage opaqueImage(const QSizeF& size, double cornerRadius, double blur, QColor color, double dpr,
-                   double ringWidth) {
+Key keyFor(const QSizeF& size, double cornerRadius, double blur, const QColor& color, double dpr,
+           double ringWidth) {
+    return Key{int(std::lround(size.width() * 4)), int(std::lround(size.height() * 4)),
+               int(std::lround(cornerRadius * 4)), int(std::lround(blur * 4)),
+               int(std::lround(dpr * 4)), int(std::lround(ringWidth * 4)), color.rgb()};
+}
+
+PaintCache<Key, Patch>& cache() {
+    static PaintCache<Key, Patch> c(16 * 1024 * 1024);
+    return c;
+}
+
+// The cached cut plane of the shape in the colour's opaque form.
+Patch opaquePatch(const QSizeF& size, double cornerRadius, double blur, QColor color, double dpr,
+                  double ringWidth) {
     color.setAlpha(255);
-    const Key key{int(std::lround(size.width() * 4)), int(std::lround(size.height() * 4)),
-                  int(std::lround(cornerRadius * 4)), int(std::lround(blur * 4)),
-                  int(std::lround(dpr * 4)), int(std::lround(ringWidth * 4)), color.rgb()};
+    const Key key = keyFor(size, cornerRadius, blur, color, dpr, ringWidth);
     auto& c = cache();
-    if (const QImage* hit = c.find(key)) return *hit;
-    QImage img = render(size, cornerRadius, blur, color, dpr, ringWidth);
-    const qsizetype bytes = img.sizeInBytes();
-    return c.insert(key, std::move(img), bytes);
+    if (const Patch* hit = c.find(key)) return *hit;
+    Patch patch = render(size, cornerRadius, blur, color, dpr, ringWidth);
+    const qsizetype bytes = patch.plane.sizeInBytes();
+    return c.insert(key, std::move(patch), bytes);
 }
 
 double deviceRatio(const QPainter& p) { return p.device() ? p.device()->devicePixelRatioF() : 1.0; }
 
-void drawFaded(QPainter& p, const QPointF& at, const QImage& img, double alpha) {
+// Draws the opaque shadow at `at` with the colour's alpha as opacity. A raster painter draws at
+// once, so the whole image can live in the kept memory; other engines may hold on to it.
+void drawShadow(QPainter& p, const QPointF& at, const QSizeF& size, double cornerRadius, double blur,
+                const QColor& color, double dpr, double ringWidth) {
+    const bool raster = p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Raster;
+    const QImage img = compose(opaquePatch(size, cornerRadius, blur, color, dpr, ringWidth), raster);
     const double opacity = p.opacity();
-    p.setOpacity(opacity * alpha);
+    p.setOpacity(opacity * color.alphaF());
     p.drawImage(at, img);
     p.setOpacity(opacity);
 }
@@ -297,19 +369,7 @@ QImage mask(const QSizeF& size, double cornerRadius, double blur, double dpr, do
     const int pw = std::max(1, int(std::ceil((size.width() + 2 * m) * dpr)));
     const int ph = std::max(1, int(std::ceil((size.height() + 2 * m) * dpr)));
     QImage img(pw, ph, QImage::Format_Alpha8);
-    img.fill(0);
-    QPainter mp(&img);
-    mp.setRenderHint(QPainter::Antialiasing);
-    mp.scale(dpr, dpr);
-    const QPainterPath shape = KitPaint::continuousRect(QRectF(QPointF(m, m), size), cornerRadius);
-    if (ringWidth > 0) {
-        mp.setPen(QPen(Qt::black, ringWidth));
-        mp.setBrush(Qt::NoBrush);
-    } else {
-        mp.setPen(Qt::NoPen);
-        mp.setBrush(Qt::black);
-    }
-    mp.drawPath(shape);
+    drawMask(img, size, cornerRadius, m, dpr, ringWidth);
     return img;
 }
 
@@ -320,8 +380,8 @@ double reach(double blur) { return std::ceil(std::max(0.0, blur) * 2.5) + 1.0; }
 QImage image(const QSizeF& size, double cornerRadius, double blur, const QColor& color,
              double devicePixelRatio, double ringWidth) {
     const double dpr = std::max(1.0, devicePixelRatio);
-    if (color.alpha() == 255) return opaqueImage(size, cornerRadius, blur, color, dpr, ringWidth);
-    return render(size, cornerRadius, blur, color, dpr, ringWidth);
+    if (color.alpha() == 255) return compose(opaquePatch(size, cornerRadius, blur, color, dpr, ringWidth), false);
+    return compose(render(size, cornerRadius, blur, color, dpr, ringWidth), false);
 }
 
 void paint(QPainter& p, const QRectF& shape, double cornerRadius, double blur,
@@ -329,25 +389,24 @@ void paint(QPainter& p, const QRectF& shape, double cornerRadius, double blur,
     if (color.alpha() == 0 || shape.isEmpty()) return;
     const double scale = std::hypot(p.transform().m11(), p.transform().m12());
     const double dpr = std::max(1.0, deviceRatio(p) * std::max(1.0, scale));
-    const QImage img = opaqueImage(shape.size(), cornerRadius, blur, color, dpr, 0.0);
     const double m = reach(blur);
-    drawFaded(p, shape.topLeft() + offset - QPointF(m, m), img, color.alphaF());
+    drawShadow(p, shape.topLeft() + offset - QPointF(m, m), shape.size(), cornerRadius, blur, color, dpr, 0.0);
 }
 
 void paintInner(QPainter& p, const QRectF& shape, double cornerRadius, double ringWidth,
                 double blur, const QPointF& offset, const QColor& color) {
     if (color.alpha() == 0 || shape.isEmpty()) return;
     const double dpr = std::max(1.0, deviceRatio(p));
-    const QImage img = opaqueImage(shape.size(), cornerRadius, blur, color, dpr, ringWidth);
     const double m = reach(blur);
     p.save();
     p.setClipPath(KitPaint::continuousRect(shape, cornerRadius), Qt::IntersectClip);
-    drawFaded(p, shape.topLeft() + offset - QPointF(m, m), img, color.alphaF());
+    drawShadow(p, shape.topLeft() + offset - QPointF(m, m), shape.size(), cornerRadius, blur, color, dpr, ringWidth);
     p.restore();
 }
 
 int cacheSize() { return cache().size(); }
 qsizetype cacheBytes() { return cache().bytes(); }
+void clearCache() { cache().clear(); }
 
 }  // namespace Shadow
 

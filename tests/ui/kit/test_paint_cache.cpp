@@ -5,6 +5,7 @@
 
 #include "foundation/theme.h"
 #include "ui/kit/card_background.h"
+#include "ui/kit/kit_paint.h"
 #include "ui/kit/paint_cache.h"
 #include "ui/kit/pulse_dot.h"
 #include "ui/kit/shadow_layer.h"
@@ -120,26 +121,38 @@ TEST_F(KitTest, ShadowsLookAsTheFloatingPointBlurDrewThem) {
         EXPECT_EQ(now.devicePixelRatio(), c.dpr);
         EXPECT_LE(largestDifference(now, ref), 1) << c.size.width() << "x" << c.size.height() << " blur " << c.blur;
 
-        // Painted, the shadow's alpha comes as opacity over the opaque colour's image.
-        if (c.ring > 0) continue;
-        QImage painted = canvas(QSize(420, 260), QColor(230, 232, 236), c.dpr);
-        QImage expected = painted.copy();
-        {
-            QPainter p(&painted);
-            Shadow::paint(p, QRectF(QPointF(40, 30), c.size), c.radius, c.blur, QPointF(0, 7), c.color);
+        // Painted, the shadow's alpha comes as opacity over the opaque colour's image, copied
+        // piece by piece where it lands on whole pixels and drawn whole where it does not; an
+        // inner shadow is clipped to its shape.
+        const double m = Shadow::reach(c.blur);
+        const QSize room = (c.size + QSizeF(2 * m + 80, 2 * m + 80)).toSize();
+        for (const QPointF at : {QPointF(40, 30), QPointF(40.5, 30.25)}) {
+            QImage painted = canvas(room, QColor(230, 232, 236), c.dpr);
+            QImage expected = painted.copy();
+            const QRectF shape(at, c.size);
+            const QPointF offset(0, c.ring > 0 ? 1 : 7);
+            {
+                QPainter p(&painted);
+                if (c.ring > 0)
+                    Shadow::paintInner(p, shape, c.radius, c.ring, c.blur, offset, c.color);
+                else
+                    Shadow::paint(p, shape, c.radius, c.blur, offset, c.color);
+            }
+            {
+                QPainter p(&expected);
+                if (c.ring > 0) p.setClipPath(KitPaint::continuousRect(shape, c.radius));
+                p.drawImage(at + offset - QPointF(m, m), ref);
+            }
+            EXPECT_LE(largestDifference(painted, expected), 2)
+                << "painted at " << at.x() << ", " << c.size.width() << "x" << c.size.height() << " blur " << c.blur;
         }
-        {
-            QPainter p(&expected);
-            const double m = Shadow::reach(c.blur);
-            p.drawImage(QPointF(40, 37) - QPointF(m, m), ref);
-        }
-        EXPECT_LE(largestDifference(painted, expected), 2) << "painted, blur " << c.blur;
     }
 }
 
 TEST_F(KitTest, ShadowsThatFadeShareOneImageAndTheCacheKeepsItsBudget) {
     QImage target = canvas(QSize(300, 200), Qt::white);
     QPainter p(&target);
+    Shadow::clearCache();  // room for the image, whatever ran before
     const int before = Shadow::cacheSize();
     for (int alpha = 5; alpha <= 255; alpha += 25)
         Shadow::paint(p, QRectF(20, 20, 111, 47), 14, 10, QPointF(0, 7), QColor(0, 0, 0, alpha));
