@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace Shadow {
@@ -242,15 +243,31 @@ struct Patch {
     int midX = 0, countX = 0, midY = 0, countY = 0;
 };
 
-// The mask is drawn into memory kept from one shadow to the next, so that a new shadow does not
-// touch fresh pages for a plane it throws away at once.
+// Memory kept from one shadow to the next for what a shadow throws away once drawn (its mask,
+// its whole image), so that a new shadow does not touch fresh pages. It grows in steps of a
+// quarter of its limit, and what is larger than the limit gets memory of its own (null).
+class Scratch {
+public:
+    explicit Scratch(size_t limit) : limit_(limit) {}
+    uchar* take(size_t bytes) {
+        if (bytes > limit_) return nullptr;
+        if (bytes > size_) {
+            size_ = std::min(limit_, (bytes + limit_ / 4 - 1) / (limit_ / 4) * (limit_ / 4));
+            data_.reset(new uchar[size_]);
+        }
+        return data_.get();
+    }
+
+private:
+    size_t limit_, size_ = 0;
+    std::unique_ptr<uchar[]> data_;
+};
+
 QImage scratchMask(int w, int h) {
-    thread_local std::vector<uchar> scratch;
+    thread_local Scratch scratch(size_t(4) * 1024 * 1024);
     const int stride = (w + 3) & ~3;
-    const size_t bytes = size_t(stride) * size_t(h);
-    if (bytes > size_t(4) * 1024 * 1024) return QImage(w, h, QImage::Format_Alpha8);
-    if (scratch.size() < bytes) scratch.resize(bytes);
-    return QImage(scratch.data(), w, h, stride, QImage::Format_Alpha8);
+    uchar* data = scratch.take(size_t(stride) * size_t(h));
+    return data ? QImage(data, w, h, stride, QImage::Format_Alpha8) : QImage(w, h, QImage::Format_Alpha8);
 }
 
 // The blurred shape in color (its alpha included), as its cut plane.
@@ -294,16 +311,10 @@ QImage compose(const Patch& patch, bool scratch) {
     const QImage& plane = patch.plane;
     const int cw = plane.width(), pw = cw + patch.countX, ph = plane.height() + patch.countY;
     const int middle = patch.midX;
-    QImage out;
-    const size_t bytes = size_t(pw) * size_t(ph) * sizeof(QRgb);
-    if (scratch && bytes <= size_t(8) * 1024 * 1024) {
-        thread_local std::vector<QRgb> kept;
-        if (kept.size() < size_t(pw) * size_t(ph)) kept.resize(size_t(pw) * size_t(ph));
-        out = QImage(reinterpret_cast<uchar*>(kept.data()), pw, ph, pw * int(sizeof(QRgb)),
-                     QImage::Format_ARGB32_Premultiplied);
-    } else {
-        out = QImage(pw, ph, QImage::Format_ARGB32_Premultiplied);
-    }
+    thread_local Scratch kept(size_t(8) * 1024 * 1024);
+    uchar* data = scratch ? kept.take(size_t(pw) * size_t(ph) * sizeof(QRgb)) : nullptr;
+    QImage out = data ? QImage(data, pw, ph, pw * int(sizeof(QRgb)), QImage::Format_ARGB32_Premultiplied)
+                      : QImage(pw, ph, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < ph; ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
         if (patch.countY > 0 && y > patch.midY && y < patch.midY + patch.countY) {
