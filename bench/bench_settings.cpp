@@ -1,6 +1,6 @@
-// The Settings page's first show: the page made, laid out at the main window's page size and
-// painted once, as the main window does the first time the Settings section opens, on
-// generated databases of 1, 3 or 10 years (offscreen).
+// The Settings page's first show: the page made in a window on screen, laid out at the main
+// window's page size and painted once, as the main window does the first time the Settings
+// section opens, on generated databases of 1, 3 or 10 years (offscreen).
 //
 //   tarnvelle_bench_settings --tv-years=N [--tv-data=DIR] [benchmark flags]
 //   tarnvelle_bench_settings --tv-years=N --tv-shows=K   # K shows, each one's wall time printed;
@@ -29,6 +29,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,16 +42,19 @@ namespace {
 double benchNow = 0;
 AppModel* model = nullptr;
 
-// One first show: made, shown at the page's size in the window, laid out and painted once.
+// The main window the page opens in: on screen, painted once, as it is before anyone opens
+// Settings (its backing store already made).
+QWidget* host = nullptr;
+
+// One first show: made in the window at the page's size, shown, laid out and painted once.
 __attribute__((noinline)) void settingsFirstShow() {
-    QWidget window;
-    window.resize(884, 760);
-    auto* page = new SettingsPage(model, &window);
+    auto* page = new SettingsPage(model, host);
     page->setGeometry(0, 0, 884, 760);
-    window.show();
-    // The window's first frame: laid out and painted into its backing store.
+    page->show();
+    // The window's next frame: laid out and painted into its backing store.
     QCoreApplication::processEvents();
     benchmark::DoNotOptimize(page->isVisible());
+    delete page;
 }
 
 // What the app has done before anyone opens Settings: a window painted with the interface's
@@ -118,14 +123,24 @@ int main(int argc, char** argv) {
     m.refresh();
 
     warmUp();
+    QWidget window;
+    window.resize(884, 760);
+    window.show();
+    QCoreApplication::processEvents();
+    host = &window;
     if (shows > 0) {
-        // Wall time of each show; the first one also makes the page's card shadows and shapes
-        // its texts for the first time, as the app's first visit to the page does.
+        // Wall time of each show and the fresh pages it touched; the first one also makes the
+        // page's card shadows and shapes its texts for the first time, as the app's first
+        // visit to the page does.
         for (int i = 0; i < shows; ++i) {
+            rusage before{}, after{};
+            getrusage(RUSAGE_SELF, &before);
             QElapsedTimer t;
             t.start();
             settingsFirstShow();
-            std::fprintf(stderr, "show %d: %.1f ms\n", i + 1, double(t.nsecsElapsed()) / 1e6);
+            const double ms = double(t.nsecsElapsed()) / 1e6;
+            getrusage(RUSAGE_SELF, &after);
+            std::fprintf(stderr, "show %d: %.1f ms (%ld page faults)\n", i + 1, ms, after.ru_minflt - before.ru_minflt);
         }
         return 0;
     }

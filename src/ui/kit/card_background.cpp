@@ -8,6 +8,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -85,7 +86,11 @@ void CardBackground::paint(QPainter& p, const QRectF& rect, double radius, bool 
     // card moving, scaling or lifting part way paints itself.
     const QTransform& t = p.transform();
     const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    const double m = std::ceil(overhang());
+    // Room for the shadows this card draws (its drop shadow and, lifted, its glow), not for
+    // the most any card needs: a resting card's image is a third smaller.
+    double m = std::ceil(std::max(Shadow::reach(shadowBlur(strong, lift)) + shadowOffset(strong, lift),
+                                  lift > 0 ? Shadow::reach(14) : 0.0));
+    for (int i = 0; i < 8 && !whole(m * dpr); ++i) m += 1;  // on whole device pixels
     const QPointF origin = (rect.topLeft() - QPointF(m, m)) + QPointF(t.dx(), t.dy());
     if (t.type() > QTransform::TxTranslate || (lift != 0 && lift != 1) || rect.isEmpty() || p.opacity() != 1 ||
         p.compositionMode() != QPainter::CompositionMode_SourceOver ||

@@ -18,7 +18,9 @@ namespace Shadow {
 // color, blurred by blur (the view framework's shadow radius), moved by offset. The
 // blurred image is cached by size, radius, blur, colour and pixel ratio (a colour's alpha is
 // drawn as opacity, so one image serves every alpha); the cache keeps the images used
-// last within a fixed budget of memory.
+// last within a fixed budget of memory. A shape's straight edges are blurred once and
+// stretched: where the shadow lands on whole device pixels, it is copied in pieces from a
+// plane no larger than its corners and their blur.
 void paint(QPainter& p, const QRectF& shape, double cornerRadius, double blur,
            const QPointF& offset, const QColor& color);
 
@@ -27,7 +29,7 @@ void paint(QPainter& p, const QRectF& shape, double cornerRadius, double blur,
 void paintInner(QPainter& p, const QRectF& shape, double cornerRadius, double ringWidth,
                 double blur, const QPointF& offset, const QColor& color);
 
-// The cached image behind paint() (for tests and benchmarks): its pixel size covers the
+// The image paint() draws (for tests and benchmarks): its pixel size covers the
 // shape plus the blur's reach on every side.
 QImage image(const QSizeF& size, double cornerRadius, double blur, const QColor& color,
              double devicePixelRatio, double ringWidth = 0.0);
@@ -40,9 +42,10 @@ QImage mask(const QSizeF& size, double cornerRadius, double blur, double deviceP
 // How far a blur of this radius reaches beyond the shape (2.5 standard deviations).
 double reach(double blur);
 
-// Number of cached images and the bytes they hold (tests).
+// Number of cached images and the bytes they hold, and emptying the cache (tests).
 int cacheSize();
 qsizetype cacheBytes();
+void clearCache();
 
 }  // namespace Shadow
 

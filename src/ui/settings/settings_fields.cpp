@@ -16,6 +16,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -418,4 +422,108 @@ void ReportLogoWell::paintEvent(QPaintEvent*) {
     p.setPen(QPen(Theme::border(), 1));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(r, 9, 9);
+}
+
+SettingsFootnote::SettingsFootnote(const QString& text, QWidget* parent)
+    : WrapText(text, KitFont::font(10), Theme::dim, 420, parent) {
+    setMaximumHeight(fontMetrics().lineSpacing() * 3 + 1);
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);  // as tall as its lines at the width it gets
+    setSizePolicy(policy);
+    setMinimumWidth(120);
+}
+
+SettingsFootnote::~SettingsFootnote() = default;
+
+bool SettingsFootnote::shape() const {
+    if (text() == shapedText_ && font() == shapedFont_) return plain_;
+    shapedText_ = text();
+    shapedFont_ = font();
+    breaks_.clear();
+    plain_ = !shapedText_.contains(QLatin1Char('\n')) && !shapedText_.contains(QChar::LineSeparator) &&
+             !shapedText_.contains(QLatin1Char('\t'));
+    if (!plain_) return false;
+    QTextLayout layout(shapedText_, shapedFont_);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (!line.isValid()) return plain_;
+    lineHeight_ = line.height();
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, shapedText_);
+    for (int at = int(finder.toNextBoundary()); at > 0; at = int(finder.toNextBoundary())) {
+        int ink = at;
+        while (ink > 0 && shapedText_.at(ink - 1).isSpace()) --ink;
+        breaks_.push_back(Break{at, line.cursorToX(at), line.cursorToX(ink)});
+    }
+    return plain_;
+}
+
+std::vector<int> SettingsFootnote::lineStarts(double width) const {
+    std::vector<int> starts{0};
+    double startX = 0;
+    const Break* fits = nullptr;  // the last break whose line fits, on the line being filled
+    for (size_t i = 0; i < breaks_.size(); ++i) {
+        const Break& b = breaks_[i];
+        if (b.inkX - startX <= width + 1e-9 || !fits) {
+            fits = &b;  // fits, or a word too long for any line stands alone
+            continue;
+        }
+        starts.push_back(fits->at);
+        startX = fits->x;
+        fits = nullptr;
+        --i;  // this break again, on the new line
+    }
+    const int end = int(shapedText_.size());
+    if (starts.back() != end || starts.size() == 1) starts.push_back(end);
+    return starts;
+}
+
+int SettingsFootnote::textHeight(int lines) const {
+    const double leading = QFontMetricsF(font()).leading();
+    double y = -leading;
+    for (int i = 0; i < lines; ++i) y = std::ceil(y + leading) + lineHeight_;
+    return int(std::ceil(y));
+}
+
+int SettingsFootnote::heightForWidth(int width) const {
+    if (!shape()) return std::min(WrapText::heightForWidth(width), maximumHeight());
+    const QMargins m = contentsMargins();
+    const int lines = int(lineStarts(width - m.left() - m.right()).size()) - 1;
+    return std::min(textHeight(std::max(1, lines)) + m.top() + m.bottom(), maximumHeight());
+}
+
+void SettingsFootnote::paintEvent(QPaintEvent* event) {
+    if (!shape()) {
+        WrapText::paintEvent(event);
+        return;
+    }
+    const QRect area = contentsRect();
+    if (!painted_ || paintedSize_ != area.size() || painted_->text() != shapedText_ || painted_->font() != shapedFont_) {
+        painted_ = std::make_unique<QTextLayout>(shapedText_, shapedFont_);
+        const std::vector<int> starts = lineStarts(area.width());
+        const double leading = QFontMetricsF(shapedFont_).leading();
+        double y = -leading;
+        painted_->beginLayout();
+        for (size_t i = 0; i + 1 < starts.size(); ++i) {
+            // Each line on whole pixels, as a label places them, and as many as start within
+            // the rectangle.
+            const double top = std::ceil(y + leading);
+            if (i > 0 && top >= area.height()) break;
+            QTextLine line = painted_->createLine();
+            if (!line.isValid()) break;
+            line.setNumColumns(starts[i + 1] - starts[i]);
+            line.setPosition(QPointF(0, top));
+            y = top + line.height();
+        }
+        painted_->endLayout();
+        paintedSize_ = area.size();
+        paintedHeight_ = std::max(0.0, y);
+    }
+    // Vertically centred in its rectangle, as a label draws its text.
+    QPainter p(this);
+    p.setPen(Theme::dim());
+    painted_->draw(&p, QPointF(area.left(), area.top() + (area.height() - paintedHeight_) / 2));
 }

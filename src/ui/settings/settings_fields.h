@@ -4,14 +4,18 @@
 // text fields that save when editing ends (Return or the focus leaving), the accent colour
 // picker with its presets, colour panel and hex field, and the report logo preview.
 
+#include "ui/sheets/sheet_parts.h"
+
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class KitLabel;
+class QTextLayout;
 
 // A line edit that reports the end of an edit: Return, and every loss of focus.
 class CommitLineEdit : public QLineEdit {
@@ -135,4 +139,42 @@ class ReportLogoWell : public QWidget {
 
   private:
     QString mode_;
+};
+
+// A row's footnote: 10 pt Theme.dim, wrapping, at most three lines. Its text is shaped once per
+// text and font, and the lines for a width are found from the shaped text's break points, so
+// the layouts' many questions of its height (a few widths each while the page settles) shape
+// nothing; it paints the lines laid out for its width, kept from one paint to the next. The
+// lines break where a wrapping label breaks them.
+class SettingsFootnote : public WrapText {
+    Q_OBJECT
+  public:
+    explicit SettingsFootnote(const QString& text, QWidget* parent = nullptr);
+    ~SettingsFootnote() override;
+    int heightForWidth(int width) const override;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    // A place the text may break: the position after it, and the text's x there and at the end
+    // of what comes before it without its trailing spaces.
+    struct Break {
+        int at;
+        double x, inkX;
+    };
+    // False for a text this does not lay out itself (explicit line breaks).
+    bool shape() const;
+    // Where each line starts, and the text's length last.
+    std::vector<int> lineStarts(double width) const;
+    int textHeight(int lines) const;
+
+    mutable QString shapedText_;
+    mutable QFont shapedFont_;
+    mutable bool plain_ = false;
+    mutable double lineHeight_ = 0;
+    mutable std::vector<Break> breaks_;
+    std::unique_ptr<QTextLayout> painted_;
+    QSize paintedSize_;
+    double paintedHeight_ = 0;
 };

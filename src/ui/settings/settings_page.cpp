@@ -35,21 +35,6 @@ namespace {
 const std::vector<qint64> idleChoices{30, 60, 300, 600};
 const QStringList logoModes{QStringLiteral("none"), QStringLiteral("mark"), QStringLiteral("custom")};
 
-// A footnote: 10 pt Theme.dim, wrapping, at most three lines.
-class Footnote : public WrapText {
-  public:
-    explicit Footnote(const QString& text) : WrapText(text, KitFont::font(10), Theme::dim, 420) {
-        setMaximumHeight(fontMetrics().lineSpacing() * 3 + 1);
-        QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);  // as tall as its lines at the width it gets
-        setSizePolicy(policy);
-        setMinimumWidth(120);
-    }
-    int heightForWidth(int w) const override {
-        return std::min(WrapText::heightForWidth(w), maximumHeight());
-    }
-};
-
 QString minutesLabel(qint64 m) { return m == 0 ? QStringLiteral("Off") : QString::number(m) + QStringLiteral(" min"); }
 
 }  // namespace
@@ -120,7 +105,7 @@ QWidget* SettingsPage::line(const QString& key, const QString& title, const QStr
     auto* h = KitLayout::hbox(10, row);
     auto* labels = KitLayout::vbox(1);
     labels->addWidget(new KitLabel(title, KitFont::font(13), Theme::text, row));
-    auto* foot = new Footnote(footnote);
+    auto* foot = new SettingsFootnote(footnote);
     foot->setVisible(!footnote.isEmpty());
     labels->addWidget(foot);
     footnotes_[key] = foot;

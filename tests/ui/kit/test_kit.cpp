@@ -217,6 +217,7 @@ TEST_F(KitTest, ShadowImagesAreCachedOnce) {
     QImage target(200, 200, QImage::Format_ARGB32_Premultiplied);
     target.fill(Qt::white);
     QPainter p(&target);
+    Shadow::clearCache();  // room for the image, whatever ran before
     const int before = Shadow::cacheSize();
     Shadow::paint(p, QRectF(20, 20, 123, 45), 14, 10, QPointF(0, 7), QColor(0, 0, 0, 140));
     Shadow::paint(p, QRectF(30, 60, 123, 45), 14, 10, QPointF(0, 7), QColor(0, 0, 0, 140));

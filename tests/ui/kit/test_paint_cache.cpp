@@ -5,6 +5,7 @@
 
 #include "foundation/theme.h"
 #include "ui/kit/card_background.h"
+#include "ui/kit/kit_paint.h"
 #include "ui/kit/paint_cache.h"
 #include "ui/kit/pulse_dot.h"
 #include "ui/kit/shadow_layer.h"
@@ -104,6 +105,15 @@ TEST_F(KitTest, ShadowsLookAsTheFloatingPointBlurDrewThem) {
         {{76, 76}, 38, 6, 2, 0, QColor(255, 200, 40, 90)},         // a round glow at 2x
         {{64, 30}, 9, 2, 1.5, 3, QColor(16, 24, 40, 26)},           // a well's inner ring
         {{20, 8}, 4, 0.2, 1, 0, QColor(255, 255, 255, 255)},        // too small to blur
+        // Large shapes, whose straight edges are blurred once and repeated.
+        {{840, 180}, 16, 10, 1, 0, QColor(0, 0, 0, 140)},           // a wide card
+        {{840, 260}, 16, 10, 1, 0, QColor(0, 0, 0, 140)},           // taller: the same edges
+        {{840, 180}, 16, 10, 1, 0, QColor(90, 0, 0, 140)},          // in another colour
+        {{612.5, 420.75}, 16, 22, 2, 0, QColor(0, 0, 0, 191)},      // a strong one at 2x
+        {{700, 40.5}, 12, 17, 1.25, 0, QColor(20, 30, 50, 120)},     // wide and thin, uneven ratio
+        {{500, 60}, 30, 10, 1, 0, QColor(255, 200, 40, 90)},        // a capsule
+        {{60, 500}, 8, 6, 1, 0, QColor(0, 0, 0, 255)},              // tall and narrow
+        {{420, 300}, 10, 4, 1, 2.5, QColor(16, 24, 40, 26)},        // a large well's inner ring
     };
     for (const Case& c : cases) {
         const QImage ref = referenceShadow(c.size, c.radius, c.blur, c.color, c.dpr, c.ring);
@@ -111,26 +121,38 @@ TEST_F(KitTest, ShadowsLookAsTheFloatingPointBlurDrewThem) {
         EXPECT_EQ(now.devicePixelRatio(), c.dpr);
         EXPECT_LE(largestDifference(now, ref), 1) << c.size.width() << "x" << c.size.height() << " blur " << c.blur;
 
-        // Painted, the shadow's alpha comes as opacity over the opaque colour's image.
-        if (c.ring > 0) continue;
-        QImage painted = canvas(QSize(420, 260), QColor(230, 232, 236), c.dpr);
-        QImage expected = painted.copy();
-        {
-            QPainter p(&painted);
-            Shadow::paint(p, QRectF(QPointF(40, 30), c.size), c.radius, c.blur, QPointF(0, 7), c.color);
+        // Painted, the shadow's alpha comes as opacity over the opaque colour's image, copied
+        // piece by piece where it lands on whole pixels and drawn whole where it does not; an
+        // inner shadow is clipped to its shape.
+        const double m = Shadow::reach(c.blur);
+        const QSize room = (c.size + QSizeF(2 * m + 80, 2 * m + 80)).toSize();
+        for (const QPointF at : {QPointF(40, 30), QPointF(40.5, 30.25)}) {
+            QImage painted = canvas(room, QColor(230, 232, 236), c.dpr);
+            QImage expected = painted.copy();
+            const QRectF shape(at, c.size);
+            const QPointF offset(0, c.ring > 0 ? 1 : 7);
+            {
+                QPainter p(&painted);
+                if (c.ring > 0)
+                    Shadow::paintInner(p, shape, c.radius, c.ring, c.blur, offset, c.color);
+                else
+                    Shadow::paint(p, shape, c.radius, c.blur, offset, c.color);
+            }
+            {
+                QPainter p(&expected);
+                if (c.ring > 0) p.setClipPath(KitPaint::continuousRect(shape, c.radius));
+                p.drawImage(at + offset - QPointF(m, m), ref);
+            }
+            EXPECT_LE(largestDifference(painted, expected), 2)
+                << "painted at " << at.x() << ", " << c.size.width() << "x" << c.size.height() << " blur " << c.blur;
         }
-        {
-            QPainter p(&expected);
-            const double m = Shadow::reach(c.blur);
-            p.drawImage(QPointF(40, 37) - QPointF(m, m), ref);
-        }
-        EXPECT_LE(largestDifference(painted, expected), 2) << "painted, blur " << c.blur;
     }
 }
 
 TEST_F(KitTest, ShadowsThatFadeShareOneImageAndTheCacheKeepsItsBudget) {
     QImage target = canvas(QSize(300, 200), Qt::white);
     QPainter p(&target);
+    Shadow::clearCache();  // room for the image, whatever ran before
     const int before = Shadow::cacheSize();
     for (int alpha = 5; alpha <= 255; alpha += 25)
         Shadow::paint(p, QRectF(20, 20, 111, 47), 14, 10, QPointF(0, 7), QColor(0, 0, 0, alpha));

@@ -552,3 +552,31 @@ TEST_F(SettingsPageTest, Screenshots) {
         }
     }
 }
+
+// A footnote lays its lines out itself; it breaks, measures and draws them as the wrapping label
+// it stands for, at every width the layouts ask about, and again after its text changes.
+TEST_F(SettingsPageTest, FootnotesBreakMeasureAndDrawAsAWrappingLabel) {
+    const QString texts[] = {
+        QStringLiteral("Back after 2+ minutes? Choose whether to keep that time"),
+        QStringLiteral("Only what you charge. Tracked time, the calendar and timers stay exact. Filming and "
+                       "post-production are rounded separately; shoot days stay days."),
+        QStringLiteral("Up to 15 min past a step rounds down. e.g. 22h 05m \u2192 22h, 1h 40m \u2192 2h, 7h 30m \u2192 8h"),
+        QStringLiteral("See https://example.com/a-very-long-address-that-no-line-can-hold-whole for more "),
+        QStringLiteral("Two lines\nof their own"),
+    };
+    SettingsFootnote foot(QString{});
+    WrapText label(QString{}, foot.font(), Theme::dim, 420);
+    label.setMaximumHeight(foot.maximumHeight());
+    for (const QString& text : texts) {
+        foot.setText(text);
+        label.setText(text);
+        for (int width : {120, 153, 185, 303, 420, 710}) {
+            const int height = foot.heightForWidth(width);
+            ASSERT_EQ(height, std::min(label.heightForWidth(width), label.maximumHeight()))
+                << text.toStdString() << " at " << width;
+            foot.resize(width, height);
+            label.resize(width, height);
+            EXPECT_EQ(foot.grab().toImage(), label.grab().toImage()) << text.toStdString() << " at " << width;
+        }
+    }
+}
