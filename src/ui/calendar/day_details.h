@@ -68,6 +68,7 @@ public:
     QString emptyText() const;  // empty while the day has rows
     QStringList completedNames() const;
     std::vector<DayProjectBlock*> blocks() const;
+    KitLabel* totalLabel() const { return total_; }
 
 private:
     AppModel& model_;
