@@ -50,18 +50,22 @@ DayTile::Context DayTile::contextOf(const AppModel& model) {
 }
 
 // Every tile's day is a local midnight: days compare as instants.
-DayTile::Look DayTile::lookOf(const Context& context, const CatSeconds& cats, double maxDay) const {
-    Look look;
+void DayTile::readPlace(Look& look, const Context& context) const {
     look.inMonth = context.monthStart <= dayStart_ && dayStart_ < context.monthEnd;
     look.today = dayStart_ == context.today;
     look.selected = dayStart_ == context.selected;
+    look.marks = marks();
+}
+
+DayTile::Look DayTile::lookOf(const Context& context, const CatSeconds& cats, double maxDay) const {
+    Look look;
+    readPlace(look, context);
     double total = 0;
     for (const auto& [c, v] : cats) total += v;
     const double a = intensityFor(total, maxDay);
     if (a > 0) look.fill = KitPaint::faded(Theme::pause(), a).rgba();
     if (total >= 60) look.hours = shortHours(total);
     look.bar = barOf(cats);
-    look.marks = marks();
     return look;
 }
 
@@ -81,9 +85,18 @@ void DayTile::resizeEvent(QResizeEvent* event) {
 }
 
 void DayTile::sync(const Context& context) {
-    cats_ = taskSeconds();
-    maxDay_ = model_.calMaxDay();
-    Look look = lookOf(context, cats_, maxDay_);
+    CatSeconds cats = taskSeconds();
+    const double maxDay = model_.calMaxDay();
+    Look look;
+    if (cats == cats_ && maxDay == maxDay_) {
+        // The same figures: the fill, the hours and the bar are as they were.
+        look = look_;
+        readPlace(look, context);
+    } else {
+        look = lookOf(context, cats, maxDay);
+        cats_ = std::move(cats);
+        maxDay_ = maxDay;
+    }
     if (look == look_) return;
     if (look.selected != look_.selected) ring_->animateTo(look.selected ? 1.0 : 0.0, 200, KitEasing::easeInOut());
     look_ = std::move(look);

@@ -83,6 +83,7 @@ private:
         bool operator==(const Look&) const = default;
     };
     Look lookOf(const Context& context, const CatSeconds& cats, double maxDay) const;
+    void readPlace(Look& look, const Context& context) const;  // the day's place and marks
     std::vector<double> barOf(const CatSeconds& cats) const;
     QRectF markRect(int index) const;
     QRectF innerRect() const;

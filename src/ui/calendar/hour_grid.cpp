@@ -93,7 +93,9 @@ void HourGrid::sync() {
     std::vector<Column> columns;
     std::vector<std::vector<SegmentRow>> keptAll;
     int lo = 8, hi = 19;
-    for (double d : days_) {
+    const bool sameMerging = gap == mergeGap_ && hide == hideShorter_;
+    for (size_t n = 0; n < days_.size(); ++n) {
+        const double d = days_[n];
         Column c;
         c.day = d;
         c.next = LocalCalendar::nextDay(d);
@@ -105,17 +107,27 @@ void HourGrid::sync() {
             cut.end = std::min(s.end, c.next);
             c.segments.push_back(std::move(cut));
         }
-        c.blocks = visibleBlocks(c.segments, gap, hide);
-        std::vector<SegmentRow> kept;
-        for (const SegmentRow& s : c.segments) {
-            bool hidden = false;
-            for (const MergedBlock& h : c.blocks.hidden)
-                for (const SegmentRow& p : h.pieces) hidden = hidden || p.id == s.id;
-            if (!hidden) kept.push_back(s);
-            if (isPost(s.category)) c.postTotal += s.seconds();
+        // A day whose rows did not change keeps its blocks and breaks: while the tracker
+        // counts, only today's are merged again.
+        if (sameMerging && n < columns_.size() && n < kept_.size() && columns_[n].day == d &&
+            columns_[n].segments == c.segments) {
+            c.blocks = columns_[n].blocks;
+            c.breaks = columns_[n].breaks;
+            c.postTotal = columns_[n].postTotal;
+            keptAll.push_back(kept_[n]);
+        } else {
+            c.blocks = visibleBlocks(c.segments, gap, hide);
+            std::vector<SegmentRow> kept;
+            for (const SegmentRow& s : c.segments) {
+                bool hidden = false;
+                for (const MergedBlock& h : c.blocks.hidden)
+                    for (const SegmentRow& p : h.pieces) hidden = hidden || p.id == s.id;
+                if (!hidden) kept.push_back(s);
+                if (isPost(s.category)) c.postTotal += s.seconds();
+            }
+            c.breaks = breaks(kept, std::max(gap, 60.0));
+            keptAll.push_back(std::move(kept));
         }
-        c.breaks = breaks(kept, std::max(gap, 60.0));
-        keptAll.push_back(std::move(kept));
         for (const SegmentRow& s : c.segments) {
             lo = std::min(lo, static_cast<int>(std::max(0.0, std::floor((s.start - d) / 3600))));
             hi = std::max(hi, static_cast<int>(std::min(24.0, std::ceil((s.end - d) / 3600))));
@@ -168,6 +180,8 @@ void HourGrid::sync() {
     if (lineMoved || !sameFrame) nowAt_ = now;
     settingsTick_ = model_.settingsTick();
     notes_ = model_.calBreakNotes();
+    mergeGap_ = gap;
+    hideShorter_ = hide;
     setFixedHeight(sizeHint().height());
     placeTourSlot();
     growTourEntry();

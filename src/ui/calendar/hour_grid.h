@@ -189,6 +189,7 @@ private:
     std::vector<std::vector<BlockLook>> blockLooks_;
     std::map<qint64, QString> notes_;
     int settingsTick_ = 0;
+    double mergeGap_ = -1, hideShorter_ = -1;  // the merging the columns' blocks were made with
     double nowAt_ = 0;  // the present moment the now line is drawn at
     std::optional<qint64> hoveredBlock_;
     std::optional<std::pair<size_t, double>> hoveredBreak_;

@@ -547,6 +547,27 @@ TEST_F(CalendarPageTest, CountingRepaintsTheLiveBlockAndTheChangedLabelsOnly) {
         clock = at(2026, 3, 18, 11, 0, 10);
         store->updateEnd(open, clock);
     }
+
+    // The month of the live project alone, with its worked-days line: within the minute
+    // nothing shows a change, so at most today's tile repaints.
+    model->setCalView(CalView::month);
+    model->setCalFilter(CalFilter::forProject(promo));
+    CalendarPage& p = show();
+    QApplication::processEvents();
+    ASSERT_TRUE(p.workedLine()->isVisibleTo(&p));
+    PageRepaints paints(&p);
+    QApplication::processEvents();
+    paints.take();
+    for (int i = 0; i < 10; ++i) {
+        clock += 2;
+        store->updateEnd(open, clock);
+        model->refresh();
+        settle();
+        QApplication::processEvents();
+    }
+    DayTile* today = p.monthGrid()->tile(at(2026, 3, 18));
+    const QRegion painted = paints.take() - QRect(today->mapTo(&p, QPoint(0, 0)), today->size());
+    EXPECT_TRUE(painted.isEmpty()) << paints.painters().join(' ').toStdString();
 }
 
 // Navigation, day selection and the view switch cross-fade: the former look fades out over
