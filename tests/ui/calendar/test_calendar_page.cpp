@@ -120,6 +120,18 @@ protected:
         if (page) page->sync();
     }
 
+    // The tracker counts: the open row grows by `step` seconds, `rounds` times, each round
+    // followed by the refresh and the page's sync and repaint.
+    void count(qint64 open, int rounds, double step) {
+        for (int i = 0; i < rounds; ++i) {
+            clock += step;
+            store->updateEnd(open, clock);
+            model->refresh();
+            settle();
+            QApplication::processEvents();
+        }
+    }
+
     void shoot(QWidget* w, const QString& name) {
         for (const bool dark : {true, false}) {
             Theme::ScopedAppearance scope(dark);
@@ -415,13 +427,7 @@ TEST_F(CalendarPageTest, CountingRepaintsOnlyWhatChanged) {
     for (DayTile* t : grid.tiles()) paints.watch(t);
     for (QWidget* w : grid.findChildren<QWidget*>())
         if (w->width() == 46 && w->height() == 46) paints.watch(w);  // the week totals
-    for (int i = 0; i < 3; ++i) {
-        clock += 60;
-        store->updateEnd(open, clock);
-        model->refresh();
-        settle();
-        QApplication::processEvents();
-    }
+    count(open, 3, 60);
     DayTile* today = grid.tile(at(2026, 3, 18));
     EXPECT_GE(paints.of(today), 1);
     int others = 0, totals = 0;
@@ -448,13 +454,7 @@ TEST_F(CalendarPageTest, ABusiestDayCountingLeavesTheOtherTilesAlone) {
     DayTile* today = grid.tile(at(2026, 3, 18));
     PaintCounter paints;
     for (DayTile* t : grid.tiles()) paints.watch(t);
-    for (int i = 0; i < 10; ++i) {
-        clock += 2;
-        store->updateEnd(open, clock);
-        model->refresh();
-        settle();
-        QApplication::processEvents();
-    }
+    count(open, 10, 2);
     EXPECT_EQ(model->calMaxDay(), 6 * 3600 + 20);
     int others = 0;
     for (auto& [w, n] : paints.counts_)
@@ -487,13 +487,6 @@ TEST_F(CalendarPageTest, CountingRepaintsTheLiveBlockAndTheChangedLabelsOnly) {
         PageRepaints paints(&p);
         QApplication::processEvents();  // the view's first paint
         paints.take();
-        const auto round = [&] {
-            clock += 2;
-            store->updateEnd(open, clock);
-            model->refresh();
-            settle();
-            QApplication::processEvents();
-        };
         const QRectF column = g.columnRect(col);
         // Where the live block and the now line are drawn, before and after.
         const auto live = [&](const QRectF& from) {
@@ -509,7 +502,7 @@ TEST_F(CalendarPageTest, CountingRepaintsTheLiveBlockAndTheChangedLabelsOnly) {
 
         // Within the minute: at most the live block and the now line, where they moved a step.
         QRectF before = g.blockRect(col, g.columns()[col].blocks.shown.back());
-        for (int i = 0; i < 10; ++i) round();
+        count(open, 10, 2);
         QRegion painted = paints.take();
         EXPECT_TRUE((painted - live(before)).isEmpty()) << paints.painters().join(' ').toStdString() << " "
                                                         << outside(painted - live(before));
@@ -517,7 +510,7 @@ TEST_F(CalendarPageTest, CountingRepaintsTheLiveBlockAndTheChangedLabelsOnly) {
         // Past the minute: besides, today's header, the shown totals and the live project's
         // row in the day's card.
         before = g.blockRect(col, g.columns()[col].blocks.shown.back());
-        for (int i = 0; i < 40; ++i) round();
+        count(open, 40, 2);
         const QRectF after = g.blockRect(col, g.columns()[col].blocks.shown.back());
         ASSERT_GT(after.height(), before.height() + 0.5);
         QRegion allowed = live(before) +
@@ -558,13 +551,7 @@ TEST_F(CalendarPageTest, CountingRepaintsTheLiveBlockAndTheChangedLabelsOnly) {
     PageRepaints paints(&p);
     QApplication::processEvents();
     paints.take();
-    for (int i = 0; i < 10; ++i) {
-        clock += 2;
-        store->updateEnd(open, clock);
-        model->refresh();
-        settle();
-        QApplication::processEvents();
-    }
+    count(open, 10, 2);
     DayTile* today = p.monthGrid()->tile(at(2026, 3, 18));
     const QRegion painted = paints.take() - QRect(today->mapTo(&p, QPoint(0, 0)), today->size());
     EXPECT_TRUE(painted.isEmpty()) << paints.painters().join(' ').toStdString();
