@@ -557,6 +557,44 @@ TEST_F(CalendarPageTest, CountingRepaintsTheLiveBlockAndTheChangedLabelsOnly) {
     EXPECT_TRUE(painted.isEmpty()) << paints.painters().join(' ').toStdString();
 }
 
+// A counting project's row in the day's card repaints only its rows whose text or bar changed
+// (not its hand-added entries), and the repainted rows over the former picture look as the
+// whole row painted anew.
+TEST_F(CalendarPageTest, ADayRowRepaintsOnlyItsChangedLinesAsAFullPaintWould) {
+    manual(promo, Category::admin, at(2026, 3, 18, 8), at(2026, 3, 18, 9), QStringLiteral("Call with client"));
+    manual(promo, Category::preprod, at(2026, 3, 18, 9), at(2026, 3, 18, 9, 30));
+    const qint64 open = seg(promo, Category::editing, at(2026, 3, 18, 10), clock);
+    CalendarPage& p = show();
+    ASSERT_EQ(p.dayDetails()->blocks().size(), 1u);
+    DayProjectBlock* b = p.dayDetails()->blocks()[0];
+    ASSERT_EQ(b->manual().size(), 2u);
+    const auto picture = [b](const QRegion& region, const QImage* over) {
+        QImage image = over ? *over : QImage(b->size(), QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        if (region.isEmpty()) {
+            image.fill(Theme::panel());
+            b->render(&painter, QPoint(), QRegion(), QWidget::RenderFlags());
+        } else {
+            painter.setClipRegion(region);
+            painter.fillRect(image.rect(), Theme::panel());
+            painter.setClipping(false);
+            // What the region holds lands where its bounding rectangle begins.
+            b->render(&painter, region.boundingRect().topLeft(), region, QWidget::RenderFlags());
+        }
+        return image;
+    };
+    PageRepaints paints(b);
+    QApplication::processEvents();
+    const QImage before = picture({}, nullptr);
+    paints.take();  // the picture's own paint
+    count(open, 31, 2);  // into the next minute
+    EXPECT_EQ(b->row().total(), 3 * 3600 + 62.0);  // the admin entry counts
+    const QRegion painted = paints.take();
+    ASSERT_FALSE(painted.isEmpty());
+    EXPECT_LT(painted.boundingRect().bottom(), b->height() / 2) << "the hand-added entries repainted";
+    EXPECT_TRUE(picture(painted, &before) == picture({}, nullptr));
+}
+
 // Navigation, day selection and the view switch cross-fade: the former look fades out over
 // the new one, which fades in; at the end no snapshot and no effect is left.
 TEST_F(CalendarPageTest, NavigationAndSelectionCrossFade) {
