@@ -63,15 +63,20 @@ public:
     QRegion take() {
         QRegion r = region_;
         region_ = QRegion();
+        layouts_ = 0;
         return r;
     }
     // The widgets that painted since the last take, by class.
     QStringList painters() const { return painters_; }
+    // The layouts asked to run again since the last take.
+    int layouts() const { return layouts_; }
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
         auto* w = qobject_cast<QWidget*>(o);
-        if (e->type() != QEvent::Paint || !w || (w != page_ && !page_->isAncestorOf(w))) return false;
+        if (!w || (w != page_ && !page_->isAncestorOf(w))) return false;
+        if (e->type() == QEvent::LayoutRequest) ++layouts_;
+        if (e->type() != QEvent::Paint) return false;
         const QRegion r = static_cast<QPaintEvent*>(e)->region();
         region_ += r.translated(w->mapTo(page_, QPoint(0, 0)));
         painters_ << QString::fromLatin1(w->metaObject()->className());
@@ -82,6 +87,7 @@ private:
     QWidget* page_;
     QRegion region_;
     QStringList painters_;
+    int layouts_ = 0;
 };
 
 QRegion around(const QRectF& r, int margin) { return r.toAlignedRect().adjusted(-margin, -margin, margin, margin); }
@@ -485,7 +491,7 @@ TEST_F(CalendarPageTest, CountingRepaintsTheLiveBlockAndTheChangedLabelsOnly) {
         const QRect grid(g.mapTo(&p, QPoint(0, 0)), g.size());
         const auto onPage = [&](QWidget* w) { return QRect(w->mapTo(&p, QPoint(0, 0)), w->size()); };
         PageRepaints paints(&p);
-        QApplication::processEvents();  // the view's first paint
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();  // the view's first layout and paint
         paints.take();
         const QRectF column = g.columnRect(col);
         // Where the live block and the now line are drawn, before and after.
@@ -503,6 +509,7 @@ TEST_F(CalendarPageTest, CountingRepaintsTheLiveBlockAndTheChangedLabelsOnly) {
         // Within the minute: at most the live block and the now line, where they moved a step.
         QRectF before = g.blockRect(col, g.columns()[col].blocks.shown.back());
         count(open, 10, 2);
+        EXPECT_EQ(paints.layouts(), 0);  // nothing is laid out again
         QRegion painted = paints.take();
         EXPECT_TRUE((painted - live(before)).isEmpty()) << paints.painters().join(' ').toStdString() << " "
                                                         << outside(painted - live(before));
@@ -519,6 +526,7 @@ TEST_F(CalendarPageTest, CountingRepaintsTheLiveBlockAndTheChangedLabelsOnly) {
                           onPage(p.totalLabel()) + onPage(p.dayDetails()->totalLabel());
         for (DayProjectBlock* b : p.dayDetails()->blocks())
             if (b->row().name == promo) allowed += onPage(b);
+        EXPECT_EQ(paints.layouts(), 0);
         painted = paints.take();
         EXPECT_FALSE(painted.isEmpty());
         EXPECT_TRUE((painted - allowed).isEmpty()) << outside(painted - allowed);
