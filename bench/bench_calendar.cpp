@@ -38,6 +38,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -104,10 +105,11 @@ QString liveProject() { return liveProjectOf(*store, benchNow); }
 }
 
 // The page on screen in a view while the tracker counts on the live project: every tick
-// lengthens its open row by two seconds and moves the clock on.
+// lengthens its open row by two seconds and moves the clock on. With `liveOnly` the page shows
+// the live project alone (and its worked-days line).
 class CountingPage {
 public:
-    explicit CountingPage(CalView view) {
+    explicit CountingPage(CalView view, bool liveOnly = false) {
         const QString live = liveProject();
         start_ = benchNow;
         id_ = store->insertSegment(live, Category::editing, benchNow, benchNow + 1);
@@ -121,7 +123,7 @@ public:
         for (const auto& [c, secs] : store->projectTotals(live, today, benchNow + 1))
             if (isPost(c)) status_.today[c] = secs;
         model->setStatus(status_);
-        model->setCalFilterValue(CalFilter::all());
+        model->setCalFilterValue(liveOnly ? CalFilter::forProject(live) : CalFilter::all());
         model->setCalMonth(AppModel::monthStart(benchNow));
         model->setCalSelected(today);
         model->setCalViewValue(view);
@@ -134,6 +136,7 @@ public:
     ~CountingPage() {
         page_.reset();
         model->setSection(AppSection::tracker);
+        model->setCalFilterValue(CalFilter::all());
         if (id_) store->deleteSegment(*id_);
         benchNow = start_;
     }
@@ -153,8 +156,8 @@ private:
     std::unique_ptr<CalendarPage> page_;
 };
 
-void countingBench(benchmark::State& state, CalView view) {
-    CountingPage page(view);
+void countingBench(benchmark::State& state, CalView view, bool liveOnly) {
+    CountingPage page(view, liveOnly);
     if (!page.ok()) {
         state.SkipWithError("no live project");
         return;
@@ -188,10 +191,12 @@ void countCase(const std::string& name, int runs, const std::function<void()>& b
 
 void countInstructions(int runs, const std::string& y) {
     CALLGRIND_START_INSTRUMENTATION;
-    const std::pair<CalView, const char*> views[] = {
-        {CalView::month, "Month"}, {CalView::week, "Week"}, {CalView::day, "Day"}};
-    for (const auto& [view, label] : views) {
-        CountingPage page(view);
+    const std::tuple<CalView, bool, const char*> views[] = {{CalView::month, false, "Month"},
+                                                           {CalView::week, false, "Week"},
+                                                           {CalView::day, false, "Day"},
+                                                           {CalView::month, true, "MonthLiveProject"}};
+    for (const auto& [view, liveOnly, label] : views) {
+        CountingPage page(view, liveOnly);
         if (!page.ok()) return;
         std::string name = "calendar/counting";
         name.append(label).append(y);
@@ -269,11 +274,14 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("calendar/monthMidHistory" + y).c_str(), calendarBench, CalView::month, false,
                                  years * 6)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("calendar/countingMonth" + y).c_str(), countingBench, CalView::month)
+    benchmark::RegisterBenchmark(("calendar/countingMonth" + y).c_str(), countingBench, CalView::month, false)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("calendar/countingWeek" + y).c_str(), countingBench, CalView::week)
+    benchmark::RegisterBenchmark(("calendar/countingWeek" + y).c_str(), countingBench, CalView::week, false)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("calendar/countingDay" + y).c_str(), countingBench, CalView::day)
+    benchmark::RegisterBenchmark(("calendar/countingDay" + y).c_str(), countingBench, CalView::day, false)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("calendar/countingMonthLiveProject" + y).c_str(), countingBench, CalView::month,
+                                 true)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("calendar/weekGridBusiest" + y).c_str(), weekGridBench,
                                  busiestWeek(benchNow, years))

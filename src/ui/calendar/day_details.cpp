@@ -16,6 +16,7 @@
 #include "ui/kit/symbols.h"
 
 #include <QContextMenuEvent>
+#include <QPaintEvent>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QPainter>
@@ -81,7 +82,7 @@ DayProjectBlock::DayProjectBlock(AppModel& model, QWidget* parent) : QWidget(par
 void DayProjectBlock::setData(const CalDayRow& row, double scale, std::vector<SegmentRow> manual, bool dot) {
     const bool grows = manual.size() != manual_.size();
     if (row == row_ && scale == scale_ && manual == manual_ && dot == dot_) return;
-    const QString before = shownKey();
+    const std::vector<QString> before = shownKeys();
     row_ = row;
     scale_ = scale;
     manual_ = std::move(manual);
@@ -89,22 +90,46 @@ void DayProjectBlock::setData(const CalDayRow& row, double scale, std::vector<Se
     if (grows) {
         setFixedHeight(sizeHint().height());
         updateGeometry();
+        update();
+        return;
     }
-    // The seconds of a counting project move every second, what they show once a minute.
-    if (grows || shownKey() != before) update();
+    // The seconds of a counting project move every second, what they show once a minute:
+    // only the rows whose picture changed repaint.
+    const std::vector<QString> after = shownKeys();
+    QRegion dirty;
+    for (size_t i = 0; i < after.size(); ++i)
+        if (i >= before.size() || after[i] != before[i]) dirty += partRect(i).toAlignedRect();
+    if (!dirty.isEmpty()) update(dirty);
 }
 
-QString DayProjectBlock::shownKey() const {
-    QString key = row_.name + QLatin1Char('|') + row_.client.value_or(QString()) + QLatin1Char('|') +
-                  fmtHM(row_.total()) + QLatin1Char('|') + categoryLine(row_.cats, QStringLiteral(" ")) +
-                  (dot_ ? QStringLiteral("|dot|") : QStringLiteral("|"));
+std::vector<QString> DayProjectBlock::shownKeys() const {
+    std::vector<QString> keys;
+    keys.push_back(row_.name + QLatin1Char('|') + row_.client.value_or(QString()) + QLatin1Char('|') +
+                   fmtHM(row_.total()) + (dot_ ? QStringLiteral("|dot") : QString()));
     // The bar's pieces to half a point.
+    QString bar;
     const double total = row_.total();
     const double w = std::max(1, width()) * (total > 0 ? total / scale_ : 0);
     for (const auto& [c, v] : row_.cats)
-        key += QString::number(total > 0 ? std::round(w * v / total * 2) : 0) + QLatin1Char(',');
-    for (const SegmentRow& m : manual_) key += QLatin1Char('|') + entryLabel(m) + fmtHM(m.seconds());
-    return key;
+        bar += QString::number(total > 0 ? std::round(w * v / total * 2) : 0) + QLatin1Char(',');
+    keys.push_back(bar);
+    keys.push_back(categoryLine(row_.cats, QStringLiteral(" ")));
+    for (const SegmentRow& m : manual_) keys.push_back(entryLabel(m) + QLatin1Char('|') + fmtHM(m.seconds()));
+    return keys;
+}
+
+// The rows of the block, top down: the name row, the bar, the task line, each hand-added entry.
+QRectF DayProjectBlock::partRect(size_t part) const {
+    const double w = width();
+    switch (part) {
+    case 0: return {0, pad, w, nameRow};
+    case 1: return {0, pad + nameRow + gap, w, barHeight};
+    case 2: return {0, pad + nameRow + gap + barHeight + gap, w, textRow};
+    default: {
+        const double top = pad + nameRow + gap + barHeight + gap + textRow;
+        return {0, top + static_cast<double>(part - 3) * (gap + textRow) + gap, w, textRow};
+    }
+    }
 }
 
 QString DayProjectBlock::entryLabel(const SegmentRow& s) { return s.note.isEmpty() ? rawValue(s.category) : s.note; }
@@ -130,72 +155,80 @@ std::vector<MenuEntry> DayProjectBlock::menu() const {
     };
 }
 
-void DayProjectBlock::paintEvent(QPaintEvent*) {
+void DayProjectBlock::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const double w = width();
-    double y = pad;
+    // Only the rows in the dirty area are drawn (shaping their texts is most of the cost).
+    const QRect dirty = event->rect();
+    const auto shows = [this, &dirty](size_t part) { return dirty.intersects(partRect(part).toAlignedRect()); };
 
     // Name row.
-    double x = 0;
-    if (dot_) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(ProjectColors::color(row_.name));
-        p.drawEllipse(QRectF(0, y + (nameRow - 8) / 2, 8, 8));
-        x = 14;
+    const double y = pad;
+    if (shows(0)) {
+        double x = 0;
+        if (dot_) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(ProjectColors::color(row_.name));
+            p.drawEllipse(QRectF(0, y + (nameRow - 8) / 2, 8, 8));
+            x = 14;
+        }
+        const QFont totalFont = KitFont::font(12, QFont::Normal, KitFont::Design::monospaced);
+        const QString total = fmtHM(row_.total());
+        const double totalW = KitFont::tabularWidth(totalFont, total);
+        const QFont nameFont = KitFont::font(13, QFont::DemiBold);
+        QFont clientFont = KitFont::font(10, QFont::DemiBold);
+        double room = w - x - totalW - 8;
+        const double clientW = row_.client ? QFontMetricsF(clientFont).horizontalAdvance(*row_.client) + 6 : 0;
+        p.setFont(nameFont);
+        p.setPen(Theme::text());
+        const QString name =
+            QFontMetricsF(nameFont).elidedText(row_.name, Qt::ElideRight, std::max(20.0, room - clientW));
+        p.drawText(QRectF(x, y, room, nameRow), Qt::AlignLeft | Qt::AlignVCenter, name);
+        x += QFontMetricsF(nameFont).horizontalAdvance(name) + 6;
+        if (row_.client) {
+            p.setFont(clientFont);
+            p.setPen(Theme::muted());
+            p.drawText(QRectF(x, y, std::max(0.0, w - totalW - x), nameRow), Qt::AlignLeft | Qt::AlignVCenter,
+                       QFontMetricsF(clientFont).elidedText(*row_.client, Qt::ElideRight,
+                                                            std::max(0.0, w - totalW - 8 - x)));
+        }
+        p.setFont(totalFont);
+        p.setPen(Theme::text());
+        KitFont::drawTabular(p, QRectF(w - totalW, y, totalW, nameRow), Qt::AlignRight | Qt::AlignVCenter, total);
     }
-    const QFont totalFont = KitFont::font(12, QFont::Normal, KitFont::Design::monospaced);
-    const QString total = fmtHM(row_.total());
-    const double totalW = KitFont::tabularWidth(totalFont, total);
-    const QFont nameFont = KitFont::font(13, QFont::DemiBold);
-    QFont clientFont = KitFont::font(10, QFont::DemiBold);
-    double room = w - x - totalW - 8;
-    const double clientW = row_.client ? QFontMetricsF(clientFont).horizontalAdvance(*row_.client) + 6 : 0;
-    p.setFont(nameFont);
-    p.setPen(Theme::text());
-    const QString name = QFontMetricsF(nameFont).elidedText(row_.name, Qt::ElideRight, std::max(20.0, room - clientW));
-    p.drawText(QRectF(x, y, room, nameRow), Qt::AlignLeft | Qt::AlignVCenter, name);
-    x += QFontMetricsF(nameFont).horizontalAdvance(name) + 6;
-    if (row_.client) {
-        p.setFont(clientFont);
-        p.setPen(Theme::muted());
-        p.drawText(QRectF(x, y, std::max(0.0, w - totalW - x), nameRow), Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetricsF(clientFont).elidedText(*row_.client, Qt::ElideRight, std::max(0.0, w - totalW - 8 - x)));
-    }
-    p.setFont(totalFont);
-    p.setPen(Theme::text());
-    KitFont::drawTabular(p, QRectF(w - totalW, y, totalW, nameRow), Qt::AlignRight | Qt::AlignVCenter, total);
-    y += nameRow + gap;
 
-    CategoryBar::paint(p, QRectF(0, y, w, barHeight), row_.cats, row_.total(), row_.total() / scale_, Theme::panel());
-    y += barHeight + gap;
+    if (shows(1))
+        CategoryBar::paint(p, partRect(1), row_.cats, row_.total(), row_.total() / scale_, Theme::panel());
 
     const QFont small = KitFont::font(11);
-    p.setFont(small);
-    p.setPen(Theme::muted());
-    p.drawText(QRectF(0, y, w, textRow), Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetricsF(small).elidedText(categoryLine(row_.cats, QStringLiteral("   ")), Qt::ElideRight, w));
-    y += textRow;
+    if (shows(2)) {
+        p.setFont(small);
+        p.setPen(Theme::muted());
+        p.drawText(partRect(2), Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetricsF(small).elidedText(categoryLine(row_.cats, QStringLiteral("   ")), Qt::ElideRight, w));
+    }
 
     const QFont mono = KitFont::font(11, QFont::Normal, KitFont::Design::monospaced);
-    for (const SegmentRow& s : manual_) {
-        y += gap;
+    for (size_t i = 0; i < manual_.size(); ++i) {
+        if (!shows(3 + i)) continue;
+        const SegmentRow& s = manual_[i];
+        const double top = partRect(3 + i).top();
         p.setPen(Qt::NoPen);
         p.setBrush(color(s.category));
-        p.drawEllipse(QRectF(0, y + (textRow - 6) / 2, 6, 6));
+        p.drawEllipse(QRectF(0, top + (textRow - 6) / 2, 6, 6));
         const QString len = fmtHM(s.seconds());
         const double lenW = KitFont::tabularWidth(mono, len);
         p.setFont(small);
         p.setPen(Theme::text());
-        p.drawText(QRectF(12, y, w - 12 - lenW - 6, textRow), Qt::AlignLeft | Qt::AlignVCenter,
+        p.drawText(QRectF(12, top, w - 12 - lenW - 6, textRow), Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetricsF(small).elidedText(entryLabel(s), Qt::ElideRight, w - 12 - lenW - 6));
         p.setFont(mono);
         p.setPen(Theme::muted());
-        KitFont::drawTabular(p, QRectF(w - lenW, y, lenW, textRow), Qt::AlignRight | Qt::AlignVCenter, len);
-        y += textRow;
+        KitFont::drawTabular(p, QRectF(w - lenW, top, lenW, textRow), Qt::AlignRight | Qt::AlignVCenter, len);
     }
-    y += pad + sepGap;
-    p.fillRect(QRectF(0, y, w, 1), Theme::line());
+    const double line = partRect(3 + manual_.size()).top() - gap + pad + sepGap;
+    p.fillRect(QRectF(0, line, w, 1), Theme::line());
 }
 
 void DayProjectBlock::contextMenuEvent(QContextMenuEvent* event) { popUpMenu(menu(), event->globalPos()); }

@@ -41,8 +41,11 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    // What the block draws, as text: equal keys draw the same picture.
-    QString shownKey() const;
+    // What each row of the block draws (see partRect), as text: equal keys draw the same picture.
+    std::vector<QString> shownKeys() const;
+    // Where a row is drawn: 0 the name, client and total; 1 the bar; 2 the task line; 3 and on
+    // the hand-added entries.
+    QRectF partRect(size_t part) const;
 
     AppModel& model_;
     CalDayRow row_;
@@ -68,6 +71,7 @@ public:
     QString emptyText() const;  // empty while the day has rows
     QStringList completedNames() const;
     std::vector<DayProjectBlock*> blocks() const;
+    KitLabel* totalLabel() const { return total_; }
 
 private:
     AppModel& model_;

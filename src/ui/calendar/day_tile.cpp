@@ -20,6 +20,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr double inset = 4;
@@ -33,7 +34,9 @@ DayTile::DayTile(AppModel& model, double dayStart, QWidget* parent)
     click_.setSingleShot(true);
     click_.setInterval(QApplication::doubleClickInterval());
     connect(&click_, &QTimer::timeout, this, [this] { model_.calSelect(dayStart_); });
-    look_ = read(contextOf(model_));
+    cats_ = taskSeconds();
+    maxDay_ = model_.calMaxDay();
+    look_ = lookOf(contextOf(model_), cats_, maxDay_);
     ring_ = new AnimatedValue(this, look_.selected ? 1.0 : 0.0);
 }
 
@@ -47,21 +50,55 @@ DayTile::Context DayTile::contextOf(const AppModel& model) {
 }
 
 // Every tile's day is a local midnight: days compare as instants.
-DayTile::Look DayTile::read(const Context& context) const {
-    Look look;
+void DayTile::readPlace(Look& look, const Context& context) const {
     look.inMonth = context.monthStart <= dayStart_ && dayStart_ < context.monthEnd;
     look.today = dayStart_ == context.today;
     look.selected = dayStart_ == context.selected;
-    look.cats = taskSeconds();
-    look.maxDay = model_.calMaxDay();
     look.marks = marks();
+}
+
+DayTile::Look DayTile::lookOf(const Context& context, const CatSeconds& cats, double maxDay) const {
+    Look look;
+    readPlace(look, context);
+    double total = 0;
+    for (const auto& [c, v] : cats) total += v;
+    const double a = intensityFor(total, maxDay);
+    if (a > 0) look.fill = KitPaint::faded(Theme::pause(), a).rgba();
+    if (total >= 60) look.hours = shortHours(total);
+    look.bar = barOf(cats);
     return look;
 }
 
+std::vector<double> DayTile::barOf(const CatSeconds& cats) const {
+    double total = 0;
+    for (const auto& [c, v] : cats) total += v;
+    std::vector<double> bar;
+    for (double w : CategoryBar::segmentWidths(cats, total, total > 0 ? 1.0 : 0.0, innerRect().width()))
+        bar.push_back(std::round(w * 2));
+    return bar;
+}
+
+// A resize repaints the whole tile: the bar's pieces are measured again for its new width.
+void DayTile::resizeEvent(QResizeEvent* event) {
+    look_.bar = barOf(cats_);
+    QWidget::resizeEvent(event);
+}
+
 void DayTile::sync(const Context& context) {
-    Look look = read(context);
+    CatSeconds cats = taskSeconds();
+    const double maxDay = model_.calMaxDay();
+    Look look;
+    if (cats == cats_ && maxDay == maxDay_) {
+        // The same figures: the fill, the hours and the bar are as they were.
+        look = look_;
+        readPlace(look, context);
+    } else {
+        look = lookOf(context, cats, maxDay);
+        cats_ = std::move(cats);
+        maxDay_ = maxDay;
+    }
     if (look == look_) return;
-    ring_->animateTo(look.selected ? 1.0 : 0.0, 200, KitEasing::easeInOut());
+    if (look.selected != look_.selected) ring_->animateTo(look.selected ? 1.0 : 0.0, 200, KitEasing::easeInOut());
     look_ = std::move(look);
     update();
 }
@@ -141,6 +178,8 @@ std::vector<MenuEntry> DayTile::contextEntries(const std::vector<MenuEntry>& men
     return out;
 }
 
+QRectF DayTile::innerRect() const { return QRectF(rect()).adjusted(inset, inset, -inset, -inset); }
+
 // Marks sit at the top right, the last one at the edge.
 QRectF DayTile::markRect(int index) const {
     const int n = static_cast<int>(look_.marks.size());
@@ -157,12 +196,12 @@ void DayTile::paintEvent(QPaintEvent*) {
     const QPainterPath shape = KitPaint::continuousRect(r, 6);
     p.fillPath(shape, KitPaint::faded(Theme::panel(), shown ? 1.0 : 0.4));
     double total = 0;
-    for (const auto& [c, v] : look_.cats) total += v;
-    const double a = intensityFor(total, look_.maxDay);
+    for (const auto& [c, v] : cats_) total += v;
+    const double a = intensityFor(total, maxDay_);
     if (a > 0) p.fillPath(shape, KitPaint::faded(Theme::pause(), a));
 
     // Top row: the day's number and the marks.
-    const QRectF inner = r.adjusted(inset, inset, -inset, -inset);
+    const QRectF inner = innerRect();
     const bool today = look_.today;
     QFont numberFont = KitFont::font(10, today ? QFont::Bold : QFont::Normal);
     p.setFont(numberFont);
@@ -180,8 +219,8 @@ void DayTile::paintEvent(QPaintEvent*) {
 
     // Bottom: the hours over the task bar.
     const QRectF bar(inner.left(), inner.bottom() - 3, inner.width(), 3);
-    CategoryBar::paint(p, bar, look_.cats, total, total > 0 ? 1.0 : 0.0, Qt::transparent);
-    const QString hours = total >= 60 ? shortHours(total) : QString();
+    CategoryBar::paint(p, bar, cats_, total, total > 0 ? 1.0 : 0.0, Qt::transparent);
+    const QString& hours = look_.hours;
     if (!hours.isEmpty()) {
         QFont f = KitFont::font(11, QFont::DemiBold, KitFont::Design::monospaced);
         const QRectF line(inner.left(), bar.top() - 2 - 15, inner.width(), 15);

@@ -3,9 +3,12 @@
 #include "model/menu_entry.h"
 #include "model/model_types.h"
 
+#include <QRgb>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
+
+#include <vector>
 
 class AnimatedValue;
 class AppModel;
@@ -64,23 +67,33 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
-    // What the tile draws, as read at the last sync.
+    // What the tile draws: equal looks paint the same picture. The figures move every second
+    // while the tracker counts on the day; the fill, the hours and the bar's pieces (to half a
+    // point) change far less often.
     struct Look {
         bool inMonth = false, today = false, selected = false;
-        CatSeconds cats;
-        double maxDay = 1;
+        QRgb fill = 0;  // the accent fill as drawn (0 without one)
+        QString hours;
+        std::vector<double> bar;  // each task's piece, in half points
         QStringList marks;
         bool operator==(const Look&) const = default;
     };
-    Look read(const Context& context) const;
+    Look lookOf(const Context& context, const CatSeconds& cats, double maxDay) const;
+    void readPlace(Look& look, const Context& context) const;  // the day's place and marks
+    std::vector<double> barOf(const CatSeconds& cats) const;
     QRectF markRect(int index) const;
+    QRectF innerRect() const;
 
     AppModel& model_;
     double dayStart_;
     QTimer click_;
+    // The figures drawn from, as read at the last sync, and what they look like.
+    CatSeconds cats_;
+    double maxDay_ = 1;
     Look look_;
     AnimatedValue* ring_ = nullptr;
 };

@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <utility>
 
 namespace {
 // Halves away from zero, as the grid's steps round.
@@ -92,7 +93,9 @@ void HourGrid::sync() {
     std::vector<Column> columns;
     std::vector<std::vector<SegmentRow>> keptAll;
     int lo = 8, hi = 19;
-    for (double d : days_) {
+    const bool sameMerging = gap == mergeGap_ && hide == hideShorter_;
+    for (size_t n = 0; n < days_.size(); ++n) {
+        const double d = days_[n];
         Column c;
         c.day = d;
         c.next = LocalCalendar::nextDay(d);
@@ -104,17 +107,27 @@ void HourGrid::sync() {
             cut.end = std::min(s.end, c.next);
             c.segments.push_back(std::move(cut));
         }
-        c.blocks = visibleBlocks(c.segments, gap, hide);
-        std::vector<SegmentRow> kept;
-        for (const SegmentRow& s : c.segments) {
-            bool hidden = false;
-            for (const MergedBlock& h : c.blocks.hidden)
-                for (const SegmentRow& p : h.pieces) hidden = hidden || p.id == s.id;
-            if (!hidden) kept.push_back(s);
-            if (isPost(s.category)) c.postTotal += s.seconds();
+        // A day whose rows did not change keeps its blocks and breaks: while the tracker
+        // counts, only today's are merged again.
+        if (sameMerging && n < columns_.size() && n < kept_.size() && columns_[n].day == d &&
+            columns_[n].segments == c.segments) {
+            c.blocks = columns_[n].blocks;
+            c.breaks = columns_[n].breaks;
+            c.postTotal = columns_[n].postTotal;
+            keptAll.push_back(kept_[n]);
+        } else {
+            c.blocks = visibleBlocks(c.segments, gap, hide);
+            std::vector<SegmentRow> kept;
+            for (const SegmentRow& s : c.segments) {
+                bool hidden = false;
+                for (const MergedBlock& h : c.blocks.hidden)
+                    for (const SegmentRow& p : h.pieces) hidden = hidden || p.id == s.id;
+                if (!hidden) kept.push_back(s);
+                if (isPost(s.category)) c.postTotal += s.seconds();
+            }
+            c.breaks = breaks(kept, std::max(gap, 60.0));
+            keptAll.push_back(std::move(kept));
         }
-        c.breaks = breaks(kept, std::max(gap, 60.0));
-        keptAll.push_back(std::move(kept));
         for (const SegmentRow& s : c.segments) {
             lo = std::min(lo, static_cast<int>(std::max(0.0, std::floor((s.start - d) / 3600))));
             hi = std::max(hi, static_cast<int>(std::min(24.0, std::ceil((s.end - d) / 3600))));
@@ -167,10 +180,36 @@ void HourGrid::sync() {
     if (lineMoved || !sameFrame) nowAt_ = now;
     settingsTick_ = model_.settingsTick();
     notes_ = model_.calBreakNotes();
+    mergeGap_ = gap;
+    hideShorter_ = hide;
     setFixedHeight(sizeHint().height());
     placeTourSlot();
     growTourEntry();
-    if (!sameFrame || headerHeight() != oldHeader) {
+    // How each block looks: a block equal to one of the last sync in the same place looks as
+    // it did, so only the blocks that changed (the counting one) are worked out again.
+    const bool samePlaces = sameFrame && headerHeight() == oldHeader;
+    std::vector<std::vector<BlockLook>> looks(columns_.size());
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        const std::vector<MergedBlock>& shown = columns_[i].blocks.shown;
+        const bool known = samePlaces && i < old.size() && i < blockLooks_.size() && old[i].day == columns_[i].day &&
+                           blockLooks_[i].size() == old[i].blocks.shown.size();
+        looks[i].reserve(shown.size());
+        for (size_t k = 0; k < shown.size(); ++k) {
+            const BlockLook* same = nullptr;
+            if (known) {
+                const std::vector<MergedBlock>& before = old[i].blocks.shown;
+                if (k < before.size() && before[k] == shown[k]) {
+                    same = &blockLooks_[i][k];
+                } else {
+                    for (size_t j = 0; j < before.size() && !same; ++j)
+                        if (before[j].id() == shown[k].id() && before[j] == shown[k]) same = &blockLooks_[i][j];
+                }
+            }
+            looks[i].push_back(same ? *same : blockLookOf(i, shown[k]));
+        }
+    }
+    std::vector<std::vector<BlockLook>> oldLooks = std::exchange(blockLooks_, std::move(looks));
+    if (!samePlaces) {
         update();
         return;
     }
@@ -182,36 +221,39 @@ void HourGrid::sync() {
         if (a.day != b.day || headers_[i] != oldHeaders[i] || a.blocks.hidden.size() != b.blocks.hidden.size() ||
             totalText(a.postTotal) != totalText(b.postTotal) || (isDay() && a.blocks.hidden != b.blocks.hidden))
             dirty += headerRegion(i);
-        if (a.day != b.day) {
+        if (a.day != b.day || i >= oldLooks.size()) {
             dirty += columnRect(i).toAlignedRect().adjusted(-1, -1, 1, 1);
             continue;
         }
         // Within one day only the blocks and breaks that look different: the block of the
         // counting project when it grows by half a point or its label changes.
-        const auto blockLook = [&](const MergedBlock& m) {
-            const QRectF r = drawnBlockRect(i, m);
-            return std::tuple(std::round(r.top() * 2), std::round(r.height() * 2), m.id(), m.project, m.manual,
-                              isDay() ? detailFor(m) : QString(), blockColor(m).rgba());
+        const auto breakLooks = [&](const std::vector<BreakInfo>& side) {
+            std::vector<std::tuple<double, double, qint64, QString>> out;
+            out.reserve(side.size());
+            for (const BreakInfo& k : side) {
+                const QRectF r = breakRect(i, k);
+                out.emplace_back(std::round(r.top() * 2), std::round(r.height() * 2), k.key(),
+                                 isDay() ? k.title() : fmtHM(k.seconds()));
+            }
+            return out;
         };
-        const auto breakLook = [&](const BreakInfo& k) {
-            const QRectF r = breakRect(i, k);
-            return std::tuple(std::round(r.top() * 2), std::round(r.height() * 2), k.key(),
-                              isDay() ? k.title() : fmtHM(k.seconds()));
+        // Marks where the items of one side whose look the other side lacks are drawn.
+        const auto differing = [&dirty](const auto& mine, auto others, auto rectOf) {
+            std::sort(others.begin(), others.end());
+            for (size_t k = 0; k < mine.size(); ++k)
+                if (!std::binary_search(others.begin(), others.end(), mine[k])) dirty += rectOf(k);
         };
-        const auto differing = [&](const auto& mine, const auto& others, auto lookOf, auto rectOf) {
-            std::vector<decltype(lookOf(mine.front()))> seen;
-            seen.reserve(others.size());
-            for (const auto& y : others) seen.push_back(lookOf(y));
-            std::sort(seen.begin(), seen.end());
-            for (const auto& x : mine)
-                if (!std::binary_search(seen.begin(), seen.end(), lookOf(x))) dirty += rectOf(x);
+        const auto blockAt = [&](const std::vector<MergedBlock>& side) {
+            return [&, side = &side](size_t k) { return drawnBlockRect(i, (*side)[k]).toAlignedRect(); };
         };
-        const auto blockAt = [&](const MergedBlock& m) { return drawnBlockRect(i, m).toAlignedRect(); };
-        const auto breakAt = [&](const BreakInfo& k) { return breakRect(i, k).toAlignedRect().adjusted(-1, -1, 1, 1); };
-        differing(a.blocks.shown, b.blocks.shown, blockLook, blockAt);
-        differing(b.blocks.shown, a.blocks.shown, blockLook, blockAt);
-        differing(a.breaks, b.breaks, breakLook, breakAt);
-        differing(b.breaks, a.breaks, breakLook, breakAt);
+        const auto breakAt = [&](const std::vector<BreakInfo>& side) {
+            return [&, side = &side](size_t k) { return breakRect(i, (*side)[k]).toAlignedRect().adjusted(-1, -1, 1, 1); };
+        };
+        differing(blockLooks_[i], oldLooks[i], blockAt(a.blocks.shown));
+        differing(oldLooks[i], blockLooks_[i], blockAt(b.blocks.shown));
+        const auto nowBreaks = breakLooks(a.breaks), thenBreaks = breakLooks(b.breaks);
+        differing(nowBreaks, thenBreaks, breakAt(a.breaks));
+        differing(thenBreaks, nowBreaks, breakAt(b.breaks));
     }
     for (size_t i : headerChanged) dirty += headerRegion(i);
     if (lineMoved) {
@@ -222,6 +264,17 @@ void HourGrid::sync() {
         }
     }
     if (!dirty.isEmpty()) update(dirty);
+}
+
+HourGrid::BlockLook HourGrid::blockLookOf(size_t column, const MergedBlock& b) const {
+    const QRectF r = drawnBlockRect(column, b);
+    return {std::round(r.top() * 2), std::round(r.height() * 2), b.id(), b.project, b.manual,
+            isDay() ? detailFor(b) : QString(), blockColor(b).rgba()};
+}
+
+bool HourGrid::BlockLook::operator<(const BlockLook& o) const {
+    return std::tie(top, height, id, project, manual, detail, color) <
+           std::tie(o.top, o.height, o.id, o.project, o.manual, o.detail, o.color);
 }
 
 QRegion HourGrid::headerRegion(size_t i) const {

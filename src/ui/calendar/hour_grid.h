@@ -173,8 +173,23 @@ private:
         bool operator==(const HeaderLook&) const = default;
     };
     std::vector<HeaderLook> headers_;
+    // How a shown block is drawn: its place to half a point, its label and colour. Kept per
+    // column for the blocks of the last sync, in their order.
+    struct BlockLook {
+        double top = 0, height = 0;
+        qint64 id = 0;
+        QString project;
+        bool manual = false;
+        QString detail;
+        QRgb color = 0;
+        bool operator==(const BlockLook&) const = default;
+        bool operator<(const BlockLook& other) const;
+    };
+    BlockLook blockLookOf(size_t column, const MergedBlock& b) const;
+    std::vector<std::vector<BlockLook>> blockLooks_;
     std::map<qint64, QString> notes_;
     int settingsTick_ = 0;
+    double mergeGap_ = -1, hideShorter_ = -1;  // the merging the columns' blocks were made with
     double nowAt_ = 0;  // the present moment the now line is drawn at
     std::optional<qint64> hoveredBlock_;
     std::optional<std::pair<size_t, double>> hoveredBreak_;

@@ -57,12 +57,15 @@ bool WorkedLine::hasNext() const {
     return std::any_of(days.begin(), days.end(), [sel](double d) { return d > sel; });
 }
 
+// Only what changed repaints: the label when its text or tint does, a button when it turns on
+// or off (the kit draws a disabled button faded); the dot repaints with another project.
 void WorkedLine::sync() {
     label_->setText(text());
-    label_->setColor(model_.calLastWorked() ? Theme::muted : Theme::dim);
-    prev_->setEnabled(hasPrev());  // the kit draws a disabled button faded
+    const bool worked = model_.calLastWorked().has_value();
+    if (shownWorked_ != worked) label_->setColor(worked ? Theme::muted : Theme::dim);
+    shownWorked_ = worked;
+    prev_->setEnabled(hasPrev());
     next_->setEnabled(hasNext());
-    update();
 }
 
 void WorkedLine::paintEvent(QPaintEvent*) {

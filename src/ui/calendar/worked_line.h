@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class AppModel;
 class HeaderButton;
 class KitLabel;
@@ -33,4 +35,5 @@ private:
     KitLabel* label_ = nullptr;
     HeaderButton* prev_ = nullptr;
     HeaderButton* next_ = nullptr;
+    std::optional<bool> shownWorked_;  // the label's tint: muted once the project has time
 };

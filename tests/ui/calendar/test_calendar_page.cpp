@@ -4,6 +4,7 @@
 #include "calendar_fixture.h"
 #include "held_animations.h"
 
+#include "foundation/durations.h"
 #include "foundation/theme.h"
 #include "ui/kit/cross_fade.h"
 #include "ui/calendar/cal_filter_button.h"
@@ -12,6 +13,7 @@
 #include "ui/calendar/day_tile.h"
 #include "ui/calendar/hour_grid.h"
 #include "ui/calendar/month_grid.h"
+#include "ui/calendar/short_hours.h"
 #include "ui/calendar/symbol_button.h"
 #include "ui/calendar/worked_line.h"
 #include "ui/kit/app_segmented.h"
@@ -24,6 +26,7 @@
 #include <QGraphicsEffect>
 #include <QImage>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTest>
 #include <QVariantAnimation>
@@ -51,6 +54,43 @@ protected:
         return false;
     }
 };
+
+// Collects what every widget of a page repaints, in the page's coordinates.
+class PageRepaints : public QObject {
+public:
+    explicit PageRepaints(QWidget* page) : page_(page) { qApp->installEventFilter(this); }
+    ~PageRepaints() override { qApp->removeEventFilter(this); }
+    QRegion take() {
+        QRegion r = region_;
+        region_ = QRegion();
+        layouts_ = 0;
+        return r;
+    }
+    // The widgets that painted since the last take, by class.
+    QStringList painters() const { return painters_; }
+    // The layouts asked to run again since the last take.
+    int layouts() const { return layouts_; }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || (w != page_ && !page_->isAncestorOf(w))) return false;
+        if (e->type() == QEvent::LayoutRequest) ++layouts_;
+        if (e->type() != QEvent::Paint) return false;
+        const QRegion r = static_cast<QPaintEvent*>(e)->region();
+        region_ += r.translated(w->mapTo(page_, QPoint(0, 0)));
+        painters_ << QString::fromLatin1(w->metaObject()->className());
+        return false;
+    }
+
+private:
+    QWidget* page_;
+    QRegion region_;
+    QStringList painters_;
+    int layouts_ = 0;
+};
+
+QRegion around(const QRectF& r, int margin) { return r.toAlignedRect().adjusted(-margin, -margin, margin, margin); }
 
 QString artifacts() {
     const QString dir = QStringLiteral(TARNVELLE_ARTIFACTS_DIR) + QStringLiteral("/calendar");
@@ -84,6 +124,18 @@ protected:
     void settle() {
         QApplication::processEvents();
         if (page) page->sync();
+    }
+
+    // The tracker counts: the open row grows by `step` seconds, `rounds` times, each round
+    // followed by the refresh and the page's sync and repaint.
+    void count(qint64 open, int rounds, double step) {
+        for (int i = 0; i < rounds; ++i) {
+            clock += step;
+            store->updateEnd(open, clock);
+            model->refresh();
+            settle();
+            QApplication::processEvents();
+        }
     }
 
     void shoot(QWidget* w, const QString& name) {
@@ -381,13 +433,7 @@ TEST_F(CalendarPageTest, CountingRepaintsOnlyWhatChanged) {
     for (DayTile* t : grid.tiles()) paints.watch(t);
     for (QWidget* w : grid.findChildren<QWidget*>())
         if (w->width() == 46 && w->height() == 46) paints.watch(w);  // the week totals
-    for (int i = 0; i < 3; ++i) {
-        clock += 60;
-        store->updateEnd(open, clock);
-        model->refresh();
-        settle();
-        QApplication::processEvents();
-    }
+    count(open, 3, 60);
     DayTile* today = grid.tile(at(2026, 3, 18));
     EXPECT_GE(paints.of(today), 1);
     int others = 0, totals = 0;
@@ -399,6 +445,162 @@ TEST_F(CalendarPageTest, CountingRepaintsOnlyWhatChanged) {
     EXPECT_EQ(others, 0);
     EXPECT_EQ(totals, 3);  // the week of today, once per minute shown
     EXPECT_EQ(today->hoursText(), QStringLiteral("1h03"));
+}
+
+// While the tracker counts with today the busiest day of the grid, the busiest day's figure
+// grows every second: the other tiles repaint only when their fill changes a level, never
+// each second.
+TEST_F(CalendarPageTest, ABusiestDayCountingLeavesTheOtherTilesAlone) {
+    seg(promo, Category::editing, at(2026, 3, 2, 9), at(2026, 3, 2, 12));
+    seg(docu, Category::color, at(2026, 3, 10, 9), at(2026, 3, 10, 10));
+    clock = at(2026, 3, 18, 14);
+    const qint64 open = seg(promo, Category::editing, at(2026, 3, 18, 8), clock);
+    MonthGrid& grid = *show().monthGrid();
+    QApplication::processEvents();
+    DayTile* today = grid.tile(at(2026, 3, 18));
+    PaintCounter paints;
+    for (DayTile* t : grid.tiles()) paints.watch(t);
+    count(open, 10, 2);
+    EXPECT_EQ(model->calMaxDay(), 6 * 3600 + 20);
+    int others = 0;
+    for (auto& [w, n] : paints.counts_)
+        if (w != today) others += n;
+    EXPECT_EQ(others, 0);
+    EXPECT_EQ(paints.of(today), 0);  // 20 s more shows nowhere on a 6-hour day
+    EXPECT_EQ(today->hoursText(), QStringLiteral("6h"));
+    EXPECT_DOUBLE_EQ(today->intensity(), 0.62);
+    EXPECT_DOUBLE_EQ(grid.tile(at(2026, 3, 2))->intensity(), 3.0 / (6 + 20 / 3600.0) * 0.5 + 0.12);
+}
+
+// A second's counting round in the week and day views repaints the live block alone, and only
+// once it has grown by half a point; a minute later the labels whose text changed repaint too.
+// What the page shows is what the store holds.
+TEST_F(CalendarPageTest, CountingRepaintsTheLiveBlockAndTheChangedLabelsOnly) {
+    seg(docu, Category::color, at(2026, 3, 16, 9), at(2026, 3, 16, 11));
+    seg(promo, Category::editing, at(2026, 3, 18, 8), at(2026, 3, 18, 9));
+    clock = at(2026, 3, 18, 11, 0, 10);
+    const qint64 open = seg(promo, Category::editing, at(2026, 3, 18, 10), clock);
+    for (const CalView view : {CalView::week, CalView::day}) {
+        SCOPED_TRACE(view == CalView::week ? "week" : "day");
+        model->setCalView(view);
+        CalendarPage& p = show();
+        QApplication::processEvents();
+        HourGrid& g = *p.hourGrid();
+        const size_t col = view == CalView::week ? 2 : 0;  // Wednesday
+        ASSERT_EQ(g.columns()[col].day, at(2026, 3, 18));
+        const QRect grid(g.mapTo(&p, QPoint(0, 0)), g.size());
+        const auto onPage = [&](QWidget* w) { return QRect(w->mapTo(&p, QPoint(0, 0)), w->size()); };
+        PageRepaints paints(&p);
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();  // the view's first layout and paint
+        paints.take();
+        const QRectF column = g.columnRect(col);
+        // Where the live block and the now line are drawn, before and after.
+        const auto live = [&](const QRectF& from) {
+            const QRectF to = g.blockRect(col, g.columns()[col].blocks.shown.back());
+            return around(from.united(to).translated(grid.topLeft()), 2) +
+                   around(QRectF(column.left(), g.yOf(col, clock) - 4, column.width(), 8).translated(grid.topLeft()), 1);
+        };
+        const auto outside = [](const QRegion& r) {
+            const QRect b = r.boundingRect();
+            return std::to_string(b.x()) + "," + std::to_string(b.y()) + " " + std::to_string(b.width()) + "x" +
+                   std::to_string(b.height());
+        };
+
+        // Within the minute: at most the live block and the now line, where they moved a step.
+        QRectF before = g.blockRect(col, g.columns()[col].blocks.shown.back());
+        count(open, 10, 2);
+        EXPECT_EQ(paints.layouts(), 0);  // nothing is laid out again
+        QRegion painted = paints.take();
+        EXPECT_TRUE((painted - live(before)).isEmpty()) << paints.painters().join(' ').toStdString() << " "
+                                                        << outside(painted - live(before));
+
+        // Past the minute: besides, today's header, the shown totals and the live project's
+        // row in the day's card.
+        before = g.blockRect(col, g.columns()[col].blocks.shown.back());
+        count(open, 40, 2);
+        const QRectF after = g.blockRect(col, g.columns()[col].blocks.shown.back());
+        ASSERT_GT(after.height(), before.height() + 0.5);
+        QRegion allowed = live(before) +
+                          around(g.headerRect(col).adjusted(0, 0, 0, column.top() - g.headerRect(col).bottom())
+                                     .translated(grid.topLeft()), 1) +
+                          onPage(p.totalLabel()) + onPage(p.dayDetails()->totalLabel());
+        for (DayProjectBlock* b : p.dayDetails()->blocks())
+            if (b->row().name == promo) allowed += onPage(b);
+        EXPECT_EQ(paints.layouts(), 0);
+        painted = paints.take();
+        EXPECT_FALSE(painted.isEmpty());
+        EXPECT_TRUE((painted - allowed).isEmpty()) << outside(painted - allowed);
+
+        // The figures shown are the store's.
+        const double day = at(2026, 3, 18), next = at(2026, 3, 19);
+        double storeDay = 0, storeWeek = 0;
+        for (const auto& [name, cats] : store->totals(day, next))
+            for (const auto& [c, v] : cats) storeDay += isPost(c) ? v : 0;
+        for (const auto& [name, cats] : store->totals(at(2026, 3, 16), at(2026, 3, 23)))
+            for (const auto& [c, v] : cats) storeWeek += isPost(c) ? v : 0;
+        EXPECT_DOUBLE_EQ(storeDay, 2 * 3600 + 110.0);
+        EXPECT_DOUBLE_EQ(g.columns()[col].postTotal, storeDay);
+        EXPECT_EQ(g.headerTotalText(col), shortHours(storeDay));
+        EXPECT_EQ(p.dayDetails()->totalText(), fmtHM(storeDay));
+        EXPECT_EQ(p.totalLabel()->text(), fmtHM(view == CalView::week ? storeWeek : storeDay));
+
+        // The next view starts from the same minute.
+        clock = at(2026, 3, 18, 11, 0, 10);
+        store->updateEnd(open, clock);
+    }
+
+    // The month of the live project alone, with its worked-days line: within the minute
+    // nothing shows a change, so at most today's tile repaints.
+    model->setCalView(CalView::month);
+    model->setCalFilter(CalFilter::forProject(promo));
+    CalendarPage& p = show();
+    QApplication::processEvents();
+    ASSERT_TRUE(p.workedLine()->isVisibleTo(&p));
+    PageRepaints paints(&p);
+    QApplication::processEvents();
+    paints.take();
+    count(open, 10, 2);
+    DayTile* today = p.monthGrid()->tile(at(2026, 3, 18));
+    const QRegion painted = paints.take() - QRect(today->mapTo(&p, QPoint(0, 0)), today->size());
+    EXPECT_TRUE(painted.isEmpty()) << paints.painters().join(' ').toStdString();
+}
+
+// A counting project's row in the day's card repaints only its rows whose text or bar changed
+// (not its hand-added entries), and the repainted rows over the former picture look as the
+// whole row painted anew.
+TEST_F(CalendarPageTest, ADayRowRepaintsOnlyItsChangedLinesAsAFullPaintWould) {
+    manual(promo, Category::admin, at(2026, 3, 18, 8), at(2026, 3, 18, 9), QStringLiteral("Call with client"));
+    manual(promo, Category::preprod, at(2026, 3, 18, 9), at(2026, 3, 18, 9, 30));
+    const qint64 open = seg(promo, Category::editing, at(2026, 3, 18, 10), clock);
+    CalendarPage& p = show();
+    ASSERT_EQ(p.dayDetails()->blocks().size(), 1u);
+    DayProjectBlock* b = p.dayDetails()->blocks()[0];
+    ASSERT_EQ(b->manual().size(), 2u);
+    const auto picture = [b](const QRegion& region, const QImage* over) {
+        QImage image = over ? *over : QImage(b->size(), QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        if (region.isEmpty()) {
+            image.fill(Theme::panel());
+            b->render(&painter, QPoint(), QRegion(), QWidget::RenderFlags());
+        } else {
+            painter.setClipRegion(region);
+            painter.fillRect(image.rect(), Theme::panel());
+            painter.setClipping(false);
+            // What the region holds lands where its bounding rectangle begins.
+            b->render(&painter, region.boundingRect().topLeft(), region, QWidget::RenderFlags());
+        }
+        return image;
+    };
+    PageRepaints paints(b);
+    QApplication::processEvents();
+    const QImage before = picture({}, nullptr);
+    paints.take();  // the picture's own paint
+    count(open, 31, 2);  // into the next minute
+    EXPECT_EQ(b->row().total(), 3 * 3600 + 62.0);  // the admin entry counts
+    const QRegion painted = paints.take();
+    ASSERT_FALSE(painted.isEmpty());
+    EXPECT_LT(painted.boundingRect().bottom(), b->height() / 2) << "the hand-added entries repainted";
+    EXPECT_TRUE(picture(painted, &before) == picture({}, nullptr));
 }
 
 // Navigation, day selection and the view switch cross-fade: the former look fades out over
