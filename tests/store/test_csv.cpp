@@ -108,6 +108,10 @@ TEST_F(Csv, SmallProjectMatchesTheExpectedFile) {
     const QByteArray expected = readFile(QStringLiteral(TARNVELLE_FIXTURES_DIR) + "/csv/small_project.csv");
     ASSERT_FALSE(expected.isEmpty());
     EXPECT_EQ(actual, expected);
+    // A read-only copy (the export's worker reads one) counts no tallies and gives the same file.
+    const std::unique_ptr<Store> copy = store.readCopy();
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->csv(kProject).toUtf8(), expected);
 }
 
 TEST_F(Csv, ProjectWithoutAnything) {
