@@ -1,7 +1,8 @@
 // The exports of one project: the PDF overview of the largest project (most tracked rows) of a
 // generated history, reading its report data and drawing the page as the export does after the
 // sheet closes; and the PDF and the CSV of a project of 100,000 tracked rows over 696 days,
-// written into the scratch copy, next to a plain read of its rows (the floor).
+// written into the scratch copy, next to a plain read of its rows (the floor), also as the
+// export's worker makes them, on a read-only copy of the store.
 //
 //   tarnvelle_bench_report --tv-years=N [--tv-data=DIR] [benchmark flags]
 
@@ -137,6 +138,23 @@ void csvBench(benchmark::State& state, Store* store, QString project) {
     state.counters["csv_KiB"] = bytes * 2 / 1024;
 }
 
+// What the export's worker does: a read-only copy of the store made, the file's bytes made on it.
+void copyExportBench(benchmark::State& state, Store* store, QString project, double now, bool pdf) {
+    double bytes = 0;
+    for (auto _ : state) {
+        const std::unique_ptr<Store> copy = store->readCopy();
+        if (!copy) {
+            state.SkipWithError("no copy");
+            return;
+        }
+        const std::optional<QByteArray> made = pdf ? ReportPDF::data(reportData(*copy, project, now), ReportOptions{}, now)
+                                                   : std::optional<QByteArray>(copy->csv(project).toUtf8());
+        bytes = made ? double(made->size()) : 0;
+        benchmark::DoNotOptimize(made);
+    }
+    state.counters["KiB"] = bytes / 1024;
+}
+
 // The floor: every row of the project read once with a plain statement and summed per task.
 void plainRowsBench(benchmark::State& state, QString path, QString project) {
     sqlite3* db = nullptr;
@@ -217,6 +235,12 @@ int main(int argc, char** argv) {
                                  shape.now)
         ->Unit(ms);
     benchmark::RegisterBenchmark(("report/hundredThousandCsv" + y).c_str(), csvBench, &store, kHuge)->Unit(ms);
+    benchmark::RegisterBenchmark(("export/hundredThousandCsvOnCopy" + y).c_str(), copyExportBench, &store, kHuge,
+                                 shape.now, false)
+        ->Unit(ms);
+    benchmark::RegisterBenchmark(("export/hundredThousandPdfOnCopy" + y).c_str(), copyExportBench, &store, kHuge,
+                                 shape.now, true)
+        ->Unit(ms);
     benchmark::RegisterBenchmark(("dayTotals/largestProject" + y).c_str(), dayTotalsBench, &store, project, shape.now)
         ->Unit(ms);
     benchmark::RegisterBenchmark(("dayTotals/hundredThousand" + y).c_str(), dayTotalsBench, &store, kHuge, shape.now)

@@ -358,8 +358,14 @@ public:
     // Opens the export sheet of a project (PDF overview or CSV).
     void exportCSV(const QString& project);
     // The export sheet's save: the PDF overview or the CSV time log of the user's own data.
+    // After the save panel, the file is made and written on a worker thread while the event
+    // loop goes on (the tracker counts, the refresh runs), with a busy window once it has taken
+    // bulkProgressDelayMs; returns when it has ended. One export at a time.
     void savePDF(const QString& project, const ReportOptions& options);
     void saveCSV(const QString& project);
+    bool exportRunning = false;
+    // Tests: runs on the export's worker thread before it reads (to hold it midway).
+    std::function<void()> exportWorkerStarting;
     // Lets the user pick the custom report logo; true when one was stored.
     bool pickReportLogo();
     // The save and open panels of the export and the report logo: the chosen path, none on
@@ -588,10 +594,11 @@ private:
     // During the tour, a project the user's own database does not have: says so (nothing is
     // exported) and answers true.
     bool exportsTourProject(const QString& project);
-    // Offers the save panel with the suggested file name and writes the chosen file through
-    // write, which answers the error text of a failed write (none when it worked).
+    // Offers the save panel with the suggested file name, then runs make on a worker with a
+    // read-only copy of the store and writes its bytes to the chosen file there; make answers
+    // none when it could not make them (then `unmade` is said). Says why a write failed.
     void saveFile(const QString& suggestedName, const QString& filter,
-                  const std::function<std::optional<QString>(const QString& path)>& write);
+                  std::function<std::optional<QByteArray>(Store& store)> make, const AlertSpec& unmade);
     // ---- end ----
 
     AppControllerOptions options_;

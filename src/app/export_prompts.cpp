@@ -11,10 +11,17 @@
 #include "ui/sheets/export_sheet.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QProgressDialog>
 #include <QStandardPaths>
+#include <QTimer>
 
+#include <atomic>
 #include <cerrno>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -69,29 +76,27 @@ bool AppController::exportsTourProject(const QString& project) {
 }
 
 void AppController::savePDF(const QString& project, const ReportOptions& options) {
-    if (exportsTourProject(project)) return;
-    const ReportData data = reportData(store, project, now());
-    const std::optional<QByteArray> pdf = ReportPDF::data(data, options, now());
-    if (!pdf) {
-        alert(notice(QStringLiteral("Couldn't make the PDF"),
-                     QStringLiteral("Try the CSV export instead, and tell me what happened.")));
-        return;
-    }
-    const QByteArray bytes = *pdf;
+    if (exportRunning || exportsTourProject(project)) return;
+    const double at = now();
+    const double dpi = ReportPDF::screenDpi();
     saveFile(safeFileName(project) + QStringLiteral(" \u2013 overview.pdf"), QStringLiteral("PDF document (*.pdf)"),
-             [bytes](const QString& path) { return writeWholeFile(path, bytes); });
+             [project, options, at, dpi](Store& source) {
+                 return ReportPDF::data(reportData(source, project, at), options, at, dpi);
+             },
+             notice(QStringLiteral("Couldn't make the PDF"),
+                    QStringLiteral("Try the CSV export instead, and tell me what happened.")));
 }
 
 void AppController::saveCSV(const QString& project) {
-    if (exportsTourProject(project)) return;
-    const QByteArray bytes = store.csv(project).toUtf8();
+    if (exportRunning || exportsTourProject(project)) return;
     saveFile(safeFileName(project) + QStringLiteral(" \u2013 time log.csv"),
              QStringLiteral("Comma-separated values (*.csv)"),
-             [bytes](const QString& path) { return writeWholeFile(path, bytes); });
+             [project](Store& source) -> std::optional<QByteArray> { return source.csv(project).toUtf8(); },
+             AlertSpec{});
 }
 
 void AppController::saveFile(const QString& suggestedName, const QString& filter,
-                             const std::function<std::optional<QString>(const QString& path)>& write) {
+                             std::function<std::optional<QByteArray>(Store& store)> make, const AlertSpec& unmade) {
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     const QString suggested = desktop.isEmpty() ? suggestedName : desktop + QLatin1Char('/') + suggestedName;
     std::optional<QString> path;
@@ -102,13 +107,76 @@ void AppController::saveFile(const QString& suggestedName, const QString& filter
         const QString chosen = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Export"), suggested, filter);
         if (!chosen.isEmpty()) path = chosen;
     }
-    if (!path || path->isEmpty()) return;
-    errno = 0;
-    if (const std::optional<QString> error = write(*path)) {
-        // Qt names a full disk "Unknown error": say it in words.
-        const bool full = errno == ENOSPC || errno == EDQUOT;
-        alert(notice(QStringLiteral("Couldn't export"), full ? Store::problemText(Store::WriteProblem::full) : *error));
+    if (!path || path->isEmpty() || exportRunning) return;
+
+    // The worker owns all it uses (the copy of the store, the path, the outcome): the controller
+    // may be gone by the time it ends.
+    struct Outcome {
+        bool made = false;
+        std::optional<QString> error;  // the write's
+        bool full = false;
+        std::atomic<bool> done{false};
+    };
+    const auto outcome = std::make_shared<Outcome>();
+    std::shared_ptr<Store> source = store.readCopy();
+    const auto work = [outcome, make = std::move(make), target = *path](Store& from) {
+        if (std::optional<QByteArray> bytes = make(from)) {
+            outcome->made = true;
+            errno = 0;
+            outcome->error = writeWholeFile(target, *bytes);
+            // Qt names a full disk "Unknown error": it is said in words.
+            outcome->full = outcome->error && (errno == ENOSPC || errno == EDQUOT);
+        }
+        outcome->done.store(true);
+    };
+
+    QPointer<AppController> self(this);
+    if (source) {
+        exportRunning = true;
+        QProgressDialog busy;
+        busy.setWindowTitle(QStringLiteral("Tarnvelle"));
+        busy.setLabelText(QStringLiteral("Exporting \u201C%1\u201D\u2026").arg(QFileInfo(*path).fileName()));
+        busy.setCancelButton(nullptr);
+        busy.setRange(0, 0);
+        busy.setAutoClose(false);
+        busy.setAutoReset(false);
+        busy.setWindowModality(Qt::ApplicationModal);
+        busy.setMinimumWidth(360);
+        // Shown only when the export takes long enough to be noticed.
+        busy.setMinimumDuration(bulkProgressDelayMs);
+        busy.setValue(0);
+
+        QEventLoop loop;
+        QTimer poll;
+        poll.setInterval(30);
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&loop, outcome] {
+            if (outcome->done.load()) loop.quit();
+        });
+        std::thread worker([work, source, starting = exportWorkerStarting] {
+            if (starting) starting();
+            work(*source);
+        });
+        poll.start();
+        if (!outcome->done.load()) loop.exec();
+        // Leaving the loop early (the application quits) still waits for the worker: it ends
+        // soon, and its file is then whole or absent.
+        worker.join();
+        poll.stop();
+        busy.reset();
+        busy.hide();
+        if (!self) return;
+        exportRunning = false;
+    } else {
+        // No second connection (a store that is not usable): its empty answers come at once.
+        work(store);
     }
+    if (!outcome->made) {
+        if (!unmade.title.isEmpty()) alert(unmade);
+        return;
+    }
+    if (outcome->error)
+        alert(notice(QStringLiteral("Couldn't export"),
+                     outcome->full ? Store::problemText(Store::WriteProblem::full) : *outcome->error));
 }
 
 bool AppController::pickReportLogo() {

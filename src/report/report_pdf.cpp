@@ -263,15 +263,23 @@ void footer(QPainter& p) {
 
 }  // namespace
 
+double screenDpi() {
+    double dpi = 96;
+    if (auto* screen = QGuiApplication::primaryScreen()) dpi = screen->logicalDotsPerInchY();
+    return dpi > 0 ? dpi : 96;
+}
+
 std::optional<QByteArray> data(const ReportData& d, const ReportOptions& o, std::optional<double> now) {
+    return data(d, o, now, screenDpi());
+}
+
+std::optional<QByteArray> data(const ReportData& d, const ReportOptions& o, std::optional<double> now, double dpi) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::WriteOnly)) return std::nullopt;
 
     // Fonts are sized in interface points against the screen's logical DPI; the writer uses the
     // same resolution and the painter scales to PDF points, so text measures as it draws.
-    double dpi = 96;
-    if (auto* screen = QGuiApplication::primaryScreen()) dpi = screen->logicalDotsPerInchY();
     if (!(dpi > 0)) dpi = 96;
     {
         QPdfWriter writer(&buffer);

@@ -44,6 +44,12 @@ struct LogRow {
 // the top bar (the current time when absent).
 std::optional<QByteArray> data(const ReportData& data, const ReportOptions& options,
                                std::optional<double> now = std::nullopt);
+// The same page drawn at `dpi`, the screen's logical resolution (screenDpi()). Runs on any
+// thread: it touches no screen or widget (the logo is drawn into an image, fonts are shared).
+std::optional<QByteArray> data(const ReportData& data, const ReportOptions& options, std::optional<double> now,
+                               double dpi);
+// The primary screen's logical dots per inch, 96 without a screen. The main thread's.
+double screenDpi();
 
 // The heights the page is planned with, so that no section is drawn over another.
 double costSectionHeight(const ReportData& data, const ReportOptions& options);

@@ -133,6 +133,32 @@ Store::Store(const QString& path) : path_(path.isEmpty() ? defaultPath() : path)
     open();
 }
 
+Store::Store(ReadCopyTag, const QString& path, bool rounds, std::function<double()> clock)
+    : path_(path), clock_(std::move(clock)) {
+    rounds_ = rounds;
+    readOnlyCopy_ = true;
+    fullCountDeferred_ = true;
+    std::lock_guard lock(mutex_);
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path_.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK || !db) {
+        if (db) sqlite3_close_v2(db);
+        return;
+    }
+    db_ = db;
+    sqlite3_busy_handler(db_, &Store::onBusy, this);
+    usable_ = true;
+    openProblem_ = OpenProblem::none;
+    SqlStatement::keepPrepared(db_);
+}
+
+std::unique_ptr<Store> Store::readCopy() const {
+    std::lock_guard lock(mutex_);
+    if (!usable_ || !db_) return nullptr;
+    std::unique_ptr<Store> copy(new Store(ReadCopyTag{}, path_, rounds_, clock_));
+    if (!copy->usable_) return nullptr;
+    return copy;
+}
+
 Store::~Store() {
     std::lock_guard lock(mutex_);
     if (dataVersionStmt_) sqlite3_finalize(dataVersionStmt_);

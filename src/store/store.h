@@ -55,6 +55,12 @@ public:
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
+    // A store reading the same file on a read-only connection of its own, for a long read on
+    // another thread (an export) that must not hold this store's lock: the same clock and
+    // billing, none of the opening checks, and no tallies (its totals come from the rows). Null
+    // when this store is not usable or the file does not open. One thread at a time uses it.
+    std::unique_ptr<Store> readCopy() const;
+
     // dataDirectory() + "/tracker.db".
     static QString defaultPath();
 
@@ -552,6 +558,9 @@ private:
     // Whether a read of one project may take the tallies (counting every project when due).
     bool oneProjectTalliesLocked();
     bool fullCountDeferred_ = false;
+    bool readOnlyCopy_ = false;  // made by readCopy(): never counts every project's tallies
+    struct ReadCopyTag {};
+    Store(ReadCopyTag, const QString& path, bool rounds, std::function<double()> clock);
     const quint64 id_ = nextStoreId();
     static quint64 nextStoreId();
     // Every projects row as readInfo gives it, with its extras; dropped on any change to the

@@ -15,29 +15,18 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <deque>
 #include <limits>
 
 namespace {
 
-// One tracked or hand-added stretch within one local day, or a session of merged pieces.
-struct Piece {
-    Category cat = Category::editing;
-    double start = 0;
-    double end = 0;
-    double worked = 0;
-    double breaks = 0;
-    bool manual = false;
-    QString note;
-    std::optional<QString> reason;
-    QString revision;
-    double day = 0;
-};
-
 // The most local days one segment is cut into: a guard against damaged rows only, far beyond
 // any real entry.
 constexpr int kMaxDaysPerRow = 366;
+constexpr std::size_t kTasks = Categories::allCases.size();
 
 // Whole seconds, halves away from zero.
 qint64 wholeSeconds(double seconds) { return static_cast<qint64>(std::llround(seconds)); }
@@ -45,51 +34,85 @@ qint64 wholeSeconds(double seconds) { return static_cast<qint64>(std::llround(se
 QString dateText(double t) { return LocalCalendar::toDateTime(t).toString(QStringLiteral("yyyy-MM-dd")); }
 QString timeText(double t) { return LocalCalendar::toDateTime(t).toString(QStringLiteral("HH:mm:ss")); }
 
-// The file's text as it is written: the byte-order mark, then every line ended by CR LF.
-class Lines {
-public:
-    Lines() : text_(QStringLiteral("\uFEFF")) {}
-    Lines& operator<<(const QString& line) {
-        text_ += line;
-        text_ += QLatin1String("\r\n");
-        return *this;
-    }
-    // A line written in place, ended by endLine().
-    QString& open() { return text_; }
-    void endLine() { text_ += QLatin1String("\r\n"); }
-    void reserve(qsizetype size) { text_.reserve(size); }
-    QString take() { return std::move(text_); }
-
-private:
-    QString text_;
-};
-
 // Two digits of 0 … 99 at p; returns the end.
-char* twoDigits(char* p, qint64 n) {
-    *p++ = char('0' + n / 10);
-    *p++ = char('0' + n % 10);
+template <typename Char>
+Char* twoDigits(Char* p, qint64 n) {
+    *p++ = Char('0' + n / 10);
+    *p++ = Char('0' + n % 10);
     return p;
 }
 
-// fmtHMS's text ("%lld:%02lld:%02lld" of the whole seconds, cut towards zero, none below 0),
-// written without printf: a long log has hundreds of thousands of them.
-QString hmsText(double seconds) {
+// fmtHMS's text ("%lld:%02lld:%02lld" of the whole seconds, cut towards zero, none below 0) at p,
+// written without printf: a long log has hundreds of thousands of them. At most 27 characters.
+char16_t* hms(char16_t* p, double seconds) {
     qint64 s = 0;
     if (!std::isnan(seconds) && seconds > 0)
         s = seconds >= 9223372036854775807.0 ? std::numeric_limits<qint64>::max() : static_cast<qint64>(seconds);
-    char buffer[40];
-    char* p = std::to_chars(buffer, buffer + 24, s / 3600).ptr;
-    *p++ = ':';
+    char digits[24];
+    const char* const end = std::to_chars(digits, digits + sizeof digits, s / 3600).ptr;
+    for (const char* d = digits; d != end; ++d) *p++ = char16_t(*d);
+    *p++ = u':';
     p = twoDigits(p, s % 3600 / 60);
-    *p++ = ':';
-    p = twoDigits(p, s % 60);
-    return QString::fromLatin1(buffer, p - buffer);
+    *p++ = u':';
+    return twoDigits(p, s % 60);
 }
+
+QString hmsText(double seconds) {
+    char16_t buffer[32];
+    return QString(reinterpret_cast<const QChar*>(buffer), hms(buffer, seconds) - buffer);
+}
+
+// Text written in place into a string's own buffer, every line ended by CR LF.
+class Text {
+public:
+    Text& operator<<(QStringView line) {
+        put(line);
+        endLine();
+        return *this;
+    }
+    // Room for n more characters at cursor().
+    char16_t* room(qsizetype n) {
+        if (size_ + n > qsizetype(text_.size())) {
+            text_.resize(std::max(size_ + n, text_.size() + text_.size() / 2 + 4096));
+            data_ = reinterpret_cast<char16_t*>(text_.data());
+        }
+        return data_ + size_;
+    }
+    void advance(char16_t* to) { size_ = to - data_; }
+    void put(QStringView v) {
+        char16_t* p = room(v.size());
+        std::copy_n(v.utf16(), v.size(), p);
+        size_ += v.size();
+    }
+    void put(char16_t c) { *room(1) = c, ++size_; }
+    void endLine() {
+        char16_t* p = room(2);
+        p[0] = u'\r', p[1] = u'\n';
+        size_ += 2;
+    }
+    void reserve(qsizetype n) { room(n); }
+    // Puts head before everything written so far.
+    void prepend(QStringView head) {
+        room(head.size());
+        std::copy_backward(data_, data_ + size_, data_ + size_ + head.size());
+        std::copy_n(head.utf16(), head.size(), data_);
+        size_ += head.size();
+    }
+    QString take() {
+        text_.resize(size_);
+        return std::move(text_);
+    }
+
+private:
+    QString text_;
+    char16_t* data_ = nullptr;
+    qsizetype size_ = 0;
+};
 
 // The local day holding an instant, and the texts of instants on it. A log has thousands of
 // rows on a few hundred days: the calendar is asked once per day, and on a day of 24 hours at
-// one offset the wall time is the time since midnight. The last two days are kept, since a
-// session ending at midnight is followed by one starting on the day before's next.
+// one offset the wall time is the time since midnight. The last two days are looked at first,
+// since a session ending at midnight is followed by one starting on the day before's next.
 class LocalDays {
 public:
     struct Day {
@@ -99,10 +122,10 @@ public:
         QString date;
     };
 
-    // The day holding t.
-    const Day& of(double t) {
-        for (const Day& d : days_)
-            if (d.start <= t && t < d.next) return d;
+    // The day holding t; stays valid while the days last.
+    const Day* of(double t) {
+        for (const Day* d : recent_)
+            if (d && d->start <= t && t < d->next) return d;
         Day d;
         d.start = LocalCalendar::startOfDay(t);
         d.next = LocalCalendar::nextDay(d.start);
@@ -113,29 +136,31 @@ public:
                  first.time() == QTime(0, 0) &&
                  first.offsetFromUtc() == LocalCalendar::toDateTime(d.next - 1).offsetFromUtc();
         d.date = first.toString(QStringLiteral("yyyy-MM-dd"));
-        std::swap(days_[0], days_[1]);
-        days_[0] = std::move(d);
-        return days_[0];
+        days_.push_back(std::move(d));
+        recent_[1] = recent_[0];
+        recent_[0] = &days_.back();
+        return recent_[0];
     }
-    QString date(double t) { return of(t).date; }
-    // HH:mm:ss of the whole milliseconds of t, as dateText's clock shows it.
-    QString time(double t) {
-        const Day& d = of(t);
+    // HH:mm:ss of the whole milliseconds of t (on day d or the day after it), as timeText's
+    // clock shows it.
+    void putTime(Text& out, const Day* d, double t) {
+        if (t >= d->next) d = of(t);
         const double ms = std::floor(t * 1000.0);
-        if (!d.even || std::isnan(ms)) return timeText(t);
-        const qint64 s = (qint64(ms) - d.startMs) / 1000;
-        if (s < 0 || s >= 86400) return timeText(t);
-        char buffer[8];
-        char* p = twoDigits(buffer, s / 3600);
-        *p++ = ':';
+        const qint64 s = d->even && !std::isnan(ms) ? (qint64(ms) - d->startMs) / 1000 : -1;
+        if (s < 0 || s >= 86400) {
+            out.put(timeText(t));
+            return;
+        }
+        char16_t* p = twoDigits(out.room(8), s / 3600);
+        *p++ = u':';
         p = twoDigits(p, s / 60 % 60);
-        *p++ = ':';
-        p = twoDigits(p, s % 60);
-        return QString::fromLatin1(buffer, p - buffer);
+        *p++ = u':';
+        out.advance(twoDigits(p, s % 60));
     }
 
 private:
-    Day days_[2];
+    std::deque<Day> days_;
+    const Day* recent_[2] = {nullptr, nullptr};
 };
 
 // "%.2f" with a decimal comma, no grouping, no currency sign.
@@ -143,16 +168,14 @@ QString decimalText(double x) {
     return QString::asprintf("%.2f", x).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
-bool endsSession(const std::optional<QString>& reason) {
-    if (!reason) return false;
+bool endsSession(const QString& reason) {
     static const QStringList stops{QStringLiteral("pause"),    QStringLiteral("idle"),
                                    QStringLiteral("switch"),   QStringLiteral("revision"),
                                    QStringLiteral("stop"),     QStringLiteral("completed")};
-    return stops.contains(*reason);
+    return stops.contains(reason);
 }
 
-QString endedBy(const std::optional<QString>& reason) {
-    if (!reason) return QString();
+QString endedBy(const QString& reason) {
     static const std::map<QString, QString> names{
         {QStringLiteral("pause"), QStringLiteral("Pause")},
         {QStringLiteral("idle"), QStringLiteral("Inactive")},
@@ -160,9 +183,28 @@ QString endedBy(const std::optional<QString>& reason) {
         {QStringLiteral("revision"), QStringLiteral("New revision")},
         {QStringLiteral("stop"), QStringLiteral("Resolve closed")},
         {QStringLiteral("completed"), QStringLiteral("Project completed")}};
-    const auto it = names.find(*reason);
+    const auto it = names.find(reason);
     return it == names.end() ? QString() : it->second;
 }
+
+// The end reasons the rows carry (a few texts on most rows), each read once.
+struct Reasons {
+    struct Reason {
+        QByteArray raw;
+        bool endsSession;
+        QString field;  // the "Ended by" field
+    };
+    std::vector<Reason> known;
+
+    // The index of the reason raw; raw outlives no call.
+    int of(QByteArrayView raw) {
+        for (std::size_t i = 0; i < known.size(); ++i)
+            if (known[i].raw == raw) return int(i);
+        const QString text = QString::fromUtf8(raw);
+        known.push_back(Reason{raw.toByteArray(), endsSession(text), csvField(endedBy(text))});
+        return int(known.size() - 1);
+    }
+};
 
 // A data row: every field through csvField.
 QString row(const QStringList& fields) {
@@ -184,17 +226,25 @@ QString Store::csv(const QString& project) {
 
     // ---- reading ----
     const std::vector<Revision> revs = revisionsLocked(project);
-    std::vector<std::pair<double, QString>> titles;  // the revisions' starts and titles, in order
-    titles.reserve(revs.size());
-    for (const Revision& r : revs) titles.emplace_back(r.started, r.title());
-    const QString original = QStringLiteral("Original");
-    auto revisionLabel = [&titles, &original](double t) -> const QString& {
-        const QString* label = &original;
-        for (const auto& [started, title] : titles) {
-            if (started <= t) label = &title;
+    // The revision labels, "Original" first, each text once: revisions of one title share it.
+    QStringList labels{QStringLiteral("Original")};
+    std::vector<std::pair<double, int>> starts;  // the revisions' starts and labels, in order
+    starts.reserve(revs.size());
+    for (const Revision& r : revs) {
+        qsizetype at = labels.indexOf(r.title());
+        if (at < 0) {
+            at = labels.size();
+            labels << r.title();
+        }
+        starts.emplace_back(r.started, int(at));
+    }
+    auto revisionLabel = [&starts](double t) {
+        int label = 0;
+        for (const auto& [started, at] : starts) {
+            if (started <= t) label = at;
             else break;
         }
-        return *label;
+        return label;
     };
 
     QString client;
@@ -206,31 +256,106 @@ QString Store::csv(const QString& project) {
         if (st.next()) client = st.text(0);
     }
 
+    // One tracked or hand-added stretch within one local day, or a session of merged pieces.
+    struct Piece {
+        double start = 0;
+        double end = 0;
+        double worked = 0;
+        double breaks = 0;
+        const LocalDays::Day* day = nullptr;
+        int note = -1;    // in notes, or none
+        int reason = -1;  // in reasons, or none
+        int label = 0;    // in labels
+        Category cat = Category::editing;
+        bool manual = false;
+    };
+    struct Row {
+        double start, end;
+        int reason;  // in reasons, or none
+        int note;    // in notes, or none
+        Category cat;
+        bool manual;
+    };
+
     // Time after now (a planned filming day) is not worked yet: the log lists every stored row,
     // the cost below bills the time up to now.
     const double upTo = now() + 1;
     LocalDays localDays;
+    Reasons reasons;
     bool anyPiece = false;
     // Totals per revision label and task, and of the whole project, in whole seconds.
-    std::map<QString, std::map<Category, qint64>> labelTotals;
-    std::map<Category, qint64> allTotals;
-    // Sessions: runs of tracked pieces with no stop between them.
-    std::vector<Piece> sessions;
+    using TaskSeconds = std::array<qint64, kTasks>;
+    std::vector<TaskSeconds> labelTotals(std::size_t(labels.size()), TaskSeconds{});
+    std::vector<bool> labelUsed(std::size_t(labels.size()), false);
+    TaskSeconds allTotals{};
+    // Sessions: runs of tracked pieces with no stop between them, each written as it ends.
+    std::optional<Piece> session;
+    std::vector<QString> notes;
+    Text lines;
+    const QString projectField = csvField(project);
+    std::vector<QString> labelFields;
+    for (const QString& label : labels) labelFields.push_back(csvField(label));
+    std::array<QString, kTasks> taskFields;  // phase;task
+    for (Category c : Categories::allCases)
+        taskFields[std::size_t(indexOf(c))] = csvField(phaseName(c)) + QLatin1Char(';') + csvField(rawValue(c));
+    // Every field goes through csvField, as row() does; the texts many lines share are made
+    // once. Dates, clock times and durations are digits and separators, which it leaves.
+    const auto write = [&](const Piece& s) {
+        const qint64 secs = wholeSeconds(s.worked);
+        if (secs < 1) return;
+        lines.put(projectField);
+        lines.put(u';');
+        lines.put(labelFields[std::size_t(s.label)]);
+        lines.put(u';');
+        lines.put(s.day->date);
+        lines.put(u';');
+        localDays.putTime(lines, s.day, s.start);
+        lines.put(u';');
+        localDays.putTime(lines, s.day, s.end);
+        lines.put(u';');
+        lines.put(taskFields[std::size_t(indexOf(s.cat))]);
+        // Worked, seconds and breaks: at most 3 × 27 characters and four separators.
+        char16_t* p = lines.room(96);
+        *p++ = u';';
+        p = hms(p, static_cast<double>(secs));
+        *p++ = u';';
+        char digits[24];
+        const char* const end = std::to_chars(digits, digits + sizeof digits, secs).ptr;
+        for (const char* d = digits; d != end; ++d) *p++ = char16_t(*d);
+        *p++ = u';';
+        if (s.breaks >= 1) p = hms(p, s.breaks);
+        *p++ = u';';
+        lines.advance(p);
+        if (!s.manual && s.reason >= 0) lines.put(reasons.known[std::size_t(s.reason)].field);
+        lines.put(u';');
+        if (s.manual) lines.put(u"yes");
+        lines.put(u';');
+        if (s.note >= 0) lines.put(csvField(notes[std::size_t(s.note)]));
+        lines.endLine();
+    };
     const double idle = static_cast<double>(Settings::shared().idleSeconds());
-    // Day summary, unrounded.
-    std::map<double, std::map<Category, double>> days;
+    // Day summary, unrounded, each day's tasks in the order of Categories::allCases.
+    std::map<double, std::array<double, kTasks>> days;
+    std::array<double, kTasks>* lastDay = nullptr;
+    double lastDayStart = 0;
     // Each piece, in start order, goes into every one of them as it is cut.
-    const auto add = [&](Piece&& p) {
+    const auto add = [&](const Piece& p) {
         anyPiece = true;
         const qint64 whole = wholeSeconds(p.worked);
-        labelTotals[p.revision][p.cat] += whole;
-        allTotals[p.cat] += whole;
-        days[p.day][p.cat] += p.worked;
-        if (!sessions.empty()) {
-            Piece& s = sessions.back();
+        const auto task = std::size_t(indexOf(p.cat));
+        labelTotals[std::size_t(p.label)][task] += whole;
+        labelUsed[std::size_t(p.label)] = true;
+        allTotals[task] += whole;
+        if (!lastDay || lastDayStart != p.day->start) {
+            lastDayStart = p.day->start;
+            lastDay = &days[lastDayStart];
+        }
+        (*lastDay)[task] += p.worked;
+        if (session) {
+            Piece& s = *session;
             const double gap = p.start - s.end;
-            if (!s.manual && !p.manual && s.cat == p.cat && s.revision == p.revision && s.day == p.day &&
-                !endsSession(s.reason) && gap < idle) {
+            if (!s.manual && !p.manual && s.cat == p.cat && s.label == p.label && s.day->start == p.day->start &&
+                !(s.reason >= 0 && reasons.known[std::size_t(s.reason)].endsSession) && gap < idle) {
                 s.end = p.end;
                 s.reason = p.reason;
                 s.worked += p.worked;
@@ -238,47 +363,39 @@ QString Store::csv(const QString& project) {
                 return;
             }
         }
-        sessions.push_back(std::move(p));
+        if (session) write(*session);
+        session = p;
     };
+    std::vector<Row> rows;
     {
-        struct Row {
-            Category cat;
-            double start, end;
-            bool manual;
-            QString note;
-            std::optional<QString> reason;
-        };
-        std::vector<Row> rows;
         std::vector<std::size_t> runs{0};  // where each task's rows begin
-        const auto read = [&rows, &runs](SqlStatement& st) {
+        const auto read = [&rows, &runs, &reasons, &notes](SqlStatement& st) {
             QByteArray lastText;  // most rows share their task with the row before
             std::optional<Category> lastCat;
-            std::vector<std::pair<QByteArray, QString>> reasons;  // a few texts, on most rows
+            // Every column read takes the connection's lock: each is read once, a length only
+            // where there is a text.
             while (st.next()) {
-                const auto text = [&st](int col) {
-                    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st.handle(), col));
-                    return QByteArrayView(p ? p : "", sqlite3_column_bytes(st.handle(), col));
+                sqlite3_stmt* const h = st.handle();
+                const auto text = [h](int col, const char* p) {
+                    return QByteArrayView(p ? p : "", p ? sqlite3_column_bytes(h, col) : 0);
                 };
-                if (const QByteArrayView raw = text(0); raw != lastText) {
-                    lastText = raw.toByteArray();
+                if (const QByteArrayView task = text(0, reinterpret_cast<const char*>(sqlite3_column_text(h, 0)));
+                    task != lastText) {
+                    lastText = task.toByteArray();
                     lastCat = fromRaw<Category>(QString::fromUtf8(lastText));
                     if (runs.back() != rows.size()) runs.push_back(rows.size());
                 }
-                const double start = st.real(1);
-                const double end = st.real(2);
+                const double start = sqlite3_column_double(h, 1);
+                const double end = sqlite3_column_double(h, 2);
                 if (!lastCat || end - start < 0.5) continue;
-                std::optional<QString> reason;
-                if (!st.isNull(5)) {
-                    const QByteArrayView raw = text(5);
-                    auto it = std::find_if(reasons.begin(), reasons.end(),
-                                           [raw](const auto& known) { return known.first == raw; });
-                    if (it == reasons.end()) {
-                        reasons.emplace_back(raw.toByteArray(), QString::fromUtf8(raw));
-                        it = reasons.end() - 1;
-                    }
-                    reason = it->second;
+                const bool manual = sqlite3_column_int64(h, 3) != 0;
+                int note = -1;
+                if (const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(h, 4)); p && *p) {
+                    note = int(notes.size());
+                    notes.push_back(QString::fromUtf8(text(4, p)));
                 }
-                rows.push_back(Row{*lastCat, start, end, st.flag(3), st.text(4), std::move(reason)});
+                const auto* reason = reinterpret_cast<const char*>(sqlite3_column_text(h, 5));
+                rows.push_back(Row{start, end, reason ? reasons.of(text(5, reason)) : -1, note, *lastCat, manual});
             }
             runs.push_back(rows.size());
         };
@@ -300,7 +417,9 @@ QString Store::csv(const QString& project) {
             order.resize(rows.size());
             for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
         }
-        sessions.reserve(rows.size() / 2);
+        // About the text of the usual log; a longer one grows the buffer. (A far larger
+        // buffer than needed would be fresh memory from the system on every export.)
+        lines.reserve(qsizetype(rows.size()) * 80 + 4096);
         for (const std::size_t at : order) {
             const Row& row = rows[at];
             const double end = row.end;
@@ -308,30 +427,28 @@ QString Store::csv(const QString& project) {
             // Cut at most kMaxDaysPerRow days from one row: a damaged row ending far in the
             // future must not stall the export.
             for (int n = 0; s < end && n < kMaxDaysPerRow; ++n) {
-                const LocalDays::Day& local = localDays.of(s);
-                const double next = local.next;
-                const bool last = end <= next;
+                const LocalDays::Day* local = localDays.of(s);
+                const bool last = end <= local->next;
                 Piece p;
                 p.cat = row.cat;
                 p.start = s;
-                p.end = last ? end : next;
+                p.end = last ? end : local->next;
                 p.worked = p.end - p.start;
                 p.manual = row.manual;
                 p.note = row.note;
                 if (last) p.reason = row.reason;
-                p.revision = revisionLabel(s);
-                p.day = local.start;
+                p.label = revisionLabel(s);
+                p.day = local;
                 s = p.end;
-                add(std::move(p));
+                add(p);
             }
         }
+        if (session) write(*session);
     }
 
     std::vector<Category> columns;
-    for (Category c : Categories::allCases) {
-        const auto it = allTotals.find(c);
-        if (it != allTotals.end() && it->second >= 1) columns.push_back(c);
-    }
+    for (Category c : Categories::allCases)
+        if (allTotals[std::size_t(indexOf(c))] >= 1) columns.push_back(c);
 
     // Cost: priced from the seconds up to now, with the billing factors of those seconds (the
     // rows and totals above are whole seconds), filming by the day by the shared rule: the same
@@ -367,93 +484,45 @@ QString Store::csv(const QString& project) {
     const QString noteText = noteLocked(project);
 
     // ---- writing ----
-    Lines lines;
-    lines.reserve(qsizetype(sessions.size()) * 120 + 4096);
-
-    if (!client.isEmpty()) lines << row({QStringLiteral("Client"), client});
+    // What goes before the session lines, written after them.
+    Text head;
+    head.put(u'\uFEFF');
+    if (!client.isEmpty()) head << row({QStringLiteral("Client"), client});
 
     if (anyPiece) {
-        lines << QStringLiteral("Day summary");
+        head << u"Day summary";
         QStringList header{QStringLiteral("Date")};
         for (Category c : columns) header << rawValue(c);
         header << QStringLiteral("Total");
-        lines << header.join(QLatin1Char(';'));
-        for (const auto& [day, perCat] : days) {
-            QStringList fields{localDays.date(day)};
+        head << header.join(QLatin1Char(';'));
+        for (const auto& [day, perTask] : days) {
+            QStringList fields{localDays.of(day)->date};
             for (Category c : columns) {
-                const auto it = perCat.find(c);
-                const double s = it == perCat.end() ? 0.0 : it->second;
+                const double s = perTask[std::size_t(indexOf(c))];
                 fields << (s >= 1 ? hmsText(s) : QString());
             }
             double sum = 0;
-            for (const auto& [c, s] : perCat) sum += s;
+            for (const double s : perTask) sum += s;
             fields << hmsText(sum);
-            lines << row(fields);
+            head << row(fields);
         }
-        lines << QString();
+        head << QString();
     }
 
-    lines << QStringLiteral(
-        "Project;Revision;Date;Start;End;Phase;Category;Worked;Seconds;Breaks;Ended by;Added by hand;Note");
-    {
-        // Every field goes through csvField, as row() does; the texts many rows share are made
-        // once. Dates, clock times and durations are digits and separators, which it leaves.
-        const QString projectField = csvField(project);
-        std::map<QString, QString> labelFields;
-        std::map<Category, QString> taskFields;  // phase;task
-        for (const Piece& s : sessions) {
-            const qint64 secs = wholeSeconds(s.worked);
-            if (secs < 1) continue;
-            auto label = labelFields.find(s.revision);
-            if (label == labelFields.end()) label = labelFields.emplace(s.revision, csvField(s.revision)).first;
-            auto task = taskFields.find(s.cat);
-            if (task == taskFields.end())
-                task = taskFields
-                           .emplace(s.cat, csvField(phaseName(s.cat)) + QLatin1Char(';') + csvField(rawValue(s.cat)))
-                           .first;
-            QString& line = lines.open();
-            const QLatin1Char sep(';');
-            line += projectField;
-            line += sep;
-            line += label->second;
-            line += sep;
-            line += localDays.date(s.start);
-            line += sep;
-            line += localDays.time(s.start);
-            line += sep;
-            line += localDays.time(s.end);
-            line += sep;
-            line += task->second;
-            line += sep;
-            line += hmsText(static_cast<double>(secs));
-            line += sep;
-            line += QString::number(secs);
-            line += sep;
-            if (s.breaks >= 1) line += hmsText(s.breaks);
-            line += sep;
-            if (!s.manual) line += csvField(endedBy(s.reason));
-            line += sep;
-            if (s.manual) line += QLatin1String("yes");
-            line += sep;
-            line += csvField(s.note);
-            lines.endLine();
-        }
-    }
+    head << u"Project;Revision;Date;Start;End;Phase;Category;Worked;Seconds;Breaks;Ended by;Added by hand;Note";
+    lines.prepend(head.take());
 
     if (!revs.empty()) {
         lines << QString();
-        QStringList labels{QStringLiteral("Original")};
-        for (const Revision& r : revs)
-            if (!labels.contains(r.title())) labels << r.title();
-        for (const QString& label : labels) {
-            const auto it = labelTotals.find(label);
-            if (it == labelTotals.end()) continue;
+        for (std::size_t at = 0; at < labelTotals.size(); ++at) {
+            if (!labelUsed[at]) continue;
+            const QString& label = labels[qsizetype(at)];
             qint64 sum = 0;
             for (Category c : Categories::allCases) {
-                const auto ct = it->second.find(c);
-                if (ct == it->second.end() || ct->second <= 0) continue;
-                lines << totalsRow(project, label, QStringLiteral("Total ") + rawValue(c), ct->second);
-                sum += ct->second;
+                const qint64 seconds = labelTotals[at][std::size_t(indexOf(c))];
+                if (seconds <= 0) continue;
+                lines << totalsRow(project, label, QStringLiteral("Total ") + rawValue(c), seconds);
+                sum += seconds;
             }
             lines << totalsRow(project, label, QStringLiteral("Total"), sum);
         }
@@ -463,8 +532,7 @@ QString Store::csv(const QString& project) {
     {
         qint64 sum = 0;
         for (Category c : Categories::allCases) {
-            const auto it = allTotals.find(c);
-            const qint64 s = it == allTotals.end() ? 0 : it->second;
+            const qint64 s = allTotals[std::size_t(indexOf(c))];
             lines << totalsRow(project, QStringLiteral("All"), QStringLiteral("Total ") + rawValue(c), s);
             sum += s;
         }

@@ -307,6 +307,7 @@ bool Store::talliesLocked() {
     checkDataVersionLocked();
 
     if (!talliesValid_) {
+        if (readOnlyCopy_) return false;
         tallies_.clear();
             changedProjects_.clear();
         if (!countAllTallies(db_, tallies_)) {

@@ -116,6 +116,20 @@ TEST_F(ReportDataTest, DayFiguresAreThePerDaySumsOfTheRows) {
     // The 29th's editing runs from 01:30 to 04:00 across the missing hour: 1.5 h.
     EXPECT_NEAR(d.days[2].cats.at(Category::editing), 1.5 * 3600 - 0.5, 1e-6);
     EXPECT_EQ(d.dayCount, 4);
+
+    // The export's worker reads a read-only copy of the store, without its tallies: the same
+    // figures to the bit.
+    const std::unique_ptr<Store> copy = store.readCopy();
+    ASSERT_TRUE(copy);
+    const ReportData c = reportData(*copy, "Long", reportNow);
+    ASSERT_EQ(c.days.size(), d.days.size());
+    for (std::size_t i = 0; i < d.days.size(); ++i) {
+        EXPECT_EQ(c.days[i].day, d.days[i].day);
+        EXPECT_EQ(c.days[i].cats, d.days[i].cats);
+    }
+    EXPECT_EQ(c.cats, d.cats);
+    EXPECT_EQ(c.span, d.span);
+    EXPECT_EQ(c.cost.totalToCharge(), d.cost.totalToCharge());
 }
 
 TEST(ReportOptions, SavedSwitchesFollowTheStoredMapAndHideMyRates) {

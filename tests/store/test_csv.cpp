@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,10 @@ TEST_F(Csv, SmallProjectMatchesTheExpectedFile) {
     const QByteArray expected = readFile(QStringLiteral(TARNVELLE_FIXTURES_DIR) + "/csv/small_project.csv");
     ASSERT_FALSE(expected.isEmpty());
     EXPECT_EQ(actual, expected);
+    // A read-only copy (the export's worker reads one) counts no tallies and gives the same file.
+    const std::unique_ptr<Store> copy = store.readCopy();
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->csv(kProject).toUtf8(), expected);
 }
 
 TEST_F(Csv, ProjectWithoutAnything) {
@@ -276,4 +281,21 @@ TEST_F(Csv, BilledAmountIsWholeStepsTimesTheRate) {
         const ProjectCost app(store.projectInfo(name), store.projectTotals(name, 0, 1e12));
         EXPECT_EQ(QString::asprintf("%.2f", app.totalToCharge()).replace('.', ','), billed);
     }
+}
+
+TEST_F(Csv, LongNotesOnManyDaysAreWrittenWhole) {
+    // Lines far longer than a usual log's, and a day summary of many days before them.
+    const QString note = QString(400, QChar(u'\u00E9')) + QStringLiteral("; end");
+    for (int day = 0; day < 120; ++day) {
+        const double start = LocalCalendar::addDays(at(2, 9), day);
+        store.addManual("Notes", Category::admin, start, start + 600, note, 0, false, std::nullopt);
+    }
+    const QStringList l = lines("Notes");
+    const QString field = "\"" + note + "\"";
+    EXPECT_EQ(l.filter(QRegularExpression("^Notes;Original;\\d{4}-\\d\\d-\\d\\d;09:00:00;09:10:00;.*;yes;" +
+                                          QRegularExpression::escape(field) + "$"))
+                  .size(),
+              120);
+    EXPECT_EQ(l.filter(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d;0:10:00;0:10:00$")).size(), 120);
+    EXPECT_TRUE(l.contains("Notes;All;;;;;Total;20:00:00;72000"));
 }
