@@ -203,7 +203,7 @@ RetainerUsage AppModel::retainerUsage(Store* store, double t, qint64 id, const R
 void AppModel::refreshInsights(bool force) {
     if (section_ != AppSection::stats && section_ != AppSection::clients) return;
     const double t = now();
-    if (!force && t - insightsAt < 15) return;
+    if (!force && (t - insightsAt < 15 || (insightsViews > 0 && insightsViewsShown == 0))) return;
     insightsAt = t;
     if (!store_) return;
     const std::vector<Client> clients = store_->clients();

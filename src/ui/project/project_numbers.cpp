@@ -59,7 +59,7 @@ Card card(const QString& title, QWidget* accessory, QWidget* parent) {
 }
 
 QWidget* rowWidget(QColor color, const QString& name, const QString& value, bool bold,
-                   const std::optional<QString>& tag, QWidget* parent) {
+                   const std::optional<QString>& tag, QWidget* parent, KitLabel** valueLabel = nullptr) {
     auto* w = new QWidget(parent);
     auto* h = row(8, w);
     h->setContentsMargins(0, 2, 0, 2);
@@ -71,6 +71,7 @@ QWidget* rowWidget(QColor color, const QString& name, const QString& value, bool
     auto* v = label(value, 12, QFont::Normal, Theme::text);
     v->setTabular(true);
     h->addWidget(v);
+    if (valueLabel) *valueLabel = v;
     return w;
 }
 
@@ -212,15 +213,19 @@ QWidget* ProjectNumbers::buildCost() {
         },
         this);
     Card cost = card(QStringLiteral("Cost"), add, this);
+    costShape_ = costShape();
+    costValues_.clear();
     for (const PhaseLine& l : d.cost.lines) {
         if (!showsLine(l)) continue;
+        KitLabel* value = nullptr;
         if (l.rate > 0)
-            cost.list->addWidget(rowWidget(
-                color(l.category), l.name, money(l.usedMoney()), false,
-                l.isRounded() ? std::optional<QString>(l.billedText()) : std::nullopt, cost.widget));
+            cost.list->addWidget(rowWidget(color(l.category), l.name, money(l.usedMoney()), false,
+                                           l.isRounded() ? std::optional<QString>(l.billedText()) : std::nullopt,
+                                           cost.widget, &value));
         else
             cost.list->addWidget(
-                rowWidget(color(l.category), l.name, l.usedText(), false, std::nullopt, cost.widget));
+                rowWidget(color(l.category), l.name, l.usedText(), false, std::nullopt, cost.widget, &value));
+        costValues_.push_back(value);
     }
     for (const Extra& e : shown_.extras) {
         auto* r = new PaintArea(cost.widget);
@@ -324,6 +329,10 @@ QWidget* ProjectNumbers::buildTasks() {
     auto* total = label(d.allSeconds() >= 60 ? fmtHM(d.allSeconds()) : QStringLiteral("\u2013"), 12,
                         QFont::Bold, Theme::text, KitFont::Design::monospaced);
     Card tasks = card(QStringLiteral("Time per task"), total, this);
+    tasksTotal_ = total;
+    taskValues_.clear();
+    taskBars_.clear();
+    taskShape_ = taskShape();
     const auto ordered = shownTasks();
     const double most = ordered.empty() ? 0.0 : ordered.front().second;
     if (ordered.empty())
@@ -337,16 +346,55 @@ QWidget* ProjectNumbers::buildTasks() {
         n->setFixedWidth(74);
         h->addWidget(n);
         const QColor col = color(c);
-        h->addWidget(ProjectParts::bar(
-                         most > 0 ? s / most : 0, [col] { return col; }, 4, 3, w),
-                     1);
+        auto* b = ProjectParts::bar(
+            most > 0 ? s / most : 0, [col] { return col; }, 4, 3, w);
+        h->addWidget(b, 1);
         auto* v = label(fmtHM(s), 12, QFont::Normal, Theme::text, KitFont::Design::monospaced);
         v->setFixedWidth(58);
         v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         h->addWidget(v);
         tasks.list->addWidget(w);
+        taskBars_.push_back(b);
+        taskValues_.push_back(v);
     }
     return tasks.widget;
+}
+
+QStringList ProjectNumbers::costShape() const {
+    QStringList out;
+    for (const PhaseLine& l : shown_.d.cost.lines) {
+        if (!showsLine(l)) continue;
+        out << l.name + QLatin1Char('|') + QString::number(int(l.category)) + QLatin1Char('|') +
+                   (l.rate > 0 ? QStringLiteral("priced") : QString()) + QLatin1Char('|') +
+                   (l.rate > 0 && l.isRounded() ? l.billedText() : QString());
+    }
+    out << (shown_.d.cost.hasExtras() ? QStringLiteral("extras") : QString());
+    return out;
+}
+
+std::vector<Category> ProjectNumbers::taskShape() const {
+    std::vector<Category> out;
+    for (const auto& [c, s] : shownTasks()) out.push_back(c);
+    return out;
+}
+
+void ProjectNumbers::fillCost() {
+    size_t i = 0;
+    for (const PhaseLine& l : shown_.d.cost.lines) {
+        if (!showsLine(l) || i >= costValues_.size()) continue;
+        costValues_[i++]->setText(l.rate > 0 ? money(l.usedMoney()) : l.usedText());
+    }
+}
+
+void ProjectNumbers::fillTasks() {
+    const StatsProjectData& d = shown_.d;
+    tasksTotal_->setText(d.allSeconds() >= 60 ? fmtHM(d.allSeconds()) : QStringLiteral("\u2013"));
+    const auto ordered = shownTasks();
+    const double most = ordered.empty() ? 0.0 : ordered.front().second;
+    for (size_t i = 0; i < ordered.size() && i < taskValues_.size(); ++i) {
+        setBarFraction(taskBars_[i], most > 0 ? ordered[i].second / most : 0);
+        taskValues_[i]->setText(fmtHM(ordered[i].second));
+    }
 }
 
 QWidget* ProjectNumbers::buildRevisions() {
@@ -409,9 +457,19 @@ void ProjectNumbers::build(const Shown& before, bool all) {
         columns_->addLayout(right, 1);
         return;
     }
-    if (!(before.d.cost == d.cost) || before.extras != shown_.extras) place(cost_, buildCost(), left_);
+    if (!(before.d.cost == d.cost) || before.extras != shown_.extras) {
+        if (before.extras == shown_.extras && costShape() == costShape_)
+            fillCost();
+        else
+            place(cost_, buildCost(), left_);
+    }
     if (before.manual != shown_.manual || before.byDay != shown_.byDay)
         place(hand_, buildHand(), post ? left_ : right_);
-    if (post && before.d.cats != d.cats) place(tasks_, buildTasks(), right_);
+    if (post && before.d.cats != d.cats) {
+        if (taskShape() == taskShape_)
+            fillTasks();
+        else
+            place(tasks_, buildTasks(), right_);
+    }
     if (post && before.revisions != shown_.revisions) place(revisions_, buildRevisions(), right_);
 }
