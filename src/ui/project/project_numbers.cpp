@@ -59,13 +59,18 @@ Card card(const QString& title, QWidget* accessory, QWidget* parent) {
 }
 
 QWidget* rowWidget(QColor color, const QString& name, const QString& value, bool bold,
-                   const std::optional<QString>& tag, QWidget* parent, KitLabel** valueLabel = nullptr) {
+                   const std::optional<QString>& tag, QWidget* parent, KitLabel** valueLabel = nullptr,
+                   BilledTag** tagWidget = nullptr) {
     auto* w = new QWidget(parent);
     auto* h = row(8, w);
     h->setContentsMargins(0, 2, 0, 2);
     h->addWidget(dot(color, 6, w), 0, Qt::AlignVCenter);
     h->addWidget(label(name, 12, bold ? QFont::DemiBold : QFont::Normal, bold ? Theme::text : Theme::muted));
-    if (tag) h->addWidget(new BilledTag(*tag, w));
+    if (tag) {
+        auto* t = new BilledTag(*tag, w);
+        h->addWidget(t);
+        if (tagWidget) *tagWidget = t;
+    }
     h->addStretch(1);
     h->addSpacing(6);
     auto* v = label(value, 12, QFont::Normal, Theme::text);
@@ -215,17 +220,20 @@ QWidget* ProjectNumbers::buildCost() {
     Card cost = card(QStringLiteral("Cost"), add, this);
     costShape_ = costShape();
     costValues_.clear();
+    costTags_.clear();
     for (const PhaseLine& l : d.cost.lines) {
         if (!showsLine(l)) continue;
         KitLabel* value = nullptr;
+        BilledTag* tag = nullptr;
         if (l.rate > 0)
             cost.list->addWidget(rowWidget(color(l.category), l.name, money(l.usedMoney()), false,
                                            l.isRounded() ? std::optional<QString>(l.billedText()) : std::nullopt,
-                                           cost.widget, &value));
+                                           cost.widget, &value, &tag));
         else
             cost.list->addWidget(
                 rowWidget(color(l.category), l.name, l.usedText(), false, std::nullopt, cost.widget, &value));
         costValues_.push_back(value);
+        costTags_.push_back(tag);
     }
     for (const Extra& e : shown_.extras) {
         auto* r = new PaintArea(cost.widget);
@@ -366,7 +374,7 @@ QStringList ProjectNumbers::costShape() const {
         if (!showsLine(l)) continue;
         out << l.name + QLatin1Char('|') + QString::number(int(l.category)) + QLatin1Char('|') +
                    (l.rate > 0 ? QStringLiteral("priced") : QString()) + QLatin1Char('|') +
-                   (l.rate > 0 && l.isRounded() ? l.billedText() : QString());
+                   (l.rate > 0 && l.isRounded() ? QStringLiteral("billed") : QString());
     }
     out << (shown_.d.cost.hasExtras() ? QStringLiteral("extras") : QString());
     return out;
@@ -382,6 +390,7 @@ void ProjectNumbers::fillCost() {
     size_t i = 0;
     for (const PhaseLine& l : shown_.d.cost.lines) {
         if (!showsLine(l) || i >= costValues_.size()) continue;
+        if (BilledTag* tag = costTags_[i]) tag->setText(l.billedText());
         costValues_[i++]->setText(l.rate > 0 ? money(l.usedMoney()) : l.usedText());
     }
 }
@@ -397,6 +406,20 @@ void ProjectNumbers::fillTasks() {
     }
 }
 
+QStringList ProjectNumbers::revisionShape() const {
+    QStringList out;
+    if (shown_.revisions.size() < 2) return out;
+    for (const RevisionStat& r : shown_.revisions)
+        out << r.title + (r.isCurrent ? QStringLiteral("|current") : QStringLiteral("|"));
+    return out;
+}
+
+void ProjectNumbers::fillRevisions() {
+    if (revisionShare_) revisionShare_->setText(revisionShare());
+    for (size_t i = 0; i < shown_.revisions.size() && i < revisionValues_.size(); ++i)
+        revisionValues_[i]->setText(fmtHM(shown_.revisions[i].total()));
+}
+
 QWidget* ProjectNumbers::buildRevisions() {
     const StatsProjectData& d = shown_.d;
     const QString name = d.name;
@@ -404,17 +427,24 @@ QWidget* ProjectNumbers::buildRevisions() {
     auto newRevision = [m, name] {
         if (m) m->newRevision(name);
     };
+    revisionShape_ = revisionShape();
+    revisionShare_ = nullptr;
+    revisionValues_.clear();
     if (shown_.revisions.size() < 2) {
         return dashed(QStringLiteral("+ New revision"), newRevision, this);
     } else {
         auto* acc = new QWidget(this);
         auto* ah = row(6, acc);
-        ah->addWidget(label(revisionShare(), 10.5, QFont::Normal, Theme::dim));
+        revisionShare_ = label(revisionShare(), 10.5, QFont::Normal, Theme::dim);
+        ah->addWidget(revisionShare_);
         ah->addWidget(new HeaderButton(QStringLiteral("+ New"), true, newRevision, acc));
         Card revs = card(QStringLiteral("Revisions"), acc, this);
-        for (const RevisionStat& r : shown_.revisions)
-            revs.list->addWidget(rowWidget(r.isCurrent ? Theme::pause() : Theme::dim(), r.title,
-                                           fmtHM(r.total()), r.isCurrent, std::nullopt, revs.widget));
+        for (const RevisionStat& r : shown_.revisions) {
+            KitLabel* value = nullptr;
+            revs.list->addWidget(rowWidget(r.isCurrent ? Theme::pause() : Theme::dim(), r.title, fmtHM(r.total()),
+                                           r.isCurrent, std::nullopt, revs.widget, &value));
+            revisionValues_.push_back(value);
+        }
         return revs.widget;
     }
 }
@@ -471,5 +501,10 @@ void ProjectNumbers::build(const Shown& before, bool all) {
         else
             place(tasks_, buildTasks(), right_);
     }
-    if (post && before.revisions != shown_.revisions) place(revisions_, buildRevisions(), right_);
+    if (post && before.revisions != shown_.revisions) {
+        if (revisionShape() == revisionShape_)
+            fillRevisions();
+        else
+            place(revisions_, buildRevisions(), right_);
+    }
 }

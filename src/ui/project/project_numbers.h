@@ -13,6 +13,7 @@
 #include <vector>
 
 class AppModel;
+class BilledTag;
 class KitLabel;
 class PaintArea;
 class QBoxLayout;
@@ -59,8 +60,10 @@ class ProjectNumbers : public QWidget {
     // it stays (a live project's money and hours move every second).
     QStringList costShape() const;
     std::vector<Category> taskShape() const;
+    QStringList revisionShape() const;
     void fillCost();
     void fillTasks();
+    void fillRevisions();
 
     QPointer<AppModel> model_;
     Shown shown_;
@@ -75,8 +78,12 @@ class ProjectNumbers : public QWidget {
     QWidget* revisions_ = nullptr;
     QStringList costShape_;
     std::vector<KitLabel*> costValues_;  // one per line shown, in the cost lines' order
+    std::vector<BilledTag*> costTags_;   // the same lines' billed time, none where not rounded
     std::vector<Category> taskShape_;
     KitLabel* tasksTotal_ = nullptr;
     std::vector<KitLabel*> taskValues_;
     std::vector<PaintArea*> taskBars_;
+    QStringList revisionShape_;
+    KitLabel* revisionShare_ = nullptr;
+    std::vector<KitLabel*> revisionValues_;
 };

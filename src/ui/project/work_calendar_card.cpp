@@ -21,6 +21,7 @@
 #include <QHelpEvent>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QToolTip>
 
@@ -68,6 +69,24 @@ void WorkMonthGrid::clickCell(int r, int k) {
     pick_(picked_() == day ? 0.0 : day);
 }
 
+void WorkMonthGrid::updateChanged(const std::map<double, double>& before) {
+    if (LocalCalendar::startOfDay(now_()) != paintedToday_) {
+        update();
+        return;
+    }
+    const auto look = [](double secs) {
+        return secs >= 60 ? std::make_pair(WorkCalendar::dayShade(secs), fmtBilled(secs)) : std::make_pair(0.0, QString());
+    };
+    for (int r = 0; r < 6; ++r)
+        for (int k = 0; k < 7; ++k) {
+            const double day = cellDay(r, k);
+            if (!inMonth(day)) continue;
+            const auto it = before.find(day);
+            if (look(it == before.end() ? 0 : it->second) != look(cellSeconds(day)))
+                update(cellRect(r, k).toAlignedRect().adjusted(-1, -1, 1, 1));
+        }
+}
+
 QRectF WorkMonthGrid::cellRect(int r, int k) const {
     const double w = (width() - 6 * kGap) / 7.0;
     return {k * (w + kGap), kHeadHeight + kGap + r * (kCellHeight + kGap), w, kCellHeight};
@@ -77,7 +96,7 @@ QSize WorkMonthGrid::sizeHint() const {
     return {7 * 30, int(kHeadHeight + kGap + 6 * (kCellHeight + kGap) - kGap)};
 }
 
-void WorkMonthGrid::paintEvent(QPaintEvent*) {
+void WorkMonthGrid::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     static const char* letters[] = {"M", "T", "W", "T", "F", "S", "S"};
@@ -90,6 +109,7 @@ void WorkMonthGrid::paintEvent(QPaintEvent*) {
     }
     const double picked = picked_();
     const double today = LocalCalendar::startOfDay(now_());
+    if (event->rect().contains(rect())) paintedToday_ = today;
     for (int r = 0; r < 6; ++r)
         for (int k = 0; k < 7; ++k) {
             const double day = cellDay(r, k);
@@ -163,6 +183,7 @@ WorkCalendarCard::WorkCalendarCard(AppModel* model, const StatsProjectData& d, Q
 
 void WorkCalendarCard::setData(const StatsProjectData& d) {
     if (d == d_) return;
+    const std::map<double, double> before = d_.days;
     d_ = d;
     if (!(shape() == shape_)) {
         rebuild();
@@ -172,7 +193,7 @@ void WorkCalendarCard::setData(const StatsProjectData& d) {
     if (title_) title_->setText(titleText());
     if (weekTotal_) weekTotal_->setText(weekTotalText());
     if (weekGrid_) weekGrid_->setData(shownWeekStart(), weekSegments(), d_.days);
-    for (WorkMonthGrid* grid : monthGrids()) grid->update();
+    for (WorkMonthGrid* grid : monthGrids()) grid->updateChanged(before);
     if (dayTasks_) dayTasks_->setText(dayTasks());
 }
 
