@@ -191,8 +191,11 @@ void WorkCalendarCard::setData(const StatsProjectData& d) {
     }
     count_->setText(countText());
     if (title_) title_->setText(titleText());
-    if (weekTotal_) weekTotal_->setText(weekTotalText());
-    if (weekGrid_) weekGrid_->setData(shownWeekStart(), weekSegments(), d_.days);
+    if (weekTotal_ || weekGrid_) {
+        std::vector<SegmentRow> week = weekSegments();
+        if (weekTotal_) weekTotal_->setText(weekTotalText(week));
+        if (weekGrid_) weekGrid_->setData(shownWeekStart(), std::move(week), d_.days);
+    }
     for (WorkMonthGrid* grid : monthGrids()) grid->updateChanged(before);
     if (dayTasks_) dayTasks_->setText(dayTasks());
 }
@@ -257,8 +260,12 @@ std::vector<SegmentRow> WorkCalendarCard::weekSegments() const {
 }
 
 QString WorkCalendarCard::weekTotalText() const {
+    return weekTotalText(weekSegments());
+}
+
+QString WorkCalendarCard::weekTotalText(const std::vector<SegmentRow>& week) const {
     const auto [from, to] = WorkCalendar::weekWindow(shownWeekStart());
-    const double sum = WorkCalendar::windowTotal(weekSegments(), from, to);
+    const double sum = WorkCalendar::windowTotal(week, from, to);
     return sum >= 60 ? fmtHM(sum) : QStringLiteral("\u2013");
 }
 

@@ -79,6 +79,7 @@ class WorkCalendarCard : public QWidget {
     QString countText() const;
     QString titleText() const;
     QString weekTotalText() const;
+    QString weekTotalText(const std::vector<SegmentRow>& week) const;
     QString dayTitle() const;
     QString dayTasks() const;
     bool showsCalendar() const;

@@ -10,11 +10,12 @@
 #include "ui/project/cost_list.h"
 #include "ui/project/invoice_card.h"
 #include "ui/project/phase_chips.h"
-#include "ui/project/project_page.h"
+#include "ui/project/project_head_card.h"
 #include "ui/project/project_numbers.h"
+#include "ui/project/project_page.h"
 #include "ui/project/project_parts.h"
 #include "ui/project/total_to_charge_card.h"
-#include "ui/project/project_head_card.h"
+#include "ui/project/work_calendar_card.h"
 
 #include <QPaintEvent>
 #include <QPointer>
@@ -200,6 +201,8 @@ TEST_F(ProjectUpdatesTest, CountingSecondsSetTheFiguresInPlaceAsAFreshPageShowsT
     EXPECT_EQ(page.totalCard()->findChildren<KitLabel*>(), totalLabels);
 }
 
+// With the work calendar's month and its week (whose live column grows a hundredth of a
+// pixel a second).
 TEST_F(ProjectUpdatesTest, ACountingSecondRepaintsOnlyWhatItChanged) {
     buildHarbour();
     open(harbour);
@@ -210,41 +213,51 @@ TEST_F(ProjectUpdatesTest, ACountingSecondRepaintsOnlyWhatItChanged) {
     page.resize(900, 1800);
     page.show();
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
-
-    // The first second lays the page out once more; the ones after it are measured.
-    for (int second = 0; second <= 4; ++second) {
-        SCOPED_TRACE(second);
-        std::vector<std::pair<QPointer<KitLabel>, QString>> before;
-        for (KitLabel* l : page.findChildren<KitLabel*>()) before.push_back({l, l->text()});
-        // A painted area's look: a bar's fraction, a copy target's text (in its tip).
-        const auto look = [](const QWidget* w) { return w->property("barFraction").toString() + w->toolTip(); };
-        std::vector<std::pair<QPointer<QWidget>, QString>> areas;
-        for (PaintArea* a : page.findChildren<PaintArea*>()) areas.push_back({a, look(a)});
-        for (BilledTag* t : page.findChildren<BilledTag*>()) areas.push_back({t, t->text()});
-        std::optional<PaintLog> log;
-        if (second > 0) log.emplace(&page);
-        clock += 1;
-        if (second % 2 == 0) store->updateEnd(live, clock);
-        model->refresh();
+    ASSERT_TRUE(page.workCalendar()->isOpen() && !page.workCalendar()->isWeek());
+    for (const bool week : {false, true}) {
+        SCOPED_TRACE(week ? "week" : "month");
+        page.workCalendar()->setWeek(week);
         for (int i = 0; i < 3; ++i) QApplication::processEvents();
 
-        // What may repaint: the labels, tags, bars and copy targets whose look changed.
-        QRegion changed;
-        for (const auto& [l, text] : before) {
-            ASSERT_TRUE(l) << text.toStdString() << ": the label was made anew";
-            if (l->text() != text) changed += QRect(l->mapTo(&page, QPoint(0, 0)), l->size());
+        // The first second lays the page out once more; the ones after it are measured.
+        for (int second = 0; second <= 4; ++second) {
+            SCOPED_TRACE(second);
+            std::vector<std::pair<QPointer<KitLabel>, QString>> before;
+            for (KitLabel* l : page.findChildren<KitLabel*>()) before.push_back({l, l->text()});
+            // A painted area's look: a bar's fraction, a copy target's text (in its tip).
+            const auto look = [](const QWidget* w) {
+                return w->property("barFraction").toString() + w->toolTip();
+            };
+            std::vector<std::pair<QPointer<QWidget>, QString>> areas;
+            for (PaintArea* a : page.findChildren<PaintArea*>()) areas.push_back({a, look(a)});
+            for (BilledTag* t : page.findChildren<BilledTag*>()) areas.push_back({t, t->text()});
+            std::optional<PaintLog> log;
+            if (second > 0) log.emplace(&page);
+            clock += 1;
+            if (second % 2 == 0) store->updateEnd(live, clock);
+            model->refresh();
+            for (int i = 0; i < 3; ++i) QApplication::processEvents();
+
+            // What may repaint: the labels, tags, bars and copy targets whose look changed.
+            QRegion changed;
+            for (const auto& [l, text] : before) {
+                ASSERT_TRUE(l) << text.toStdString() << ": the label was made anew";
+                if (l->text() != text) changed += QRect(l->mapTo(&page, QPoint(0, 0)), l->size());
+            }
+            for (const auto& [a, was] : areas) {
+                ASSERT_TRUE(a);
+                const QString now =
+                    qobject_cast<BilledTag*>(a.data()) ? static_cast<BilledTag*>(a.data())->text() : look(a);
+                if (now != was) changed += QRect(a->mapTo(&page, QPoint(0, 0)), a->size());
+            }
+            if (!log) continue;
+            for (const auto& [w, region] : log->painted)
+                EXPECT_TRUE((region - changed).isEmpty())
+                    << w->metaObject()->className() << " under "
+                    << w->parentWidget()->metaObject()->className() << " painted outside what changed, at "
+                    << (region - changed).boundingRect().x() << "," << (region - changed).boundingRect().y()
+                    << " " << (region - changed).boundingRect().width() << "x"
+                    << (region - changed).boundingRect().height();
         }
-        for (const auto& [a, was] : areas) {
-            ASSERT_TRUE(a);
-            const QString now = qobject_cast<BilledTag*>(a.data()) ? static_cast<BilledTag*>(a.data())->text() : look(a);
-            if (now != was) changed += QRect(a->mapTo(&page, QPoint(0, 0)), a->size());
-        }
-        if (!log) continue;
-        for (const auto& [w, region] : log->painted)
-            EXPECT_TRUE((region - changed).isEmpty())
-                << w->metaObject()->className() << " under " << w->parentWidget()->metaObject()->className()
-                << " painted outside what changed, at " << (region - changed).boundingRect().x() << ","
-                << (region - changed).boundingRect().y() << " " << (region - changed).boundingRect().width() << "x"
-                << (region - changed).boundingRect().height();
     }
 }
