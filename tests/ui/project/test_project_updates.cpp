@@ -28,12 +28,30 @@ class ProjectUpdatesTest : public ProjectFixture {
   protected:
     // The page's record as a model that reads everything afresh builds it.
     std::optional<StatsProjectData> freshRecord(const QString& project) {
-        AppModel m(store.get(), [this] { return clock; });
-        m.setScheduler([](double, std::function<void()>) {});
-        m.setStatus(model->status());
-        m.openStatsProject(project);
-        m.refresh();
-        return m.statsProject();
+        return freshModel(project)->statsProject();
+    }
+    // A model that reads everything afresh, the project's page open.
+    std::unique_ptr<AppModel> freshModel(const QString& project) {
+        auto m = std::make_unique<AppModel>(store.get(), [this] { return clock; });
+        m->setScheduler([](double, std::function<void()>) {});
+        m->setStatus(model->status());
+        m->openStatsProject(project);
+        m->refresh();
+        return m;
+    }
+    // Harbour Film's page open in the model while the tracker counts on it; the tracker's row.
+    qint64 countOnHarbour() {
+        buildHarbour();
+        open(harbour);
+        goLive(harbour, clock);
+        const qint64 live = *store->insertSegment(harbour, Category::editing, clock, clock + 1);
+        model->refresh();
+        return live;
+    }
+    static void show(ProjectPage& page) {
+        page.resize(900, 1800);
+        page.show();
+        QApplication::processEvents();
     }
 
     // The texts of the labels shown in a part of the page, sorted.
@@ -68,15 +86,9 @@ class PaintLog : public QObject {
 }  // namespace
 
 TEST_F(ProjectUpdatesTest, CountingRefreshesKeepTheRowsAndEqualAFreshRead) {
-    buildHarbour();
-    open(harbour);
-    goLive(harbour, clock);
-    const qint64 live = *store->insertSegment(harbour, Category::editing, clock, clock + 1);
-    model->refresh();
+    const qint64 live = countOnHarbour();
     ProjectPage page(model.get());
-    page.resize(900, 1800);
-    page.show();
-    QApplication::processEvents();
+    show(page);
     InvoiceCard* invoice = page.invoiceCard();
     ASSERT_TRUE(invoice);
     const QString post = QStringLiteral("phase-Post-production");
@@ -163,15 +175,9 @@ TEST_F(ProjectUpdatesTest, InvoiceAndCostRowsComeAndGoByIdentity) {
 }
 
 TEST_F(ProjectUpdatesTest, CountingSecondsSetTheFiguresInPlaceAsAFreshPageShowsThem) {
-    buildHarbour();
-    open(harbour);
-    goLive(harbour, clock);
-    const qint64 live = *store->insertSegment(harbour, Category::editing, clock, clock + 1);
-    model->refresh();
+    const qint64 live = countOnHarbour();
     ProjectPage page(model.get());
-    page.resize(900, 1800);
-    page.show();
-    QApplication::processEvents();
+    show(page);
     const QList<KitLabel*> totalLabels = page.totalCard()->findChildren<KitLabel*>();
 
     // Seven minutes of counting, refreshed every 7 s: the billed quarter hour steps at 4h 15m,
@@ -183,15 +189,9 @@ TEST_F(ProjectUpdatesTest, CountingSecondsSetTheFiguresInPlaceAsAFreshPageShowsT
         QApplication::processEvents();
         if (second != 210 && second != 420) continue;
         SCOPED_TRACE(second);
-        AppModel m(store.get(), [this] { return clock; });
-        m.setScheduler([](double, std::function<void()>) {});
-        m.setStatus(model->status());
-        m.openStatsProject(harbour);
-        m.refresh();
-        ProjectPage fresh(&m);
-        fresh.resize(900, 1800);
-        fresh.show();
-        QApplication::processEvents();
+        const std::unique_ptr<AppModel> m = freshModel(harbour);
+        ProjectPage fresh(m.get());
+        show(fresh);
         EXPECT_EQ(shownTexts(page.totalCard()), shownTexts(fresh.totalCard()));
         EXPECT_EQ(shownTexts(page.numbers()), shownTexts(fresh.numbers()));
         EXPECT_EQ(shownTexts(page.headCard()), shownTexts(fresh.headCard()));
@@ -204,15 +204,10 @@ TEST_F(ProjectUpdatesTest, CountingSecondsSetTheFiguresInPlaceAsAFreshPageShowsT
 // With the work calendar's month and its week (whose live column grows a hundredth of a
 // pixel a second).
 TEST_F(ProjectUpdatesTest, ACountingSecondRepaintsOnlyWhatItChanged) {
-    buildHarbour();
-    open(harbour);
-    goLive(harbour, clock);
-    const qint64 live = *store->insertSegment(harbour, Category::editing, clock, clock + 1);
-    model->refresh();
+    const qint64 live = countOnHarbour();
     ProjectPage page(model.get());
-    page.resize(900, 1800);
-    page.show();
-    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    show(page);
+    for (int i = 0; i < 2; ++i) QApplication::processEvents();
     ASSERT_TRUE(page.workCalendar()->isOpen() && !page.workCalendar()->isWeek());
     for (const bool week : {false, true}) {
         SCOPED_TRACE(week ? "week" : "month");
