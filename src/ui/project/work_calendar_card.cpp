@@ -77,14 +77,32 @@ void WorkMonthGrid::updateChanged(const std::map<double, double>& before) {
     const auto look = [](double secs) {
         return secs >= 60 ? std::make_pair(WorkCalendar::dayShade(secs), fmtBilled(secs)) : std::make_pair(0.0, QString());
     };
-    for (int r = 0; r < 6; ++r)
-        for (int k = 0; k < 7; ++k) {
-            const double day = cellDay(r, k);
-            if (!inMonth(day)) continue;
-            const auto it = before.find(day);
-            if (look(it == before.end() ? 0 : it->second) != look(cellSeconds(day)))
-                update(cellRect(r, k).toAlignedRect().adjusted(-1, -1, 1, 1));
+    // The days whose seconds changed (today's, while the tracker counts), found by walking
+    // both maps together; each one's cell from its distance to the grid's first Monday.
+    std::vector<double> changed;
+    auto a = before.begin();
+    auto b = days_->begin();
+    while (a != before.end() || b != days_->end()) {
+        if (b == days_->end() || (a != before.end() && a->first < b->first)) {
+            changed.push_back((a++)->first);
+        } else if (a == before.end() || b->first < a->first) {
+            changed.push_back((b++)->first);
+        } else {
+            if (a->second != b->second) changed.push_back(a->first);
+            ++a;
+            ++b;
         }
+    }
+    if (changed.empty()) return;
+    const QDate first = LocalCalendar::dateOf(WorkCalendar::mondayOf(month_));
+    for (double day : changed) {
+        if (!inMonth(day)) continue;
+        const auto was = before.find(day);
+        if (look(was == before.end() ? 0 : was->second) == look(cellSeconds(day))) continue;
+        const qint64 i = first.daysTo(LocalCalendar::dateOf(day));
+        if (i < 0 || i >= 42) continue;
+        update(cellRect(int(i / 7), int(i % 7)).toAlignedRect().adjusted(-1, -1, 1, 1));
+    }
 }
 
 QRectF WorkMonthGrid::cellRect(int r, int k) const {

@@ -483,6 +483,26 @@ TEST_F(StatsPageLive, TheRebuildRestsWhileThePageIsHidden) {
     EXPECT_EQ(model->stats()->allSeconds, before + 1500);
 }
 
+// Behind an open project's page the statistics wait; closing the page shows them as of now.
+TEST_F(StatsPageLive, AnOpenProjectPageHoldsTheRebuildUntilItCloses) {
+    model->openStatsProject("Harbour Film");
+    settle();
+    ASSERT_TRUE(model->statsProject().has_value());
+    const double before = model->stats()->allSeconds;
+    const double at = model->insightsAt;
+    refreshLater("Night Ride", 900);
+    EXPECT_EQ(model->insightsAt, at);
+    EXPECT_EQ(model->stats()->allSeconds, before);
+
+    page->projectPage()->goBack();
+    settle();
+    EXPECT_TRUE(page->projectPage()->isHidden());
+    EXPECT_EQ(model->stats()->allSeconds, before + 900);
+    ASSERT_TRUE(row("Night Ride"));
+    for (const ProjectStat& p : model->stats()->projects)
+        if (p.name == "Night Ride") EXPECT_EQ(row("Night Ride")->totalText(), fmtHM(p.total));
+}
+
 TEST_F(StatsPageLive, AClickAcrossARefreshLands) {
     ProjectStatRow* target = row("Night Ride");
     ASSERT_TRUE(target);
