@@ -5,7 +5,12 @@
 // with the most time. `projectFigures` is the full read of one project's page, which that
 // refresh ran every second before it followed the tracker's rows.
 //
-//   tarnvelle_bench_clients --tv-years=N [--tv-data=DIR] [benchmark flags]
+//   tarnvelle_bench_clients --tv-years=N [--tv-data=DIR] [--tv-count=RUNS] [benchmark flags]
+//
+// With --tv-count the live project's page runs RUNS one-second steps (the refresh, the page's
+// update, its layout and paint) for each of the two projects under callgrind's client
+// requests instead of Google Benchmark, one dump per project (run it with
+// `valgrind --tool=callgrind --instr-atstart=no`).
 //
 // The database comes from the same cache as tarnvelle_bench (DIR/<N>y/tracker.db), generated
 // when missing; every run works on a scratch copy.
@@ -26,12 +31,15 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <valgrind/callgrind.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -148,31 +156,65 @@ void detailCountingBench(benchmark::State& state) {
 
 // The live project's page while the tracker counts on it: the model's refresh and the page's
 // update, once a second.
-void projectPageBench(benchmark::State& state, const QString* project) {
-    live = *project;
-    if (!openRows.count(live)) openRows[live] = *store->insertSegment(live, Category::editing, benchNow, benchNow + 1);
-    const qint64 openRow = openRows[live];
-    model->setStatus(liveStatus());
-    model->setSection(AppSection::stats);
-    model->openStatsProject(live);
-    model->refresh();
-    ProjectPage page(model);
-    page.resize(900, 1800);
-    page.show();
-    page.sync();
-    settle();
-    int second = 0;
-    for (auto _ : state) {
+struct ProjectPageRun {
+    explicit ProjectPageRun(const QString* project) : page(opened(project)) {
+        page.resize(900, 1800);
+        page.show();
+        page.sync();
+        settle();
+    }
+    ~ProjectPageRun() { model->closeStatsProject(); }
+    // The model with the project's page open and counting on it.
+    static AppModel* opened(const QString* project) {
+        live = *project;
+        if (!openRows.count(live))
+            openRows[live] = *store->insertSegment(live, Category::editing, benchNow, benchNow + 1);
+        model->setStatus(liveStatus());
+        model->setSection(AppSection::stats);
+        model->openStatsProject(live);
+        model->refresh();
+        return model;
+    }
+    void second() {
         benchNow += 1;
-        if (++second % 2 == 0) store->updateEnd(openRow, benchNow);
+        if (++seconds % 2 == 0) store->updateEnd(openRows[live], benchNow);
         model->setDisplaySeconds(static_cast<qint64>(model->liveSecondsNow()));
         model->refresh();
         page.sync();
+    }
+    ProjectPage page;
+    int seconds = 0;
+};
+
+void projectPageBench(benchmark::State& state, const QString* project) {
+    ProjectPageRun run(project);
+    for (auto _ : state) {
+        run.second();
         state.PauseTiming();
         settle();
         state.ResumeTiming();
     }
-    model->closeStatsProject();
+}
+
+// RUNS seconds of each project's page under callgrind, its layout and paint included.
+void countProjectPage(int runs, const std::string& y) {
+    CALLGRIND_START_INSTRUMENTATION;
+    for (const auto& [name, project] : {std::pair<std::string, const QString*>{"countingToday", &today},
+                                        std::pair<std::string, const QString*>{"countingLargest", &largest}}) {
+        ProjectPageRun run(project);
+        for (int i = 0; i < 3; ++i) {
+            run.second();
+            settle();
+        }
+        CALLGRIND_ZERO_STATS;
+        for (int i = 0; i < runs; ++i) {
+            run.second();
+            settle();
+        }
+        const std::string label = "projectPage/" + name + y + " runs=" + std::to_string(runs);
+        CALLGRIND_DUMP_STATS_AT(label.c_str());
+    }
+    CALLGRIND_STOP_INSTRUMENTATION;
 }
 
 void projectFiguresBench(benchmark::State& state) {
@@ -188,6 +230,7 @@ int main(int argc, char** argv) {
     int years = 1;
     QString dataDir = QStringLiteral("bench-data");
     if (!BenchEnv::takeYearsAndData(argc, argv, years, dataDir)) return 2;
+    const int countRuns = BenchEnv::takeCount(argc, argv);
     const std::unique_ptr<QTemporaryDir> home = BenchEnv::privateHome();
     if (!home) return 1;
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -227,6 +270,10 @@ int main(int argc, char** argv) {
     m.refresh();
 
     const std::string y = "/" + std::to_string(years) + "y";
+    if (countRuns > 0) {
+        countProjectPage(countRuns, y);
+        return 0;
+    }
     benchmark::RegisterBenchmark(("clients/list" + y).c_str(), rebuildBench, std::nullopt)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("clients/detail" + y).c_str(), rebuildBench, std::optional<qint64>(biggestClient))

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -36,6 +37,19 @@ inline bool takeYearsAndData(int& argc, char** argv, int& years, QString& dataDi
     if (years >= 1 && years <= 50) return true;
     std::fprintf(stderr, "usage: %s --tv-years=N [--tv-data=DIR] [benchmark flags]\n", argv[0]);
     return false;
+}
+
+// Takes --tv-count=RUNS out of argv: the runs of each counted case (at least 1), 0 without it.
+inline int takeCount(int& argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.rfind("--tv-count=", 0) != 0) continue;
+        const int runs = std::max(1, std::atoi(a.c_str() + 11));
+        for (int k = i; k + 1 < argc; ++k) argv[k] = argv[k + 1];
+        --argc;
+        return runs;
+    }
+    return 0;
 }
 
 // A private home with config, data, cache and scratch folders, set in the environment with

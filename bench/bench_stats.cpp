@@ -144,17 +144,9 @@ TrackerStatus liveStatus() {
 
 int main(int argc, char** argv) {
     int years = 1;
-    int countRuns = 0;
+    const int countRuns = BenchEnv::takeCount(argc, argv);
     QString dataDir = QStringLiteral("bench-data");
     if (!BenchEnv::takeYearsAndData(argc, argv, years, dataDir)) return 2;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a.rfind("--tv-count=", 0) != 0) continue;
-        countRuns = std::max(1, std::atoi(a.c_str() + 11));
-        for (int k = i; k + 1 < argc; ++k) argv[k] = argv[k + 1];
-        --argc;
-        break;
-    }
     const std::unique_ptr<QTemporaryDir> home = BenchEnv::privateHome();
     if (!home) return 1;
     setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -103,6 +103,11 @@ public:
     std::vector<TourStop> tourStops;
     // Time of the last rebuild of the stats or clients figures (not observed).
     double insightsAt = 0;
+    // The pages that show those figures, and how many of them are on screen (not observed):
+    // while there are such pages and none shows, the 15-s rebuild rests (a page forces one
+    // as it shows).
+    int insightsViews = 0;
+    int insightsViewsShown = 0;
 
     // The first day of the instant's month at local midnight.
     static double monthStart(double date);

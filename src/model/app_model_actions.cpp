@@ -211,6 +211,7 @@ void AppModel::openStatsProject(const QString& project) {
 void AppModel::closeStatsProject() {
     setStatsProjectName(std::nullopt);
     setStatsProject(std::nullopt);
+    refreshInsights(true);
 }
 
 bool AppModel::goBack() {

@@ -203,7 +203,10 @@ RetainerUsage AppModel::retainerUsage(Store* store, double t, qint64 id, const R
 void AppModel::refreshInsights(bool force) {
     if (section_ != AppSection::stats && section_ != AppSection::clients) return;
     const double t = now();
-    if (!force && t - insightsAt < 15) return;
+    if (!force && (t - insightsAt < 15 || (insightsViews > 0 && insightsViewsShown == 0))) return;
+    // A project's page in front of the statistics shows only their title, which changes
+    // with the period alone; closing the page rebuilds them.
+    if (!force && section_ == AppSection::stats && statsProjectName_ && statsProject_) return;
     insightsAt = t;
     if (!store_) return;
     const std::vector<Client> clients = store_->clients();

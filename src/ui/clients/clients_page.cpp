@@ -31,6 +31,7 @@
 #include "ui/main/view_sync.h"
 #include "ui/project/project_parts.h"
 #include "ui/stats/project_stat_row.h"
+#include "ui/stats/insights_view.h"
 #include "ui/stats/stats_parts.h"
 
 #include <QBoxLayout>
@@ -203,6 +204,7 @@ ClientsPage::ClientsPage(AppModel* model, QWidget* parent) : QWidget(parent), mo
 
     // One sync per turn of the event loop, and none while the window is hidden.
     new SyncQueue(model, this, [this] { sync(); });
+    new InsightsView(model, this);
     sync();
 }
 

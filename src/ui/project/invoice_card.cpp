@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace ProjectParts;
 
@@ -72,9 +73,9 @@ InvoiceCard::InvoiceCard(const std::vector<InvoiceLine>& lines, double total, QW
 
 void InvoiceCard::setData(const std::vector<InvoiceLine>& lines, double total) {
     if (lines == lines_ && total == total_) return;
-    lines_ = lines;
+    const std::vector<InvoiceLine> before = std::exchange(lines_, lines);
     total_ = total;
-    syncLines();
+    syncLines(&before);
 }
 
 const InvoiceLine* InvoiceCard::line(const QString& lineID) const {
@@ -347,9 +348,20 @@ void InvoiceCard::build() {
     syncLines();
 }
 
-void InvoiceCard::syncLines() {
+void InvoiceCard::syncLines(const std::vector<InvoiceLine>* before) {
     std::vector<QString> ids;
     for (const InvoiceLine& l : lines_) ids.push_back(l.id);
+    // The rows of lines that stay as they were keep their pixels (a live project's refresh
+    // changes one line a second at most).
+    std::vector<QString> beforeIDs;
+    if (before)
+        for (const InvoiceLine& l : *before) beforeIDs.push_back(l.id);
+    const bool sameRows = before && beforeIDs == ids;
+    const auto shownBefore = [&](const InvoiceLine& l) -> const InvoiceLine* {
+        if (!sameRows) return nullptr;
+        const auto it = std::find_if(before->begin(), before->end(), [&](const InvoiceLine& b) { return b.id == l.id; });
+        return it == before->end() ? nullptr : &*it;
+    };
     for (const auto& [id, r] : lineRows_) {
         if (std::find(ids.begin(), ids.end(), id) != ids.end()) continue;
         for (const QString& target : {id, id + QStringLiteral("-qty"), id + QStringLiteral("-rate")})
@@ -360,15 +372,24 @@ void InvoiceCard::syncLines() {
     SheetParts::reconcile<QString, LineRow>(lineRows_, lineColumn_, ids,
                                             [this](const QString& id) { return makeRow(id); });
     for (const InvoiceLine& l : lines_) {
+        const InvoiceLine* was = shownBefore(l);
+        if (was && *was == l) continue;
         const LineRow& r = lineRows_.at(l.id);
         r.name->setText(l.name);
         r.detail->setText(l.detail);
         r.amount->setText(exactMoney(l.amount));
         setCopyText(r.qty, l.id + QStringLiteral("-qty"), l.qtyCopy);
         setCopyText(r.rate, l.id + QStringLiteral("-rate"), l.rateCopy);
-        r.row->update();
+        if (!was) continue;
+        // The dot, the quantity and the rate are painted from the line.
+        if (was->color != l.color) r.row->update();
+        if (was->qtyText != l.qtyText || was->qtyUnit != l.qtyUnit) r.qty->update();
+        if (was->rateText != l.rateText) r.rate->update();
     }
     totalValue_->setText(exactMoney(total_));
     totalButton_->setToolTip(QStringLiteral("Copy ") + plainNumber(total_, 2));
-    repaintTargets();
+    if (!sameRows) {
+        for (const InvoiceLine& l : lines_) lineRows_.at(l.id).row->update();
+        repaintTargets();
+    }
 }

@@ -67,7 +67,8 @@ class InvoiceCard : public QWidget {
     };
     void build();
     // Reconciles the rows with the lines by id and writes their texts and the total.
-    void syncLines();
+    // `before`: the lines shown until now, when the card was built already.
+    void syncLines(const std::vector<InvoiceLine>* before = nullptr);
     LineRow makeRow(const QString& lineID);
     const InvoiceLine* line(const QString& lineID) const;
     void flash(const QString& copyID);

@@ -47,6 +47,57 @@ bool setSymbol(UNumberFormat* f, UNumberFormatSymbol which, const QString& text)
     return U_SUCCESS(status);
 }
 
+// A formatter kept open while its key (locale, currency) stays: opening one costs about a
+// hundred times a number written with it, and the live project's lines are written every
+// second. None when ICU refuses the set-up.
+class KeptFormat {
+  public:
+    template <typename Make>
+    UNumberFormat* get(const QString& key, Make make) {
+        if (!made_ || key != key_) {
+            format_ = make();
+            key_ = key;
+            made_ = true;
+        }
+        return format_.get();
+    }
+
+  private:
+    QString key_;
+    bool made_ = false;
+    FormatPtr format_;
+};
+
+// The decimal format without grouping and with "," as the decimal mark.
+UNumberFormat* plainFormat() {
+    thread_local KeptFormat kept;
+    return kept.get(userLocaleName(), []() -> FormatPtr {
+        FormatPtr f = openFormat(UNUM_DECIMAL);
+        if (!f) return nullptr;
+        unum_setAttribute(f.get(), UNUM_GROUPING_USED, 0);
+        if (!setSymbol(f.get(), UNUM_GROUPING_SEPARATOR_SYMBOL, QString()) ||
+            !setSymbol(f.get(), UNUM_DECIMAL_SEPARATOR_SYMBOL, QStringLiteral(",")))
+            return nullptr;
+        return f;
+    });
+}
+
+// The currency format of the chosen currency (a three-letter code).
+UNumberFormat* currencyFormat() {
+    thread_local KeptFormat kept;
+    const QString code = Settings::shared().currency().toUpper();
+    return kept.get(userLocaleName() + QLatin1Char(' ') + code, [&code]() -> FormatPtr {
+        if (code.size() != 3) return nullptr;
+        FormatPtr f = openFormat(UNUM_CURRENCY);
+        if (!f) return nullptr;
+        UErrorCode status = U_ZERO_ERROR;
+        unum_setTextAttribute(f.get(), UNUM_CURRENCY_CODE, reinterpret_cast<const UChar*>(code.utf16()), 3,
+                              &status);
+        if (U_FAILURE(status)) return nullptr;
+        return f;
+    });
+}
+
 QString count(qint64 n, const QString& one) {
     return QString::number(n) + QLatin1Char(' ') + one + (n == 1 ? QString() : QStringLiteral("s"));
 }
@@ -153,12 +204,8 @@ QString InvoiceLine::tabbed() const {
 }
 
 QString plainNumber(double value, int decimals) {
-    if (FormatPtr f = openFormat(UNUM_DECIMAL)) {
-        unum_setAttribute(f.get(), UNUM_GROUPING_USED, 0);
-        if (setSymbol(f.get(), UNUM_GROUPING_SEPARATOR_SYMBOL, QString()) &&
-            setSymbol(f.get(), UNUM_DECIMAL_SEPARATOR_SYMBOL, QStringLiteral(",")))
-            if (auto text = formatWith(f.get(), value, decimals)) return *text;
-    }
+    if (UNumberFormat* f = plainFormat())
+        if (auto text = formatWith(f, value, decimals)) return *text;
     return QString::number(value, 'f', decimals);
 }
 
@@ -172,16 +219,8 @@ QString qtyNumber(double value) {
 QString exactMoney(double amount) { return exactMoney(amount, 2); }
 
 QString exactMoney(double amount, int decimals) {
-    if (FormatPtr f = openFormat(UNUM_CURRENCY)) {
-        const QString code = Settings::shared().currency().toUpper();
-        UErrorCode status = U_ZERO_ERROR;
-        if (code.size() == 3) {
-            unum_setTextAttribute(f.get(), UNUM_CURRENCY_CODE, reinterpret_cast<const UChar*>(code.utf16()),
-                                  3, &status);
-            if (U_SUCCESS(status))
-                if (auto text = formatWith(f.get(), amount, decimals)) return *text;
-        }
-    }
+    if (UNumberFormat* f = currencyFormat())
+        if (auto text = formatWith(f, amount, decimals)) return *text;
     return currencySymbol() + plainNumber(amount, decimals);
 }
 

@@ -152,7 +152,7 @@ void ProjectHeadCard::reopen() {
     if (model_) model_->setCompleted(d_.name, false);
 }
 
-void ProjectHeadCard::syncRingContent() {
+void ProjectHeadCard::syncRingContent(const HeadFigures* before) {
     if (contentState_ == f_.state) {
         if (auto* pause = qobject_cast<PauseButton*>(ringContent_); pause && model_) {
             pause->setPaused(model_->showPlay());
@@ -160,10 +160,12 @@ void ProjectHeadCard::syncRingContent() {
         }
         if (auto* text = qobject_cast<KitLabel*>(ringContent_)) {
             text->setText(f_.percentText);
-            text->setColor(d_.cost.hasQuote() ? Theme::text : Theme::dim);
+            if (!before || d_.cost.hasQuote() != quoted_) text->setColor(d_.cost.hasQuote() ? Theme::text : Theme::dim);
         }
+        quoted_ = d_.cost.hasQuote();
         return;
     }
+    quoted_ = d_.cost.hasQuote();
     contentState_ = f_.state;
     QWidget* content = nullptr;
     QPointer<ProjectHeadCard> self(this);
@@ -199,18 +201,25 @@ void ProjectHeadCard::syncRingContent() {
 
 void ProjectHeadCard::sync() {
     if (!model_) return;
+    // The page follows the model every second: what did not change is neither set nor
+    // repainted (each colour set and each ring move repaints, the ring over 0.6 s).
+    const std::optional<HeadFigures> before = synced_ ? std::optional<HeadFigures>(f_) : std::nullopt;
     f_ = headFigures(*model_, d_);
+    synced_ = true;
+    const auto changed = [&](auto member) { return !before || !(*before.*member == f_.*member); };
 
-    const QFontMetricsF fm(pillFont());
-    const double markW = f_.state == HeadFigures::State::completed ? Symbols::boxSize(10) : 8;
-    pill_->setFixedSize(int(std::ceil(11 + markW + 7 + fm.horizontalAdvance(f_.pillText) + 11)),
-                        int(std::ceil(fm.height() + 10)));
+    if (changed(&HeadFigures::pillText) || changed(&HeadFigures::pillColor) || changed(&HeadFigures::state)) {
+        const QFontMetricsF fm(pillFont());
+        const double markW = f_.state == HeadFigures::State::completed ? Symbols::boxSize(10) : 8;
+        pill_->setFixedSize(int(std::ceil(11 + markW + 7 + fm.horizontalAdvance(f_.pillText) + 11)),
+                            int(std::ceil(fm.height() + 10)));
+        pulse_->move(11, (pill_->height() - 8) / 2);
+        pill_->update();
+    }
     pulse_->setVisible(f_.state != HeadFigures::State::completed);
-    pulse_->move(11, (pill_->height() - 8) / 2);
     pulse_->setFixedSize(8, 8);
     pulse_->setColor(f_.pillColor);
     pulse_->setActive(f_.state == HeadFigures::State::live && model_->isCounting());
-    pill_->update();
 
     // The billing trail, while the project has a record and a billing step.
     const auto info = model_->projectInfos().find(d_.name);
@@ -233,15 +242,21 @@ void ProjectHeadCard::sync() {
     if (d_.client) client_->setText(*d_.client);
     sub_->setText(f_.subLine);
 
-    glow_->refresh();
-    ring_->setFraction(f_.ringFraction);
+    if (changed(&HeadFigures::glow) || changed(&HeadFigures::ringColor)) glow_->refresh();
+    // A move of the arc's end under a quarter of a device pixel is left for a later one (the
+    // ring keeps the fraction it was given, so small moves add up).
+    const double arcPixels = std::abs(ProgressRing::arcEnd(f_.ringFraction) - ProgressRing::arcEnd(ringSet_)) *
+                             M_PI * ring_->width() * ring_->devicePixelRatioF();
+    if (!before || !(arcPixels < 0.25) || (f_.ringFraction > 0) != (ringSet_ > 0)) {
+        ringSet_ = f_.ringFraction;
+        ring_->setFraction(ringSet_);
+    }
     ring_->setColor(f_.ringColor);
-    syncRingContent();
+    syncRingContent(before ? &*before : nullptr);
 
     big_->setText(f_.bigFigure);
     status_->setText(f_.statusText);
-    const QColor statusColor = f_.statusColor;
-    status_->setFixedColor(statusColor);
+    if (changed(&HeadFigures::statusColor)) status_->setFixedColor(f_.statusColor);
     hint_->setText(f_.hint);
     hint_->setVisible(!f_.hint.isEmpty());
 
@@ -251,11 +266,12 @@ void ProjectHeadCard::sync() {
     moneyTile_->setValue(f_.moneyValue);
     moneyTile_->setNote(f_.moneyNote);
     moneyTile_->setColor(f_.moneyColor);
-    const QColor moneyColor = f_.moneyColor;
-    if (f_.moneyValueColored)
-        moneyTile_->valueLabel()->setFixedColor(moneyColor);
-    else
-        moneyTile_->valueLabel()->setColor(Theme::text);
+    if (changed(&HeadFigures::moneyValueColored) || (f_.moneyValueColored && changed(&HeadFigures::moneyColor))) {
+        if (f_.moneyValueColored)
+            moneyTile_->valueLabel()->setFixedColor(f_.moneyColor);
+        else
+            moneyTile_->valueLabel()->setColor(Theme::text);
+    }
     moneyTile_->setFraction(f_.moneyFraction);
     moneyTile_->setChip(f_.moneyChip);
 

@@ -48,11 +48,14 @@ class ProjectHeadCard : public QWidget {
 
   private:
     void sync();
-    void syncRingContent();
+    void syncRingContent(const HeadFigures* before);
 
     QPointer<AppModel> model_;
     StatsProjectData d_;
     HeadFigures f_;
+    bool synced_ = false;  // f_ holds what the widgets show
+    double ringSet_ = 0;   // the fraction the ring was last given
+    bool quoted_ = false;  // the idle ring's text is in the colour of a quote
     std::optional<HeadFigures::State> contentState_;
 
     PaintArea* pill_ = nullptr;

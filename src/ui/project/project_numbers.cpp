@@ -59,18 +59,24 @@ Card card(const QString& title, QWidget* accessory, QWidget* parent) {
 }
 
 QWidget* rowWidget(QColor color, const QString& name, const QString& value, bool bold,
-                   const std::optional<QString>& tag, QWidget* parent) {
+                   const std::optional<QString>& tag, QWidget* parent, KitLabel** valueLabel = nullptr,
+                   BilledTag** tagWidget = nullptr) {
     auto* w = new QWidget(parent);
     auto* h = row(8, w);
     h->setContentsMargins(0, 2, 0, 2);
     h->addWidget(dot(color, 6, w), 0, Qt::AlignVCenter);
     h->addWidget(label(name, 12, bold ? QFont::DemiBold : QFont::Normal, bold ? Theme::text : Theme::muted));
-    if (tag) h->addWidget(new BilledTag(*tag, w));
+    if (tag) {
+        auto* t = new BilledTag(*tag, w);
+        h->addWidget(t);
+        if (tagWidget) *tagWidget = t;
+    }
     h->addStretch(1);
     h->addSpacing(6);
     auto* v = label(value, 12, QFont::Normal, Theme::text);
     v->setTabular(true);
     h->addWidget(v);
+    if (valueLabel) *valueLabel = v;
     return w;
 }
 
@@ -212,15 +218,22 @@ QWidget* ProjectNumbers::buildCost() {
         },
         this);
     Card cost = card(QStringLiteral("Cost"), add, this);
+    costShape_ = costShape();
+    costValues_.clear();
+    costTags_.clear();
     for (const PhaseLine& l : d.cost.lines) {
         if (!showsLine(l)) continue;
+        KitLabel* value = nullptr;
+        BilledTag* tag = nullptr;
         if (l.rate > 0)
-            cost.list->addWidget(rowWidget(
-                color(l.category), l.name, money(l.usedMoney()), false,
-                l.isRounded() ? std::optional<QString>(l.billedText()) : std::nullopt, cost.widget));
+            cost.list->addWidget(rowWidget(color(l.category), l.name, money(l.usedMoney()), false,
+                                           l.isRounded() ? std::optional<QString>(l.billedText()) : std::nullopt,
+                                           cost.widget, &value, &tag));
         else
             cost.list->addWidget(
-                rowWidget(color(l.category), l.name, l.usedText(), false, std::nullopt, cost.widget));
+                rowWidget(color(l.category), l.name, l.usedText(), false, std::nullopt, cost.widget, &value));
+        costValues_.push_back(value);
+        costTags_.push_back(tag);
     }
     for (const Extra& e : shown_.extras) {
         auto* r = new PaintArea(cost.widget);
@@ -324,6 +337,10 @@ QWidget* ProjectNumbers::buildTasks() {
     auto* total = label(d.allSeconds() >= 60 ? fmtHM(d.allSeconds()) : QStringLiteral("\u2013"), 12,
                         QFont::Bold, Theme::text, KitFont::Design::monospaced);
     Card tasks = card(QStringLiteral("Time per task"), total, this);
+    tasksTotal_ = total;
+    taskValues_.clear();
+    taskBars_.clear();
+    taskShape_ = taskShape();
     const auto ordered = shownTasks();
     const double most = ordered.empty() ? 0.0 : ordered.front().second;
     if (ordered.empty())
@@ -337,16 +354,70 @@ QWidget* ProjectNumbers::buildTasks() {
         n->setFixedWidth(74);
         h->addWidget(n);
         const QColor col = color(c);
-        h->addWidget(ProjectParts::bar(
-                         most > 0 ? s / most : 0, [col] { return col; }, 4, 3, w),
-                     1);
+        auto* b = ProjectParts::bar(
+            most > 0 ? s / most : 0, [col] { return col; }, 4, 3, w);
+        h->addWidget(b, 1);
         auto* v = label(fmtHM(s), 12, QFont::Normal, Theme::text, KitFont::Design::monospaced);
         v->setFixedWidth(58);
         v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         h->addWidget(v);
         tasks.list->addWidget(w);
+        taskBars_.push_back(b);
+        taskValues_.push_back(v);
     }
     return tasks.widget;
+}
+
+QStringList ProjectNumbers::costShape() const {
+    QStringList out;
+    for (const PhaseLine& l : shown_.d.cost.lines) {
+        if (!showsLine(l)) continue;
+        out << l.name + QLatin1Char('|') + QString::number(int(l.category)) + QLatin1Char('|') +
+                   (l.rate > 0 ? QStringLiteral("priced") : QString()) + QLatin1Char('|') +
+                   (l.rate > 0 && l.isRounded() ? QStringLiteral("billed") : QString());
+    }
+    out << (shown_.d.cost.hasExtras() ? QStringLiteral("extras") : QString());
+    return out;
+}
+
+std::vector<Category> ProjectNumbers::taskShape() const {
+    std::vector<Category> out;
+    for (const auto& [c, s] : shownTasks()) out.push_back(c);
+    return out;
+}
+
+void ProjectNumbers::fillCost() {
+    size_t i = 0;
+    for (const PhaseLine& l : shown_.d.cost.lines) {
+        if (!showsLine(l) || i >= costValues_.size()) continue;
+        if (BilledTag* tag = costTags_[i]) tag->setText(l.billedText());
+        costValues_[i++]->setText(l.rate > 0 ? money(l.usedMoney()) : l.usedText());
+    }
+}
+
+void ProjectNumbers::fillTasks() {
+    const StatsProjectData& d = shown_.d;
+    tasksTotal_->setText(d.allSeconds() >= 60 ? fmtHM(d.allSeconds()) : QStringLiteral("\u2013"));
+    const auto ordered = shownTasks();
+    const double most = ordered.empty() ? 0.0 : ordered.front().second;
+    for (size_t i = 0; i < ordered.size() && i < taskValues_.size(); ++i) {
+        setBarFraction(taskBars_[i], most > 0 ? ordered[i].second / most : 0);
+        taskValues_[i]->setText(fmtHM(ordered[i].second));
+    }
+}
+
+QStringList ProjectNumbers::revisionShape() const {
+    QStringList out;
+    if (shown_.revisions.size() < 2) return out;
+    for (const RevisionStat& r : shown_.revisions)
+        out << r.title + (r.isCurrent ? QStringLiteral("|current") : QStringLiteral("|"));
+    return out;
+}
+
+void ProjectNumbers::fillRevisions() {
+    if (revisionShare_) revisionShare_->setText(revisionShare());
+    for (size_t i = 0; i < shown_.revisions.size() && i < revisionValues_.size(); ++i)
+        revisionValues_[i]->setText(fmtHM(shown_.revisions[i].total()));
 }
 
 QWidget* ProjectNumbers::buildRevisions() {
@@ -356,17 +427,24 @@ QWidget* ProjectNumbers::buildRevisions() {
     auto newRevision = [m, name] {
         if (m) m->newRevision(name);
     };
+    revisionShape_ = revisionShape();
+    revisionShare_ = nullptr;
+    revisionValues_.clear();
     if (shown_.revisions.size() < 2) {
         return dashed(QStringLiteral("+ New revision"), newRevision, this);
     } else {
         auto* acc = new QWidget(this);
         auto* ah = row(6, acc);
-        ah->addWidget(label(revisionShare(), 10.5, QFont::Normal, Theme::dim));
+        revisionShare_ = label(revisionShare(), 10.5, QFont::Normal, Theme::dim);
+        ah->addWidget(revisionShare_);
         ah->addWidget(new HeaderButton(QStringLiteral("+ New"), true, newRevision, acc));
         Card revs = card(QStringLiteral("Revisions"), acc, this);
-        for (const RevisionStat& r : shown_.revisions)
-            revs.list->addWidget(rowWidget(r.isCurrent ? Theme::pause() : Theme::dim(), r.title,
-                                           fmtHM(r.total()), r.isCurrent, std::nullopt, revs.widget));
+        for (const RevisionStat& r : shown_.revisions) {
+            KitLabel* value = nullptr;
+            revs.list->addWidget(rowWidget(r.isCurrent ? Theme::pause() : Theme::dim(), r.title, fmtHM(r.total()),
+                                           r.isCurrent, std::nullopt, revs.widget, &value));
+            revisionValues_.push_back(value);
+        }
         return revs.widget;
     }
 }
@@ -409,9 +487,24 @@ void ProjectNumbers::build(const Shown& before, bool all) {
         columns_->addLayout(right, 1);
         return;
     }
-    if (!(before.d.cost == d.cost) || before.extras != shown_.extras) place(cost_, buildCost(), left_);
+    if (!(before.d.cost == d.cost) || before.extras != shown_.extras) {
+        if (before.extras == shown_.extras && costShape() == costShape_)
+            fillCost();
+        else
+            place(cost_, buildCost(), left_);
+    }
     if (before.manual != shown_.manual || before.byDay != shown_.byDay)
         place(hand_, buildHand(), post ? left_ : right_);
-    if (post && before.d.cats != d.cats) place(tasks_, buildTasks(), right_);
-    if (post && before.revisions != shown_.revisions) place(revisions_, buildRevisions(), right_);
+    if (post && before.d.cats != d.cats) {
+        if (taskShape() == taskShape_)
+            fillTasks();
+        else
+            place(tasks_, buildTasks(), right_);
+    }
+    if (post && before.revisions != shown_.revisions) {
+        if (revisionShape() == revisionShape_)
+            fillRevisions();
+        else
+            place(revisions_, buildRevisions(), right_);
+    }
 }

@@ -13,6 +13,9 @@
 #include <vector>
 
 class AppModel;
+class BilledTag;
+class KitLabel;
+class PaintArea;
 class QBoxLayout;
 class QHBoxLayout;
 
@@ -53,6 +56,14 @@ class ProjectNumbers : public QWidget {
     QWidget* buildHand();
     QWidget* buildTasks();
     QWidget* buildRevisions();
+    // What decides the rows of the cost and task cards; their figures are set in place while
+    // it stays (a live project's money and hours move every second).
+    QStringList costShape() const;
+    std::vector<Category> taskShape() const;
+    QStringList revisionShape() const;
+    void fillCost();
+    void fillTasks();
+    void fillRevisions();
 
     QPointer<AppModel> model_;
     Shown shown_;
@@ -65,4 +76,14 @@ class ProjectNumbers : public QWidget {
     QWidget* hand_ = nullptr;
     QWidget* tasks_ = nullptr;
     QWidget* revisions_ = nullptr;
+    QStringList costShape_;
+    std::vector<KitLabel*> costValues_;  // one per line shown, in the cost lines' order
+    std::vector<BilledTag*> costTags_;   // the same lines' billed time, none where not rounded
+    std::vector<Category> taskShape_;
+    KitLabel* tasksTotal_ = nullptr;
+    std::vector<KitLabel*> taskValues_;
+    std::vector<PaintArea*> taskBars_;
+    QStringList revisionShape_;
+    KitLabel* revisionShare_ = nullptr;
+    std::vector<KitLabel*> revisionValues_;
 };

@@ -13,6 +13,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace ProjectParts {
 
@@ -77,17 +78,38 @@ PaintArea* kindTile(ExtraKind kind, int side, double radius, double iconSize, QW
     return a;
 }
 
+namespace {
+const char* const barFractionKey = "barFraction";
+const char* const barPaintedKey = "barPainted";  // the fraction of the last paint
+}  // namespace
+
 PaintArea* bar(double fraction, std::function<QColor()> fill, int height, double minFill, QWidget* parent) {
     auto* a = new PaintArea(parent);
     a->setFixedHeight(height);
-    const double f = std::clamp(fraction, 0.0, 1.0);
-    a->paint = [f, fill = std::move(fill), minFill](QPainter& p, const QRectF& r) {
+    a->setProperty(barFractionKey, std::clamp(fraction, 0.0, 1.0));
+    a->paint = [a, fill = std::move(fill), minFill](QPainter& p, const QRectF& r) {
+        const double f = a->property(barFractionKey).toDouble();
+        a->setProperty(barPaintedKey, f);
         p.fillPath(KitPaint::capsule(r), Theme::raised());
         if (!(f > 0) && !(minFill > 0)) return;
         const double w = std::max(r.width() * f, minFill);
         p.fillPath(KitPaint::capsule(QRectF(r.left(), r.top(), w, r.height())), fill());
     };
     return a;
+}
+
+void setBarFraction(PaintArea* bar, double fraction) {
+    if (!bar) return;
+    const double f = std::clamp(fraction, 0.0, 1.0);
+    if (f == bar->property(barFractionKey).toDouble()) return;
+    bar->setProperty(barFractionKey, f);
+    const QVariant painted = bar->property(barPaintedKey);
+    if (!painted.isValid()) return;  // not painted yet: its first paint shows the fraction
+    const double before = painted.toDouble();
+    // Under a sixteenth of a device pixel the antialiased edge moves by at most 16 of 255
+    // levels; crossing zero always shows.
+    const double moved = std::abs(f - before) * bar->width() * bar->devicePixelRatioF();
+    if (moved >= 1.0 / 16 || (f > 0) != (before > 0)) bar->update();
 }
 
 }  // namespace ProjectParts

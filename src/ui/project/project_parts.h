@@ -42,6 +42,9 @@ PaintArea* kindTile(ExtraKind kind, int side, double radius, double iconSize, QW
 // A capsule track in Theme::raised, filled from the leading edge to the fraction (0…1,
 // at least minFill wide when above 0) in the colour given at paint time.
 PaintArea* bar(double fraction, std::function<QColor()> fill, int height, double minFill, QWidget* parent);
+// Moves a bar made by bar() to another fraction; it repaints once its fill has moved by a
+// sixteenth of a device pixel since its last paint.
+void setBarFraction(PaintArea* bar, double fraction);
 
 }  // namespace ProjectParts
 

@@ -26,8 +26,18 @@ TotalToChargeCard::TotalToChargeCard(const StatsProjectData& d, QWidget* parent)
 void TotalToChargeCard::setData(const StatsProjectData& d) {
     if (built_ && d.cost == cost_) return;
     cost_ = d.cost;
+    // A live project's figures move every second: the rows stay, their texts change.
+    if (built_ && shape() == shape_) {
+        fill();
+        return;
+    }
     built_ = true;
+    shape_ = shape();
     build();
+}
+
+TotalToChargeCard::Shape TotalToChargeCard::shape() const {
+    return {cost_.hasExtras(), cost_.hasQuote()};
 }
 
 QString TotalToChargeCard::totalText() const {
@@ -67,38 +77,65 @@ double TotalToChargeCard::barFraction() const {
 
 void TotalToChargeCard::build() {
     clear(column_);
+    extrasName_ = extras_ = quoteLeft_ = quoteRight_ = nullptr;
+    bar_ = nullptr;
     auto* head = row(16);
     auto* left = column(3);
     left->addWidget(new Eyebrow(QStringLiteral("Total to charge"), this));
-    auto* total = label(totalText(), 32, QFont::Bold, Theme::positive);
-    total->setMinimumScale(0.7);
-    total->setTabular(true);
-    left->addWidget(total);
+    total_ = label(QString(), 32, QFont::Bold, Theme::positive);
+    total_->setMinimumScale(0.7);
+    total_->setTabular(true);
+    left->addWidget(total_);
     head->addLayout(left, 1);
     head->addSpacing(8);
     auto* right = column(3);
-    auto addLine = [&](const QString& name, const QString& value) {
+    auto addLine = [&](KitLabel* name) {
         auto* l = row(14);
         l->addStretch(1);
-        l->addWidget(label(name, 11.5, QFont::Normal, Theme::dim));
-        auto* v = label(value, 12, QFont::DemiBold, Theme::text);
+        l->addWidget(name);
+        auto* v = label(QString(), 12, QFont::DemiBold, Theme::text);
         v->setTabular(true);
         l->addWidget(v);
         right->addLayout(l);
+        return v;
     };
-    addLine(QStringLiteral("Time"), timeText());
-    if (cost_.hasExtras()) addLine(extrasLabel(), extrasText());
+    time_ = addLine(label(QStringLiteral("Time"), 11.5, QFont::Normal, Theme::dim));
+    if (shape_.extras) {
+        extrasName_ = label(QString(), 11.5, QFont::Normal, Theme::dim);
+        extras_ = addLine(extrasName_);
+    }
     head->addLayout(right);
     head->setAlignment(right, Qt::AlignBottom);
     column_->addLayout(head);
 
-    if (!cost_.hasQuote()) return;
-    const bool over = cost_.isOver();
-    column_->addWidget(bar(
-        barFraction(), [over] { return over ? Theme::negative() : Theme::positive(); }, 4, 0, this));
-    auto* q = row(6);
-    q->addWidget(label(quoteLeft(), 10.5, QFont::Normal, Theme::dim));
-    q->addStretch(1);
-    q->addWidget(label(quoteRight(), 10.5, QFont::Normal, Theme::dim));
-    column_->addLayout(q);
+    if (shape_.quote) {
+        bar_ = bar(
+            barFraction(), [this] { return over_ ? Theme::negative() : Theme::positive(); }, 4, 0, this);
+        column_->addWidget(bar_);
+        auto* q = row(6);
+        quoteLeft_ = label(QString(), 10.5, QFont::Normal, Theme::dim);
+        q->addWidget(quoteLeft_);
+        q->addStretch(1);
+        quoteRight_ = label(QString(), 10.5, QFont::Normal, Theme::dim);
+        q->addWidget(quoteRight_);
+        column_->addLayout(q);
+    }
+    fill();
+}
+
+void TotalToChargeCard::fill() {
+    total_->setText(totalText());
+    time_->setText(timeText());
+    if (extras_) {
+        extrasName_->setText(extrasLabel());
+        extras_->setText(extrasText());
+    }
+    if (!bar_) return;
+    if (cost_.isOver() != over_) {
+        over_ = cost_.isOver();
+        bar_->update();
+    }
+    setBarFraction(bar_, barFraction());
+    quoteLeft_->setText(quoteLeft());
+    quoteRight_->setText(quoteRight());
 }

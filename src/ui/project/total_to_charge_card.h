@@ -29,8 +29,25 @@ class TotalToChargeCard : public QWidget {
     double barFraction() const;
 
   private:
+    // What decides which rows the card has; the figures in them are set in place.
+    struct Shape {
+        bool extras = false;
+        bool quote = false;
+        bool operator==(const Shape&) const = default;
+    };
+    Shape shape() const;
     void build();
+    void fill();
     ProjectCost cost_;
     bool built_ = false;
+    Shape shape_;
     QVBoxLayout* column_ = nullptr;
+    KitLabel* total_ = nullptr;
+    KitLabel* time_ = nullptr;
+    KitLabel* extrasName_ = nullptr;
+    KitLabel* extras_ = nullptr;
+    PaintArea* bar_ = nullptr;
+    KitLabel* quoteLeft_ = nullptr;
+    KitLabel* quoteRight_ = nullptr;
+    bool over_ = false;
 };

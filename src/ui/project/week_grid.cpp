@@ -15,6 +15,8 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include <cmath>
+
 namespace {
 constexpr double kAxis = 36;
 constexpr double kGap = 4;
@@ -29,6 +31,13 @@ WeekGrid::WeekGrid(double start, std::vector<SegmentRow> segments, std::map<doub
 }
 
 void WeekGrid::setData(double start, std::vector<SegmentRow> segments, std::map<double, double> days) {
+    const bool laidOut = start == start_ && !segments_.empty();
+    const double startBefore = start_;
+    const auto rangeBefore = range_;
+    const std::array<std::vector<SegmentRow>, 7> piecesBefore = pieces_;
+    std::array<QString, 7> headsBefore;
+    if (laidOut)
+        for (int i = 0; i < 7; ++i) headsBefore[i] = headTotal(i);
     start_ = start;
     segments_ = std::move(segments);
     days_ = std::move(days);
@@ -40,8 +49,27 @@ void WeekGrid::setData(double start, std::vector<SegmentRow> segments, std::map<
         all.insert(all.end(), pieces_[i].begin(), pieces_[i].end());
     }
     range_ = WorkCalendar::hourRange(all);
-    updateGeometry();
-    update();
+    if (!laidOut || startBefore != start_ || rangeBefore != range_) {
+        updateGeometry();
+        update();
+        return;
+    }
+    // The same week on the same hours: only the days whose header or blocks look other
+    // repaint (the open segment grows by a hundredth of a pixel a second).
+    const double px = 1.0 / (16 * devicePixelRatioF());
+    const auto near = [px](const QRectF& a, const QRectF& b) {
+        return std::abs(a.top() - b.top()) < px && std::abs(a.bottom() - b.bottom()) < px &&
+               std::abs(a.left() - b.left()) < px && std::abs(a.right() - b.right()) < px;
+    };
+    for (int i = 0; i < 7; ++i) {
+        bool same = headTotal(i) == headsBefore[i] && pieces_[i].size() == piecesBefore[i].size();
+        for (size_t k = 0; same && k < pieces_[i].size(); ++k)
+            same = pieces_[i][k].category == piecesBefore[i][k].category &&
+                   near(blockRect(i, pieces_[i][k]), blockRect(i, piecesBefore[i][k]));
+        if (same) continue;
+        const QRectF col = columnRect(i);
+        update(QRectF(col.left(), 0, col.width(), col.bottom()).toAlignedRect().adjusted(-1, -1, 1, 1));
+    }
 }
 
 double WeekGrid::dayKey(int i) const {

@@ -48,7 +48,7 @@ class WeekGrid : public QWidget {
     QRectF columnRect(int i) const;
     double headHeight() const;
 
-    double start_;
+    double start_ = 0;
     std::vector<SegmentRow> segments_;
     std::array<std::vector<SegmentRow>, 7> pieces_;  // per day, the segments cut to it
     std::map<double, double> days_;

@@ -21,6 +21,7 @@
 #include <QHelpEvent>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QToolTip>
 
@@ -68,6 +69,42 @@ void WorkMonthGrid::clickCell(int r, int k) {
     pick_(picked_() == day ? 0.0 : day);
 }
 
+void WorkMonthGrid::updateChanged(const std::map<double, double>& before) {
+    if (LocalCalendar::startOfDay(now_()) != paintedToday_) {
+        update();
+        return;
+    }
+    const auto look = [](double secs) {
+        return secs >= 60 ? std::make_pair(WorkCalendar::dayShade(secs), fmtBilled(secs)) : std::make_pair(0.0, QString());
+    };
+    // The days whose seconds changed (today's, while the tracker counts), found by walking
+    // both maps together; each one's cell from its distance to the grid's first Monday.
+    std::vector<double> changed;
+    auto a = before.begin();
+    auto b = days_->begin();
+    while (a != before.end() || b != days_->end()) {
+        if (b == days_->end() || (a != before.end() && a->first < b->first)) {
+            changed.push_back((a++)->first);
+        } else if (a == before.end() || b->first < a->first) {
+            changed.push_back((b++)->first);
+        } else {
+            if (a->second != b->second) changed.push_back(a->first);
+            ++a;
+            ++b;
+        }
+    }
+    if (changed.empty()) return;
+    const QDate first = LocalCalendar::dateOf(WorkCalendar::mondayOf(month_));
+    for (double day : changed) {
+        if (!inMonth(day)) continue;
+        const auto was = before.find(day);
+        if (look(was == before.end() ? 0 : was->second) == look(cellSeconds(day))) continue;
+        const qint64 i = first.daysTo(LocalCalendar::dateOf(day));
+        if (i < 0 || i >= 42) continue;
+        update(cellRect(int(i / 7), int(i % 7)).toAlignedRect().adjusted(-1, -1, 1, 1));
+    }
+}
+
 QRectF WorkMonthGrid::cellRect(int r, int k) const {
     const double w = (width() - 6 * kGap) / 7.0;
     return {k * (w + kGap), kHeadHeight + kGap + r * (kCellHeight + kGap), w, kCellHeight};
@@ -77,7 +114,7 @@ QSize WorkMonthGrid::sizeHint() const {
     return {7 * 30, int(kHeadHeight + kGap + 6 * (kCellHeight + kGap) - kGap)};
 }
 
-void WorkMonthGrid::paintEvent(QPaintEvent*) {
+void WorkMonthGrid::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     static const char* letters[] = {"M", "T", "W", "T", "F", "S", "S"};
@@ -90,6 +127,7 @@ void WorkMonthGrid::paintEvent(QPaintEvent*) {
     }
     const double picked = picked_();
     const double today = LocalCalendar::startOfDay(now_());
+    if (event->rect().contains(rect())) paintedToday_ = today;
     for (int r = 0; r < 6; ++r)
         for (int k = 0; k < 7; ++k) {
             const double day = cellDay(r, k);
@@ -163,6 +201,7 @@ WorkCalendarCard::WorkCalendarCard(AppModel* model, const StatsProjectData& d, Q
 
 void WorkCalendarCard::setData(const StatsProjectData& d) {
     if (d == d_) return;
+    const std::map<double, double> before = d_.days;
     d_ = d;
     if (!(shape() == shape_)) {
         rebuild();
@@ -170,9 +209,12 @@ void WorkCalendarCard::setData(const StatsProjectData& d) {
     }
     count_->setText(countText());
     if (title_) title_->setText(titleText());
-    if (weekTotal_) weekTotal_->setText(weekTotalText());
-    if (weekGrid_) weekGrid_->setData(shownWeekStart(), weekSegments(), d_.days);
-    for (WorkMonthGrid* grid : monthGrids()) grid->update();
+    if (weekTotal_ || weekGrid_) {
+        std::vector<SegmentRow> week = weekSegments();
+        if (weekTotal_) weekTotal_->setText(weekTotalText(week));
+        if (weekGrid_) weekGrid_->setData(shownWeekStart(), std::move(week), d_.days);
+    }
+    for (WorkMonthGrid* grid : monthGrids()) grid->updateChanged(before);
     if (dayTasks_) dayTasks_->setText(dayTasks());
 }
 
@@ -236,8 +278,12 @@ std::vector<SegmentRow> WorkCalendarCard::weekSegments() const {
 }
 
 QString WorkCalendarCard::weekTotalText() const {
+    return weekTotalText(weekSegments());
+}
+
+QString WorkCalendarCard::weekTotalText(const std::vector<SegmentRow>& week) const {
     const auto [from, to] = WorkCalendar::weekWindow(shownWeekStart());
-    const double sum = WorkCalendar::windowTotal(weekSegments(), from, to);
+    const double sum = WorkCalendar::windowTotal(week, from, to);
     return sum >= 60 ? fmtHM(sum) : QStringLiteral("\u2013");
 }
 

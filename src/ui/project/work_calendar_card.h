@@ -32,6 +32,8 @@ class WorkMonthGrid : public QWidget {
     double cellSeconds(double day) const;
     // What a click on a cell does (nothing for a day under a minute).
     void clickCell(int r, int k);
+    // Repaints the cells that look other than with the worked seconds `before`.
+    void updateChanged(const std::map<double, double>& before);
     QSize sizeHint() const override;
 
   protected:
@@ -46,6 +48,7 @@ class WorkMonthGrid : public QWidget {
     std::function<double()> picked_;
     std::function<void(double)> pick_;
     std::function<double()> now_;
+    double paintedToday_ = 0;  // the day marked as today in the last paint
 };
 
 class WorkCalendarCard : public QWidget {
@@ -76,6 +79,7 @@ class WorkCalendarCard : public QWidget {
     QString countText() const;
     QString titleText() const;
     QString weekTotalText() const;
+    QString weekTotalText(const std::vector<SegmentRow>& week) const;
     QString dayTitle() const;
     QString dayTasks() const;
     bool showsCalendar() const;

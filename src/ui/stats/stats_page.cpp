@@ -17,10 +17,12 @@
 #include "ui/kit/pointer_cursor.h"
 #include "ui/kit/soft_reveal.h"
 #include "ui/kit/symbols.h"
+#include "ui/main/view_sync.h"
 #include "ui/project/phase_chips.h"
 #include "ui/project/project_page.h"
 #include "ui/project/project_parts.h"
 #include "ui/stats/bar_chart.h"
+#include "ui/stats/insights_view.h"
 #include "ui/stats/project_stat_row.h"
 #include "ui/stats/stats_parts.h"
 #include "ui/stats/stats_texts.h"
@@ -277,7 +279,11 @@ StatsPage::StatsPage(AppModel* model, QWidget* parent) : QWidget(parent), model_
     project_->hide();
     stack->addWidget(project_);
 
-    if (model_) connect(model_, &AppModel::changed, this, &StatsPage::scheduleSync);
+    // One sync per turn of the event loop, and none while the window is hidden.
+    if (model_) {
+        new SyncQueue(model_.data(), this, [this] { sync(); });
+        new InsightsView(model_, this);
+    }
     sync();
 }
 
@@ -286,15 +292,6 @@ StatsPage::~StatsPage() = default;
 void StatsPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (model_) model_->refreshInsights(true);
-}
-
-void StatsPage::scheduleSync() {
-    if (syncQueued_) return;
-    syncQueued_ = true;
-    QTimer::singleShot(0, this, [this] {
-        syncQueued_ = false;
-        sync();
-    });
 }
 
 void StatsPage::sync() {

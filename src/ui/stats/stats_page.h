@@ -89,7 +89,6 @@ private:
         double now;          // the waiting rows say how long ago
     };
 
-    void scheduleSync();
     bool shows(const QWidget* part) const;
     // Lays a snapshot of the period row and the cards over them that fades out while the
     // next period shows underneath.
@@ -112,7 +111,6 @@ private:
     void updateProjects(const StatsSnapshot& s);
 
     QPointer<AppModel> model_;
-    bool syncQueued_ = false;
     bool waitingOpen_ = false;
     bool allProjects_ = false;
     bool toggling_ = false;  // the list's reveal is run by the toggle itself

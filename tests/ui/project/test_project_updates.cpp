@@ -9,34 +9,86 @@
 #include "ui/kit/kit_label.h"
 #include "ui/project/cost_list.h"
 #include "ui/project/invoice_card.h"
+#include "ui/project/phase_chips.h"
+#include "ui/project/project_head_card.h"
+#include "ui/project/project_numbers.h"
 #include "ui/project/project_page.h"
 #include "ui/project/project_parts.h"
+#include "ui/project/total_to_charge_card.h"
+#include "ui/project/work_calendar_card.h"
 
+#include <QPaintEvent>
+#include <QPointer>
 #include <QTest>
+
+#include <map>
+#include <optional>
 
 class ProjectUpdatesTest : public ProjectFixture {
   protected:
     // The page's record as a model that reads everything afresh builds it.
     std::optional<StatsProjectData> freshRecord(const QString& project) {
-        AppModel m(store.get(), [this] { return clock; });
-        m.setScheduler([](double, std::function<void()>) {});
-        m.setStatus(model->status());
-        m.openStatsProject(project);
-        m.refresh();
-        return m.statsProject();
+        return freshModel(project)->statsProject();
+    }
+    // A model that reads everything afresh, the project's page open.
+    std::unique_ptr<AppModel> freshModel(const QString& project) {
+        auto m = std::make_unique<AppModel>(store.get(), [this] { return clock; });
+        m->setScheduler([](double, std::function<void()>) {});
+        m->setStatus(model->status());
+        m->openStatsProject(project);
+        m->refresh();
+        return m;
+    }
+    // Harbour Film's page open in the model while the tracker counts on it; the tracker's row.
+    qint64 countOnHarbour() {
+        buildHarbour();
+        open(harbour);
+        goLive(harbour, clock);
+        const qint64 live = *store->insertSegment(harbour, Category::editing, clock, clock + 1);
+        model->refresh();
+        return live;
+    }
+    static void show(ProjectPage& page) {
+        page.resize(900, 1800);
+        page.show();
+        QApplication::processEvents();
+    }
+
+    // The texts of the labels shown in a part of the page, sorted.
+    static QStringList shownTexts(const QWidget* part) {
+        QStringList out;
+        for (const KitLabel* l : part->findChildren<KitLabel*>())
+            if (l->isVisibleTo(part)) out << l->text();
+        out.sort();
+        return out;
     }
 };
 
+namespace {
+// The region each widget under `root` painted, in root's coordinates.
+class PaintLog : public QObject {
+  public:
+    explicit PaintLog(QWidget* root) : root_(root) { qApp->installEventFilter(this); }
+    ~PaintLog() override { qApp->removeEventFilter(this); }
+    std::map<QWidget*, QRegion> painted;
+
+  protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (e->type() == QEvent::Paint && w && (w == root_ || root_->isAncestorOf(w)))
+            painted[w] += static_cast<QPaintEvent*>(e)->region().translated(w->mapTo(root_, QPoint(0, 0)));
+        return false;
+    }
+
+  private:
+    QWidget* root_;
+};
+}  // namespace
+
 TEST_F(ProjectUpdatesTest, CountingRefreshesKeepTheRowsAndEqualAFreshRead) {
-    buildHarbour();
-    open(harbour);
-    goLive(harbour, clock);
-    const qint64 live = *store->insertSegment(harbour, Category::editing, clock, clock + 1);
-    model->refresh();
+    const qint64 live = countOnHarbour();
     ProjectPage page(model.get());
-    page.resize(900, 1800);
-    page.show();
-    QApplication::processEvents();
+    show(page);
     InvoiceCard* invoice = page.invoiceCard();
     ASSERT_TRUE(invoice);
     const QString post = QStringLiteral("phase-Post-production");
@@ -120,4 +172,87 @@ TEST_F(ProjectUpdatesTest, InvoiceAndCostRowsComeAndGoByIdentity) {
     EXPECT_EQ(list.extraRow(1), nullptr);
     list.toggleExtras();
     EXPECT_EQ(list.extraRow(2), nullptr);
+}
+
+TEST_F(ProjectUpdatesTest, CountingSecondsSetTheFiguresInPlaceAsAFreshPageShowsThem) {
+    const qint64 live = countOnHarbour();
+    ProjectPage page(model.get());
+    show(page);
+    const QList<KitLabel*> totalLabels = page.totalCard()->findChildren<KitLabel*>();
+
+    // Seven minutes of counting, refreshed every 7 s: the billed quarter hour steps at 4h 15m,
+    // the time per task moves on by the minute.
+    for (int second = 7; second <= 420; second += 7) {
+        clock += 7;
+        store->updateEnd(live, clock);
+        model->refresh();
+        QApplication::processEvents();
+        if (second != 210 && second != 420) continue;
+        SCOPED_TRACE(second);
+        const std::unique_ptr<AppModel> m = freshModel(harbour);
+        ProjectPage fresh(m.get());
+        show(fresh);
+        EXPECT_EQ(shownTexts(page.totalCard()), shownTexts(fresh.totalCard()));
+        EXPECT_EQ(shownTexts(page.numbers()), shownTexts(fresh.numbers()));
+        EXPECT_EQ(shownTexts(page.headCard()), shownTexts(fresh.headCard()));
+        EXPECT_EQ(page.totalCard()->totalText(), money(storeCost(harbour).totalToCharge()));
+    }
+    // The card's rows stayed; only their texts and its bar moved.
+    EXPECT_EQ(page.totalCard()->findChildren<KitLabel*>(), totalLabels);
+}
+
+// With the work calendar's month and its week (whose live column grows a hundredth of a
+// pixel a second).
+TEST_F(ProjectUpdatesTest, ACountingSecondRepaintsOnlyWhatItChanged) {
+    const qint64 live = countOnHarbour();
+    ProjectPage page(model.get());
+    show(page);
+    for (int i = 0; i < 2; ++i) QApplication::processEvents();
+    ASSERT_TRUE(page.workCalendar()->isOpen() && !page.workCalendar()->isWeek());
+    for (const bool week : {false, true}) {
+        SCOPED_TRACE(week ? "week" : "month");
+        page.workCalendar()->setWeek(week);
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+
+        // The first second lays the page out once more; the ones after it are measured.
+        for (int second = 0; second <= 4; ++second) {
+            SCOPED_TRACE(second);
+            std::vector<std::pair<QPointer<KitLabel>, QString>> before;
+            for (KitLabel* l : page.findChildren<KitLabel*>()) before.push_back({l, l->text()});
+            // A painted area's look: a bar's fraction, a copy target's text (in its tip).
+            const auto look = [](const QWidget* w) {
+                return w->property("barFraction").toString() + w->toolTip();
+            };
+            std::vector<std::pair<QPointer<QWidget>, QString>> areas;
+            for (PaintArea* a : page.findChildren<PaintArea*>()) areas.push_back({a, look(a)});
+            for (BilledTag* t : page.findChildren<BilledTag*>()) areas.push_back({t, t->text()});
+            std::optional<PaintLog> log;
+            if (second > 0) log.emplace(&page);
+            clock += 1;
+            if (second % 2 == 0) store->updateEnd(live, clock);
+            model->refresh();
+            for (int i = 0; i < 3; ++i) QApplication::processEvents();
+
+            // What may repaint: the labels, tags, bars and copy targets whose look changed.
+            QRegion changed;
+            for (const auto& [l, text] : before) {
+                ASSERT_TRUE(l) << text.toStdString() << ": the label was made anew";
+                if (l->text() != text) changed += QRect(l->mapTo(&page, QPoint(0, 0)), l->size());
+            }
+            for (const auto& [a, was] : areas) {
+                ASSERT_TRUE(a);
+                const QString now =
+                    qobject_cast<BilledTag*>(a.data()) ? static_cast<BilledTag*>(a.data())->text() : look(a);
+                if (now != was) changed += QRect(a->mapTo(&page, QPoint(0, 0)), a->size());
+            }
+            if (!log) continue;
+            for (const auto& [w, region] : log->painted)
+                EXPECT_TRUE((region - changed).isEmpty())
+                    << w->metaObject()->className() << " under "
+                    << w->parentWidget()->metaObject()->className() << " painted outside what changed, at "
+                    << (region - changed).boundingRect().x() << "," << (region - changed).boundingRect().y()
+                    << " " << (region - changed).boundingRect().width() << "x"
+                    << (region - changed).boundingRect().height();
+        }
+    }
 }

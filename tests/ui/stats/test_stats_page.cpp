@@ -456,6 +456,53 @@ TEST_F(StatsPageLive, RowsAndCardsKeepTheirWidgetsAcrossRefreshes) {
     EXPECT_EQ(row("Harbour Film"), harbour);
 }
 
+// Hidden, the page leaves the 15-s rebuild alone; it shows the figures of now as it shows.
+TEST_F(StatsPageLive, TheRebuildRestsWhileThePageIsHidden) {
+    const double shownAt = model->insightsAt;
+    const double before = model->stats()->allSeconds;
+    page->hide();
+    refreshLater("Harbour Film", 1200);
+    clock += 60;
+    model->refreshInsights(false);
+    EXPECT_EQ(model->insightsAt, shownAt);
+    EXPECT_EQ(model->stats()->allSeconds, before);
+
+    page->show();
+    settle();
+    EXPECT_EQ(model->stats()->allSeconds, before + 1200);
+    for (const ProjectStat& p : model->stats()->projects)
+        if (p.name == "Harbour Film") {
+            ASSERT_TRUE(row("Harbour Film"));
+            EXPECT_EQ(row("Harbour Film")->totalText(), fmtHM(p.total));
+        }
+
+    // On screen again, the rebuild follows the clock as before.
+    seg("Harbour Film", Category::editing, clock - 600, 300);
+    clock += 15;
+    model->refreshInsights(false);
+    EXPECT_EQ(model->stats()->allSeconds, before + 1500);
+}
+
+// Behind an open project's page the statistics wait; closing the page shows them as of now.
+TEST_F(StatsPageLive, AnOpenProjectPageHoldsTheRebuildUntilItCloses) {
+    model->openStatsProject("Harbour Film");
+    settle();
+    ASSERT_TRUE(model->statsProject().has_value());
+    const double before = model->stats()->allSeconds;
+    const double at = model->insightsAt;
+    refreshLater("Night Ride", 900);
+    EXPECT_EQ(model->insightsAt, at);
+    EXPECT_EQ(model->stats()->allSeconds, before);
+
+    page->projectPage()->goBack();
+    settle();
+    EXPECT_TRUE(page->projectPage()->isHidden());
+    EXPECT_EQ(model->stats()->allSeconds, before + 900);
+    ASSERT_TRUE(row("Night Ride"));
+    for (const ProjectStat& p : model->stats()->projects)
+        if (p.name == "Night Ride") EXPECT_EQ(row("Night Ride")->totalText(), fmtHM(p.total));
+}
+
 TEST_F(StatsPageLive, AClickAcrossARefreshLands) {
     ProjectStatRow* target = row("Night Ride");
     ASSERT_TRUE(target);
