@@ -270,6 +270,37 @@ TEST_F(KitTest, ThePulseRepaintsOnlyItsRingAndOnlyWhenTheRingLooksDifferent) {
     }
 }
 
+TEST_F(KitTest, TheRingsFramesNeverMoveItFurtherThanItsFastestFrame) {
+    // Followed through a cycle from every start a frame may have (a timer firing late), the
+    // frames lie on the frame rate's grid, none moves the ring further than the first frame at
+    // the full rate does, the ring is drawn clear once before the next cycle, and the slow part
+    // is drawn less often than the full rate would.
+    const double fastest = PulseDot::phaseAt(std::llround(1000.0 / PulseDot::frameRate)) - PulseDot::phaseAt(0);
+    const int fullRate = PulseDot::periodMs * PulseDot::frameRate / 1000 + 1;
+    for (const qint64 start : {qint64(0), qint64(1), qint64(30), qint64(41), qint64(42), qint64(900)}) {
+        qint64 at = start;
+        int frames = 1;
+        double last = PulseDot::phaseAt(at);
+        for (;;) {
+            const qint64 next = PulseDot::nextFrameMs(at);
+            ASSERT_GT(next, at);
+            if (next == PulseDot::periodMs) break;
+            const double k = double(next) * PulseDot::frameRate / 1000;
+            EXPECT_NEAR(k, std::round(k), 0.03) << next;
+            const double phase = PulseDot::phaseAt(next);
+            EXPECT_LE(phase - last, fastest * 1.0001) << "from " << at << " to " << next;
+            last = phase;
+            at = next;
+            ++frames;
+        }
+        EXPECT_LT(0.8 * (1.0 - last) * 255 / 2, 0.5) << "the last frame from " << start << " draws the ring clear";
+        if (start == 0) {
+            EXPECT_LT(frames, fullRate - 5);
+        }
+    }
+    EXPECT_EQ(PulseDot::nextFrameMs(PulseDot::periodMs - 1), PulseDot::periodMs);
+}
+
 TEST_F(KitTest, TheDotAndItsRingLookAsDrawingThemAnew) {
     Animations::setEnabled(true);
     QWidget window;
