@@ -8,6 +8,7 @@
 #include "ui/kit/paint_cache.h"
 #include "ui/kit/pulse_dot.h"
 #include "ui/kit/shadow_layer.h"
+#include "ui/kit/textured_background.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>
@@ -205,6 +206,50 @@ TEST_F(KitTest, ACachedCardLooksAsTheCardPaintedAnew) {
     CardBackground::paint(p, QRectF(10.5, 10, 100, 50), 14, false, 0, std::nullopt);
     CardBackground::paint(p, QRectF(10, 10, 100, 50), 14, false, 0.4, std::nullopt);
     EXPECT_EQ(CardBackground::cachedLooks(), before);
+}
+
+TEST_F(KitTest, ACachedBackgroundLooksAsTheBackgroundPaintedAnew) {
+    // Whole, through a translated painter, and a small clipped part (as a pulsing dot repaints
+    // it), in both appearances and at two pixel ratios: the pixels of painting it anew.
+    struct Case {
+        bool dark;
+        double dpr;
+        QPointF at;
+    };
+    const Case cases[] = {{true, 1, {0, 0}}, {false, 1, {12, 7}}, {true, 2, {3.5, 0}}, {false, 1.5, {0, 0}},
+                          {true, 1, {0.5, 0}}};
+    for (const Case& c : cases) {
+        Theme::ScopedAppearance appearance(c.dark);
+        const QRectF area(QPointF(0, 0), QSizeF(420, 300));
+        QImage cached = canvas(QSize(440, 320), Qt::red, c.dpr);
+        QImage fresh = cached.copy();
+        QImage clipped = cached.copy();
+        const int before = TexturedBackground::cachedBackgrounds();
+        {
+            QPainter p(&cached);
+            p.translate(c.at);
+            TexturedBackground::paint(p, area);
+        }
+        {
+            QPainter p(&fresh);
+            p.translate(c.at);
+            TexturedBackground::paintAnew(p, area);
+        }
+        {
+            // The whole background first, then a small part again over a mark.
+            QPainter p(&clipped);
+            p.translate(c.at);
+            TexturedBackground::paint(p, area);
+            p.fillRect(QRectF(200, 20, 20, 20), Qt::green);
+            p.setClipRect(QRectF(195, 15, 30, 30));
+            TexturedBackground::paint(p, area);
+        }
+        EXPECT_EQ(largestDifference(cached, fresh), 0) << "dark " << c.dark << " dpr " << c.dpr;
+        EXPECT_EQ(largestDifference(clipped, fresh), 0) << "dark " << c.dark << " dpr " << c.dpr;
+        // Part pixels are painted anew each time; the rest is drawn once and then copied.
+        const bool whole = c.at.x() * c.dpr == std::round(c.at.x() * c.dpr);
+        EXPECT_EQ(TexturedBackground::cachedBackgrounds(), before + (whole ? 1 : 0));
+    }
 }
 
 namespace {
