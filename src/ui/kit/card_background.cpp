@@ -52,19 +52,24 @@ CardBackground::CardBackground(double radius, bool strong, bool lifted,
     });
 }
 
+// A card repaints (its whole area, shadow included) only for a look that changes.
 void CardBackground::setRadius(double radius) {
+    if (radius == radius_) return;
     radius_ = radius;
     layer_->refresh();
 }
 void CardBackground::setStrong(bool strong) {
+    if (strong == strong_) return;
     strong_ = strong;
     layer_->refresh();
 }
 void CardBackground::setLifted(bool lifted) {
+    if (lifted == lifted_) return;
     lifted_ = lifted;
     layer_->refresh();
 }
 void CardBackground::setAccent(std::optional<QColor> accent) {
+    if (accent == accent_) return;
     accent_ = accent;
     layer_->refresh();
 }

@@ -43,8 +43,11 @@ void KitLabel::remeasure() {
 }
 
 void KitLabel::setColor(std::function<QColor()> color) {
+    // Views set their labels' colours on every refresh: only a colour that shows differently
+    // repaints (a change of appearance repaints every window anyway).
+    const QColor before = this->color();
     color_ = std::move(color);
-    update();
+    if (this->color() != before) update();
 }
 
 void KitLabel::setFixedColor(const QColor& color) {

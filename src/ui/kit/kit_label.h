@@ -11,7 +11,8 @@
 // A one-line text drawn by the kit: its colour is resolved when it paints (pass a Theme
 // accessor such as Theme::muted), it can shorten with an ellipsis, shrink down to a minimum
 // scale before shortening, and draw its digits in equal-width cells for figures that change
-// while shown. setText repaints only when the text differs.
+// while shown. setText repaints only when the text differs, setColor only when the colour
+// it resolves to does.
 class KitLabel : public QWidget {
     Q_OBJECT
 public:

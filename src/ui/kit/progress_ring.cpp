@@ -35,7 +35,15 @@ double ProgressRing::arcEnd(double fraction) {
 void ProgressRing::setFraction(double fraction) {
     if (fraction == fraction_ || (std::isnan(fraction) && std::isnan(fraction_))) return;
     fraction_ = fraction;
-    end_->animateTo(arcEnd(fraction), 600, KitEasing::easeInOut());
+    // A step too small to see along the circle (a live budget grows by a hair every second)
+    // lands at once: easing it would repaint the ring sixty times a second for nothing.
+    const double target = arcEnd(fraction);
+    const double step = std::abs(target - end_->value()) * M_PI * size_;
+    if (!end_->running() && step < 1.0) {
+        end_->setValue(target);
+        return;
+    }
+    end_->animateTo(target, 600, KitEasing::easeInOut());
 }
 
 void ProgressRing::setColor(QColor color) {

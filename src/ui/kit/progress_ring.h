@@ -9,8 +9,8 @@ class ShadowLayer;
 
 // A progress ring around a centre view: a Theme.raised track and an arc from the top,
 // clockwise, to the fraction (capped at 1; negative or non-finite gives none), with rounded
-// ends. The arc eases in and out over 0.6 s when the fraction changes and 0.4 s when the
-// colour changes. The strokes straddle the circle, so half the line lies outside the square.
+// ends. The arc eases in and out over 0.6 s when the fraction changes (a change that moves it
+// by less than a point along the circle lands at once) and 0.4 s when the colour changes. The strokes straddle the circle, so half the line lies outside the square.
 class ProgressRing : public QWidget {
     Q_OBJECT
 public:

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -25,8 +26,10 @@ qint64 steadyMs() {
 
 }  // namespace
 
-// The one frame timer of every running ring: the dots on screen move in the same frame, so
-// a window repaints and goes to the display once a frame however many of them pulse.
+// The one frame timer of every running ring. The rings pulse in step (a dot that starts while
+// others run takes up their cycle), so the dots on screen move in the same frame and a window
+// repaints and goes to the display once a frame however many of them pulse. The timer wakes
+// only for a frame that is drawn (see PulseDot::nextFrameMs).
 class PulseFrames : public QObject {
 public:
     static PulseFrames& shared() {
@@ -35,30 +38,72 @@ public:
         return *frames;
     }
 
-    void add(PulseDot* dot) {
-        if (std::find(dots_.begin(), dots_.end(), dot) == dots_.end()) dots_.push_back(dot);
-        if (!timer_.isActive()) timer_.start();
+    // The cycle's start of the rings running now, if any.
+    std::optional<qint64> runningStart() const {
+        if (dots_.empty()) return std::nullopt;
+        return dots_.front().dot->startedAt_;
+    }
+
+    void add(PulseDot* dot, qint64 drawnMs) {
+        if (std::find_if(dots_.begin(), dots_.end(), [dot](const Entry& e) { return e.dot == dot; }) == dots_.end())
+            dots_.push_back({dot, nextAt(dot, drawnMs)});
+        schedule();
     }
 
     void remove(PulseDot* dot) {
-        dots_.erase(std::remove(dots_.begin(), dots_.end(), dot), dots_.end());
-        if (dots_.empty()) timer_.stop();
+        dots_.erase(std::remove_if(dots_.begin(), dots_.end(), [dot](const Entry& e) { return e.dot == dot; }),
+                    dots_.end());
+        schedule();
     }
 
 private:
+    struct Entry {
+        PulseDot* dot;
+        qint64 next;  // the steady clock's milliseconds of the dot's next frame
+    };
+
     PulseFrames() : QObject(QCoreApplication::instance()) {
         timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(1000 / PulseDot::frameRate);
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            const qint64 now = steadyMs();
-            const std::vector<PulseDot*> dots = dots_;  // a repaint may stop a dot
-            for (PulseDot* dot : dots)
-                if (std::find(dots_.begin(), dots_.end(), dot) != dots_.end()) dot->advanceTo(now - dot->startedAt_);
-        });
+        timer_.setSingleShot(true);
+        connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
+    }
+
+    // The steady clock's time of the frame after the one drawn at drawnMs into the dot's run.
+    static qint64 nextAt(const PulseDot* dot, qint64 drawnMs) {
+        const qint64 cycle = drawnMs - ((drawnMs % PulseDot::periodMs) + PulseDot::periodMs) % PulseDot::periodMs;
+        return dot->startedAt_ + cycle + PulseDot::nextFrameMs(drawnMs - cycle);
+    }
+
+    void tick() {
+        const qint64 now = steadyMs();
+        // A frame's dots are the ones due by now; a timer that fired a little early still
+        // draws them (the frame they wait for is at most a few milliseconds away).
+        std::vector<PulseDot*> due;
+        for (const Entry& e : dots_)
+            if (e.next <= now + 2) due.push_back(e.dot);
+        for (PulseDot* dot : due) {
+            auto it = std::find_if(dots_.begin(), dots_.end(), [dot](const Entry& e) { return e.dot == dot; });
+            if (it == dots_.end()) continue;  // a repaint stopped it
+            const qint64 ms = std::max(now, it->next) - dot->startedAt_;
+            dot->advanceTo(ms);
+            it = std::find_if(dots_.begin(), dots_.end(), [dot](const Entry& e) { return e.dot == dot; });
+            if (it != dots_.end()) it->next = std::max(nextAt(dot, ms), now + 1);
+        }
+        schedule();
+    }
+
+    void schedule() {
+        if (dots_.empty()) {
+            timer_.stop();
+            return;
+        }
+        qint64 next = dots_.front().next;
+        for (const Entry& e : dots_) next = std::min(next, e.next);
+        timer_.start(int(std::clamp<qint64>(next - steadyMs(), 0, PulseDot::periodMs)));
     }
 
     QTimer timer_;
-    std::vector<PulseDot*> dots_;
+    std::vector<Entry> dots_;
 };
 
 PulseDot::PulseDot(QColor color, bool active, double size, QWidget* parent)
@@ -105,6 +150,24 @@ std::pair<int, int> PulseDot::ringLook() const {
     const int alpha = int(std::lround(ringOpacity() * color_.alphaF() * 255 / 2));
     if (alpha == 0) return {0, 0};
     return {alpha, int(std::lround(size_ * ringScale() * devicePixelRatioF() * 4))};
+}
+
+qint64 PulseDot::nextFrameMs(qint64 drawnMs) {
+    // The frames lie on a grid of frameRate a second from the cycle's start. The ring moves
+    // fastest in the first frame (ease-out), and no frame moves it further than that: each
+    // frame is the last one of the grid that stays within that step of the ring drawn, so the
+    // slow part of the cycle is drawn less often and looks the same. Once drawn clear (its
+    // alpha rounds to nothing), the ring waits for the next cycle to start it anew.
+    auto gridMs = [](int k) { return qint64(std::llround(double(k) * 1000 / frameRate)); };
+    static const double step = phaseAt(gridMs(1)) - phaseAt(0);
+    static const double clear = 1.0 - 0.5 / (0.8 * 255 / 2);
+    const qint64 t = std::clamp<qint64>(drawnMs, 0, periodMs - 1);
+    const double drawn = phaseAt(t);
+    if (drawn >= clear) return periodMs;
+    int k = int(t * frameRate / 1000) + 1;
+    if (gridMs(k) >= periodMs) return periodMs;
+    while (gridMs(k + 1) < periodMs && phaseAt(gridMs(k + 1)) - drawn <= step * 1.0001) ++k;
+    return gridMs(k);
 }
 
 bool PulseDot::advanceTo(qint64 ms) {
@@ -155,10 +218,12 @@ void PulseDot::updateRunning() {
     if (run == running_) return;
     running_ = run;
     if (run) {
-        startedAt_ = steadyMs();
+        PulseFrames& frames = PulseFrames::shared();
+        const qint64 now = steadyMs();
+        startedAt_ = frames.runningStart().value_or(now);
         drawnLook_ = {-1, -1};
-        advanceTo(0);
-        PulseFrames::shared().add(this);
+        advanceTo(now - startedAt_);
+        frames.add(this, now - startedAt_);
     } else {
         PulseFrames::shared().remove(this);
     }

@@ -12,8 +12,10 @@ class ShadowLayer;
 // size to 2.4 times it while fading from 0.8 to nothing, every 1.6 s (ease-out), for ever.
 // The ring runs only while it can be seen: not while the dot or its window is hidden or the
 // window is minimised. It moves at most frameRate times a second, repainting only the ring's
-// own small area, and skips a frame that would look like the one before; every dot on screen
-// moves in the same frame (one timer for all).
+// own small area: never further in a frame than in its fastest one, so its slow part is
+// drawn less often, and not at all once clear; a frame that would look like the one before
+// is skipped. The rings pulse in step and every dot on screen moves in the same frame (one
+// timer for all).
 class PulseDot : public QWidget {
     Q_OBJECT
 public:
@@ -37,6 +39,9 @@ public:
     // Moves the ring to ms milliseconds after it started; true when that repainted it (tests
     // drive the frames with this).
     bool advanceTo(qint64 ms);
+    // The milliseconds into the cycle of the frame drawn after one drawn at drawnMs into it;
+    // periodMs for the next cycle's start.
+    static qint64 nextFrameMs(qint64 drawnMs);
 
     QSize sizeHint() const override;
 

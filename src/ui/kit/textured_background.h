@@ -18,7 +18,13 @@ class TexturedBackground : public QWidget {
 public:
     explicit TexturedBackground(QWidget* parent = nullptr);
 
+    // Paints the background over rect; drawn once per size, pixel ratio and appearance and
+    // copied from then on wherever it lands on whole device pixels.
     static void paint(QPainter& p, const QRectF& rect);
+    // Paints the background without the cache (what the cache holds; tests compare the two).
+    static void paintAnew(QPainter& p, const QRectF& rect);
+    // The number of backgrounds drawn and kept (tests).
+    static int cachedBackgrounds();
     // The grain as a tiling brush at 2 pixels per point, its first tile's corner at origin.
     static QBrush grainTile(const QPointF& origin);
     // The grain's opacity in the current appearance (0.06 dark, 0.035 light).

@@ -36,6 +36,9 @@ protected:
 
 MainView::MainView(AppModel* model, QWidget* parent) : QWidget(parent), model_(model) {
     setMinimumHeight(560);
+    // The textured background covers the whole view, so nothing behind it is painted when
+    // a small part repaints (the live dots' rings, many times a second).
+    setAttribute(Qt::WA_OpaquePaintEvent);
     auto* row = hbox(this, 0);
     auto* slot = new SidebarSlot;
     slot->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);

@@ -309,6 +309,8 @@ void AccentPicker::setHex(const QString& hex) {
     // The text being typed is the user's until it is committed.
     if (changed && !field_->hasFocus()) field_->setText(hex.toUpper());
     extra_->setVisible(selectedPreset() < 0);
+    // The page sets the colour on every refresh: the rings move only for another colour.
+    if (!changed) return;
     update();
     for (QAbstractButton* s : swatches_) s->update();
 }

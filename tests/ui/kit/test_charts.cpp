@@ -81,6 +81,28 @@ TEST_F(KitTest, ProgressRingArcEnds) {
     EXPECT_EQ(centre->geometry(), QRect(20, 25, 20, 10));
 }
 
+TEST_F(KitTest, ProgressRingEasesOnlyAStepThatShows) {
+    // A live budget's ring grows by a hair every second: that lands at once, with one repaint,
+    // while a step that moves the arc visibly still eases.
+    Animations::setEnabled(true);
+    ProgressRing ring(0.3, Theme::pause(), 76, 6);
+    const struct {
+        double to;
+        bool eases;
+    } steps[] = {{0.3001, false}, {0.3003, false}, {0.31, true}};
+    for (const auto& s : steps) {
+        ring.setFraction(s.to);
+        const bool eased = ring.shownEnd() != s.to;
+        EXPECT_EQ(eased, s.eases) << s.to;
+        if (!s.eases) {
+            EXPECT_DOUBLE_EQ(ring.shownEnd(), s.to);
+        }
+    }
+    // While the arc eases, a small step goes on easing to the new end rather than jumping.
+    ring.setFraction(0.3101);
+    EXPECT_NE(ring.shownEnd(), 0.3101);
+}
+
 TEST_F(KitTest, CategoryBarSegments) {
     const auto zero = CategoryBar::segmentWidths({{Category::editing, 100}}, 0, 1, 200);
     for (double w : zero) EXPECT_DOUBLE_EQ(w, 0.0);

@@ -14,6 +14,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <functional>
+
 TEST_F(KitTest, LabelsLayOutAnewWhenTheirTextOrFontChanges) {
     QWidget window;
     auto* row = new QHBoxLayout(&window);
@@ -50,6 +52,52 @@ TEST_F(KitTest, LabelsLayOutAnewWhenTheirTextOrFontChanges) {
     row->activate();
     EXPECT_LT(label->shownScale(), 1.0);
     EXPECT_EQ(label->shownText(), "Somewhat longer");
+}
+
+namespace {
+
+struct PaintCount : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST_F(KitTest, ALabelRepaintsOnlyWhenWhatItShowsChanges) {
+    // A view sets its labels on every refresh; the same text, or another way to the same
+    // colour, repaints nothing, while a new text or colour repaints.
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    auto* label = new KitLabel(QStringLiteral("1:02:03"), KitFont::font(13), Theme::text);
+    row->addWidget(label);
+    window.resize(200, 40);
+    window.show();
+    QCoreApplication::processEvents();
+    PaintCount count;
+    label->installEventFilter(&count);
+    const struct {
+        std::function<void()> set;
+        bool repaints;
+    } steps[] = {
+        {[&] { label->setText(QStringLiteral("1:02:03")); }, false},
+        {[&] { label->setColor(Theme::text); }, false},
+        {[&] { label->setFixedColor(Theme::text()); }, false},
+        {[&] { label->setFixedColor(QColor(200, 40, 40)); }, true},
+        {[&] { label->setColor(Theme::text); }, true},
+        {[&] { label->setText(QStringLiteral("1:02:04")); }, true},
+    };
+    int i = 0;
+    for (const auto& step : steps) {
+        count.paints = 0;
+        step.set();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(count.paints > 0, step.repaints) << "step " << i;
+        ++i;
+    }
+    EXPECT_EQ(label->color(), Theme::text());
 }
 
 TEST_F(KitTest, ThePulseRunsOnlyWhileItsWindowCanBeSeen) {

@@ -9,6 +9,7 @@
 #include "ui/kit/paint_cache.h"
 #include "ui/kit/pulse_dot.h"
 #include "ui/kit/shadow_layer.h"
+#include "ui/kit/textured_background.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>
@@ -229,6 +230,50 @@ TEST_F(KitTest, ACachedCardLooksAsTheCardPaintedAnew) {
     EXPECT_EQ(CardBackground::cachedLooks(), before);
 }
 
+TEST_F(KitTest, ACachedBackgroundLooksAsTheBackgroundPaintedAnew) {
+    // Whole, through a translated painter, and a small clipped part (as a pulsing dot repaints
+    // it), in both appearances and at two pixel ratios: the pixels of painting it anew.
+    struct Case {
+        bool dark;
+        double dpr;
+        QPointF at;
+    };
+    const Case cases[] = {{true, 1, {0, 0}}, {false, 1, {12, 7}}, {true, 2, {3.5, 0}}, {false, 1.5, {0, 0}},
+                          {true, 1, {0.5, 0}}};
+    for (const Case& c : cases) {
+        Theme::ScopedAppearance appearance(c.dark);
+        const QRectF area(QPointF(0, 0), QSizeF(420, 300));
+        QImage cached = canvas(QSize(440, 320), Qt::red, c.dpr);
+        QImage fresh = cached.copy();
+        QImage clipped = cached.copy();
+        const int before = TexturedBackground::cachedBackgrounds();
+        {
+            QPainter p(&cached);
+            p.translate(c.at);
+            TexturedBackground::paint(p, area);
+        }
+        {
+            QPainter p(&fresh);
+            p.translate(c.at);
+            TexturedBackground::paintAnew(p, area);
+        }
+        {
+            // The whole background first, then a small part again over a mark.
+            QPainter p(&clipped);
+            p.translate(c.at);
+            TexturedBackground::paint(p, area);
+            p.fillRect(QRectF(200, 20, 20, 20), Qt::green);
+            p.setClipRect(QRectF(195, 15, 30, 30));
+            TexturedBackground::paint(p, area);
+        }
+        EXPECT_EQ(largestDifference(cached, fresh), 0) << "dark " << c.dark << " dpr " << c.dpr;
+        EXPECT_EQ(largestDifference(clipped, fresh), 0) << "dark " << c.dark << " dpr " << c.dpr;
+        // Part pixels are painted anew each time; the rest is drawn once and then copied.
+        const bool whole = c.at.x() * c.dpr == std::round(c.at.x() * c.dpr);
+        EXPECT_EQ(TexturedBackground::cachedBackgrounds(), before + (whole ? 1 : 0));
+    }
+}
+
 namespace {
 
 // Records the areas a widget is asked to repaint.
@@ -290,6 +335,37 @@ TEST_F(KitTest, ThePulseRepaintsOnlyItsRingAndOnlyWhenTheRingLooksDifferent) {
         EXPECT_LE(area.width(), ring);
         EXPECT_LE(area.height(), ring);
     }
+}
+
+TEST_F(KitTest, TheRingsFramesNeverMoveItFurtherThanItsFastestFrame) {
+    // Followed through a cycle from every start a frame may have (a timer firing late), the
+    // frames lie on the frame rate's grid, none moves the ring further than the first frame at
+    // the full rate does, the ring is drawn clear once before the next cycle, and the slow part
+    // is drawn less often than the full rate would.
+    const double fastest = PulseDot::phaseAt(std::llround(1000.0 / PulseDot::frameRate)) - PulseDot::phaseAt(0);
+    const int fullRate = PulseDot::periodMs * PulseDot::frameRate / 1000 + 1;
+    for (const qint64 start : {qint64(0), qint64(1), qint64(30), qint64(41), qint64(42), qint64(900)}) {
+        qint64 at = start;
+        int frames = 1;
+        double last = PulseDot::phaseAt(at);
+        for (;;) {
+            const qint64 next = PulseDot::nextFrameMs(at);
+            ASSERT_GT(next, at);
+            if (next == PulseDot::periodMs) break;
+            const double k = double(next) * PulseDot::frameRate / 1000;
+            EXPECT_NEAR(k, std::round(k), 0.03) << next;
+            const double phase = PulseDot::phaseAt(next);
+            EXPECT_LE(phase - last, fastest * 1.0001) << "from " << at << " to " << next;
+            last = phase;
+            at = next;
+            ++frames;
+        }
+        EXPECT_LT(0.8 * (1.0 - last) * 255 / 2, 0.5) << "the last frame from " << start << " draws the ring clear";
+        if (start == 0) {
+            EXPECT_LT(frames, fullRate - 5);
+        }
+    }
+    EXPECT_EQ(PulseDot::nextFrameMs(PulseDot::periodMs - 1), PulseDot::periodMs);
 }
 
 TEST_F(KitTest, TheDotAndItsRingLookAsDrawingThemAnew) {
