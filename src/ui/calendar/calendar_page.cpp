@@ -19,6 +19,7 @@
 #include "ui/kit/kit_label.h"
 #include "ui/kit/page_scroll.h"
 #include "ui/kit/symbols.h"
+#include "ui/main/view_sync.h"
 
 #include <QHBoxLayout>
 #include <QLocale>
@@ -54,7 +55,7 @@ double postSeconds(const std::vector<SegmentRow>& segments) {
 
 CalendarPage::CalendarPage(AppModel* model, QWidget* parent) : QWidget(parent), model_(*model) {
     build();
-    connect(&model_, &AppModel::changed, this, &CalendarPage::scheduleSync);
+    queue_ = new SyncQueue(&model_, this, [this] { sync(); });
     sync();
 }
 
@@ -208,15 +209,6 @@ void CalendarPage::build() {
     outer->addWidget(scroll_);
 }
 
-void CalendarPage::scheduleSync() {
-    if (syncPending_) return;
-    syncPending_ = true;
-    QTimer::singleShot(0, this, [this] {
-        syncPending_ = false;
-        sync();
-    });
-}
-
 void CalendarPage::sync() {
     const CalView view = model_.calView();
     // Another month, week or day (or view) and another selected day are exchanged with a
@@ -224,8 +216,10 @@ void CalendarPage::sync() {
     const double day = LocalCalendar::startOfDay(model_.calSelected());
     const std::pair<CalView, double> body{
         view, view == CalView::month ? model_.calMonth() : view == CalView::week ? model_.calWeekStart() : day};
-    if (shownBody_ && *shownBody_ != body) CrossFade::cross(bodyHolder_, motionMs_);
-    if (shownDay_ && *shownDay_ != day) CrossFade::cross(details_, motionMs_);
+    // What changed while the page was away shows as it is now.
+    const bool moving = !queue_ || !queue_->catchingUp();
+    if (moving && shownBody_ && *shownBody_ != body) CrossFade::cross(bodyHolder_, motionMs_);
+    if (moving && shownDay_ && *shownDay_ != day) CrossFade::cross(details_, motionMs_);
     const bool viewChanged = !shownBody_ || shownBody_->first != view;
     shownBody_ = body;
     shownDay_ = day;

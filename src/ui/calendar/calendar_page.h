@@ -18,6 +18,7 @@ class HourGrid;
 class KitLabel;
 class MonthGrid;
 class PageScroll;
+class SyncQueue;
 class SymbolButton;
 class WorkedLine;
 
@@ -60,10 +61,9 @@ public:
 
 private:
     void build();
-    void scheduleSync();
 
     AppModel& model_;
-    bool syncPending_ = false;
+    SyncQueue* queue_ = nullptr;
     // The body shown (its view and the month, week start or day it is identified by) and the
     // day of the details card: when either changes, the new one cross-fades in.
     std::optional<std::pair<CalView, double>> shownBody_;

@@ -122,6 +122,8 @@ void MainView::sync() {
         QWidget* p = page(section);
         if (!p) {
             p = makePage(section);
+            // A page behind another rests, and catches up as it shows again.
+            holdSyncsWhileHidden(p);
             pages_[section] = p;
             columnLayout_->addWidget(p, 1);
         } else {

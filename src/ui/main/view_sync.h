@@ -3,8 +3,9 @@
 // Coalesces the model's change signals into one sync() on the next event-loop turn, so a
 // view re-reads the model once however many properties one action assigned.
 //
-// A window can ask its views to rest while it is hidden (holdSyncsWhileHidden): a sync that
-// falls due then waits, and runs when the window shows again, before its first frame.
+// A window, or a page of one, can ask its views to rest while it is hidden
+// (holdSyncsWhileHidden): a sync that falls due then waits, and runs when it shows again,
+// before its first frame.
 
 #include <QEvent>
 #include <QObject>
@@ -15,9 +16,9 @@
 
 #include <functional>
 
-// Marks a window whose views do not sync while it is hidden.
-inline void holdSyncsWhileHidden(QWidget* window) {
-    if (window) window->setProperty("holdSyncsWhileHidden", true);
+// Marks a window or page whose views do not sync while it is hidden.
+inline void holdSyncsWhileHidden(QWidget* widget) {
+    if (widget) widget->setProperty("holdSyncsWhileHidden", true);
 }
 
 class SyncQueue : public QObject {
@@ -31,9 +32,9 @@ public:
 
     void request() {
         if (queued_) return;
-        // A view moved to another window meanwhile follows that one.
-        // (Cheaper than asking restingWindow(): every assignment of the model comes here.)
-        if (held_ && watched_ && !watched_->isVisible() && ownerWindow() == watched_) return;
+        // A view moved to another window or page meanwhile follows that one.
+        // (Cheaper than asking restingHolder(): every assignment of the model comes here.)
+        if (held_ && watched_ && !watched_->isVisible() && holds(watched_)) return;
         held_ = false;
         queued_ = true;
         QTimer::singleShot(0, this, [this] {
@@ -43,7 +44,7 @@ public:
     }
 
     bool queued() const { return queued_; }
-    // A sync waits for the owner's window to show.
+    // A sync waits for the owner's window or page to show.
     bool held() const { return held_; }
     // True during the sync that catches up as the window shows: what changed meanwhile was
     // never seen, so the view shows it as it is now rather than moving to it.
@@ -61,25 +62,30 @@ protected:
     }
 
 private:
-    QWidget* ownerWindow() const {
-        auto* owner = qobject_cast<QWidget*>(parent());
-        return owner ? owner->window() : nullptr;
+    QWidget* owner() const { return qobject_cast<QWidget*>(parent()); }
+
+    // True when `holder` is the owner or holds it in the same window.
+    bool holds(QWidget* holder) const {
+        QWidget* view = owner();
+        return view && (holder == view || holder->isAncestorOf(view));
     }
 
-    // The owner's window when it is one that holds its views' syncs and is hidden now.
-    QWidget* restingWindow() const {
-        QWidget* window = ownerWindow();
-        if (!window || window->isVisible() || !window->property("holdSyncsWhileHidden").toBool()) return nullptr;
-        return window;
+    // The nearest of the owner, its pages and its window that holds its views' syncs and is
+    // hidden now (a page is hidden also while its window is).
+    QWidget* restingHolder() const {
+        for (QWidget* w = owner(); w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+            if (!w->isVisible() && w->property("holdSyncsWhileHidden").toBool()) return w;
+        }
+        return nullptr;
     }
 
     void run() {
-        if (QWidget* window = restingWindow()) {
+        if (QWidget* holder = restingHolder()) {
             held_ = true;
-            if (watched_ != window) {
+            if (watched_ != holder) {
                 if (watched_) watched_->removeEventFilter(this);
-                watched_ = window;
-                window->installEventFilter(this);
+                watched_ = holder;
+                holder->installEventFilter(this);
             }
             return;
         }

@@ -22,6 +22,7 @@
 #include "ui/settings/settings_fields.h"
 #include "ui/stats/stats_parts.h"
 #include "ui/sheets/sheet_parts.h"
+#include "ui/main/view_sync.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -72,11 +73,10 @@ SettingsPage::SettingsPage(AppModel* model, QWidget* parent) : QWidget(parent), 
     buildHelpAndReset();
     column_->addStretch(1);
 
-    if (model_) {
-        SheetParts::syncOn(model_.data(), this, [this] { sync(); });
-    } else {
-        sync();
-    }
+    // Follows the model while the page shows; a change while it is away is caught up as it
+    // shows again.
+    if (model_) new SyncQueue(model_.data(), this, [this] { sync(); });
+    sync();
 }
 
 void SettingsPage::sync() {

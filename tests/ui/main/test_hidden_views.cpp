@@ -112,3 +112,56 @@ TEST_F(HiddenViewsTest, HiddenWindowsRestAndShowTheCurrentFiguresInTheirFirstFra
     EXPECT_EQ(card.clockText(), model->timerText());
     EXPECT_EQ(mini->clockText(), model->timerText());
 }
+
+// A page behind another rests the same way: the tracker page skips the model's changes while
+// another section shows, and is current again in the frame it comes back in.
+TEST_F(HiddenViewsTest, PagesBehindAnotherRestAndCatchUpAsTheyShow) {
+    seg("Promo", Category::editing, at(2026, 3, 18, 9), 3600);
+    counting("Promo", Category::editing, 3600);
+    tick();
+    auto* main = new MainView(model.get());
+    RestingWindow full(main);
+    full.window.resize(1100, 760);
+    full.window.show();
+    settle();
+    auto* tracker = static_cast<TrackerPage*>(main->currentPage());
+    LiveCard& card = *tracker->liveCard();
+    ASSERT_EQ(card.clockText(), model->timerText());
+
+    model->setSection(AppSection::calendar);
+    settle();
+    ASSERT_FALSE(tracker->isVisible());
+    const QString shownBefore = card.clockText();
+    const qint64 promo = *store->insertSegment("Promo", Category::editing, clock, clock + 1);
+    for (int i = 0; i < 5; ++i) {
+        clock += 60;
+        store->updateEnd(promo, clock);
+        counting("Promo", Category::editing, 3600 + 60.0 * (i + 1));
+        tick();
+    }
+    EXPECT_EQ(card.clockText(), shownBefore);
+    EXPECT_NE(card.clockText(), model->timerText());
+
+    // Back before the event loop turns: the page shows the current figures at once.
+    model->setSection(AppSection::tracker);
+    main->sync();
+    EXPECT_TRUE(tracker->isVisible());
+    EXPECT_EQ(card.clockText(), model->timerText());
+    EXPECT_EQ(main->sidebar()->liveBoxText(), "Editing|Promo|" + model->timerText());
+
+    // And it follows every change again; the window hidden, the page rests with it.
+    clock += 5;
+    store->updateEnd(promo, clock);
+    counting("Promo", Category::editing, 3665);
+    tick();
+    EXPECT_EQ(card.clockText(), model->timerText());
+    full.window.hide();
+    const QString hiddenAt = card.clockText();
+    clock += 60;
+    store->updateEnd(promo, clock);
+    counting("Promo", Category::editing, 3725);
+    tick();
+    EXPECT_EQ(card.clockText(), hiddenAt);
+    full.window.show();
+    EXPECT_EQ(card.clockText(), model->timerText());
+}
