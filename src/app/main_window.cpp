@@ -4,7 +4,7 @@
 
 #include "foundation/settings.h"
 #include "foundation/theme.h"
-#include "ui/main/view_sync.h"
+#include "ui/kit/view_sync.h"
 
 #include <QGuiApplication>
 #include <QMenuBar>

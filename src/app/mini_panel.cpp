@@ -1,7 +1,7 @@
 #include "app/mini_panel.h"
 
 #include "foundation/theme.h"
-#include "ui/main/view_sync.h"
+#include "ui/kit/view_sync.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>

@@ -17,7 +17,7 @@
 #include "ui/kit/rect_drawable.h"
 #include "ui/kit/soft_reveal.h"
 #include "ui/kit/tour_spot.h"
-#include "ui/main/view_sync.h"
+#include "ui/kit/view_sync.h"
 
 #include <QAbstractScrollArea>
 #include <QContextMenuEvent>

@@ -6,7 +6,7 @@
 #include "onboarding/tour_illustrations.h"
 #include "ui/kit/kit_layout.h"
 #include "ui/kit/soft_reveal.h"
-#include "ui/main/view_sync.h"
+#include "ui/kit/view_sync.h"
 
 #include <QLayout>
 #include <QPainter>

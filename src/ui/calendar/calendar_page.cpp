@@ -19,7 +19,7 @@
 #include "ui/kit/kit_label.h"
 #include "ui/kit/page_scroll.h"
 #include "ui/kit/symbols.h"
-#include "ui/main/view_sync.h"
+#include "ui/kit/view_sync.h"
 
 #include <QHBoxLayout>
 #include <QLocale>

@@ -17,6 +17,7 @@
 #include "ui/kit/shadow_layer.h"
 #include "ui/kit/symbols.h"
 #include "ui/kit/tour_spot.h"
+#include "ui/kit/view_sync.h"
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -54,13 +55,8 @@ HourGrid::HourGrid(AppModel& model, std::vector<double> days, double hourHeight,
     connect(&tips_, &HoverTips::contentChanged, this, &HourGrid::tipMoved);
     connect(&tips_, &HoverTips::pointChanged, this, &HourGrid::tipMoved);
     // Follows the model on its own (the page also syncs it when the days change).
-    connect(&model_, &AppModel::changed, this, [this] {
-        if (!follows_ || syncPending_) return;
-        syncPending_ = true;
-        QTimer::singleShot(0, this, [this] {
-            syncPending_ = false;
-            sync();
-        });
+    new SyncQueue(&model_, this, [this] {
+        if (follows_) sync();
     });
     sync();
 }

@@ -162,7 +162,6 @@ private:
         double dx = 0, dy = 0, sizeDY = 0;
     };
     std::optional<Press> press_;
-    bool syncPending_ = false;
     bool follows_ = true;
     QPointer<QWidget> popover_;
     std::vector<std::vector<SegmentRow>> kept_;  // per column, the segments not hidden

@@ -28,7 +28,7 @@
 #include "ui/kit/tag.h"
 #include "ui/sheets/sheet_parts.h"
 #include "ui/stats/bar_chart.h"
-#include "ui/main/view_sync.h"
+#include "ui/kit/view_sync.h"
 #include "ui/project/project_parts.h"
 #include "ui/stats/project_stat_row.h"
 #include "ui/stats/insights_view.h"

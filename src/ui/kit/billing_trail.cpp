@@ -5,6 +5,7 @@
 #include "ui/kit/pointer_cursor.h"
 #include "ui/kit/billing_pill.h"
 #include "ui/kit/native_menu.h"
+#include "ui/kit/view_sync.h"
 
 #include <QContextMenuEvent>
 #include <QDateTime>
@@ -69,7 +70,7 @@ BillingTrail::BillingTrail(AppModel* model, const QString& project, const Projec
     current_->menuProvider = [this] { return menuEntries(); };
     row_->addWidget(current_, 0, Qt::AlignVCenter);
 
-    if (model_) connect(model_, &AppModel::changed, this, &BillingTrail::scheduleSync);
+    if (model_) new SyncQueue(model_.data(), this, [this] { sync(); });
     sync();
 }
 
@@ -101,15 +102,6 @@ void BillingTrail::later(QPointer<AppModel> model, std::function<void(AppModel&)
     // The model is the context: the call is dropped when the model is gone first.
     QTimer::singleShot(0, model.data(), [model, work = std::move(work)] {
         if (model) work(*model);
-    });
-}
-
-void BillingTrail::scheduleSync() {
-    if (syncQueued_) return;
-    syncQueued_ = true;
-    QTimer::singleShot(0, this, [this] {
-        syncQueued_ = false;
-        sync();
     });
 }
 

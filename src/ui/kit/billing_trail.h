@@ -76,7 +76,6 @@ public:
     QSize sizeHint() const override;
 
 private:
-    void scheduleSync();
     void sync();
     double now() const;
     // Runs a billing change on the main queue, never from inside the button's own event.
@@ -86,7 +85,6 @@ private:
     QString project_;
     ProjectInfo info_;
     bool dates_;
-    bool syncQueued_ = false;
 
     QHBoxLayout* row_ = nullptr;
     std::vector<BillingPill*> earlier_;

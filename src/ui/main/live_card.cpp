@@ -26,7 +26,7 @@
 #include "ui/main/live_texts.h"
 #include "ui/main/main_widgets.h"
 #include "ui/main/slide_fade.h"
-#include "ui/main/view_sync.h"
+#include "ui/kit/view_sync.h"
 #include "ui/sheets/sheet_parts.h"
 
 #include <QBoxLayout>

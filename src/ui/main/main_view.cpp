@@ -11,7 +11,7 @@
 #include "ui/main/section_pages.h"
 #include "ui/main/slide_fade.h"
 #include "ui/main/sidebar.h"
-#include "ui/main/view_sync.h"
+#include "ui/kit/view_sync.h"
 
 #include <QBoxLayout>
 #include <QPainter>

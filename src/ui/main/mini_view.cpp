@@ -13,7 +13,7 @@
 #include "ui/kit/pulse_dot.h"
 #include "ui/kit/symbols.h"
 #include "ui/main/main_widgets.h"
-#include "ui/main/view_sync.h"
+#include "ui/kit/view_sync.h"
 
 #include <QApplication>
 #include <QBoxLayout>

@@ -8,7 +8,7 @@
 #include "ui/kit/kit_paint.h"
 #include "ui/kit/well_background.h"
 #include "ui/main/main_widgets.h"
-#include "ui/main/view_sync.h"
+#include "ui/kit/view_sync.h"
 
 #include <QBoxLayout>
 #include <QMouseEvent>

@@ -17,7 +17,7 @@
 #include "ui/kit/tour_spot.h"
 #include "ui/main/live_texts.h"
 #include "ui/main/main_widgets.h"
-#include "ui/main/view_sync.h"
+#include "ui/kit/view_sync.h"
 
 #include <QBoxLayout>
 #include <QContextMenuEvent>

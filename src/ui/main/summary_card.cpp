@@ -12,7 +12,7 @@
 #include "ui/kit/kit_paint.h"
 #include "ui/kit/native_menu.h"
 #include "ui/main/main_widgets.h"
-#include "ui/main/view_sync.h"
+#include "ui/kit/view_sync.h"
 
 #include <QBoxLayout>
 #include <QPainter>

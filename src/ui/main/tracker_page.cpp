@@ -15,7 +15,7 @@
 #include "ui/main/project_card.h"
 #include "ui/main/slide_fade.h"
 #include "ui/main/summary_card.h"
-#include "ui/main/view_sync.h"
+#include "ui/kit/view_sync.h"
 
 #include <QApplication>
 #include <QLayoutItem>

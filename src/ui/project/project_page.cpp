@@ -5,7 +5,7 @@
 #include "ui/kit/page_scroll.h"
 #include "ui/kit/pointer_cursor.h"
 #include "ui/kit/symbols.h"
-#include "ui/main/view_sync.h"
+#include "ui/kit/view_sync.h"
 #include "ui/project/invoice_card.h"
 #include "ui/project/invoice_lines.h"
 #include "ui/project/project_head_card.h"

@@ -22,7 +22,7 @@
 #include "ui/settings/settings_fields.h"
 #include "ui/stats/stats_parts.h"
 #include "ui/sheets/sheet_parts.h"
-#include "ui/main/view_sync.h"
+#include "ui/kit/view_sync.h"
 
 #include <QApplication>
 #include <QBoxLayout>

@@ -17,7 +17,7 @@
 #include "ui/kit/pointer_cursor.h"
 #include "ui/kit/soft_reveal.h"
 #include "ui/kit/symbols.h"
-#include "ui/main/view_sync.h"
+#include "ui/kit/view_sync.h"
 #include "ui/project/phase_chips.h"
 #include "ui/project/project_page.h"
 #include "ui/project/project_parts.h"

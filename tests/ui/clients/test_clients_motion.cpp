@@ -10,7 +10,7 @@
 #include "ui/clients/clients_page.h"
 #include "ui/kit/animations.h"
 #include "ui/kit/kit_label.h"
-#include "ui/main/view_sync.h"
+#include "ui/kit/view_sync.h"
 #include "ui/stats/project_stat_row.h"
 
 #include <QAnimationDriver>

@@ -10,7 +10,7 @@
 #include "ui/main/sidebar.h"
 #include "ui/main/summary_card.h"
 #include "ui/main/tracker_page.h"
-#include "ui/main/view_sync.h"
+#include "ui/kit/view_sync.h"
 
 #include <QDir>
 #include <QVBoxLayout>
