@@ -131,11 +131,11 @@ void dayTotalsBench(benchmark::State& state, Store* store, QString project, doub
 void csvBench(benchmark::State& state, Store* store, QString project) {
     double bytes = 0;
     for (auto _ : state) {
-        const QString text = store->csv(project);
-        bytes = double(text.size());
-        benchmark::DoNotOptimize(text.constData());
+        const QByteArray file = store->csvBytes(project);
+        bytes = double(file.size());
+        benchmark::DoNotOptimize(file.constData());
     }
-    state.counters["csv_KiB"] = bytes * 2 / 1024;
+    state.counters["csv_KiB"] = bytes / 1024;
 }
 
 // What the export's worker does: a read-only copy of the store made, the file's bytes made on it.
@@ -148,7 +148,7 @@ void copyExportBench(benchmark::State& state, Store* store, QString project, dou
             return;
         }
         const std::optional<QByteArray> made = pdf ? ReportPDF::data(reportData(*copy, project, now), ReportOptions{}, now)
-                                                   : std::optional<QByteArray>(copy->csv(project).toUtf8());
+                                                   : std::optional<QByteArray>(copy->csvBytes(project));
         bytes = made ? double(made->size()) : 0;
         benchmark::DoNotOptimize(made);
     }
@@ -209,7 +209,7 @@ int main(int argc, char** argv) {
         for (const QString& name : {project, kHuge}) {
             const QString file = dir + QLatin1Char('/') + QString(name).replace(QLatin1Char(' '), QLatin1Char('_'));
             QFile csv(file + QStringLiteral(".csv"));
-            if (csv.open(QIODevice::WriteOnly)) csv.write(store.csv(name).toUtf8());
+            if (csv.open(QIODevice::WriteOnly)) csv.write(store.csvBytes(name));
             const ReportData data = reportData(store, name, shape.now);
             QFile days(file + QStringLiteral(".days"));
             if (!days.open(QIODevice::WriteOnly)) return 1;

@@ -91,7 +91,7 @@ void AppController::saveCSV(const QString& project) {
     if (exportRunning || exportsTourProject(project)) return;
     saveFile(safeFileName(project) + QStringLiteral(" \u2013 time log.csv"),
              QStringLiteral("Comma-separated values (*.csv)"),
-             [project](Store& source) -> std::optional<QByteArray> { return source.csv(project).toUtf8(); },
+             [project](Store& source) -> std::optional<QByteArray> { return source.csvBytes(project); },
              AlertSpec{});
 }
 

@@ -186,3 +186,5 @@ bool sqlExec(sqlite3* db, const char* sql, std::initializer_list<Val> params) {
     SqlStatement st(db, sql, params);
     return st.exec();
 }
+
+bool sqlSumsAddPlainly() { return sqlite3_libversion_number() < 3043000; }

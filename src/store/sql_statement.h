@@ -106,3 +106,8 @@ private:
 // Runs one statement to completion with its parameters bound; true when SQLite finished it
 // without an error. On a null connection or a statement that fails to prepare: false, no effect.
 bool sqlExec(sqlite3* db, const char* sql, std::initializer_list<Val> params = {});
+
+// SQLite before 3.43 adds up a SUM of reals one value at a time from 0.0; later versions
+// compensate the rounding. Sums made here in the order of a grouped read give its figures to the
+// bit only where this holds.
+bool sqlSumsAddPlainly();

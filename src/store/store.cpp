@@ -140,7 +140,11 @@ Store::Store(ReadCopyTag, const QString& path, bool rounds, std::function<double
     fullCountDeferred_ = true;
     std::lock_guard lock(mutex_);
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path_.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK || !db) {
+    // One thread at a time uses a copy (it is handed to a worker and back, never shared), and
+    // every use holds mutex_: the connection's own lock around each column read is left out.
+    if (sqlite3_open_v2(path_.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+            SQLITE_OK ||
+        !db) {
         if (db) sqlite3_close_v2(db);
         return;
     }

@@ -321,7 +321,8 @@ public:
     std::shared_ptr<BulkChange> resetChange();
 
     // The CSV time log of one project (store_csv.cpp): UTF-8 with a byte-order mark, ";"
-    // between fields, CR LF after every line.
+    // between fields, CR LF after every line; csv() is its text.
+    QByteArray csvBytes(const QString& project);
     QString csv(const QString& project);
 
     // Raised by every change through this store and by every commit of another connection it
@@ -393,7 +394,8 @@ private:
     // Adds up, in one pass over the project's kept rows, the window sums that the next
     // projectTotalsLocked calls for these windows would each read on their own.
     void readWindowPartsLocked(const QString& project, const std::vector<std::pair<double, double>>& windows);
-    std::optional<ProjectInfo> projectInfoLocked(const QString& project);
+    // billed: with the billing factors of its all-time seconds (when the store rounds).
+    std::optional<ProjectInfo> projectInfoLocked(const QString& project, bool billed = true);
     // Fills a ProjectInfo from the 23 project columns of the current row, starting at `first`
     // (0 when only they are selected, 1 when the name comes first). Billing factors read 1.0,
     // extras 0. The column list is kProjectColumns in store.cpp.
@@ -550,7 +552,11 @@ private:
     // Per window, the sums per task text of the kept rows inside it (the row `without` left out),
     // as the grouped windowed read gives them.
     static std::vector<std::map<QByteArray, double>> keptWindowSums(
-        const KeptRows& kept, qint64 without, const std::vector<std::pair<double, double>>& windows);
+        const KeptRows& kept, std::optional<qint64> without, const std::vector<std::pair<double, double>>& windows);
+    // A read-only copy (the export's) has no tallies and reads one project many ways: it keeps
+    // that project's rows, read once while the file stays as it was. Null on any other store, or
+    // when the rows cannot be kept.
+    const KeptRows* copyRowsLocked(const QString& project);
     // ---- end ----
     friend class TallyCount;
     // Every project's tallies by the grouped walk of seg_project; false when the read failed.

@@ -10,6 +10,7 @@
 #include "store/sql_statement.h"
 #include "store/start_order.h"
 
+#include <QStringDecoder>
 #include <QStringList>
 
 #include <sqlite3.h>
@@ -44,16 +45,17 @@ Char* twoDigits(Char* p, qint64 n) {
 
 // fmtHMS's text ("%lld:%02lld:%02lld" of the whole seconds, cut towards zero, none below 0) at p,
 // written without printf: a long log has hundreds of thousands of them. At most 27 characters.
-char16_t* hms(char16_t* p, double seconds) {
+template <typename Char>
+Char* hms(Char* p, double seconds) {
     qint64 s = 0;
     if (!std::isnan(seconds) && seconds > 0)
         s = seconds >= 9223372036854775807.0 ? std::numeric_limits<qint64>::max() : static_cast<qint64>(seconds);
     char digits[24];
     const char* const end = std::to_chars(digits, digits + sizeof digits, s / 3600).ptr;
-    for (const char* d = digits; d != end; ++d) *p++ = char16_t(*d);
-    *p++ = u':';
+    for (const char* d = digits; d != end; ++d) *p++ = Char(*d);
+    *p++ = Char(':');
     p = twoDigits(p, s % 3600 / 60);
-    *p++ = u':';
+    *p++ = Char(':');
     return twoDigits(p, s % 60);
 }
 
@@ -62,7 +64,8 @@ QString hmsText(double seconds) {
     return QString(reinterpret_cast<const QChar*>(buffer), hms(buffer, seconds) - buffer);
 }
 
-// Text written in place into a string's own buffer, every line ended by CR LF.
+// UTF-8 written in place into one buffer, every line ended by CR LF. A long log is written
+// straight as the file's bytes: no text of it is kept in UTF-16 and converted afterwards.
 class Text {
 public:
     Text& operator<<(QStringView line) {
@@ -70,42 +73,49 @@ public:
         endLine();
         return *this;
     }
-    // Room for n more characters at cursor().
-    char16_t* room(qsizetype n) {
-        if (size_ + n > qsizetype(text_.size())) {
+    // Room for n more bytes at cursor().
+    char* room(qsizetype n) {
+        if (size_ + n > text_.size()) {
             text_.resize(std::max(size_ + n, text_.size() + text_.size() / 2 + 4096));
-            data_ = reinterpret_cast<char16_t*>(text_.data());
+            data_ = text_.data();
         }
         return data_ + size_;
     }
-    void advance(char16_t* to) { size_ = to - data_; }
-    void put(QStringView v) {
-        char16_t* p = room(v.size());
-        std::copy_n(v.utf16(), v.size(), p);
+    void advance(char* to) { size_ = to - data_; }
+    void put(QByteArrayView v) {
+        std::copy_n(v.data(), v.size(), room(v.size()));
         size_ += v.size();
     }
-    void put(char16_t c) { *room(1) = c, ++size_; }
+    void put(QStringView v) {
+        char* p = room(v.size());
+        for (const QChar c : v) {
+            if (c.unicode() >= 0x80) return put(QByteArrayView(v.toUtf8()));
+            *p++ = char(c.unicode());
+        }
+        size_ += v.size();
+    }
+    void put(char c) { *room(1) = c, ++size_; }
     void endLine() {
-        char16_t* p = room(2);
-        p[0] = u'\r', p[1] = u'\n';
+        char* p = room(2);
+        p[0] = '\r', p[1] = '\n';
         size_ += 2;
     }
     void reserve(qsizetype n) { room(n); }
     // Puts head before everything written so far.
-    void prepend(QStringView head) {
+    void prepend(QByteArrayView head) {
         room(head.size());
         std::copy_backward(data_, data_ + size_, data_ + size_ + head.size());
-        std::copy_n(head.utf16(), head.size(), data_);
+        std::copy_n(head.data(), head.size(), data_);
         size_ += head.size();
     }
-    QString take() {
+    QByteArray take() {
         text_.resize(size_);
         return std::move(text_);
     }
 
 private:
-    QString text_;
-    char16_t* data_ = nullptr;
+    QByteArray text_;
+    char* data_ = nullptr;
     qsizetype size_ = 0;
 };
 
@@ -151,10 +161,10 @@ public:
             out.put(timeText(t));
             return;
         }
-        char16_t* p = twoDigits(out.room(8), s / 3600);
-        *p++ = u':';
+        char* p = twoDigits(out.room(8), s / 3600);
+        *p++ = ':';
         p = twoDigits(p, s / 60 % 60);
-        *p++ = u':';
+        *p++ = ':';
         out.advance(twoDigits(p, s % 60));
     }
 
@@ -192,7 +202,7 @@ struct Reasons {
     struct Reason {
         QByteArray raw;
         bool endsSession;
-        QString field;  // the "Ended by" field
+        QByteArray field;  // the "Ended by" field, in UTF-8
     };
     std::vector<Reason> known;
 
@@ -201,7 +211,7 @@ struct Reasons {
         for (std::size_t i = 0; i < known.size(); ++i)
             if (known[i].raw == raw) return int(i);
         const QString text = QString::fromUtf8(raw);
-        known.push_back(Reason{raw.toByteArray(), endsSession(text), csvField(endedBy(text))});
+        known.push_back(Reason{raw.toByteArray(), endsSession(text), csvField(endedBy(text)).toUtf8()});
         return int(known.size() - 1);
     }
 };
@@ -222,6 +232,12 @@ QString totalsRow(const QString& project, const QString& label, const QString& t
 }  // namespace
 
 QString Store::csv(const QString& project) {
+    // The byte-order mark stays in the text, as in the file.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return utf8(csvBytes(project));
+}
+
+QByteArray Store::csvBytes(const QString& project) {
     std::lock_guard lock(mutex_);
 
     // ---- reading ----
@@ -292,44 +308,45 @@ QString Store::csv(const QString& project) {
     std::optional<Piece> session;
     std::vector<QString> notes;
     Text lines;
-    const QString projectField = csvField(project);
-    std::vector<QString> labelFields;
-    for (const QString& label : labels) labelFields.push_back(csvField(label));
-    std::array<QString, kTasks> taskFields;  // phase;task
+    const QByteArray projectField = csvField(project).toUtf8();
+    std::vector<QByteArray> labelFields;
+    for (const QString& label : labels) labelFields.push_back(csvField(label).toUtf8());
+    std::array<QByteArray, kTasks> taskFields;  // phase;task
     for (Category c : Categories::allCases)
-        taskFields[std::size_t(indexOf(c))] = csvField(phaseName(c)) + QLatin1Char(';') + csvField(rawValue(c));
+        taskFields[std::size_t(indexOf(c))] =
+            (csvField(phaseName(c)) + QLatin1Char(';') + csvField(rawValue(c))).toUtf8();
     // Every field goes through csvField, as row() does; the texts many lines share are made
     // once. Dates, clock times and durations are digits and separators, which it leaves.
     const auto write = [&](const Piece& s) {
         const qint64 secs = wholeSeconds(s.worked);
         if (secs < 1) return;
         lines.put(projectField);
-        lines.put(u';');
+        lines.put(';');
         lines.put(labelFields[std::size_t(s.label)]);
-        lines.put(u';');
+        lines.put(';');
         lines.put(s.day->date);
-        lines.put(u';');
+        lines.put(';');
         localDays.putTime(lines, s.day, s.start);
-        lines.put(u';');
+        lines.put(';');
         localDays.putTime(lines, s.day, s.end);
-        lines.put(u';');
+        lines.put(';');
         lines.put(taskFields[std::size_t(indexOf(s.cat))]);
         // Worked, seconds and breaks: at most 3 × 27 characters and four separators.
-        char16_t* p = lines.room(96);
-        *p++ = u';';
+        char* p = lines.room(96);
+        *p++ = ';';
         p = hms(p, static_cast<double>(secs));
-        *p++ = u';';
+        *p++ = ';';
         char digits[24];
         const char* const end = std::to_chars(digits, digits + sizeof digits, secs).ptr;
-        for (const char* d = digits; d != end; ++d) *p++ = char16_t(*d);
-        *p++ = u';';
+        for (const char* d = digits; d != end; ++d) *p++ = *d;
+        *p++ = ';';
         if (s.breaks >= 1) p = hms(p, s.breaks);
-        *p++ = u';';
+        *p++ = ';';
         lines.advance(p);
         if (!s.manual && s.reason >= 0) lines.put(reasons.known[std::size_t(s.reason)].field);
-        lines.put(u';');
-        if (s.manual) lines.put(u"yes");
-        lines.put(u';');
+        lines.put(';');
+        if (s.manual) lines.put(QByteArrayView("yes"));
+        lines.put(';');
         if (s.note >= 0) lines.put(csvField(notes[std::size_t(s.note)]));
         lines.endLine();
     };
@@ -367,11 +384,19 @@ QString Store::csv(const QString& project) {
         session = p;
     };
     std::vector<Row> rows;
+    // The seconds up to now per task text, summed over the rows as they come from the index, as
+    // the grouped read of the same walk sums them (a store without tallies, such as the export's
+    // read-only copy, would otherwise read the rows again for them). Usable only when every row
+    // holds a text task and numeric instants.
+    std::vector<std::pair<QByteArray, double>> upToNow;
+    bool upToNowPlain = sqlSumsAddPlainly() && !oneProjectTalliesLocked();
     {
         std::vector<std::size_t> runs{0};  // where each task's rows begin
-        const auto read = [&rows, &runs, &reasons, &notes](SqlStatement& st) {
+        const auto read = [&rows, &runs, &reasons, &notes, &upToNow, &upToNowPlain, upTo](SqlStatement& st) {
+            const bool summing = upToNowPlain;
             QByteArray lastText;  // most rows share their task with the row before
             std::optional<Category> lastCat;
+            bool taskSummed = false;  // the current task has a sum in upToNow
             // Every column read takes the connection's lock: each is read once, a length only
             // where there is a text.
             while (st.next()) {
@@ -379,14 +404,26 @@ QString Store::csv(const QString& project) {
                 const auto text = [h](int col, const char* p) {
                     return QByteArrayView(p ? p : "", p ? sqlite3_column_bytes(h, col) : 0);
                 };
+                const auto numeric = [h](int col) {
+                    const int type = sqlite3_column_type(h, col);
+                    return type == SQLITE_FLOAT || type == SQLITE_INTEGER;
+                };
+                if (summing && (sqlite3_column_type(h, 0) != SQLITE_TEXT || !numeric(1) || !numeric(2)))
+                    upToNowPlain = false;
                 if (const QByteArrayView task = text(0, reinterpret_cast<const char*>(sqlite3_column_text(h, 0)));
                     task != lastText) {
                     lastText = task.toByteArray();
                     lastCat = fromRaw<Category>(QString::fromUtf8(lastText));
+                    taskSummed = false;
                     if (runs.back() != rows.size()) runs.push_back(rows.size());
                 }
                 const double start = sqlite3_column_double(h, 1);
                 const double end = sqlite3_column_double(h, 2);
+                if (summing && end > 0 && start < upTo) {
+                    if (!taskSummed) upToNow.emplace_back(lastText, 0.0);
+                    taskSummed = true;
+                    upToNow.back().second += std::min(end, upTo) - std::max(start, 0.0);
+                }
                 if (!lastCat || end - start < 0.5) continue;
                 const bool manual = sqlite3_column_int64(h, 3) != 0;
                 int note = -1;
@@ -409,6 +446,7 @@ QString Store::csv(const QString& project) {
             read(indexed);
             order = mergedStartOrder(runs, [&rows](std::size_t i) { return rows[i].start; });
         } else {
+            upToNowPlain = false;
             SqlStatement st(db_,
                             "SELECT category, start, end, manual, note, end_reason FROM segments "
                             "WHERE project=? ORDER BY start",
@@ -453,8 +491,15 @@ QString Store::csv(const QString& project) {
     // Cost: priced from the seconds up to now, with the billing factors of those seconds (the
     // rows and totals above are whole seconds), filming by the day by the shared rule: the same
     // figures as the model's.
-    const CategorySeconds cats = projectTotalsLocked(project, 0, upTo);
-    std::optional<ProjectInfo> info = projectInfoLocked(project);
+    CategorySeconds cats;
+    if (upToNowPlain) {
+        for (const auto& [text, sum] : upToNow)
+            if (const auto category = fromRaw<Category>(QString::fromUtf8(text))) cats[*category] += std::max(0.0, sum);
+    } else {
+        cats = projectTotalsLocked(project, 0, upTo);
+    }
+    // Billed from the seconds up to now, not all time.
+    std::optional<ProjectInfo> info = projectInfoLocked(project, false);
     if (info && rounds_) info->applyBilling(cats);
     std::optional<ByDayFilming> byDay;
     if (const auto film = byDayFilmingLocked(0, upTo, &project); !film.empty()) byDay = film.begin()->second;
@@ -486,7 +531,7 @@ QString Store::csv(const QString& project) {
     // ---- writing ----
     // What goes before the session lines, written after them.
     Text head;
-    head.put(u'\uFEFF');
+    head.put(QByteArrayView("\xEF\xBB\xBF"));
     if (!client.isEmpty()) head << row({QStringLiteral("Client"), client});
 
     if (anyPiece) {

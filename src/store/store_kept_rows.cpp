@@ -11,10 +11,6 @@
 
 namespace {
 
-// SQLite before 3.43 adds up a SUM of reals one value at a time from 0.0, which is what the sums
-// here do; later versions compensate the rounding, and the two would differ in the last bits.
-bool sumsAddPlainly() { return sqlite3_libversion_number() < 3043000; }
-
 // The order of seg_project within one project: task text (bytewise), start, end, id.
 template <typename Row>
 bool inIndexOrder(const Row& a, const Row& b) {
@@ -33,7 +29,7 @@ std::optional<Category> categoryOf(const std::string& text) {
 Store::IndexRows Store::readIndexRowsLocked(const QString& project, std::vector<KeptRow>& rows) {
     rows.clear();
     if (!db_) return IndexRows::failed;
-    if (!sumsAddPlainly()) return IndexRows::unplain;
+    if (!sqlSumsAddPlainly()) return IndexRows::unplain;
     SqlStatement st(db_,
                     "SELECT id, category, start, end FROM segments INDEXED BY seg_project WHERE project=? "
                     "ORDER BY category, start, end, id",
@@ -177,7 +173,13 @@ bool Store::tallyFromKept(const KeptRows& kept, std::optional<qint64> moving, Ta
     return !empty;
 }
 
-std::vector<std::map<QByteArray, double>> Store::keptWindowSums(const KeptRows& kept, qint64 without,
+const Store::KeptRows* Store::copyRowsLocked(const QString& project) {
+    if (!readOnlyCopy_ || !db_) return nullptr;
+    checkDataVersionLocked();  // another connection's commit drops them
+    return keptRowsLocked(project);
+}
+
+std::vector<std::map<QByteArray, double>> Store::keptWindowSums(const KeptRows& kept, std::optional<qint64> without,
                                                                 const std::vector<std::pair<double, double>>& windows) {
     // Every window's sum per task adds its rows' parts in the index's order, from 0, as the
     // grouped read's SUM(MIN(end, to) - MAX(start, from)) does.

@@ -101,14 +101,14 @@ CategorySeconds Store::billingSecondsLocked(const QString& project) {
     return oneProjectTalliesLocked() ? talliedSecondsLocked(project) : projectTotalsLocked(project, 0, 1e12);
 }
 
-std::optional<ProjectInfo> Store::projectInfoLocked(const QString& project) {
+std::optional<ProjectInfo> Store::projectInfoLocked(const QString& project, bool billed) {
     std::optional<ProjectInfo> info;
     {
         SqlStatement st(db_, kSelectOne, {project});
         if (!st.next()) return std::nullopt;
         info = readInfo(st, 0);
     }
-    if (rounds_) info->applyBilling(billingSecondsLocked(project));
+    if (rounds_ && billed) info->applyBilling(billingSecondsLocked(project));
     SqlStatement ex(db_, "SELECT COALESCE(SUM(amount), 0), COUNT(*) FROM extras WHERE project=?", {project});
     if (ex.next()) {
         info->extras = ex.real(0);

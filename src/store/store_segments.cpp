@@ -259,12 +259,14 @@ std::vector<CategorySeconds> Store::projectWindowTotals(const QString& project,
     bool ordered = true;
     for (std::size_t i = 0; i < windows.size() && ordered; ++i)
         ordered = windows[i].first < windows[i].second && (i == 0 || windows[i - 1].second <= windows[i].first);
-    std::vector<KeptRow> rows;
-    if (!ordered || readIndexRowsLocked(project, rows) != IndexRows::read) {
+    std::vector<KeptRow> read;
+    const KeptRows* kept = ordered ? copyRowsLocked(project) : nullptr;
+    if (!ordered || (!kept && readIndexRowsLocked(project, read) != IndexRows::read)) {
         for (std::size_t i = 0; i < windows.size(); ++i)
             result[i] = projectTotalsLocked(project, windows[i].first, windows[i].second);
         return result;
     }
+    const std::vector<KeptRow>& rows = kept ? kept->rows : read;
     // Each window's sum per task adds its rows' parts in the index's order, from 0, as the grouped
     // read's SUM(MIN(end, to) - MAX(start, from)) does. A row only visits the windows it overlaps.
     std::vector<double> sums(windows.size(), 0.0);
@@ -332,6 +334,11 @@ void Store::readWindowPartsLocked(const QString& project, const std::vector<std:
 
 CategorySeconds Store::projectWindowLocked(const QString& project, double from, double to) {
     CategorySeconds result;
+    if (const KeptRows* kept = copyRowsLocked(project)) {
+        const std::vector<std::map<QByteArray, double>> sums = keptWindowSums(*kept, std::nullopt, {{from, to}});
+        for (const auto& [text, sum] : sums.front()) addSeconds(result, QString::fromUtf8(text), sum);
+        return result;
+    }
     SqlStatement st(db_,
                     "SELECT category, SUM(MIN(end, ?) - MAX(start, ?)) FROM segments INDEXED BY seg_project\n"
                     "WHERE project=? AND end > ? AND start < ? GROUP BY category",
@@ -474,12 +481,31 @@ std::set<double> Store::workedDays(const std::set<QString>& projects, double fro
 
 std::vector<std::pair<double, double>> Store::projectSpansLocked(const QString& project, bool ordered) {
     std::vector<std::pair<double, double>> spans;
+    // The rows come task by task, each task's in start order (runs: where each task's begin, and
+    // the end); merged by start (start_order.h).
+    std::vector<std::size_t> runs{0};
+    const auto inStartOrder = [&spans, &runs, ordered] {
+        runs.push_back(spans.size());
+        if (!ordered || runs.size() <= 2) return spans;
+        std::vector<std::pair<double, double>> merged;
+        merged.reserve(spans.size());
+        for (const std::size_t i : mergedStartOrder(runs, [&spans](std::size_t i) { return spans[i].first; }))
+            merged.push_back(spans[i]);
+        return merged;
+    };
+    if (const KeptRows* kept = copyRowsLocked(project)) {
+        spans.reserve(kept->rows.size());
+        for (std::size_t i = 0; i < kept->rows.size(); ++i) {
+            if (i > 0 && kept->rows[i].category != kept->rows[i - 1].category) runs.push_back(i);
+            spans.emplace_back(kept->rows[i].start, kept->rows[i].end);
+        }
+        return inStartOrder();
+    }
     if (ordered) {
-        // The project's rows by its index, merged into start order (start_order.h).
+        // The project's rows by its index.
         SqlStatement st(db_, "SELECT category, start, end FROM segments INDEXED BY seg_project WHERE project=?",
                         {project});
         if (st.ok()) {
-            std::vector<std::size_t> runs{0};
             std::string last;
             while (st.next()) {
                 const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.handle(), 0));
@@ -490,13 +516,7 @@ std::vector<std::pair<double, double>> Store::projectSpansLocked(const QString& 
                 }
                 spans.emplace_back(st.real(1), st.real(2));
             }
-            runs.push_back(spans.size());
-            if (runs.size() <= 2) return spans;
-            std::vector<std::pair<double, double>> merged;
-            merged.reserve(spans.size());
-            for (const std::size_t i : mergedStartOrder(runs, [&spans](std::size_t i) { return spans[i].first; }))
-                merged.push_back(spans[i]);
-            return merged;
+            return inStartOrder();
         }
     }
     SqlStatement st(db_,

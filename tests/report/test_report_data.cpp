@@ -130,6 +130,17 @@ TEST_F(ReportDataTest, DayFiguresAreThePerDaySumsOfTheRows) {
     EXPECT_EQ(c.cats, d.cats);
     EXPECT_EQ(c.span, d.span);
     EXPECT_EQ(c.cost.totalToCharge(), d.cost.totalToCharge());
+
+    // The copy keeps the project's rows between its reads; a row another connection adds
+    // reaches its next read.
+    store.insertSegment("Long", Category::color, at(2026, 3, 27, 21), at(2026, 3, 27, 22) + 0.7);
+    const ReportData grown = reportData(store, "Long", reportNow);
+    ASSERT_NE(grown.cats, d.cats);
+    const ReportData copied = reportData(*copy, "Long", reportNow);
+    EXPECT_EQ(copied.cats, grown.cats);
+    ASSERT_EQ(copied.days.size(), grown.days.size());
+    EXPECT_EQ(copied.days.front().cats, grown.days.front().cats);
+    EXPECT_NE(copied.days.front().cats, d.days.front().cats);
 }
 
 TEST(ReportOptions, SavedSwitchesFollowTheStoredMapAndHideMyRates) {

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -112,6 +114,41 @@ TEST_F(Csv, SmallProjectMatchesTheExpectedFile) {
     const std::unique_ptr<Store> copy = store.readCopy();
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->csv(kProject).toUtf8(), expected);
+}
+
+// The export's worker reads a copy of the store that counts no tallies: it prices the seconds
+// up to now from the rows it writes, and comes to the store's own figures.
+TEST_F(Csv, ACopyPricesTheSecondsUpToNowAsTheStoreDoes) {
+    const double now = at(5, 12);
+    store.setClock([now] { return now; });
+    store.setBudget("Steps", 0, 1000, 0);
+    // Fractional stretches in two tasks, a sliver too short to be listed, one that runs on past
+    // now, a planned day after it and a row whose task no version knows.
+    tracked("Steps", Category::editing, at(2, 8), at(2, 8) + 3599.7);
+    tracked("Steps", Category::editing, at(3, 8), at(3, 8) + 0.4);
+    tracked("Steps", Category::color, at(4, 8), at(4, 8) + 1800.35);
+    tracked("Steps", Category::color, at(4, 9), at(4, 9) + 1800.35);
+    tracked("Steps", Category::editing, now - 700.25, now + 5000);
+    store.addManual("Steps", Category::admin, at(6, 8), at(6, 18), "", 0, false, std::nullopt);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(store.path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        const QByteArray sql = QStringLiteral("INSERT INTO segments(project, category, start, end) "
+                                              "VALUES ('Steps', 'Juggling', %1, %2)")
+                                   .arg(at(3, 9), 0, 'f', 3)
+                                   .arg(at(3, 9) + 7200, 0, 'f', 3)
+                                   .toUtf8();
+        EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close_v2(db);
+    }
+
+    const QString own = store.csv("Steps");
+    const QStringList l = own.split("\r\n");
+    // 3599.7 + 0.4 + 701.25 (up to a second after now) + 2 × 1800.35 seconds: two steps.
+    EXPECT_TRUE(l.contains("Post-production;0,00;2,20;2,00;hours;1000,00;0,00;2000,00")) << qPrintable(own);
+    const std::unique_ptr<Store> copy = store.readCopy();
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->csv("Steps"), own);
 }
 
 TEST_F(Csv, ProjectWithoutAnything) {
