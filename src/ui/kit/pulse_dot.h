@@ -22,7 +22,10 @@ public:
     PulseDot(QColor color, bool active, double size, QWidget* parent = nullptr);
     ~PulseDot() override;
 
-    static constexpr int frameRate = 24;
+    // Every frame is a repaint and a trip to the display. At 12 a second the edge of the
+    // largest ring (an 8-point dot's) moves at most half a pixel a frame at its fastest, which
+    // the antialiased edge shows as a smooth growth.
+    static constexpr int frameRate = 12;
     static constexpr int periodMs = 1600;
 
     bool active() const { return active_; }

@@ -304,12 +304,14 @@ TEST_F(KitTest, ThePulseRepaintsOnlyItsRingAndOnlyWhenTheRingLooksDifferent) {
     layer->installEventFilter(&recorder);
     window.installEventFilter(&recorder);
 
-    // One cycle frame by frame at the dot's frame rate: the ring grows fast and then slows
-    // (ease-out), so the frames of its tail that would look like the one before are skipped.
-    const int frames = PulseDot::periodMs * PulseDot::frameRate / 1000;
+    // One cycle moved 60 times a second (as a late or early timer may move it, whatever the
+    // frame rate): the ring grows fast and then slows (ease-out), so the moves of its tail that
+    // would look like the one before are skipped.
+    constexpr int rate = 60;
+    const int frames = PulseDot::periodMs * rate / 1000;
     int drawn = 0, drawnInTail = 0, tail = 0;
     for (int f = 1; f < frames; ++f) {
-        const qint64 ms = qint64(f) * 1000 / PulseDot::frameRate;
+        const qint64 ms = qint64(f) * 1000 / rate;
         const bool repainted = dot->advanceTo(ms);
         drawn += repainted;
         if (ms > PulseDot::periodMs * 3 / 4) {
@@ -343,6 +345,9 @@ TEST_F(KitTest, TheRingsFramesNeverMoveItFurtherThanItsFastestFrame) {
     // the full rate does, the ring is drawn clear once before the next cycle, and the slow part
     // is drawn less often than the full rate would.
     const double fastest = PulseDot::phaseAt(std::llround(1000.0 / PulseDot::frameRate)) - PulseDot::phaseAt(0);
+    // The largest ring's edge (an 8-point dot's, growing by 1.4 times its size) moves at most
+    // half a pixel in that frame.
+    EXPECT_LE(8 * 1.4 * fastest / 2, 0.5);
     const int fullRate = PulseDot::periodMs * PulseDot::frameRate / 1000 + 1;
     for (const qint64 start : {qint64(0), qint64(1), qint64(30), qint64(41), qint64(42), qint64(900)}) {
         qint64 at = start;
@@ -362,7 +367,7 @@ TEST_F(KitTest, TheRingsFramesNeverMoveItFurtherThanItsFastestFrame) {
         }
         EXPECT_LT(0.8 * (1.0 - last) * 255 / 2, 0.5) << "the last frame from " << start << " draws the ring clear";
         if (start == 0) {
-            EXPECT_LT(frames, fullRate - 5);
+            EXPECT_LT(frames, fullRate);
         }
     }
     EXPECT_EQ(PulseDot::nextFrameMs(PulseDot::periodMs - 1), PulseDot::periodMs);
