@@ -113,19 +113,11 @@ public:
         const QString live = liveProject();
         start_ = benchNow;
         id_ = store->insertSegment(live, Category::editing, benchNow, benchNow + 1);
-        status_.state = TrackState::active;
-        status_.project = live;
-        status_.category = Category::editing;
-        status_.message = QStringLiteral("Editing");
-        status_.at = benchNow;
-        const double today = LocalCalendar::startOfDay(benchNow);
-        status_.session[live] = today + 9 * 3600.0;
-        for (const auto& [c, secs] : store->projectTotals(live, today, benchNow + 1))
-            if (isPost(c)) status_.today[c] = secs;
+        status_ = countingStatus(*store, live, benchNow);
         model->setStatus(status_);
         model->setCalFilterValue(liveOnly ? CalFilter::forProject(live) : CalFilter::all());
         model->setCalMonth(AppModel::monthStart(benchNow));
-        model->setCalSelected(today);
+        model->setCalSelected(LocalCalendar::startOfDay(benchNow));
         model->setCalViewValue(view);
         model->setSection(AppSection::calendar);
         page_ = std::make_unique<CalendarPage>(model);

@@ -62,6 +62,7 @@ class QAction;
 class QEvent;
 class QMenu;
 class QMenuBar;
+class QProgressDialog;
 class QScreen;
 class QTimer;
 struct ReportOptions;
@@ -422,6 +423,9 @@ public:
     // Tests: sees each bulk change before it starts (to hold it midway).
     std::function<void(BulkChange& change)> bulkChangeStarting;
     int bulkProgressDelayMs = 300;
+    // The busy window of a bulk change or an export: modal, no cancel button, shown once the
+    // work has taken bulkProgressDelayMs; a range of 0 … 0 moves without a figure.
+    void setUpBusyWindow(QProgressDialog& window, const QString& label, int maximum) const;
     // True while a bulk change runs: no second one starts.
     bool bulkChangeRunning = false;
 

@@ -97,21 +97,25 @@ QString withReason(const QString& message, const std::shared_ptr<BulkChange>& ch
 
 }  // namespace
 
+void AppController::setUpBusyWindow(QProgressDialog& window, const QString& label, int maximum) const {
+    window.setWindowTitle(QStringLiteral("Tarnvelle"));
+    window.setLabelText(label);
+    window.setCancelButton(nullptr);
+    window.setRange(0, maximum);
+    window.setAutoClose(false);
+    window.setAutoReset(false);
+    window.setWindowModality(Qt::ApplicationModal);
+    window.setMinimumWidth(360);
+    // Shown only when the work takes long enough to be noticed.
+    window.setMinimumDuration(bulkProgressDelayMs);
+}
+
 void AppController::runBulkChange(const std::shared_ptr<BulkChange>& change, const QString& changing) {
     bulkChangeRunning = true;
     if (bulkChangeStarting) bulkChangeStarting(*change);
 
     QProgressDialog progress;
-    progress.setWindowTitle(QStringLiteral("Tarnvelle"));
-    progress.setLabelText(QStringLiteral("Saving a backup copy\u2026"));
-    progress.setCancelButton(nullptr);
-    progress.setRange(0, 100);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    progress.setWindowModality(Qt::ApplicationModal);
-    progress.setMinimumWidth(360);
-    // Shown only when the change takes long enough to be noticed.
-    progress.setMinimumDuration(bulkProgressDelayMs);
+    setUpBusyWindow(progress, QStringLiteral("Saving a backup copy\u2026"), 100);
 
     QEventLoop loop;
     QTimer poll;

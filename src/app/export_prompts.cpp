@@ -134,16 +134,7 @@ void AppController::saveFile(const QString& suggestedName, const QString& filter
     if (source) {
         exportRunning = true;
         QProgressDialog busy;
-        busy.setWindowTitle(QStringLiteral("Tarnvelle"));
-        busy.setLabelText(QStringLiteral("Exporting \u201C%1\u201D\u2026").arg(QFileInfo(*path).fileName()));
-        busy.setCancelButton(nullptr);
-        busy.setRange(0, 0);
-        busy.setAutoClose(false);
-        busy.setAutoReset(false);
-        busy.setWindowModality(Qt::ApplicationModal);
-        busy.setMinimumWidth(360);
-        // Shown only when the export takes long enough to be noticed.
-        busy.setMinimumDuration(bulkProgressDelayMs);
+        setUpBusyWindow(busy, QStringLiteral("Exporting \u201C%1\u201D\u2026").arg(QFileInfo(*path).fileName()), 0);
         busy.setValue(0);
 
         QEventLoop loop;
