@@ -486,7 +486,7 @@ std::vector<std::pair<double, double>> Store::projectSpansLocked(const QString& 
     std::vector<std::size_t> runs{0};
     const auto inStartOrder = [&spans, &runs, ordered] {
         runs.push_back(spans.size());
-        if (!ordered || runs.size() <= 2) return spans;
+        if (!ordered || runs.size() <= 2) return std::move(spans);
         std::vector<std::pair<double, double>> merged;
         merged.reserve(spans.size());
         for (const std::size_t i : mergedStartOrder(runs, [&spans](std::size_t i) { return spans[i].first; }))
