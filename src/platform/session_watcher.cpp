@@ -139,7 +139,9 @@ void LinuxSessionWatcher::watchScreensavers() {
 }
 
 void LinuxSessionWatcher::readScreensaver(Source& s) {
-    const QDBusMessage call = QDBusMessage::createMethodCall(s.name, s.path, s.name, QStringLiteral("GetActive"));
+    QDBusMessage call = QDBusMessage::createMethodCall(s.name, s.path, s.name, QStringLiteral("GetActive"));
+    // Asking must not start another desktop's screensaver that is merely installed.
+    call.setAutoStartService(false);
     auto* watcher = new QDBusPendingCallWatcher(session_.asyncCall(call), this);
     const QString name = s.name;
     const quint64 generation = s.generation;
