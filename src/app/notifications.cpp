@@ -1,6 +1,7 @@
 #include "app/notifications.h"
 
 #include "app/app_controller.h"
+#include "app/app_icon.h"
 #include "foundation/brand.h"
 #include "foundation/durations.h"
 #include "foundation/local_calendar.h"
@@ -14,6 +15,8 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTimer>
 
@@ -83,6 +86,7 @@ LocalNotification budget(const QString& project, int level, const BudgetSummary&
                      ? used + QStringLiteral(". ") + money(budget.balance()) + QStringLiteral(" left.")
                      : used + QStringLiteral(" used.");
     } else {
+        n.critical = true;
         n.title = QStringLiteral("Budget reached \u2013 ") + project;
         n.body = QStringLiteral("You've used the ") + hours + QStringLiteral(" in the offer.");
         if (budget.hasRate()) {
@@ -222,6 +226,17 @@ WeekFigures measure(Store& store, double from, double to, const std::map<QString
     return out;
 }
 
+QString notificationIcon(const QString& running) {
+    const QString file = QStringLiteral("/hicolor/128x128/apps/") + QLatin1String(AppIcon::themeName) +
+                         QStringLiteral(".png");
+    const QString beside = QFileInfo(running).absoluteDir().absoluteFilePath(QStringLiteral("../share/icons"));
+    for (const QString& dir : {QDir::cleanPath(beside), QStringLiteral(TARNVELLE_BUILD_ICON_DIR)}) {
+        const QFileInfo icon(dir + file);
+        if (icon.isFile() && icon.isReadable()) return icon.absoluteFilePath();
+    }
+    return QLatin1String(AppIcon::themeName);
+}
+
 Route route(const QVariantMap& info, const QString& action, const QString& defaultAction) {
     const QVariant kindValue = info.value(QStringLiteral("kind"));
     const QString kind =
@@ -253,6 +268,25 @@ Route route(const QVariantMap& info, const QString& action, const QString& defau
 
 // ---- the controller's side ----
 
+namespace {
+
+void post(DesktopNotifications* centre, const LocalNotification& local) {
+    if (!centre) return;
+    const QString icon = NotificationRules::notificationIcon(QCoreApplication::applicationFilePath());
+    DesktopNotification n;
+    n.identifier = local.id;
+    n.title = local.title;
+    n.body = local.body;
+    n.category = local.category;
+    n.info = local.info;
+    n.sound = true;
+    n.urgency = local.critical ? DesktopNotification::Urgency::critical : DesktopNotification::Urgency::normal;
+    n.icon = icon;
+    centre->post(n);
+}
+
+}  // namespace
+
 void AppController::notifyBudget(const QString& project, int level, const BudgetSummary& budget,
                                  bool /*test*/, std::function<void()> completion) {
     const LocalNotification n = NotificationRules::budget(project, level, budget);
@@ -260,7 +294,7 @@ void AppController::notifyBudget(const QString& project, int level, const Budget
     if (!options_.sound)
         options_.sound = std::make_shared<LinuxSystemSound>([] { QApplication::beep(); });
     options_.sound->play(QStringLiteral("Glass"));
-    send(n.id, n.title, n.body, n.category, n.info);
+    post(options_.notifications.get(), n);
     if (completion) completion();
 }
 
@@ -335,16 +369,13 @@ void AppController::checkWeekly() {
 
 void AppController::send(const QString& id, const QString& title, const QString& body,
                          const std::optional<QString>& category, const QVariantMap& info) {
-    auto centre = options_.notifications;
-    if (!centre) return;
-    DesktopNotification n;
-    n.identifier = id;
+    LocalNotification n;
+    n.id = id;
     n.title = title;
     n.body = body;
     n.category = category;
     n.info = info;
-    n.sound = true;
-    centre->post(n);
+    post(options_.notifications.get(), n);
 }
 
 void AppController::notificationResponse(const QString& /*id*/, const QString& action,

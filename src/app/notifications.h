@@ -31,6 +31,8 @@ struct LocalNotification {
     QString body;
     std::optional<QString> category;
     QVariantMap info;
+    // Shown as critical (on screen until closed) rather than normal.
+    bool critical = false;
 
     bool operator==(const LocalNotification&) const = default;
 };
@@ -56,7 +58,13 @@ inline constexpr int repeatCheckSeconds = 900;
 inline constexpr double forgottenAfter = 2592000;
 
 // The budget warning for a level (80, or 100 and above); the banner shows the same texts.
+// "Budget reached" (100 and above) is critical, every other notification normal.
 LocalNotification budget(const QString& project, int level, const BudgetSummary& budget);
+
+// The icon every notification carries, for the program at `running`: the application icon's
+// file in the icon folder beside it (share/icons) or in the build's, so that it shows when the
+// program runs from its build folder too; else the icon's name in the installed theme.
+QString notificationIcon(const QString& running);
 
 // What the retainer check needs of one retainer's use.
 struct RetainerUse {

@@ -3,6 +3,8 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDir>
+#include <QUrl>
 
 namespace {
 
@@ -74,9 +76,14 @@ QVariantList LinuxDesktopNotifications::notifyArguments(const DesktopNotificatio
     } else {
         hints.insert(QStringLiteral("suppress-sound"), true);
     }
+    hints.insert(QStringLiteral("urgency"), QVariant::fromValue(static_cast<uchar>(notification.urgency)));
+    // A file is named by its path, which every server reads as the application icon, and as
+    // the image by its URI; a theme name goes as it is.
+    if (QDir::isAbsolutePath(notification.icon))
+        hints.insert(QStringLiteral("image-path"), QUrl::fromLocalFile(notification.icon).toString(QUrl::FullyEncoded));
     return {appName_,
             QVariant::fromValue<uint>(replacesId),
-            QStringLiteral("tarnvelle"),
+            notification.icon,
             notification.title,
             body,
             actions,

@@ -33,6 +33,11 @@ struct DesktopNotification {
     QVariantMap info;
     // Plays the desktop's notification sound.
     bool sound = true;
+    // How pressing it is: critical ones stay on screen until the user closes them.
+    enum class Urgency : uchar { low = 0, normal = 1, critical = 2 };
+    Urgency urgency = Urgency::normal;
+    // The icon: an absolute path of an image file, or a name of the icon theme; none when empty.
+    QString icon;
 
     bool operator==(const DesktopNotification&) const = default;
 };
@@ -60,6 +65,8 @@ class DesktopNotifications : public QObject {
 // org.freedesktop.Notifications on the session bus: Notify, ActionInvoked and
 // NotificationClosed. Buttons (and the click on the notification) are offered only when the
 // server's GetCapabilities lists "actions"; texts are escaped where it lists "body-markup".
+// The urgency goes as the "urgency" hint; an icon file as the application icon and, as a
+// file URI, the "image-path" hint, an icon name as the application icon alone.
 // Posts made before the capabilities are known wait for them. Without a bus or a server it
 // stays inert; nothing here blocks.
 class LinuxDesktopNotifications : public DesktopNotifications {

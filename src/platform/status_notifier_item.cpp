@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <functional>
@@ -512,6 +513,8 @@ void StatusNotifierItem::setLabel(const QString& label) {
     if (label == label_) return;
     label_ = label;
     emitItemSignal("XAyatanaNewLabel", {label_, QStringLiteral("00:00:00")});
+    // The tooltip carries the label too, for hosts that draw none beside the icon.
+    emitItemSignal("NewToolTip");
 }
 
 void StatusNotifierItem::setToolTip(const QString& title, const QString& body) {
@@ -542,9 +545,20 @@ bool StatusNotifierItem::handleProperties(const QDBusMessage& message, bool menu
         all.insert(QStringLiteral("Status"), QStringLiteral("normal"));
         all.insert(QStringLiteral("IconThemePath"), QStringList());
     } else {
+        // Hosts that draw no label (KDE, Xfce) show the running time on hover: the label
+        // opens the tooltip's text, above the body.
         SniToolTip tip;
+        tip.iconName = icon_.name;
+        if (!icon_.images.empty()) {
+            const auto largest = std::max_element(icon_.images.begin(), icon_.images.end(),
+                                                  [](const QImage& a, const QImage& b) { return a.width() < b.width(); });
+            tip.icons = pixmapsOf({*largest});
+        }
         tip.title = displayText(toolTipTitle_);
-        tip.body = toolTipMarkup(toolTipBody_);
+        QStringList lines;
+        if (!label_.isEmpty()) lines << label_;
+        if (!toolTipBody_.isEmpty()) lines << toolTipBody_;
+        tip.body = toolTipMarkup(lines.join(QLatin1Char('\n')));
         all.insert(QStringLiteral("Category"), QStringLiteral("ApplicationStatus"));
         all.insert(QStringLiteral("Id"), id_);
         all.insert(QStringLiteral("Title"), id_);

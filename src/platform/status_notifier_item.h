@@ -85,7 +85,8 @@ class StatusTray : public QObject {
 
 // The item over D-Bus as a StatusNotifierItem (org.kde.StatusNotifierItem at
 // /StatusNotifierItem, registered with org.kde.StatusNotifierWatcher), its label as the
-// XAyatanaLabel that Ayatana and GNOME's AppIndicator hosts show beside the icon, and its menu
+// XAyatanaLabel that Ayatana and GNOME's AppIndicator hosts show beside the icon and as the
+// first line of its ToolTip for hosts that draw no label (KDE, Xfce), and its menu
 // exported as com.canonical.dbusmenu at /MenuBar. A primary click (Activate) emits activated(),
 // ContextMenu emits menuRequested(). It registers again whenever a watcher appears. Without a
 // bus or a watcher it stays inert and isShown() is false; no call here blocks on the watcher.

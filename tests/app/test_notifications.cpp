@@ -8,9 +8,16 @@
 #include "foundation/local_calendar.h"
 #include "foundation/settings.h"
 #include "store/store.h"
+#include "private_bus.h"
 #include "test_env.h"
+#include "wait_for.h"
 
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
 #include <QDateTime>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -405,4 +412,108 @@ TEST_F(ControllerNotifications, AnswersNavigateOrComplete) {
     QCoreApplication::processEvents();
     EXPECT_EQ(model().section(), AppSection::clients);
     EXPECT_EQ(model().clientSel(), std::optional<qint64>(4));
+}
+
+// ---- what the desktop's notification server receives ----
+
+namespace {
+
+// A notification server on a private bus that keeps every Notify it gets.
+class NotifyServer : public QDBusVirtualObject {
+  public:
+    QList<QVariantList> notifies;
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& m, const QDBusConnection& c) override {
+        if (m.member() == QLatin1String("GetCapabilities")) {
+            c.send(m.createReply(QStringList{QStringLiteral("actions"), QStringLiteral("body")}));
+            return true;
+        }
+        if (m.member() == QLatin1String("Notify")) {
+            notifies << m.arguments();
+            c.send(m.createReply(QVariant::fromValue(uint(notifies.size()))));
+            return true;
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST(ControllerNotificationsBus, TheServerGetsTheUrgencyAndAnIconThatResolvesFromTheBuildFolder) {
+    PrivateBus bus(PrivateBus::Activation::none);
+    if (!bus.ok()) GTEST_SKIP() << "no dbus-daemon";
+    QDBusConnection serverSide = bus.connect(QStringLiteral("server-side"));
+    NotifyServer server;
+    ASSERT_TRUE(serverSide.registerVirtualObject(QStringLiteral("/org/freedesktop/Notifications"), &server));
+    ASSERT_TRUE(serverSide.registerService(QStringLiteral("org.freedesktop.Notifications")));
+
+    Settings::shared().resetForTesting();
+    Settings::shared().setCurrency(QStringLiteral("EUR"));
+    const double clock = localAt(2026, 3, 10, 14);
+    auto centre = std::make_shared<LinuxDesktopNotifications>(bus.connect(QStringLiteral("app-side")),
+                                                              QStringLiteral("Tarnvelle"));
+    AppControllerOptions o;
+    o.storePath = TestEnv::freshDir(QStringLiteral("controller")) + QStringLiteral("/test.db");
+    o.clock = [clock] { return clock; };
+    o.terminate = [] {};
+    o.settleIn = [] { return false; };
+    o.resolveRunning = [] { return false; };
+    o.statusItemEnabled = false;
+    o.notifications = centre;
+    o.sound = std::make_shared<FakeSystemSound>();
+    auto controller = std::make_unique<AppController>(o);
+    AppController& c = *controller;
+
+    BudgetSummary b;
+    b.hours = 10;
+    b.usedHours = 8.5;
+    c.notifyBudget(QStringLiteral("Promo"), 80, b, false, {});
+    b.usedHours = 10.5;
+    c.notifyBudget(QStringLiteral("Promo"), 100, b, false, {});
+    Settings::shared().setValue(QStringLiteral("forgottenAsked"), QVariantMap{});
+    c.store.insertSegment(QStringLiteral("Old"), Category::editing, clock - 40 * 86400.0, clock - 40 * 86400.0 + 600);
+    c.checkForgotten();
+    ASSERT_TRUE(waitFor([&] { return server.notifies.size() == 3 && !centre->busy(); }));
+
+    struct Expected {
+        QString title;
+        uchar urgency;
+    };
+    const Expected expected[] = {{QStringLiteral("80% of budget used \u2013 Promo"), 1},
+                                 {QStringLiteral("Budget reached \u2013 Promo"), 2},
+                                 {QStringLiteral("Still working on Old?"), 1}};
+    for (int i = 0; i < 3; ++i) {
+        const QVariantList& args = server.notifies[i];
+        SCOPED_TRACE(args.value(3).toString().toStdString());
+        EXPECT_EQ(args.value(3).toString(), expected[i].title);
+        QVariantMap hints;
+        qvariant_cast<QDBusArgument>(args.value(6)) >> hints;
+        EXPECT_EQ(hints.value(QStringLiteral("urgency")).typeId(), QMetaType::UChar);
+        EXPECT_EQ(hints.value(QStringLiteral("urgency")).value<uchar>(), expected[i].urgency);
+        // The test program runs from the build folder, where no theme has the icon: it is
+        // named by a file that exists.
+        const QString icon = args.value(2).toString();
+        EXPECT_TRUE(QFileInfo(icon).isAbsolute() && QFileInfo(icon).isFile()) << icon.toStdString();
+        EXPECT_EQ(QUrl(hints.value(QStringLiteral("image-path")).toString()).toLocalFile(), icon);
+    }
+    controller.reset();
+    o = {};
+    centre.reset();
+    QCoreApplication::processEvents();
+    serverSide.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+    Settings::shared().resetForTesting();
+}
+
+TEST(NotificationIcon, AFileBesideTheProgramElseTheBuilds) {
+    const QString root = TestEnv::freshDir(QStringLiteral("icon"));
+    const QString program = root + QStringLiteral("/bin/tarnvelle");
+    const QString installed = root + QStringLiteral("/share/icons/hicolor/128x128/apps/tarnvelle.png");
+    // Run from the build folder: the build's icon.
+    const QString built = NotificationRules::notificationIcon(program);
+    EXPECT_EQ(built, QStringLiteral(TARNVELLE_BINARY_DIR "/resources/icons/hicolor/128x128/apps/tarnvelle.png"));
+    EXPECT_TRUE(QFileInfo(built).isFile());
+    // An installed copy: the file installed beside it.
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(installed).absolutePath()));
+    ASSERT_TRUE(QFile::copy(built, installed));
+    EXPECT_EQ(NotificationRules::notificationIcon(program), installed);
 }

@@ -7,6 +7,8 @@
 #include "app/tray_host.h"
 #include "fake_status_watcher.h"
 
+#include <QAction>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -89,6 +91,47 @@ TEST_F(TrayTest, APanelStartingLateGetsTheItemAndTheStandInGoes) {
     QTRY_VERIFY_WITH_TIMEOUT(controller->mini->isVisible(), 20000);
     EXPECT_EQ(Settings::shared().mode(), Mode::menubar);
     EXPECT_EQ(Settings::shared().lastVisibleMode(), Mode::full);
+}
+
+TEST_F(TrayTest, TheItemsTooltipHoldsTheLiveTimeForTraysThatDrawNoLabel) {
+    // xfce4-panel and KDE show the item's icon and tooltip, never its label.
+    if (!haveDaemon()) GTEST_SKIP() << "dbus-daemon is not installed";
+    ASSERT_TRUE(f.setUp());
+    ASSERT_TRUE(f.startWatcher());
+    auto item = std::make_shared<StatusNotifierItem>(QStringLiteral("Tarnvelle"), f.itemBus);
+    AppControllerOptions o = options();
+    o.statusItemEnabled = true;
+    o.statusTray = item;
+    controller = std::make_unique<AppController>(std::move(o));
+    controller->createStatusItem();
+    QTRY_VERIFY_WITH_TIMEOUT(item->isShown(), 20000);
+
+    TrackerStatus counting = statusFor(QStringLiteral("Hochzeit Müller"));
+    counting.at = nowValue;
+    counting.today[Category::editing] = 3723;
+    model().setStatus(counting);
+    controller->clockTick();
+    const auto toolTip = [&] {
+        return readToolTip(readItemProperty(f.hostBus, item->serviceName(), QStringLiteral("ToolTip")));
+    };
+    SeenToolTip tip = toolTip();
+    EXPECT_EQ(tip.title, QStringLiteral("Tarnvelle"));
+    EXPECT_TRUE(tip.body.startsWith(QStringLiteral("1:02:03<br/>"))) << tip.body.toStdString();
+    EXPECT_TRUE(tip.body.contains(QStringLiteral("Hochzeit Müller"))) << tip.body.toStdString();
+
+    // Five seconds on, the host is told and reads the new time.
+    QAction announced;
+    QSignalSpy announcements(&announced, &QAction::triggered);
+    ASSERT_TRUE(f.hostBus.connect(item->serviceName(), QStringLiteral("/StatusNotifierItem"),
+                                  QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("NewToolTip"),
+                                  &announced, SLOT(trigger())));
+    nowValue += 5;
+    controller->clockTick();
+    QTRY_VERIFY_WITH_TIMEOUT(announcements.count() >= 1, 20000);
+    tip = toolTip();
+    EXPECT_TRUE(tip.body.startsWith(QStringLiteral("1:02:08<br/>"))) << tip.body.toStdString();
+    EXPECT_EQ(readItemProperty(f.hostBus, item->serviceName(), QStringLiteral("XAyatanaLabel")).toString(),
+              QStringLiteral("1:02:08"));
 }
 
 TEST_F(TrayTest, TheUsersModeOutlivesATraylessStart) {

@@ -1,6 +1,7 @@
 #include "platform/desktop_notifications.h"
 
 #include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QSignalSpy>
@@ -60,6 +61,35 @@ TEST(DesktopNotifications, BuildsNotifyForWhatTheServerCanDo) {
     const QVariantList q = notes.notifyArguments(quiet, 0, {QStringLiteral("actions"), QStringLiteral("sound")});
     EXPECT_EQ(q[5].toStringList(), (QStringList{QStringLiteral("default"), QStringLiteral("Open")}));
     EXPECT_TRUE(q[6].toMap().value(QStringLiteral("suppress-sound")).toBool());
+}
+
+TEST(DesktopNotifications, CarriesItsUrgencyAndIcon) {
+    LinuxDesktopNotifications notes(QDBusConnection(QStringLiteral("none")), QStringLiteral("Tarnvelle"));
+    struct Case {
+        DesktopNotification::Urgency urgency;
+        QString icon;
+        uchar hint;
+        QString imagePath;  // empty: no such hint
+    };
+    const Case cases[] = {
+        {DesktopNotification::Urgency::critical, QStringLiteral("/home/me/build dir/tarnvelle.png"), 2,
+         QStringLiteral("file:///home/me/build%20dir/tarnvelle.png")},
+        {DesktopNotification::Urgency::normal, QStringLiteral("tarnvelle"), 1, QString()},
+        {DesktopNotification::Urgency::low, QString(), 0, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.icon.toStdString());
+        DesktopNotification n = forgotten();
+        n.urgency = c.urgency;
+        n.icon = c.icon;
+        const QVariantList args = notes.notifyArguments(n, 0, {QStringLiteral("body")});
+        EXPECT_EQ(args[2].toString(), c.icon);
+        const QVariantMap hints = args[6].toMap();
+        EXPECT_EQ(hints.value(QStringLiteral("urgency")).typeId(), QMetaType::UChar);
+        EXPECT_EQ(hints.value(QStringLiteral("urgency")).value<uchar>(), c.hint);
+        EXPECT_EQ(hints.value(QStringLiteral("image-path")).toString(), c.imagePath);
+        EXPECT_EQ(hints.contains(QStringLiteral("image-path")), !c.imagePath.isEmpty());
+    }
 }
 
 TEST(DesktopNotifications, WithoutABusNothingHappens) {
@@ -171,6 +201,22 @@ TEST_F(DesktopNotificationsBus, PostsAndReportsTheUsersAnswer) {
     ASSERT_EQ(responses.count(), 2);
     EXPECT_EQ(responses.at(1).at(0).toString(), weekly.identifier);
     EXPECT_EQ(responses.at(1).at(1).toString(), DesktopNotifications::defaultAction());
+}
+
+TEST_F(DesktopNotificationsBus, TheServerReadsTheUrgencyAsAByte) {
+    LinuxDesktopNotifications notes(bus.connect(QStringLiteral("app-side")), QStringLiteral("Tarnvelle"));
+    DesktopNotification n = forgotten();
+    n.urgency = DesktopNotification::Urgency::critical;
+    n.icon = QStringLiteral("/usr/share/icons/hicolor/128x128/apps/tarnvelle.png");
+    notes.post(n);
+    ASSERT_TRUE(waitFor([&] { return server.notifies.size() == 1 && !notes.busy(); }));
+    EXPECT_EQ(server.notifies[0].value(2).toString(), n.icon);
+    QVariantMap hints;
+    qvariant_cast<QDBusArgument>(server.notifies[0].value(6)) >> hints;
+    EXPECT_EQ(hints.value(QStringLiteral("urgency")).typeId(), QMetaType::UChar);
+    EXPECT_EQ(hints.value(QStringLiteral("urgency")).value<uchar>(), 2);
+    EXPECT_EQ(hints.value(QStringLiteral("image-path")).toString(),
+              QStringLiteral("file:///usr/share/icons/hicolor/128x128/apps/tarnvelle.png"));
 }
 
 TEST_F(DesktopNotificationsBus, AServerWithoutActionsGetsNoButtons) {

@@ -1,5 +1,6 @@
 #include "platform/status_notifier_item.h"
 
+#include <QAction>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -258,6 +259,45 @@ TEST(StatusNotifierItem, TrayEventsComeBackAsSignals) {
     EXPECT_EQ(closed.count(), 1);
     host.menu(QStringLiteral("Event"), {0, QStringLiteral("opened"), none, 0u});
     EXPECT_EQ(opened.count(), 3);
+}
+
+TEST(StatusNotifierItem, TheTooltipCarriesTheLabelForHostsThatDrawNone) {
+    if (!haveDaemon()) GTEST_SKIP() << "dbus-daemon is not installed";
+    BusFixture f;
+    ASSERT_TRUE(f.setUp());
+    ASSERT_TRUE(f.startWatcher());
+    StatusNotifierItem item(QStringLiteral("Tarnvelle"), f.itemBus);
+    TrayIcon icon;
+    for (int side : {16, 64, 32}) {
+        QImage image(side, side, QImage::Format_ARGB32);
+        image.fill(Qt::green);
+        icon.images.push_back(image);
+    }
+    icon.name = QStringLiteral("tarnvelle-symbolic");
+    item.setIcons(icon);
+    item.setLabel(QStringLiteral("1:02:03"));
+    item.setToolTip(QStringLiteral("Tarnvelle"), QStringLiteral("Promo – Editing"));
+
+    // Every change of the label is announced as a new tooltip.
+    QAction announced;
+    QSignalSpy announcements(&announced, &QAction::triggered);
+    ASSERT_TRUE(f.hostBus.connect(item.serviceName(), QStringLiteral("/StatusNotifierItem"),
+                                  QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("NewToolTip"),
+                                  &announced, SLOT(trigger())));
+
+    SeenToolTip tip = readToolTip(readItemProperty(f.hostBus, item.serviceName(), QStringLiteral("ToolTip")));
+    EXPECT_EQ(tip.iconName, QStringLiteral("tarnvelle-symbolic"));
+    EXPECT_EQ(tip.icons, QList<QSize>{QSize(64, 64)});
+    EXPECT_EQ(tip.title, QStringLiteral("Tarnvelle"));
+    EXPECT_EQ(tip.body, QStringLiteral("1:02:03<br/>Promo – Editing"));
+
+    item.setLabel(QStringLiteral("1:02:04"));
+    QTRY_COMPARE_WITH_TIMEOUT(announcements.count(), 1, 20000);
+    tip = readToolTip(readItemProperty(f.hostBus, item.serviceName(), QStringLiteral("ToolTip")));
+    EXPECT_EQ(tip.body, QStringLiteral("1:02:04<br/>Promo – Editing"));
+    // The label itself stays for hosts that draw it.
+    EXPECT_EQ(readItemProperty(f.hostBus, item.serviceName(), QStringLiteral("XAyatanaLabel")).toString(),
+              QStringLiteral("1:02:04"));
 }
 
 TEST(StatusNotifierItem, RegistersAgainWheneverAWatcherAppears) {

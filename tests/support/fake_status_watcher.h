@@ -3,10 +3,14 @@
 // Stands in for the panel's StatusNotifierWatcher on a private bus: records every
 // registration and, when told, answers whether a host (the panel's tray) is there.
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QEventLoop>
+#include <QSize>
 #include <QStringList>
 
 #include "private_bus.h"
@@ -68,3 +72,48 @@ struct StatusWatcherBus {
         QDBusConnection::disconnectFromBus(QStringLiteral("sni-host"));
     }
 };
+
+// The item's ToolTip (sa(iiay)ss) as a host reads it.
+struct SeenToolTip {
+    QString iconName;
+    QList<QSize> icons;
+    QString title;
+    QString body;
+};
+
+inline SeenToolTip readToolTip(const QVariant& value) {
+    SeenToolTip tip;
+    const QDBusArgument arg = qvariant_cast<QDBusArgument>(value);
+    arg.beginStructure();
+    arg >> tip.iconName;
+    arg.beginArray();
+    while (!arg.atEnd()) {
+        int w = 0, h = 0;
+        QByteArray bytes;
+        arg.beginStructure();
+        arg >> w >> h >> bytes;
+        arg.endStructure();
+        if (bytes.size() == w * h * 4) tip.icons << QSize(w, h);
+    }
+    arg.endArray();
+    arg >> tip.title >> tip.body;
+    arg.endStructure();
+    return tip;
+}
+
+// A property of the item read from the host's side, without blocking the thread the item
+// answers on; invalid when the call fails.
+inline QVariant readItemProperty(const QDBusConnection& host, const QString& service, const QString& name) {
+    QDBusMessage msg = QDBusMessage::createMethodCall(service, QStringLiteral("/StatusNotifierItem"),
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    msg << QStringLiteral("org.kde.StatusNotifierItem") << name;
+    QDBusConnection bus = host;
+    QDBusPendingCallWatcher watcher(bus.asyncCall(msg, 20000));
+    QEventLoop loop;
+    QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+    if (!watcher.isFinished()) loop.exec();
+    const QDBusMessage reply = watcher.reply();
+    if (reply.type() != QDBusMessage::ReplyMessage) return {};
+    return qvariant_cast<QDBusVariant>(reply.arguments().value(0)).variant();
+}
