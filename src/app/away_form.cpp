@@ -46,7 +46,7 @@ QString adminNote(const QString& typed) {
 
 BannerText discardBanner(const QString& project, double away, double counted, double start) {
     return {fmtHM(away) + QStringLiteral(" away \u00B7 not counted"),
-            QStringLiteral("Today on ") + project + QStringLiteral(" stays at ") + fmtHM(counted) +
+            QStringLiteral("Today on ") + project + QStringLiteral(" stays at ") + fmtHMFigure(counted) +
                 QStringLiteral(". Counting had already stopped at ") + clockText(start) +
                 QStringLiteral(", your last keypress \u2014 nothing to take off.")};
 }
@@ -82,8 +82,8 @@ BannerText keptBanner(const QString& title, const QString& project, double kept,
         return {fmtHM(end - start) + QStringLiteral(" already counted"),
                 clockText(start) + QStringLiteral("\u2013") + clockText(end) + QStringLiteral(" is already covered by ") +
                     covered.names + QStringLiteral(", so nothing was added. Today on ") + project +
-                    QStringLiteral(" stays at ") + fmtHM(today) + QStringLiteral(".")};
-    QString body = QStringLiteral("Today on ") + project + QStringLiteral(" is now ") + fmtHM(today) +
+                    QStringLiteral(" stays at ") + fmtHMFigure(today) + QStringLiteral(".")};
+    QString body = QStringLiteral("Today on ") + project + QStringLiteral(" is now ") + fmtHMFigure(today) +
                    QStringLiteral(".");
     if (covered.seconds >= 1)
         body += QStringLiteral(" The other ") + fmtHM(covered.seconds) + QStringLiteral(" were already covered by ") +
@@ -104,7 +104,7 @@ BannerText adminBanner(const QString& project, double kept, double today, const 
 
 BannerText notSavedBanner(const QString& project, double away, double counted) {
     return {fmtHM(away) + QStringLiteral(" not saved"),
-            QStringLiteral("Today on ") + project + QStringLiteral(" stays at ") + fmtHM(counted) +
+            QStringLiteral("Today on ") + project + QStringLiteral(" stays at ") + fmtHMFigure(counted) +
                 QStringLiteral(". The away time couldn't be written to the database.")};
 }
 

@@ -72,7 +72,7 @@ AwayPromptView::AwayPromptView(AwayForm* form, std::function<void()> onDiscard,
     auto* figures = new QHBoxLayout;
     figures->setContentsMargins(0, 0, 0, 0);
     figures->setSpacing(7);
-    counted_ = new KitLabel(fmtHM(form->counted),
+    counted_ = new KitLabel(fmtHMFigure(form->counted),
                             KitFont::font(15, QFont::Bold, KitFont::Design::monospaced), Theme::text);
     caption_ = new KitLabel(QStringLiteral("counted today, up to ") + start, KitFont::font(11.5),
                             Theme::muted);
@@ -86,7 +86,7 @@ AwayPromptView::AwayPromptView(AwayForm* form, std::function<void()> onDiscard,
 
     explanation_ = new WrapText(
         QStringLiteral("Counting stopped the moment you stopped typing, so Discard leaves today at ") +
-            fmtHM(form->counted) + QStringLiteral(" \u2014 it has nothing to take off."),
+            fmtHMFigure(form->counted) + QStringLiteral(" \u2014 it has nothing to take off."),
         KitFont::font(10.5), Theme::dim, textWidth);
     card->addWidget(explanation_);
 

@@ -82,6 +82,20 @@ void AppController::showBudgetPrompt(const QString& project, bool isNew, bool cr
     auto onSave = [self, weakForm, project, creating] {
         if (!self || !weakForm) return;
         if (!weakForm->canSave()) return;
+        // A project's details saved without an edit: the row stays as it was (a quote in hours
+        // keeps its hours, its warned level and its over-budget mark); only a new colour is
+        // kept. A project offered as new stores what the sheet shows, defaults included.
+        if (!creating && !weakForm->isNew && !weakForm->changedSinceOpened()) {
+            if (weakForm->colorChanged()) {
+                if (!self->model().demo()) ProjectColors::set(project, weakForm->colorIndex());
+                self->model().setSettingsTick(self->model().settingsTick() + 1);
+            }
+            const std::optional<ProjectInfo> stored = self->writeStore().projectInfo(project);
+            if (stored && !stored->asked) self->writeStore().markAsked(project);
+            self->model().refresh();
+            if (self->budgetPanel) self->closePanel(self->budgetPanel);
+            return;
+        }
         const BudgetValues values = budgetValues(*weakForm);
         if (self->saveBudgetValues(project, creating, values) || !creating) return;
         // A refused write says why in the panel; a name that reached the store but added no

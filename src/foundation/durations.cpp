@@ -170,6 +170,10 @@ QString fmtHM(double seconds) {
                              static_cast<long long>((s % 3600) / 60));
 }
 
+QString fmtHMFigure(double seconds) {
+    return std::round(seconds) >= 1 ? fmtHM(seconds) : QStringLiteral("0s");
+}
+
 QString fmtShort(qint64 seconds) {
     if (seconds <= 59) return QString::number(seconds) + QLatin1Char('s');
     if (seconds < 3600) {

@@ -14,6 +14,9 @@ inline constexpr qint64 maxDurationSeconds = 31536000;
 QString fmtHMS(double seconds);
 // Rounded to whole seconds: "–" below 1 s, "45s", "12m", "1h 05m".
 QString fmtHM(double seconds);
+// fmtHM as a figure that stands in a sentence ("Today stays at 0s."): "0s" where fmtHM writes
+// the dash for less than a second.
+QString fmtHMFigure(double seconds);
 // "45s", "2m", "1m 30s", "1h 0m", "2h 15m".
 QString fmtShort(qint64 seconds);
 // Tasks with at least 1 second, in task order: "Editing 1h 02m   ·   Admin 10m".

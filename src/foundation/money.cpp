@@ -1,4 +1,5 @@
 #include "foundation/money.h"
+#include "foundation/money_cents.h"
 
 #include "foundation/settings.h"
 
@@ -108,11 +109,13 @@ UNumberFormat* cachedFormatter(const QString& code, const QString& locale) {
 
 }  // namespace
 
-QString moneyFor(double amount, const QString& code, const QString& locale) {
+namespace {
+
+// At most `fraction` digits after the point, at least `least`.
+QString formatMoney(double amount, const QString& code, const QString& locale, int least, int fraction) {
     UNumberFormat* const format = cachedFormatter(code, locale);
     if (!format || !std::isfinite(amount)) return fallbackText(amount);
-    const int fraction = std::fabs(amount) < 100.0 ? 2 : 0;
-    unum_setAttribute(format, UNUM_MIN_FRACTION_DIGITS, 0);
+    unum_setAttribute(format, UNUM_MIN_FRACTION_DIGITS, least);
     unum_setAttribute(format, UNUM_MAX_FRACTION_DIGITS, fraction);
     unum_setAttribute(format, UNUM_ROUNDING_MODE, UNUM_ROUND_HALFEVEN);
     auto write = [format](double value, QString& text) {
@@ -135,8 +138,22 @@ QString moneyFor(double amount, const QString& code, const QString& locale) {
     return text;
 }
 
+}  // namespace
+
+QString moneyFor(double amount, const QString& code, const QString& locale) {
+    return formatMoney(amount, code, locale, 0, std::fabs(amount) < 100.0 ? 2 : 0);
+}
+
+QString moneyCentsFor(double amount, const QString& code, const QString& locale) {
+    return formatMoney(amount, code, locale, 2, 2);
+}
+
 QString currencySymbol() { return currencySymbolFor(Settings::shared().currency(), userLocaleName()); }
 
 QString moneyStyle() { return Settings::shared().currency() + QLatin1Char(' ') + userLocaleName(); }
 
 QString money(double amount) { return moneyFor(amount, Settings::shared().currency(), userLocaleName()); }
+
+QString moneyCents(double amount) {
+    return moneyCentsFor(amount, Settings::shared().currency(), userLocaleName());
+}

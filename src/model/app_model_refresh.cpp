@@ -1178,20 +1178,29 @@ void AppModel::publishLive(Run& run) {
     else
         setLiveSessionSecs(0);
 
-    if (info && info->budgetHours > 0 && info->phases.postOn && !info->completedAt && liveBudget_)
+    // A quote in hours warns by its hours; a quote in money (a fixed price, say) by what the
+    // logged time is worth.
+    if (info && (info->budgetHours > 0 || liveQuoted_ > 0) && info->phases.postOn && !info->completedAt &&
+        liveBudget_)
         warnBudget(run);
 }
 
 void AppModel::warnBudget(Run& run) {
     const QString live = *run.live;
     const ProjectInfo* info = run.info(live);
-    const double f = liveBudget_->fraction();
+    BudgetSummary budget = *liveBudget_;
+    if (!(info->budgetHours > 0)) {
+        // The money quote told in hours at the project's rate, as the warning reads.
+        budget.hours = budget.rate > 0 ? liveQuoted_ / budget.rate : 0;
+        budget.usedHours = budget.rate > 0 ? liveEarned_ / budget.rate : 0;
+    }
+    const double f = info->budgetHours > 0 ? liveBudget_->fraction() : liveEarned_ / liveQuoted_;
     const int level = f >= 1 ? 100 : (f >= 0.8 ? 80 : 0);
     if (level <= info->warned) return;
     store_->setWarned(live, level);
     if (!Settings::shared().notifyBudget() || demo_) return;
     if (auto hooks = controller(); hooks && hooks->notifyBudget)
-        hooks->notifyBudget(live, level, *liveBudget_, false, {});
+        hooks->notifyBudget(live, level, budget, false, {});
 }
 
 // ---- projects open on screen and the project page ----

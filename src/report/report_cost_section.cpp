@@ -5,6 +5,7 @@
 
 #include "foundation/durations.h"
 #include "foundation/money.h"
+#include "foundation/money_cents.h"
 #include "store/billing.h"
 #include "store/extras.h"
 #include "ui/kit/symbols.h"
@@ -65,6 +66,31 @@ double cardHeight(const ReportData& d) {
 }
 
 }  // namespace
+
+namespace {
+
+// The amount as money() prints it: to the cent below 100, in whole units from 100 on.
+double asPrinted(double amount) {
+    return std::fabs(amount) < 100 ? std::nearbyint(amount * 100) / 100 : std::nearbyint(amount);
+}
+
+double extrasTotalOf(const std::vector<ExtraGroup>& groups) {
+    double total = 0;
+    for (const ExtraGroup& g : groups) total += g.amount;
+    return total;
+}
+
+}  // namespace
+
+bool totalInCents(const ReportData& d, const ReportOptions& o) {
+    const std::vector<ExtraGroup> extraGroups = groups(d, o);
+    if (extraGroups.empty()) return false;
+    const double work = d.cost.usedMoney();
+    const double extras = extrasTotalOf(extraGroups);
+    return std::fabs(asPrinted(work) + asPrinted(extras) - asPrinted(work + extras)) > 0.001;
+}
+
+QString totalMoney(double amount, bool cents) { return cents ? moneyCents(amount) : money(amount); }
 
 double costSectionHeight(const ReportData& d, const ReportOptions& o) {
     double h = cardHeight(d);
@@ -129,7 +155,7 @@ double costSection(QPainter& p, const ReportData& d, const ReportOptions& o, dou
     p.fillRect(QRectF(54, r, 487.28, 1.5), Colors::amberRule());
     K = r + 10;
     Draw::text(p, QStringLiteral("Project work"), QPointF(54, K), bold10);
-    Draw::textRight(p, money(cost.usedMoney()), 541.28, K - 1, cardTotal);
+    Draw::textRight(p, totalMoney(cost.usedMoney(), totalInCents(d, o)), 541.28, K - 1, cardTotal);
 
     if (cost.hasQuote()) {
         const double barY = K + 19;
@@ -182,9 +208,9 @@ double costSection(QPainter& p, const ReportData& d, const ReportOptions& o, dou
     double y1 = y0 + height;
 
     const std::vector<ExtraGroup> extraGroups = groups(d, o);
-    double extrasTotal = 0;
+    const double extrasTotal = extrasTotalOf(extraGroups);
+    const bool cents = totalInCents(d, o);
     if (!extraGroups.empty()) {
-        for (const ExtraGroup& g : extraGroups) extrasTotal += g.amount;
         const double top = y1 + 12;
         const double h = 21.0 * double(extraGroups.size()) + 63;
         Draw::amberCard(p, QRectF(40, top, 515.28, h));
@@ -217,7 +243,7 @@ double costSection(QPainter& p, const ReportData& d, const ReportOptions& o, dou
         p.fillRect(QRectF(54, K, 487.28, 1.5), Colors::amberRule());
         K += 10;
         Draw::text(p, QStringLiteral("Extras"), QPointF(54, K), bold10);
-        Draw::textRight(p, money(extrasTotal), 541.28, K - 1, cardTotal);
+        Draw::textRight(p, totalMoney(extrasTotal, cents), 541.28, K - 1, cardTotal);
         y1 = top + h;
     }
 
@@ -228,11 +254,11 @@ double costSection(QPainter& p, const ReportData& d, const ReportOptions& o, dou
     Draw::text(p, QStringLiteral("Total to charge"), QPointF(40, K), totalLabel);
     if (!extraGroups.empty())
         Draw::text(p,
-                   QStringLiteral("project work ") + money(cost.usedMoney()) + QStringLiteral(" + extras ") +
-                       money(extrasTotal),
+                   QStringLiteral("project work ") + totalMoney(cost.usedMoney(), cents) +
+                       QStringLiteral(" + extras ") + totalMoney(extrasTotal, cents),
                    QPointF(40 + Draw::width(QStringLiteral("Total to charge"), totalLabel) + 10, K + 2.5),
                    Draw::style(8.5, QFont::Normal, Colors::soft()));
-    Draw::textRight(p, money(cost.usedMoney() + extrasTotal), 555.28, K - 3,
+    Draw::textRight(p, totalMoney(cost.usedMoney() + extrasTotal, cents), 555.28, K - 3,
                     Draw::style(14, QFont::Bold, Colors::green(), true));
     return K + 22;
 }

@@ -17,7 +17,9 @@
 #include <QPainterPath>
 #include <QPdfWriter>
 #include <QScreen>
+#include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 std::optional<quint32> hexValue(const QString& text) {
@@ -221,27 +223,48 @@ namespace {
 
 // Where the sections go on the one page. The cost section is always drawn; the split box is
 // left out when it would reach below the day log's lowest line, and the day log fits its rows
-// into the space left, or draws nothing.
+// into the space left, or draws nothing. What is left out is named in one line under the last
+// section drawn before it, so that the reader knows the page is not the whole picture.
 struct PagePlan {
     bool split = false;
     double splitY = 0;
     bool log = false;
     double logFrom = 0;
+    QStringList leftOut;  // the captions of the sections left out, in page order
+    double noteY = 0;
 };
+
+// The height a line naming what was left out takes, with its space below, and the lowest
+// place it can go: its text ends above the footer's rule.
+constexpr double leftOutLine = 14;
+constexpr double leftOutLowest = 772;
 
 PagePlan plan(const ReportData& d, const ReportOptions& o, double sectionsY) {
     PagePlan plan;
     double y = sectionsY + costSectionHeight(d, o);
-    if (showsSplitBox(d, o) && y + 16 + splitBoxHeight(d, o) <= dayLogEnd) {
-        plan.split = true;
-        plan.splitY = y + 16;
-        y = plan.splitY + splitBoxHeight(d, o);
+    if (showsSplitBox(d, o)) {
+        if (y + 16 + splitBoxHeight(d, o) <= dayLogEnd) {
+            plan.split = true;
+            plan.splitY = y + 16;
+            y = plan.splitY + splitBoxHeight(d, o);
+        } else {
+            plan.leftOut << QStringLiteral("Where the time went");
+        }
     }
     if (o.dayByDay && !d.days.empty()) {
-        plan.logFrom = y + 16;
-        plan.log = dayLogLayout(d, plan.logFrom, dayLogEnd).drawn;
+        // The day log starts below the line about a left-out split box.
+        const double from = y + 16 + (plan.leftOut.isEmpty() ? 0 : leftOutLine);
+        plan.log = dayLogLayout(d, from, dayLogEnd).drawn;
+        if (plan.log) plan.logFrom = from;
+        else plan.leftOut << QStringLiteral("Day by day");
     }
+    plan.noteY = std::min(y + 10, leftOutLowest);
     return plan;
+}
+
+// "Left out to keep to one page: Where the time went, Day by day".
+QString leftOutText(const QStringList& captions) {
+    return QStringLiteral("Left out to keep to one page: ") + captions.join(QStringLiteral(", "));
 }
 
 void background(QPainter& p) {
@@ -331,7 +354,8 @@ std::optional<QByteArray> data(const ReportData& d, const ReportOptions& o, std:
         p.drawPath(box);
         Draw::cap(p, QStringLiteral("Total to charge"), QPointF(369.28 + 14, boxTop + 11));
         const double total = o.extras ? d.cost.totalToCharge() : d.cost.usedMoney();
-        Draw::textRight(p, money(total), 555.28 - 14, boxTop + 22, Draw::style(21, QFont::Bold, Colors::green()));
+        Draw::textRight(p, totalMoney(total, o.extras && totalInCents(d, o)), 555.28 - 14, boxTop + 22,
+                        Draw::style(21, QFont::Bold, Colors::green()));
         Draw::textRight(p, QStringLiteral("excl. VAT"), 555.28 - 14, boxTop + 45,
                         Draw::style(7.5, QFont::Normal, Colors::faint()));
 
@@ -340,6 +364,9 @@ std::optional<QByteArray> data(const ReportData& d, const ReportOptions& o, std:
         costSection(p, d, o, sectionsY);
         if (layout.split) splitBox(p, d, o, layout.splitY);
         if (layout.log) dayLog(p, d, layout.logFrom, dayLogEnd);
+        if (!layout.leftOut.isEmpty())
+            Draw::text(p, leftOutText(layout.leftOut), QPointF(40, layout.noteY),
+                       Draw::style(7.5, QFont::Normal, Colors::faint()));
         footer(p);
         if (!p.end()) return std::nullopt;
     }

@@ -54,6 +54,13 @@ double screenDpi();
 // The heights the page is planned with, so that no section is drawn over another.
 double costSectionHeight(const ReportData& data, const ReportOptions& options);
 double splitBoxHeight(const ReportData& data, const ReportOptions& options);
+// Whether the total to charge and the two parts it is printed beside (project work and extras)
+// are written to the cent: when the extras card is drawn and the parts in the page's usual
+// money form would not add up to the total as printed.
+bool totalInCents(const ReportData& data, const ReportOptions& options);
+// The money of the total to charge, of project work and of the extras: to the cent when
+// `cents`, else as money() writes it.
+QString totalMoney(double amount, bool cents);
 // Whether the split box is part of the export (it is still left out where it does not fit).
 bool showsSplitBox(const ReportData& data, const ReportOptions& options);
 

@@ -63,8 +63,11 @@ TEST_F(AwayPrompt, AnswerTexts) {
     EXPECT_EQ(admin.body, QStringLiteral("Today on Promo is now 3h 15m."));
     const auto discard = AwayAnswer::discardBanner(P, away, 0, start);
     EXPECT_EQ(discard.title, QStringLiteral("1h 05m away \u00B7 not counted"));
-    EXPECT_EQ(discard.body, QStringLiteral("Today on Promo stays at \u2013. Counting had already stopped at "
+    // Nothing counted before the period is a figure too, not a dash in the sentence.
+    EXPECT_EQ(discard.body, QStringLiteral("Today on Promo stays at 0s. Counting had already stopped at "
                                            "12:00, your last keypress \u2014 nothing to take off."));
+    EXPECT_EQ(AwayAnswer::discardBanner(P, away, 25.4, start).body.left(29), QStringLiteral("Today on Promo stays at 25s. "));
+    EXPECT_EQ(AwayAnswer::notSavedBanner(P, away, 0).body.left(26), QStringLiteral("Today on Promo stays at 0s"));
 
     const std::vector<std::pair<QString, QString>> notes{
         {QString(), QStringLiteral("Away from Resolve")},
@@ -87,6 +90,14 @@ TEST_F(AwayPrompt, SheetShowsThePeriod) {
     EXPECT_EQ(view.explanation(), QStringLiteral("Counting stopped the moment you stopped typing, so Discard "
                                                  "leaves today at 2h 10m \u2014 it has nothing to take off."));
     EXPECT_EQ(view.footer()->cancelButton()->title(), QStringLiteral("Discard"));
+    {
+        // A period that began before anything was counted today.
+        AwayForm none(P, Category::editing, start, end, 0.3);
+        AwayPromptView empty(&none, [] {}, [] {}, [] {});
+        EXPECT_EQ(empty.countedLabel()->text(), QStringLiteral("0s"));
+        EXPECT_EQ(empty.explanation(), QStringLiteral("Counting stopped the moment you stopped typing, so Discard "
+                                                      "leaves today at 0s \u2014 it has nothing to take off."));
+    }
     EXPECT_EQ(view.footer()->primaryButton()->title(), QStringLiteral("Keep as Editing"));
     EXPECT_TRUE(view.footer()->escapeCancels());
 

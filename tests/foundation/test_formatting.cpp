@@ -31,6 +31,14 @@ TEST(DurationTexts, FmtHM) {
     for (const auto& [seconds, text] : cases) EXPECT_EQ(fmtHM(seconds), u(text)) << seconds;
 }
 
+// In a sentence nothing counted is a figure ("stays at 0s"); anything else reads as fmtHM.
+TEST(DurationTexts, FmtHMFigure) {
+    const std::pair<double, const char*> cases[] = {
+        {0, "0s"}, {0.4, "0s"}, {-30, "0s"}, {std::nan(""), "0s"}, {0.5, "1s"}, {25, "25s"}, {3900, "1h 05m"},
+    };
+    for (const auto& [seconds, text] : cases) EXPECT_EQ(fmtHMFigure(seconds), u(text)) << seconds;
+}
+
 TEST(DurationTexts, FmtHMS) {
     const std::pair<double, const char*> cases[] = {
         {59.9, "0:00:59"}, {-5, "0:00:00"},       {90061, "25:01:01"},

@@ -3,6 +3,7 @@
 
 #include "foundation/local_calendar.h"
 #include "foundation/money.h"
+#include "foundation/money_cents.h"
 #include "foundation/settings.h"
 #include "store/store.h"
 #include "test_env.h"
@@ -230,6 +231,8 @@ TEST_F(ReportExport, WhatDoesNotFitIsLeftOutOfTheOnePage) {
     EXPECT_FALSE(text.contains("WEEKBYWEEK"));
     EXPECT_TRUE(text.contains("WHERETHETIMEWENT"));
     EXPECT_TRUE(text.contains("Totaltocharge"));
+    // What was left out is said on the page, in one line.
+    EXPECT_TRUE(text.contains(squash("Left out to keep to one page: Day by day"))) << text.toStdString();
 
     // Thirty revisions make a split box taller than the space left: it is left out, and the
     // day log takes the space it leaves, week by week.
@@ -251,6 +254,8 @@ TEST_F(ReportExport, WhatDoesNotFitIsLeftOutOfTheOnePage) {
     EXPECT_TRUE(text.contains("WEEKBYWEEK"));
     EXPECT_TRUE(text.contains("Totaltocharge"));
     EXPECT_TRUE(text.contains("overview,notaninvoice"));
+    EXPECT_TRUE(text.contains(squash("Left out to keep to one page: Where the time went"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(squash("Day by day")));
 
     // A short title and no extras leave room again: the box and a week-by-week log come back.
     const QString q = "Short";
@@ -264,6 +269,43 @@ TEST_F(ReportExport, WhatDoesNotFitIsLeftOutOfTheOnePage) {
     EXPECT_TRUE(text.contains("WHERETHETIMEWENT"));
     EXPECT_TRUE(text.contains("WEEKBYWEEK"));
     EXPECT_TRUE(text.contains("Page1of1"));
+    EXPECT_FALSE(text.contains("Leftout"));
+}
+
+// The closing line's parts add up to the total printed beside them: where whole units would
+// not (€969 + €328 over €1,298), the total and its parts are written to the cent, in the total
+// box, the card totals and the closing line alike.
+TEST_F(ReportExport, TheTotalsPartsAddUpAsPrinted) {
+    struct Case {
+        QString project;
+        double workSeconds;  // editing at 100 an hour, not rounded
+        double extra;
+        bool cents;
+    };
+    for (const Case& c : {Case{"Weissraum", 34898.4, 328.4, true}, Case{"Kessler", 34884, 328.4, false},
+                          Case{"Small", 1800, 20.25, false}}) {
+        store.createProject(c.project, std::nullopt);
+        store.setBudget(c.project, 0, 100, 0);
+        store.setRoundMode(c.project, 0);
+        store.insertSegment(c.project, Category::editing, at(2026, 5, 4, 0), at(2026, 5, 4, 0) + c.workSeconds);
+        Extra e;
+        e.project = c.project; e.kind = ExtraKind::other; e.date = at(2026, 5, 4, 12); e.amount = c.extra;
+        store.saveExtra(e);
+        const ReportData d = reportData(store, c.project, now);
+        const double work = d.cost.usedMoney();
+        ASSERT_NEAR(work, c.workSeconds / 36, 1e-6);
+        EXPECT_EQ(ReportPDF::totalInCents(d, ReportOptions{}), c.cents) << c.project.toStdString();
+        EXPECT_FALSE(ReportPDF::totalInCents(d, ReportOptions{true, true, true, false, true}));  // no extras
+        const auto pdf = ReportPDF::data(d, ReportOptions{}, now);
+        ASSERT_TRUE(pdf);
+        QString text = exportText(*pdf, "parts-" + c.project);
+        if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+        const auto written = [&](double amount) { return c.cents ? moneyCents(amount) : money(amount); };
+        // pdftotext reads the plus sign back as nothing.
+        EXPECT_TRUE(text.remove('+').contains(squash("project work " + written(work) + " extras " + written(c.extra))))
+            << text.toStdString();
+        EXPECT_GE(text.count(squash(written(work + c.extra))), 2) << text.toStdString();  // box and closing line
+    }
 }
 
 }  // namespace

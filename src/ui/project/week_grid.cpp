@@ -83,7 +83,7 @@ QString WeekGrid::headDay(int i) const {
 QString WeekGrid::headTotal(int i) const {
     const auto it = days_.find(dayKey(i));
     const double s = it == days_.end() ? 0 : it->second;
-    return s >= 60 ? fmtBilled(s) : QStringLiteral("\u2013");
+    return s >= 60 ? WorkCalendar::dayTime(s) : QStringLiteral("\u2013");
 }
 
 std::vector<SegmentRow> WeekGrid::columnSegments(int i) const {

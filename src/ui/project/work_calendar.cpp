@@ -1,5 +1,7 @@
 #include "ui/project/work_calendar.h"
 
+#include "foundation/durations.h"
+
 #include "foundation/local_calendar.h"
 
 #include <QDateTime>
@@ -83,5 +85,7 @@ double dayShade(double seconds) {
     if (h < 3) return 0.7;
     return 1.0;
 }
+
+QString dayTime(double seconds) { return seconds >= 60 ? fmtHM(seconds) : QString(); }
 
 }  // namespace WorkCalendar

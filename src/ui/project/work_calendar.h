@@ -6,6 +6,8 @@
 
 #include "store/records.h"
 
+#include <QString>
+
 #include <utility>
 #include <vector>
 
@@ -33,6 +35,10 @@ std::vector<SegmentRow> dayPieces(const std::vector<SegmentRow>& rows, double da
 // The first and the last hour row of the week grid: 9…18, widened to the rows' hours,
 // never past 23; a row that ends on a later day than it starts reaches the last row.
 std::pair<int, int> hourRange(const std::vector<SegmentRow>& rows);
+// The time worked on a day as its cell and the week grid's header show it: tracked time,
+// written as everywhere else (the day log of the PDF overview too), never rounded to billing.
+// Empty under a minute.
+QString dayTime(double seconds);
 // The shade of a worked day: 0 under a minute, then 0.25, 0.45, 0.7 and 1 at 1, 2 and 3 h.
 double dayShade(double seconds);
 

@@ -75,7 +75,7 @@ void WorkMonthGrid::updateChanged(const std::map<double, double>& before) {
         return;
     }
     const auto look = [](double secs) {
-        return secs >= 60 ? std::make_pair(WorkCalendar::dayShade(secs), fmtBilled(secs)) : std::make_pair(0.0, QString());
+        return secs >= 60 ? std::make_pair(WorkCalendar::dayShade(secs), WorkCalendar::dayTime(secs)) : std::make_pair(0.0, QString());
     };
     // The days whose seconds changed (today's, while the tracker counts), found by walking
     // both maps together; each one's cell from its distance to the grid's first Monday.
@@ -153,7 +153,7 @@ void WorkMonthGrid::paintEvent(QPaintEvent* event) {
             p.setFont(KitFont::font(8.5));
             p.setPen(KitPaint::faded(Theme::text(), 0.75));
             p.drawText(QRectF(c.left(), c.center().y(), c.width(), c.height() / 2 - 3), Qt::AlignCenter,
-                       fmtBilled(secs));
+                       WorkCalendar::dayTime(secs));
         }
 }
 

@@ -93,6 +93,24 @@ BudgetForm::BudgetForm(const QString& project, bool isNew, const std::optional<P
         }
         sortDays();
     }
+    opened_ = saved();
+}
+
+BudgetForm::Saved BudgetForm::saved() const {
+    Saved s;
+    s.clientID = clientID_;
+    s.phases = phases();
+    s.rate = rateValue();
+    s.roundMode = roundMode();
+    s.dayHours = parsed(dayHours_);
+    s.colorIndex = colorIndex_;
+    return s;
+}
+
+bool BudgetForm::changedSinceOpened() const {
+    Saved now = saved();
+    now.colorIndex = opened_.colorIndex;
+    return !(now == opened_);
 }
 
 QString BudgetForm::text(double value) {

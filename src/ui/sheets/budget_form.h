@@ -118,6 +118,12 @@ class BudgetForm : public QObject {
     QString defaultRoundText() const;
     PhaseQuote phases() const;
 
+    // Whether saving would store anything other than what the form opened with: the client,
+    // the quote and its phases, the rate, the rounding and the shoot-day length, each as the
+    // save would store it. The colour is a preference of its own (colorChanged).
+    bool changedSinceOpened() const;
+    bool colorChanged() const { return colorIndex() != opened_.colorIndex; }
+
     double billedDays(const ShootDay&) const { return filmByDay() ? 1 : 0; }
     std::vector<Span> shootSegments() const;
 
@@ -129,6 +135,19 @@ class BudgetForm : public QObject {
     void seedShootDay();
 
   private:
+    // What a save stores, as the form holds it now.
+    struct Saved {
+        qint64 clientID = 0;
+        PhaseQuote phases;
+        double rate = 0;
+        int roundMode = -1;
+        double dayHours = 0;
+        int colorIndex = 0;
+        bool operator==(const Saved&) const = default;
+    };
+    Saved saved() const;
+    Saved opened_;
+
     bool writesStore() const { return !isCreating && store && !project.isEmpty(); }
     void applyClientRate();
     // False when the day is refused (before 1970, or by the store); true also when it is

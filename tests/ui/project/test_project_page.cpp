@@ -353,7 +353,7 @@ TEST_F(ProjectPageTest, WorkCalendarWeekDrawsEachDaysPartOfAMondayMidnightSegmen
     page.sync();
     EXPECT_EQ(cal->weekGrid(), shown);
     EXPECT_EQ(cal->weekTotalText(), QStringLiteral("4h 40m"));
-    EXPECT_EQ(shown->headTotal(2), QStringLiteral("1h"));
+    EXPECT_EQ(shown->headTotal(2), QStringLiteral("1h 00m"));
 }
 
 // A segment across the night of the change to summer time: Saturday's column draws its hour
@@ -375,7 +375,7 @@ TEST_F(ProjectPageTest, WeekGridSplitsASegmentAcrossTheSpringForwardNight) {
     EXPECT_DOUBLE_EQ(grid->columnSegments(6)[0].end, at(2026, 3, 29, 3, 30));
     EXPECT_DOUBLE_EQ(grid->columnSegments(6)[0].seconds(), 2.5 * 3600);
     EXPECT_EQ(grid->hourRange(), std::make_pair(0, 23));
-    EXPECT_EQ(grid->headTotal(5), QStringLiteral("1h"));
+    EXPECT_EQ(grid->headTotal(5), QStringLiteral("1h 00m"));
     grid->resize(grid->sizeHint());
     const QRectF sunday = grid->blockRect(6, grid->columnSegments(6)[0]);
     const QRectF saturday = grid->blockRect(5, grid->columnSegments(5)[0]);
@@ -412,7 +412,7 @@ TEST_F(ProjectPageTest, PickedDayAcrossDaylightSavingEndsAtLocalMidnight) {
     WeekGrid* grid = cal->weekGrid();
     EXPECT_DOUBLE_EQ(grid->dayKey(6), at(2026, 3, 29));
     EXPECT_EQ(grid->headDay(6), QStringLiteral("Sun 29"));
-    EXPECT_EQ(grid->headTotal(6), QStringLiteral("1h"));
+    EXPECT_EQ(grid->headTotal(6), QStringLiteral("1h 00m"));
     grid->clickColumn(6);
     EXPECT_DOUBLE_EQ(cal->picked(), at(2026, 3, 29));
     EXPECT_EQ(cal->dayTasks(), QStringLiteral("Editing 1h 00m"));

@@ -2,6 +2,8 @@
 
 #include "foundation/local_calendar.h"
 #include "ui/project/work_calendar.h"
+#include "foundation/durations.h"
+#include "ui/project/week_grid.h"
 
 #include <QDateTime>
 
@@ -77,4 +79,26 @@ TEST(WorkCalendarMath, DayShadeSteps) {
     } cases[] = {{59, 0},         {60, 0.25},           {3599, 0.25}, {3600, 0.45},
                  {2 * 3600, 0.7}, {3 * 3600 - 60, 0.7}, {3 * 3600, 1}};
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(WorkCalendar::dayShade(c.seconds), c.shade) << c.seconds;
+}
+
+// A day's cell and the week grid's header show the time worked as the PDF's day log does,
+// never rounded up to a billed minute: 3,056.8 s read 50m (not 51m), 30,177.8 s 8h 22m.
+TEST(WorkCalendarMath, ADaysTimeReadsAsTheDayLogWritesIt) {
+    struct Case {
+        double seconds;
+        QString text;
+    };
+    for (const Case& c : {Case{3056.8, QStringLiteral("50m")}, Case{30177.8, QStringLiteral("8h 22m")},
+                          Case{3600, QStringLiteral("1h 00m")}, Case{60, QStringLiteral("1m")},
+                          Case{59.9, QString()}}) {
+        EXPECT_EQ(WorkCalendar::dayTime(c.seconds), c.text) << c.seconds;
+        EXPECT_EQ(WorkCalendar::dayTime(c.seconds), c.seconds >= 60 ? fmtHM(c.seconds) : QString());
+    }
+    const double monday = at(2026, 12, 7);
+    double picked = 0;
+    WeekGrid grid(monday, {}, {{monday, 3056.8}, {at(2026, 12, 8), 30177.8}, {at(2026, 12, 9), 59}},
+                  Binding<double>{[&] { return picked; }, [&](double v) { picked = v; }});
+    EXPECT_EQ(grid.headTotal(0), QStringLiteral("50m"));
+    EXPECT_EQ(grid.headTotal(1), QStringLiteral("8h 22m"));
+    EXPECT_EQ(grid.headTotal(2), QStringLiteral("\u2013"));
 }

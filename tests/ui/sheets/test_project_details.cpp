@@ -5,6 +5,7 @@
 
 #include "foundation/money.h"
 #include "foundation/project_colors.h"
+#include "model/app_controller_hooks.h"
 #include "ui/kit/app_segmented.h"
 #include "ui/kit/icon_button.h"
 #include "ui/kit/kit_label.h"
@@ -31,6 +32,15 @@ class ProjectDetails : public SheetsTest {
         return s;
     }
     bool panelOpen() const { return controller->budgetPanel && controller->budgetPanel->isVisible(); }
+    // The budget warnings the model sends to the controller, as (project, level).
+    std::vector<std::pair<QString, int>> warnings;
+    std::shared_ptr<AppControllerHooks> hooks;
+    void recordWarnings() {
+        hooks = std::make_shared<AppControllerHooks>();
+        hooks->notifyBudget = [this](const QString& project, int level, const BudgetSummary&, bool,
+                                     std::function<void()>) { warnings.emplace_back(project, level); };
+        model().setController(hooks);
+    }
 };
 
 TEST_F(ProjectDetails, CreatingAProjectByHandStoresEveryField) {
@@ -224,6 +234,90 @@ TEST_F(ProjectDetails, SavingUnchangedDetailsKeepsTheBudgetWarning) {
     EXPECT_DOUBLE_EQ(info->phases.price, 2000);
     EXPECT_EQ(info->warned, 0);
     EXPECT_FALSE(info->overAt);
+}
+
+// A project quoted in hours, saved through the sheet without an edit, keeps its stored row as
+// it was (it used to come back as a fixed price with no hours, never to warn again); the 80 %
+// warning fires afterwards.
+TEST_F(ProjectDetails, SavingWithoutAnEditWritesNothingAndTheBudgetStillWarns) {
+    const QString p = QStringLiteral("Documentary Weissraum");
+    store().registerProject(p);
+    store().markAsked(p);
+    store().setBudget(p, 15, 105, 0);
+    store().insertSegment(p, Category::editing, clock - 7 * 3600, clock - 3600);
+    const std::optional<ProjectInfo> before = store().projectInfo(p);
+    ASSERT_TRUE(before);
+    ASSERT_EQ(before->phases.mode, 0);
+
+    ProjectDetailsSheet* s = open(p, false, false);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->form()->quoteMode(), 1);  // shown as the fixed price the hours are worth
+    EXPECT_EQ(s->form()->price(), QStringLiteral("1575"));
+    key(s, Qt::Key_Return);
+    EXPECT_FALSE(panelOpen());
+    EXPECT_EQ(store().projectInfo(p), before);
+
+    // 12 of the 15 hours: the live project reaches 80 %.
+    store().insertSegment(p, Category::editing, clock - 3600, clock);
+    store().insertSegment(p, Category::color, clock - 9 * 3600, clock - 8 * 3600);
+    store().insertSegment(p, Category::audio, clock - 10 * 3600, clock - 9 * 3600);
+    store().insertSegment(p, Category::fusion, clock - 13 * 3600, clock - 10 * 3600);
+    recordWarnings();
+    live(p);
+    model().refresh();
+    EXPECT_EQ(store().projectInfo(p)->warned, 80);
+    EXPECT_EQ(warnings, (std::vector<std::pair<QString, int>>{{p, 80}}));
+
+    // Only the colour changed: the colour is kept, the row is not written.
+    const std::optional<ProjectInfo> warned = store().projectInfo(p);
+    s = open(p, false, false);
+    ASSERT_TRUE(s);
+    s->form()->setColorIndex((ProjectColors::index(p) + 3) % 12);
+    const int colour = s->form()->colorIndex();
+    key(s, Qt::Key_Return);
+    EXPECT_FALSE(panelOpen());
+    EXPECT_EQ(ProjectColors::index(p), colour);
+    EXPECT_EQ(store().projectInfo(p), warned);
+}
+
+// A quote set in money through the sheet warns at 80 % and at 100 % of its price, as an hour
+// budget does.
+TEST_F(ProjectDetails, AFixedPriceSetInTheSheetWarnsAtEightyAndAHundredPercent) {
+    const QString p = QStringLiteral("Brand film Kessler");
+    store().registerProject(p);
+    store().markAsked(p);
+    store().setBudget(p, 0, 100, 0);
+    ProjectDetailsSheet* s = open(p, false, false);
+    ASSERT_TRUE(s);
+    s->quoteModes()->select(0);  // "Fixed quote"
+    QCoreApplication::processEvents();
+    ASSERT_EQ(s->form()->quoteMode(), 1);
+    type(s->priceField(), QStringLiteral("1000"));
+    key(s, Qt::Key_Return);
+    EXPECT_FALSE(panelOpen());
+    std::optional<ProjectInfo> info = store().projectInfo(p);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->phases.mode, 1);
+    EXPECT_DOUBLE_EQ(info->phases.price, 1000);
+
+    recordWarnings();
+    live(p);
+    struct Step {
+        double hours;  // editing in all, billed by the hour as tracked
+        int warned;
+        size_t sent;
+    };
+    double worked = 0;
+    for (const Step& step : {Step{7, 0, 0}, Step{8, 80, 1}, Step{8, 80, 1}, Step{10, 100, 2}}) {
+        if (step.hours > worked)  // the same time again: a refresh a moment later sends nothing
+            store().insertSegment(p, Category::editing, clock - 20 * 3600 + worked * 3600,
+                                  clock - 20 * 3600 + step.hours * 3600);
+        worked = step.hours;
+        model().refresh();
+        EXPECT_EQ(store().projectInfo(p)->warned, step.warned) << step.hours;
+        ASSERT_EQ(warnings.size(), step.sent) << step.hours;
+        if (step.sent > 0) EXPECT_EQ(warnings.back(), std::make_pair(p, step.warned));
+    }
 }
 
 TEST_F(ProjectDetails, ShootDatesOfAStoredProjectAreWrittenAtOnce) {
