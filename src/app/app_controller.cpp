@@ -479,6 +479,11 @@ void AppController::handleStatus(TrackerStatus status) {
 
 void AppController::handleAway(const QString& project, Category category, double start, double end) {
     if (!Settings::shared().askAboutAway()) return;
+    // No prompt opens over the tour; a later period replaces a held one, as it would an open question.
+    if (model().demo()) {
+        heldAway = HeldAway{project, category, start, end};
+        return;
+    }
     showAwayPrompt(project, category, start, end);
 }
 

@@ -420,6 +420,10 @@ public:
     // has taken bulkProgressDelayMs; returns when it has ended. `changing` says what it does
     // after the backup.
     void runBulkChange(const std::shared_ptr<BulkChange>& change, const QString& changing);
+    // runBulkChange with the tracker's writes held from before it to its end, and then told
+    // of the change when it was committed (`tracked` without its instant).
+    void runTrackedChange(const std::shared_ptr<BulkChange>& change, const QString& changing,
+                          Tracker::StoreChange tracked);
     // Tests: sees each bulk change before it starts (to hold it midway).
     std::function<void(BulkChange& change)> bulkChangeStarting;
     int bulkProgressDelayMs = 300;
@@ -545,6 +549,14 @@ public:
     QPointer<QObject> backMonitor;
     QPointer<QObject> deleteMonitor;
     QPointer<PromptPanel> awayPanel;
+    // An away period that came while the tour ran: asked about when the tour ends.
+    struct HeldAway {
+        QString project;
+        Category category = Category::editing;
+        double start = 0;
+        double end = 0;
+    };
+    std::optional<HeldAway> heldAway;
 
     // True once the launch went past the move guard.
     bool launched() const { return launched_; }

@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "foundation/client_logos.h"
 #include "foundation/logo_store.h"
+#include "foundation/settings.h"
 #include "model/app_model.h"
 #include "onboarding/demo_data.h"
 
@@ -139,4 +140,12 @@ void AppController::endTour() {
     m.refresh();
     m.refreshInsights(true);
     clockTick();
+
+    // The time away that came during the tour is asked about now; the answers write to the
+    // user's store, as they always do.
+    if (heldAway) {
+        const HeldAway held = *heldAway;
+        heldAway.reset();
+        if (Settings::shared().askAboutAway()) showAwayPrompt(held.project, held.category, held.start, held.end);
+    }
 }

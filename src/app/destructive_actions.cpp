@@ -158,6 +158,16 @@ void AppController::runBulkChange(const std::shared_ptr<BulkChange>& change, con
     bulkChangeRunning = false;
 }
 
+void AppController::runTrackedChange(const std::shared_ptr<BulkChange>& change, const QString& changing,
+                                     Tracker::StoreChange tracked) {
+    // The tracker counts on meanwhile but writes nothing until it knows how the change ended:
+    // what it counted before the commit follows the change, what came after stays its own.
+    tracker().holdWrites();
+    runBulkChange(change, changing);
+    tracked.committedAt = now();
+    tracker().releaseWrites(change->backup() ? std::optional(tracked) : std::nullopt);
+}
+
 void AppController::mergeProjectInteractive(const QString& project) {
     // Backups are written into the data folder: nothing of the demo data goes there.
     if (bulkChangeRunning || refuseDuringTour(QStringLiteral("Nothing was merged"))) return;
@@ -188,8 +198,10 @@ void AppController::mergeProjectInteractive(const QString& project) {
 
     const std::shared_ptr<BulkChange> change = store.mergeChange(project, *target);
     if (change)
-        runBulkChange(change, QStringLiteral("Merging \u201C") + project + QStringLiteral("\u201D into \u201C") +
-                                  *target + QStringLiteral("\u201D\u2026"));
+        runTrackedChange(change,
+                         QStringLiteral("Merging \u201C") + project + QStringLiteral("\u201D into \u201C") + *target +
+                             QStringLiteral("\u201D\u2026"),
+                         Tracker::StoreChange{Tracker::StoreChange::Kind::merge, project, *target});
     if (!change || !change->backup()) {
         confirm(QStringLiteral("Couldn't merge"), withReason(QStringLiteral("Nothing was changed."), change),
                 QStringLiteral("OK"));
@@ -222,7 +234,9 @@ void AppController::removeProjectInteractive(const QString& project) {
     closeNotesWindow(project);
 
     const std::shared_ptr<BulkChange> change = store.removeChange(project, *ignore);
-    if (change) runBulkChange(change, QStringLiteral("Removing \u201C") + project + QStringLiteral("\u201D\u2026"));
+    if (change)
+        runTrackedChange(change, QStringLiteral("Removing \u201C") + project + QStringLiteral("\u201D\u2026"),
+                         Tracker::StoreChange{Tracker::StoreChange::Kind::remove, project, QString()});
     if (!change || !change->backup()) {
         const QString message = change && change->backupWritten()
                                     ? QStringLiteral("The project couldn't be removed, so it was left untouched.")
@@ -262,7 +276,7 @@ void AppController::resetAllStats() {
     // count running and every window open.
     saveAllNotes();
     const std::shared_ptr<BulkChange> change = store.resetChange();
-    if (change) runBulkChange(change, QStringLiteral("Deleting all stats\u2026"));
+    if (change) runTrackedChange(change, QStringLiteral("Deleting all stats\u2026"), Tracker::StoreChange{});
     const std::optional<QString> backup = change ? change->backup() : std::nullopt;
     if (!backup) {
         const QString message = change && change->backupWritten()
@@ -272,9 +286,7 @@ void AppController::resetAllStats() {
         alert(okNotice(QStringLiteral("Nothing was reset"), withReason(message, change)));
         return;
     }
-    // The tracker's rows are gone: it must not lengthen or close them (their ids may be
-    // handed out again), and the notes windows must not write their notes back.
-    tracker().segmentsGone();
+    // The notes windows must not write their notes back.
     discardNotesWindows();
     model().setExpanded({});
     model().refresh();

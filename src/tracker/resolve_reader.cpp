@@ -66,23 +66,21 @@ end)LUA");
 std::optional<ResolveReader::Reading> ResolveReader::current(const QString& fuscript, double now) {
     QProcess* process = nullptr;
     double startedAt = 0;
-    double lastOutput = 0;
     double backoff = 0;
     std::optional<Reading> reading;
     {
         std::lock_guard guard(lock_);
         process = process_;
         startedAt = startedAt_;
-        lastOutput = lastOutputAt_;
         reading = latest_;
         backoff = launchBackoff(failedLaunches_);
     }
     // waitForFinished(0) picks up an exit the event loop has not delivered yet.
     const bool running = process && process->state() != QProcess::NotRunning &&
                          !process->waitForFinished(0);
-    // Any output is a sign of life, also lines that cannot be used: they are not silence.
-    double lastSign = std::max(startedAt, lastOutput);
-    if (reading) lastSign = std::max(lastSign, reading->at);
+    // The tool is alive while it gives readings: an error line ("ERR") is none, so a tool
+    // that only fails is started again like a silent one.
+    const double lastSign = reading ? std::max(startedAt, reading->at) : startedAt;
     // A tool that keeps failing is launched again less and less often.
     const bool due = startedAt == 0 || now - startedAt >= backoff || now < startedAt;
     if ((!running || now - lastSign > silenceLimit) && due) restart(fuscript, now);
@@ -96,7 +94,7 @@ double ResolveReader::launchBackoff(int failed) {
 }
 
 void ResolveReader::restart(const QString& fuscript, double now) {
-    stop();
+    stopTool();
     {
         std::lock_guard guard(lock_);
         if (startedAt_ > 0 && !answered_) ++failedLaunches_;
@@ -140,10 +138,19 @@ void ResolveReader::restart(const QString& fuscript, double now) {
     buffer_.clear();
     discarding_ = false;
     startedAt_ = now;
-    lastOutputAt_ = 0;
 }
 
 void ResolveReader::stop() {
+    stopTool();
+    // The next launch is a first one again: a tool that failed for an earlier Resolve says
+    // nothing about the next.
+    std::lock_guard guard(lock_);
+    startedAt_ = 0;
+    answered_ = false;
+    failedLaunches_ = 0;
+}
+
+void ResolveReader::stopTool() {
     QProcess* process = nullptr;
     {
         std::lock_guard guard(lock_);
@@ -176,7 +183,6 @@ qint64 ResolveReader::processId() const {
 void ResolveReader::consume(const QByteArray& bytes) {
     std::lock_guard guard(lock_);
     buffer_.append(bytes);
-    if (!bytes.isEmpty()) lastOutputAt_ = clock_();
     for (qsizetype lf = buffer_.indexOf('\n'); lf >= 0; lf = buffer_.indexOf('\n')) {
         QByteArray line = buffer_.left(lf);
         buffer_.remove(0, lf + 1);

@@ -42,7 +42,8 @@ public:
     // 6 s old.
     std::optional<Reading> current(const QString& fuscript, double now);
 
-    // Stops the tool (terminate, then kill, and reap it) and forgets the latest reading.
+    // Stops the tool (terminate, then kill, and reap it) and forgets the latest reading; the
+    // next call of current() launches at once, as the first launch does.
     void stop();
 
     // The last parsed answer, whatever its age.
@@ -69,6 +70,8 @@ public:
 
 private:
     void restart(const QString& fuscript, double now);
+    // Stops the tool and forgets the latest reading; the launches that failed still count.
+    void stopTool();
     void parseLine(QByteArray line);
     void markUnusable();
     // Seconds to wait before the next launch after `failed` launches without an answer.
@@ -83,7 +86,6 @@ private:
     bool discarding_ = false;  // inside an overlong line: drop bytes up to the next line feed
     std::optional<Reading> latest_;
     double startedAt_ = 0;
-    double lastOutputAt_ = 0;     // the last line of any kind: the tool is alive
     bool answered_ = false;       // the current launch has given an answer
     int failedLaunches_ = 0;      // launches in a row that gave no answer
 

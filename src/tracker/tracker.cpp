@@ -17,8 +17,6 @@
 #include <cmath>
 #include <thread>
 
-#include <time.h>
-
 namespace {
 
 constexpr int pollMs = 2000;
@@ -37,8 +35,6 @@ const QString reasonLock = QStringLiteral("lock");
 const QString reasonIdle = QStringLiteral("idle");
 const QString reasonStop = QStringLiteral("stop");
 
-constexpr double longestStall = 900;  // a stall of the application longer than this is not bridged
-constexpr double clockAgreement = 2;  // wall and monotonic gaps this close: no sleep, no clock step
 constexpr size_t maxUnsaved = 10000;  // closed spans kept while the store refuses them
 constexpr int stopSaveTries = 100;    // at the end, how often a refused write is tried again
 constexpr int stopSaveWaitMs = 20;    // and how long between two tries
@@ -62,13 +58,6 @@ Tracker::Environment withDefaults(Tracker::Environment env) {
         env.idleThreshold = [] { return static_cast<double>(Settings::shared().idleSeconds()); };
     }
     if (!env.isExecutable) env.isExecutable = isExecutableFile;
-    if (!env.monotonic) {
-        env.monotonic = [] {
-            timespec ts{};
-            ::clock_gettime(CLOCK_MONOTONIC, &ts);
-            return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-        };
-    }
     return env;
 }
 
@@ -131,6 +120,8 @@ void Tracker::stop() {
     stopped_ = true;
     if (timer_) timer_->stop();
     runBlocking([this] {
+        // Nothing is left behind unwritten, whatever still holds the writes back.
+        holding_ = false;
         stopReader();
         closeOpen(reasonStop);
         // Another program holding the database for a moment should not cost the last minutes.
@@ -155,7 +146,7 @@ void Tracker::setLocked(bool locked, double at) {
         if (!locked) return;
         lockedAt_ = at;
         if (cur_) {
-            if (!away_) away_ = Away{cur_->project, cur_->category, at};
+            if (!away_) away_ = Away{cur_->project, cur_->category, awayStart(cur_->project, at)};
             closeOpenAt(at, reasonLock);
         }
     });
@@ -177,10 +168,15 @@ void Tracker::splitNow(const QString& reason) {
     post([this, reason] { closeOpen(reason); });
 }
 
-void Tracker::segmentsGone() {
-    post([this] {
-        cur_.reset();
-        openedSegments_.clear();
+void Tracker::holdWrites() {
+    runBlocking([this] { holding_ = true; });
+}
+
+void Tracker::releaseWrites(const std::optional<StoreChange>& committed) {
+    post([this, committed] {
+        holding_ = false;
+        if (committed) followChange(*committed);
+        retrySaving();
     });
 }
 
@@ -214,12 +210,17 @@ void Tracker::schedule() {
     const bool running = resolve.has_value();
     const std::optional<QString> fuscript = resolve ? resolve->scriptingTool : std::nullopt;
     const std::optional<QString> refused = resolve ? resolve->refusedTool : std::nullopt;
+    const qint64 pid = resolve ? resolve->pid : 0;
     const std::optional<double> known = env_.idleSeconds();
     const double idle = known.value_or(0);
     const double threshold = env_.idleThreshold();
     const bool unavailable = !known.has_value();
-    post([this, running, fuscript, idle, threshold, unavailable, refused] {
+    post([this, running, fuscript, idle, threshold, unavailable, refused, pid] {
         idleUnavailable_ = unavailable;
+        // A tool started for a Resolve that has gone since serves no other: the new one
+        // gets a tool of its own, launched at once.
+        if (!stopped_ && pid != 0 && resolvePid_ != 0 && pid != resolvePid_) stopReader();
+        resolvePid_ = pid;
         tickOnQueue(running, fuscript, idle, threshold, env_.clock(), refused);
     });
 }
@@ -235,12 +236,7 @@ void Tracker::tickOnQueue(bool running, const std::optional<QString>& fuscript, 
                           double threshold, double now, const std::optional<QString>& refusedTool) {
     if (stopped_) return;  // stop() has closed the books; start nothing again
     if (!std::isfinite(idle) || idle < 0) idle = 0;
-    const double monotonic = env_.monotonic();
-    // Only a user who is at the computer now, after a gap that was neither sleep nor a clock
-    // step (a lock or a sleep has closed the open segment already), bridges it.
-    stall_ = isStall(now, monotonic) && idle < threshold && !locked_;
-    lastTickAt_ = now;
-    lastTickMonotonic_ = monotonic;
+    if (!firstPollAt_) firstPollAt_ = now;
     retrySaving();
     // A clock set back to before the open project was opened can no longer tell how long
     // the visit has lasted: count the project as settled rather than risk dropping work.
@@ -397,7 +393,7 @@ void Tracker::tickOnQueue(bool running, const std::optional<QString>& fuscript, 
         return;
     }
 
-    if (!away_) away_ = Away{project, cur_ ? cur_->category : forPage(page, false), lastInput};
+    if (!away_) away_ = Away{project, cur_ ? cur_->category : forPage(page, false), awayStart(project, lastInput)};
     closeOpenAt(lastInput, reasonIdle);
     publish(TrackState::idle, project, std::nullopt, TrackerMessages::idleFor(idle), now);
 }
@@ -433,7 +429,7 @@ void Tracker::finish(OpenSegment open, double end, const std::optional<QString>&
         return;
     }
     Unsaved span{open.id, open.project, open.category, open.start, end, savedEnd, reason, false, grace};
-    if (open.id && unsaved_.empty() && noteWrite(int(store_.closeSegment(open.id, end, reason)))) return;
+    if (open.id && unsaved_.empty() && noteWrite(int(writeClose(open.id, end, reason)))) return;
     if (unsaved_.size() >= maxUnsaved) unsaved_.erase(unsaved_.begin());
     unsaved_.push_back(std::move(span));
     flushUnsaved();
@@ -443,9 +439,7 @@ void Tracker::dropSegment(OpenSegment segment) {
     // The store may hand this id to the next row it adds, which could be another one's
     // (a hand-added entry); leaving the project must not delete that one.
     std::erase_if(openedSegments_, [&](const OpenSegment& s) { return s.id == segment.id; });
-    if (unsaved_.empty() &&
-        noteWrite(int(store_.deleteTrackedSegment(segment.id, segment.project, segment.start))))
-        return;
+    if (unsaved_.empty() && noteWrite(int(writeDelete(segment.id, segment.project, segment.start)))) return;
     Unsaved removal;
     removal.id = segment.id;
     removal.project = segment.project;
@@ -469,8 +463,7 @@ void Tracker::saveCurrent() {
     if (!cur_ || !curDirty_) return;
     if (cur_->id == 0) {
         Store::WriteProblem problem = Store::WriteProblem::failed;
-        const std::optional<qint64> id =
-            store_.insertSegment(cur_->project, cur_->category, cur_->start, cur_->end, &problem);
+        const std::optional<qint64> id = writeInsert(cur_->project, cur_->category, cur_->start, cur_->end, problem);
         if (!id) {
             // Refused for good: keep no open segment rather than another row's id.
             if (noteWrite(int(problem))) {
@@ -481,7 +474,7 @@ void Tracker::saveCurrent() {
         }
         cur_->id = *id;
         if (curGrace_ && openProject_ == cur_->project) openedSegments_.push_back(*cur_);
-    } else if (!noteWrite(int(store_.updateEnd(cur_->id, cur_->end)))) {
+    } else if (!noteWrite(int(holding_ ? Store::WriteProblem::busy : store_.updateEnd(cur_->id, cur_->end)))) {
         return;
     }
     curDirty_ = false;
@@ -494,13 +487,12 @@ void Tracker::flushUnsaved() {
     for (; done < unsaved_.size(); ++done) {
         Unsaved& span = unsaved_[done];
         if (span.remove) {
-            if (!noteWrite(int(store_.deleteTrackedSegment(span.id, span.project, span.start)))) break;
+            if (!noteWrite(int(writeDelete(span.id, span.project, span.start)))) break;
             continue;
         }
         if (span.id == 0) {
             Store::WriteProblem problem = Store::WriteProblem::failed;
-            const std::optional<qint64> id =
-                store_.insertSegment(span.project, span.category, span.start, span.end, &problem);
+            const std::optional<qint64> id = writeInsert(span.project, span.category, span.start, span.end, problem);
             if (!id) {
                 if (noteWrite(int(problem))) continue;  // refused for good: dropped
                 break;
@@ -510,9 +502,123 @@ void Tracker::flushUnsaved() {
             if (span.grace && openProject_ == span.project)
                 openedSegments_.push_back(OpenSegment{span.id, span.project, span.category, span.start, span.end});
         }
-        if (!noteWrite(int(store_.closeSegment(span.id, span.end, span.reason)))) break;
+        if (!noteWrite(int(writeClose(span.id, span.end, span.reason)))) break;
     }
     unsaved_.erase(unsaved_.begin(), unsaved_.begin() + qsizetype(done));
+}
+
+// While a change of the whole store's data runs, every write waits as a busy database's would.
+std::optional<qint64> Tracker::writeInsert(const QString& project, Category task, double start, double end,
+                                           Store::WriteProblem& problem) {
+    if (holding_) {
+        problem = Store::WriteProblem::busy;
+        return std::nullopt;
+    }
+    return store_.insertSegment(project, task, start, end, &problem);
+}
+
+Store::WriteProblem Tracker::writeClose(qint64 id, double end, const std::optional<QString>& reason) {
+    return holding_ ? Store::WriteProblem::busy : store_.closeSegment(id, end, reason);
+}
+
+Store::WriteProblem Tracker::writeDelete(qint64 id, const QString& project, double start) {
+    return holding_ ? Store::WriteProblem::busy : store_.deleteTrackedSegment(id, project, start);
+}
+
+// What was counted before the change's commit follows the change: a reset or a removal took
+// it, a merge gave it to the target. What was counted after it stays the project's, in rows
+// of its own: the rows the tracker wrote before the change are gone or another project's.
+void Tracker::followChange(const StoreChange& change) {
+    const double cut = change.committedAt;
+    const bool merge = change.kind == StoreChange::Kind::merge;
+    const auto concerned = [&](const QString& project) {
+        return change.kind == StoreChange::Kind::reset || project == change.project;
+    };
+    // A project removed and kept from tracking gets nothing, not even what came after.
+    bool dropAll = false;
+    if (change.kind == StoreChange::Kind::remove) {
+        const std::optional<Store::TrackingFlags> flags = store_.trackingFlags(change.project);
+        dropAll = flags && flags->ignored;
+    }
+    // The part of a span from the commit on, as a row still to be written; none when too short.
+    const auto after = [&](Unsaved span) -> std::optional<Unsaved> {
+        span.start = std::max(span.start, cut);
+        if (span.end - span.start < shortest) return std::nullopt;
+        span.id = 0;
+        span.savedEnd = span.start;
+        return span;
+    };
+    // The part before the commit, the target's now; its row (when it has one) moved with the merge.
+    const auto before = [&](Unsaved span) -> std::optional<Unsaved> {
+        if (span.start >= cut) return std::nullopt;
+        if (span.end > cut) {
+            span.end = cut;
+            span.reason = reasonSwitch;  // the project's own part follows at once
+        }
+        span.project = change.target;
+        span.savedEnd = std::min(span.savedEnd, span.end);
+        span.grace = false;
+        if (span.end - span.start < shortest) {
+            if (!span.id) return std::nullopt;
+            span.remove = true;
+        }
+        return span;
+    };
+
+    std::vector<Unsaved> kept;
+    for (const Unsaved& span : unsaved_) {
+        if (!concerned(span.project)) {
+            kept.push_back(span);
+            continue;
+        }
+        if (span.remove) {
+            // A row of the project to delete: gone with a reset or removal, the target's after a merge.
+            if (merge) {
+                Unsaved moved = span;
+                moved.project = change.target;
+                kept.push_back(moved);
+            }
+            continue;
+        }
+        if (merge) {
+            if (std::optional<Unsaved> part = before(span)) kept.push_back(*part);
+        }
+        if (dropAll) continue;
+        if (std::optional<Unsaved> part = after(span)) kept.push_back(*part);
+    }
+    unsaved_ = std::move(kept);
+
+    if (cur_ && concerned(cur_->project)) {
+        const OpenSegment open = *cur_;
+        if (merge) {
+            // The open row is the target's now: it ends at the commit, and counting goes on
+            // under the name Resolve reports.
+            Unsaved span{open.id, open.project, open.category, open.start, open.end,
+                         open.id ? curSavedEnd_ : open.start, reasonSwitch, false, false};
+            if (std::optional<Unsaved> part = before(span)) unsaved_.push_back(*part);
+        }
+        if (dropAll) {
+            cur_.reset();
+            curDirty_ = false;
+            curGrace_ = false;
+        } else {
+            const double start = std::max(open.start, cut);
+            cur_ = OpenSegment{0, open.project, open.category, start, std::max(open.end, start)};
+            curDirty_ = true;
+            curSavedEnd_ = start;
+        }
+    }
+    // Their rows are gone or the target's: leaving the project soon must not delete them.
+    std::erase_if(openedSegments_, [&](const OpenSegment& s) { return concerned(s.project); });
+    // Nothing before a reset or removal is offered again as time away.
+    if (!merge && away_ && concerned(away_->project)) away_->start = std::max(away_->start, cut);
+}
+
+double Tracker::awayStart(const QString& project, double lastInput) const {
+    double start = lastInput;
+    if (firstPollAt_) start = std::max(start, *firstPollAt_);
+    if (const auto seen = session_.find(project); seen != session_.end()) start = std::max(start, seen->second);
+    return start;
 }
 
 void Tracker::retrySaving() {
@@ -521,20 +627,11 @@ void Tracker::retrySaving() {
     if (unsaved_.empty() && !curDirty_) writeProblem_ = int(Store::WriteProblem::none);
 }
 
-bool Tracker::isStall(double now, double monotonic) const {
-    if (!lastTickAt_) return false;
-    const double wallGap = now - *lastTickAt_;
-    const double monotonicGap = monotonic - lastTickMonotonic_;
-    return wallGap > joinGap && wallGap <= longestStall && std::fabs(wallGap - monotonicGap) <= clockAgreement;
-}
-
 void Tracker::extend(const QString& project, Category task, double now, double startHint) {
     // A wall clock that stepped back (now before the last end) never joins: lengthening
-    // would move the end before what was already written, possibly before the start. A gap
-    // left by a stall of the application itself is joined: the user went on working.
-    const auto joins = [this, now](const OpenSegment& open) {
-        return now >= open.end && (now - open.end <= joinGap || stall_);
-    };
+    // would move the end before what was already written, possibly before the start. Nor does
+    // a longer gap, whatever caused it: time the tracker did not see is not counted.
+    const auto joins = [now](const OpenSegment& open) { return now >= open.end && now - open.end <= joinGap; };
     if (cur_ && cur_->project == project && cur_->category == task && joins(*cur_)) {
         cur_->end = now;
         curDirty_ = true;
@@ -552,7 +649,7 @@ void Tracker::extend(const QString& project, Category task, double now, double s
     const double start = std::min(now, startHint);
     const bool grace = openProject_ == project && task != Category::export_ && now - openedAt_ < graceSeconds;
     Store::WriteProblem problem = Store::WriteProblem::failed;
-    const std::optional<qint64> id = store_.insertSegment(project, task, start, now, &problem);
+    const std::optional<qint64> id = writeInsert(project, task, start, now, problem);
     // Refused for good: no open segment rather than another row's id.
     if (!id && problem != Store::WriteProblem::busy && problem != Store::WriteProblem::full) return;
     // A refused insert keeps the segment in memory without a row (id 0) until the store takes it.

@@ -2,6 +2,7 @@
 
 #include "foundation/category.h"
 #include "platform/resolve_locator.h"
+#include "store/store.h"
 #include "tracker/resolve_reader.h"
 #include "tracker/tracker_status.h"
 
@@ -47,9 +48,15 @@ public:
         std::function<std::optional<ResolveReader::Reading>(const QString& fuscript, double now)>
             reading;
         std::function<void()> stopReading;
-        // Seconds of a clock that never steps and stands still while the machine sleeps; a
-        // gap the wall clock and this clock agree on is a stall of the application itself.
-        std::function<double()> monotonic;
+    };
+
+    // A change of the whole store's data that has been committed.
+    struct StoreChange {
+        enum class Kind { reset, remove, merge };
+        Kind kind = Kind::reset;
+        QString project;     // the project removed or merged away
+        QString target;      // the project it was merged into
+        double committedAt = 0;
     };
 
     // The open segment as last written to the store.
@@ -107,11 +114,15 @@ public:
     void post(std::function<void()> work);
     // True from the start of stop() until the next start().
     bool stopping() const { return stopped_.load(); }
-    // The store's segments were deleted under the tracker (a reset): forgets the open
-    // segment and the ones opened on this visit without writing, so the next tick starts a
-    // new segment instead of lengthening a row that is gone (or one that took its id).
-    // Queued; returns at once.
-    void segmentsGone();
+    // A reset, a removal or a merge is about to run on a connection of its own: until
+    // releaseWrites() the tracker writes nothing and keeps what it counts. Returns once no
+    // write of the tracker is under way.
+    void holdWrites();
+    // Writes again. With the change that was committed, the time counted before its commit
+    // follows it (gone with a reset or a removal, the target's after a merge; the open segment
+    // ends there) and the time counted after it is kept in rows of its own. Without one
+    // (nothing was changed) everything held is written as it is. Queued; returns at once.
+    void releaseWrites(const std::optional<StoreChange>& committed);
 
 private:
     struct Away {
@@ -147,7 +158,14 @@ private:
     void retrySaving();
     // Takes the segment by value: it is usually `*cur_`, which it resets.
     void finish(OpenSegment open, double end, const std::optional<QString>& reason);
-    bool isStall(double now, double monotonic) const;
+    std::optional<qint64> writeInsert(const QString& project, Category task, double start, double end,
+                                      Store::WriteProblem& problem);
+    Store::WriteProblem writeClose(qint64 id, double end, const std::optional<QString>& reason);
+    Store::WriteProblem writeDelete(qint64 id, const QString& project, double start);
+    void followChange(const StoreChange& change);
+    // Where an absence that began with the last input at `lastInput` begins for the tracker:
+    // never before its first poll of this run, nor before it saw the project open.
+    double awayStart(const QString& project, double lastInput) const;
     void publish(TrackState state, const std::optional<QString>& project,
                  std::optional<Category> category, const QString& message, double now);
     void postAway(const Away& away, double end);
@@ -197,8 +215,8 @@ private:
     bool curGrace_ = false;      // cur_ counts among the open project's first segments
     double curSavedEnd_ = 0;     // cur_'s end as the store has it
     int writeProblem_ = 0;       // Store::WriteProblem of the last refused write
-    std::optional<double> lastTickAt_;
-    double lastTickMonotonic_ = 0;
-    bool stall_ = false;         // this tick comes after a stall of the application
+    bool holding_ = false;       // a change of the store's data runs: nothing is written
+    std::optional<double> firstPollAt_;  // the first tick of this run
+    qint64 resolvePid_ = 0;      // the Resolve process the last poll found
     std::optional<QString> lastTool_;
 };

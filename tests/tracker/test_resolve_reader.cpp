@@ -293,3 +293,46 @@ TEST(ResolveReaderProcess, RelaunchesOfAToolThatGivesNoAnswerBackOff) {
     // At once, then after a failed launch 15 s, 30 s, 60 s apart.
     EXPECT_EQ(launchedAt, (std::vector<double>{1000, 1002, 1018, 1048}));
 }
+
+// An error line is no reading: a tool that only fails ("TVL", US, "ERR" every second) is as
+// silent as one that prints nothing, and is started again 8 s after its last reading.
+TEST(ResolveReaderProcess, AToolThatOnlyAnswersErrorsIsRelaunched) {
+    FakeTool tool(QStringLiteral("reader-errors"));
+    tool.scenario({QStringLiteral("hang")});
+    double now = 1000;
+    ResolveReader reader([&] { return now; });
+    reader.current(tool.path(), now);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tool.launches().size() == 1; }, 20000));
+    // Its lines, as they arrive on the pipe one second apart.
+    for (now = 1001; now <= 1008; now += 1) {
+        reader.consume("TVL" + US + "ERR\n");
+        EXPECT_FALSE(reader.current(tool.path(), now));
+    }
+    EXPECT_EQ(tool.launches().size(), 1);
+    now = 1008.5;
+    reader.consume("TVL" + US + "ERR\n");
+    reader.current(tool.path(), now);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tool.launches().size() == 2; }, 20000));
+}
+
+// Stopping the reader (Resolve quit, or a new Resolve came) forgets the failed launches: the
+// next Resolve gets its tool at once and the pauses start again from their first step.
+TEST(ResolveReaderProcess, StopStartsTheBackOffAgainFromItsFirstStep) {
+    FakeTool tool(QStringLiteral("reader-backoff-stop"));
+    tool.scenario({QStringLiteral("exit 1")});
+    double now = 1000;
+    ResolveReader reader([&] { return now; });
+    std::vector<double> launchedAt;
+    const auto pollUntil = [&](double until) {
+        for (; now <= until; now += 2) {
+            const qsizetype before = tool.launches().size();
+            reader.current(tool.path(), now);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !reader.isRunning(); }, 20000));
+            if (tool.launches().size() > before) launchedAt.push_back(now);
+        }
+    };
+    pollUntil(1050);  // launches at 1000, 1002, 1018, 1048: the next one would wait 60 s
+    reader.stop();
+    pollUntil(1080);
+    EXPECT_EQ(launchedAt, (std::vector<double>{1000, 1002, 1018, 1048, 1052, 1054, 1070}));
+}

@@ -9,6 +9,9 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -64,8 +67,6 @@ public:
             return fresh;
         };
         env.stopReading = [this] { ++stopCalls; };
-        // Stands still unless a test lets it follow the wall clock (less the time slept).
-        env.monotonic = [this] { return monotonicFollows ? now - slept : 0.0; };
         return env;
     }
 
@@ -98,8 +99,6 @@ public:
     }
 
     double now = T0;
-    bool monotonicFollows = false;
-    double slept = 0;
     double threshold = 30;
     bool toolOk = true;
     std::optional<Reading> reading;
@@ -849,37 +848,40 @@ TEST(TrackerUnderFaults, AFullDiskKeepsCountingAndSavesWhenThereIsRoomAgain) {
     }
 }
 
-TEST(TrackerUnderFaults, OnlyAStallOfTheApplicationIsJoined) {
+// However a tick comes late (the application stalled, its process was stopped, the machine
+// slept), the open segment is not lengthened across the gap: time the tracker did not see is
+// not counted. Work goes on in a new segment.
+TEST(TrackerUnderFaults, ALateTickNeverLengthensTheSegmentOverTheGap) {
     struct Case {
         const char* name;
-        double slept;      // of the 38 s gap
-        double idle;       // at the tick after it
+        double gap;        // from the last tick at T0 + 10 to the late one
+        double idle;       // at the late tick
         bool lockedMeanwhile;
         std::vector<SegmentRow> expected;
     };
     const Case cases[] = {
-        {"stall", 0, 1, false, {row(film, Category::editing, T0, T0 + 58, std::nullopt)}},
-        {"sleep", 38, 1, false,
-         {row(film, Category::editing, T0, T0 + 20, std::nullopt),
-          row(film, Category::editing, T0 + 57, T0 + 58, std::nullopt)}},
-        {"idle", 0, 40, false, {row(film, Category::editing, T0, T0 + 18, QStringLiteral("idle"))}},
-        {"lock", 0, 1, true,
-         {row(film, Category::editing, T0, T0 + 20, QStringLiteral("lock")),
-          row(film, Category::editing, T0 + 57, T0 + 58, std::nullopt)}},
+        {"a stall of 38 s", 38, 1, false,
+         {row(film, Category::editing, T0, T0 + 10, std::nullopt),
+          row(film, Category::editing, T0 + 47, T0 + 48, std::nullopt)}},
+        {"a stall of 790 s, back 1 s before the tick", 790, 1, false,
+         {row(film, Category::editing, T0, T0 + 10, std::nullopt),
+          row(film, Category::editing, T0 + 799, T0 + 800, std::nullopt)}},
+        {"idle through it", 38, 40, false, {row(film, Category::editing, T0, T0 + 8, QStringLiteral("idle"))}},
+        {"locked meanwhile", 38, 1, true,
+         {row(film, Category::editing, T0, T0 + 10, QStringLiteral("lock")),
+          row(film, Category::editing, T0 + 47, T0 + 48, std::nullopt)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Machine m(QStringLiteral("stall-") + QLatin1String(c.name));
-        m.monotonicFollows = true;
+        Machine m(QStringLiteral("late-tick"));
         m.show(film, QStringLiteral("edit"));
         m.tick();
-        m.workUntil(T0 + 20);
+        m.workUntil(T0 + 10);
         if (c.lockedMeanwhile) {
-            m.tracker.setLocked(true, T0 + 25);
-            m.tracker.setLocked(false, T0 + 50);
+            m.tracker.setLocked(true, T0 + 15);
+            m.tracker.setLocked(false, T0 + 40);
         }
-        m.slept += c.slept;
-        m.step(38, c.idle);
+        m.step(c.gap, c.idle);
         EXPECT_EQ(withoutIds(m.rows()), c.expected);
     }
 }
@@ -1044,7 +1046,6 @@ TEST(TrackerEndings, EveryWayASegmentEndsClosesItOnceAndTrackingGoesOn) {
              m.step();
          },
          QStringLiteral("switch"), T0 + 130},
-        {"the segments are gone", [](Machine& m) { m.tracker.segmentsGone(); m.sync(); }, std::nullopt, T0 + 130},
     };
     for (const Ending& ending : endings) {
         SCOPED_TRACE(ending.name);
@@ -1105,4 +1106,135 @@ TEST(TrackerEndings, ARenderStartedAndEndedWhileAwayIsDroppedRoundAfterRound) {
     const std::vector<SegmentRow> rows = withoutIds(m.rows());
     ASSERT_EQ(rows.size(), expected.size());
     for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i], expected[i]) << i;
+}
+
+// The idle time the desktop reports may reach back before the tracker ran (a start on an idle
+// desktop, a restart during a break) or before Resolve had the project open: an absence begins
+// no earlier than the first poll of this run and no earlier than the project was first seen.
+TEST(TrackerTick, AnAbsenceBeginsNoEarlierThanTheTrackerSawTheProject) {
+    struct Case {
+        const char* name;
+        double idleAtStart;    // at the first poll, T0
+        double projectFrom;    // Resolve shows no project before this instant
+        double back;           // the first input after the absence
+        std::optional<AwayCall> expected;
+    };
+    const Case cases[] = {
+        {"started on a desktop idle for 23 minutes, back a minute later", 23 * 60, T0, T0 + 60, std::nullopt},
+        {"restarted during a break, back 3 minutes later", 10 * 60, T0, T0 + 180,
+         AwayCall{film, Category::editing, T0, T0 + 180}},
+        {"the project opened 40 s after the start", 10 * 60, T0 + 40, T0 + 200,
+         AwayCall{film, Category::editing, T0 + 40, T0 + 200}},
+        {"the project opened 40 s after the start, back 2 minutes after the start", 10 * 60, T0 + 40, T0 + 120,
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m(QStringLiteral("away-bound"));
+        m.show(c.projectFrom > T0 ? QString() : film, QStringLiteral("edit"));
+        m.tick(c.idleAtStart);
+        while (m.now + 2 < c.back) {
+            if (m.now + 2 >= c.projectFrom) m.show(film, QStringLiteral("edit"));
+            m.step(2, c.idleAtStart + (m.now + 2 - T0));
+        }
+        EXPECT_EQ(m.last().state, TrackState::idle);
+        EXPECT_TRUE(m.rows().empty());
+        m.now = c.back + 0.5;
+        m.tick(0.5);
+        EXPECT_EQ(m.aways, c.expected ? std::vector{*c.expected} : std::vector<AwayCall>{});
+        EXPECT_EQ(m.last().state, TrackState::active);
+        // Nothing is written for the time before the return either.
+        EXPECT_EQ(withoutIds(m.rows()), (std::vector{row(film, Category::editing, c.back, c.back + 0.5, std::nullopt)}));
+    }
+}
+
+// Resolve quit and was started again between two polls: its process is new, and so is the
+// scripting tool it gets (launched at once, not after the pauses an old tool's failures earned).
+TEST(TrackerBridge, ANewResolveProcessGetsANewTool) {
+    Store store(TestEnv::freshDir(QStringLiteral("new-resolve")) + QStringLiteral("/t.db"));
+    double now = T0;
+    qint64 pid = 4100;
+    int stops = 0;
+    Tracker::Environment env;
+    env.clock = [&] { return now; };
+    env.findResolve = [&] {
+        return std::optional(ResolveInstance{pid, QStringLiteral("/opt/resolve/bin/resolve"), QStringLiteral("/opt/resolve"),
+                                             QStringLiteral("/opt/resolve/libs/Fusion/fuscript")});
+    };
+    env.idleSeconds = [] { return std::optional<double>(0.0); };
+    env.idleThreshold = [] { return 30.0; };
+    env.isExecutable = [](const QString&) { return true; };
+    env.reading = [](const QString&, double) { return std::optional<Reading>(); };
+    env.stopReading = [&] { ++stops; };
+    Tracker tracker(store, env);
+    const auto poll = [&] {
+        now += 2;
+        tracker.schedule();
+        tracker.waitForQueue();
+    };
+    poll();
+    poll();
+    EXPECT_EQ(stops, 0);
+    pid = 4242;
+    poll();
+    EXPECT_EQ(stops, 1);
+    poll();
+    EXPECT_EQ(stops, 1);
+    tracker.stop();
+}
+
+// A reset, a removal or a merge runs on a connection of its own while the tracker counts on.
+// The tracker holds its writes from before the change to its end: what it counted before the
+// commit follows the change, what it counted after it is kept in rows of its own and closed as
+// always, and a tick between the commit and the end of the hold writes nothing old.
+TEST(TrackerStoreChanges, TimeBeforeTheCommitFollowsTheChangeAndTimeAfterItIsKept) {
+    const QString target = QStringLiteral("Target");
+    using Kind = Tracker::StoreChange::Kind;
+    struct Case {
+        const char* name;
+        std::function<void(Store&)> change;  // run while the writes are held; none: nothing changed
+        std::optional<Kind> kind;
+        std::vector<SegmentRow> expected;
+    };
+    const Case cases[] = {
+        {"reset", [](Store& s) { ASSERT_TRUE(s.resetAll()); }, Kind::reset,
+         {row(film, Category::color, T0 + 105, T0 + 120, QStringLiteral("stop"))}},
+        {"merged into another project", [&](Store& s) { ASSERT_TRUE(s.mergeProject(film, target)); }, Kind::merge,
+         {row(target, Category::editing, T0, T0 + 100, QStringLiteral("switch")),
+          row(target, Category::color, T0 + 100, T0 + 105, QStringLiteral("switch")),
+          row(film, Category::color, T0 + 105, T0 + 120, QStringLiteral("stop"))}},
+        {"removed", [&](Store& s) { ASSERT_TRUE(s.removeProject(film, false)); }, Kind::remove,
+         {row(film, Category::color, T0 + 105, T0 + 120, QStringLiteral("stop"))}},
+        {"removed and not tracked again", [&](Store& s) { ASSERT_TRUE(s.removeProject(film, true)); }, Kind::remove, {}},
+        {"nothing changed", {}, std::nullopt,
+         {row(film, Category::editing, T0, T0 + 100, QStringLiteral("switch")),
+          row(film, Category::color, T0 + 100, T0 + 120, QStringLiteral("stop"))}},
+    };
+    const QDir data(QFileInfo(Store::defaultPath()).absolutePath());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& name : data.entryList({QStringLiteral("Backup before *")}, QDir::Files))
+            QFile::remove(data.filePath(name));
+        Machine m(QStringLiteral("store-change"));
+        m.store.registerProject(target);
+        m.show(film, QStringLiteral("edit"));
+        m.tick();
+        m.workUntil(T0 + 100);
+        m.tracker.holdWrites();
+        m.show(film, QStringLiteral("color"));
+        m.workUntil(T0 + 106);
+        if (c.change) c.change(m.store);  // committed at T0 + 105
+        m.step();                         // a tick after the commit, the writes still held
+        Tracker::StoreChange done;
+        if (c.kind) {
+            done.kind = *c.kind;
+            done.project = film;
+            done.target = target;
+            done.committedAt = T0 + 105;
+        }
+        m.tracker.releaseWrites(c.kind ? std::optional(done) : std::nullopt);
+        m.workUntil(T0 + 120);
+        m.tracker.stop();
+        EXPECT_EQ(withoutIds(m.rows()), c.expected);
+    }
 }

@@ -157,6 +157,49 @@ TEST(TrackerEndToEnd, ResolveQuittingStopsTheToolAndReportsIt) {
     EXPECT_EQ(rows[0].reason, QStringLiteral("stop"));
 }
 
+// The tool gave one answer and then only error lines; the scripting tool started after them
+// reports that Resolve refuses scripting. The tracker starts it 8 s after the last reading,
+// says so, and closes the segment instead of counting on the last good reading.
+TEST(TrackerEndToEnd, AToolThatOnlyFailsIsReplacedAndItsSuccessorIsHeard) {
+    Desk desk(QStringLiteral("e2e-errors"));
+    desk.tool.scenario({QStringLiteral("line TVL\\eFilm A\\eedit\\efalse"), QStringLiteral("every 100 TVL\\eERR")}, 1);
+    desk.tool.scenario({QStringLiteral("every 100 TVL\\eNORESOLVE")}, 2);
+    Tracker tracker(desk.store, desk.environment());
+    std::vector<TrackerStatus> statuses;
+    tracker.setOnStatus([&](const TrackerStatus& s) { statuses.push_back(s); });
+    tracker.schedule();
+    tracker.waitForQueue();
+    ASSERT_TRUE(desk.poll(tracker));  // T0 + 2: counting on Film A
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.back().state, TrackState::active);
+
+    // Error lines only, then the relaunch at T0 + 10 (more than 8 s after the reading of T0).
+    for (int i = 0; i < 4; ++i) {
+        desk.now = desk.now.load() + 2;
+        tracker.schedule();
+        tracker.waitForQueue();
+        QCoreApplication::sendPostedEvents();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desk.tool.launches().size() == 2; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto latest = tracker.latestReading();
+            return latest && latest->noResolve;
+        },
+        20000));
+    desk.now = desk.now.load() + 2;
+    tracker.schedule();
+    tracker.waitForQueue();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(statuses.back().state, TrackState::error);
+    EXPECT_EQ(statuses.back().message, TrackerMessages::cantReach);
+    EXPECT_FALSE(tracker.openSegment());
+    const std::vector<SegmentRow> rows = desk.rows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_LE(rows[0].end, T0 + 10);
+    tracker.stop();
+}
+
 TEST(TrackerEndToEnd, StartPollsAtOnceOnTheTrackerThread) {
     Store store(TestEnv::freshDir(QStringLiteral("e2e-start")) + QStringLiteral("/t.db"));
     Tracker::Environment env;

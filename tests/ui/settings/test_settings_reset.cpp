@@ -145,7 +145,10 @@ TEST_F(SettingsReset, AfterAResetTheTrackerStartsANewSegmentAndNotesStayDeleted)
     ASSERT_EQ(alerts.size(), 3u);
     EXPECT_EQ(alerts[2].title, QStringLiteral("All stats were reset"));
     controller->tracker().waitForQueue();
-    EXPECT_FALSE(controller->tracker().openSegment().has_value());
+    // What the tracker counted before the reset went with it; it counts on from the reset.
+    const auto kept = controller->tracker().openSegment();
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->start, now);
     EXPECT_TRUE(controller->noteWindows.empty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(store.note(project).isEmpty());
