@@ -71,6 +71,12 @@ TEST_F(OnePriceTest, EveryProjectOfAYearHasOnePrice) {
 
     model->setSection(AppSection::clients);
     model->setClientScope(ClientScope::all);
+    // The page's data is built as the refresh builds it; one project's page is checked through
+    // the refresh itself below.
+    EXPECT_NEAR(pageCost(facts.liveProject).totalToCharge(),
+                model->buildStatsProject(facts.liveProject, model->projectInfos(), {}, std::nullopt).cost.totalToCharge(),
+                1e-9);
+    model->setStatsProjectName(std::nullopt);
     model->setClientSel(std::nullopt);
     model->refreshInsights(true);
     const std::vector<ClientStat> rows = model->clientRows();
@@ -90,7 +96,9 @@ TEST_F(OnePriceTest, EveryProjectOfAYearHasOnePrice) {
         EXPECT_TRUE(sameCent(row.money, detail.allMoney)) << row.money << " vs " << detail.allMoney;
         for (const ProjectStat& p : detail.projects) {
             SCOPED_TRACE(p.name.toStdString());
-            const double page = pageCost(p.name).totalToCharge();
+            // What the refresh publishes as the page's data (statsProject).
+            const double page =
+                model->buildStatsProject(p.name, model->projectInfos(), {}, std::nullopt).cost.totalToCharge();
             const double pdf = reportData(*store, p.name, clock).cost.totalToCharge();
             const double csv = lastAmount(csvRow(p.name, QStringLiteral("Total to charge")));
             EXPECT_TRUE(sameCent(page, pdf)) << page << " vs PDF " << pdf;
