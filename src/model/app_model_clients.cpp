@@ -6,9 +6,7 @@
 
 ClientProjectExtras AppModel::clientProjectExtras(const QString& project) {
     if (!store_) return {};
-    // The project's page builds its figures from the same infos (retainer projects earn
-    // nothing per hour) and the same all-time totals, rebilled and with the shoot days its
-    // by-day entries bill, so both places show one figure for one project.
+    // The same figures as the project's page: its one price over its time up to now.
     const ProjectInfos infos = earningInfos(store_->projectRecords(), retainers(store_->clients()));
     const StatsProjectData d = buildStatsProject(project, infos, {}, std::nullopt);
     return ClientProjectExtras{d.cats, d.cost, d.phases};

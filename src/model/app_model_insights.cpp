@@ -105,30 +105,38 @@ Measured measureOver(Store& store, double from, double to, const AppModel::Proje
         const auto it = infos.find(name);
         return it != infos.end() && it->second.ignored;
     };
-    // Time with a rate of its own is priced by entryEarnings below, not a second time by
-    // the hour.
-    // Filming billed by the day counts its billed days, as everywhere else.
+    // Each project's time is priced by the one rule (projectPrice): time with a rate of its own
+    // at that rate, time inside its client's retainer term not at all, the rest at the
+    // project's own rates (the earning infos hold 0 for a retainer client's projects: its own
+    // are read from its record), filming by the day in billed days.
     const auto priced = store.pricedEntryTime(from, to);
     const auto byDay = store.byDayFilming(from, to);
+    const std::map<QString, ProjectInfo> records = ret.empty() ? std::map<QString, ProjectInfo>() : store.projectRecords();
     for (const auto& [name, cats] : totals) {
         if (leftOut(name)) continue;
         const auto it = infos.find(name);
-        const std::optional<ProjectInfo> info =
+        std::optional<ProjectInfo> info =
             it != infos.end() ? std::optional<ProjectInfo>(it->second) : std::nullopt;
+        std::optional<RetainerCover> cover;
+        if (info && info->clientID) {
+            if (const auto r = ret.find(*info->clientID); r != ret.end()) {
+                if (const auto rec = records.find(name); rec != records.end()) {
+                    info->rate = rec->second.rate;
+                    info->phases.preRate = rec->second.phases.preRate;
+                    info->phases.filmRate = rec->second.phases.filmRate;
+                }
+                cover = store.retainerCover(name, r->second, from, to);
+            }
+        }
         std::optional<ByDayFilming> film;
         if (const auto f = byDay.find(name); f != byDay.end()) film = f->second;
         const auto p = priced.find(name);
-        const double earned = projectMoney(info, cats, film, p == priced.end() ? nullptr : &p->second);
+        const double earned = projectMoney(info, cats, film, p == priced.end() ? nullptr : &p->second,
+                                           cover ? &*cover : nullptr);
         out.seconds += postOf(cats);
         out.all += allOf(cats);
         out.money += earned;
         out.perProject[name] = ProjectMeasure{cats, earned};
-    }
-    for (const auto& [name, amount] : store.entryEarnings(from, to)) {
-        const auto it = out.perProject.find(name);
-        if (it == out.perProject.end()) continue;
-        it->second.money += amount;
-        out.money += amount;
     }
     for (const auto& [name, amount] : store.extraTotals(from, to)) {
         if (leftOut(name)) continue;
@@ -402,13 +410,11 @@ struct AppModel::ClientFigures {
     // Windows that ended before `at`, by their bounds; windows up to `at` + 1 s, by their start.
     std::map<std::pair<double, double>, Measured> closed;
     std::map<double, Measured> open;
-    std::map<QString, double> money;       // a project's all-time total to charge
     std::map<qint64, RetainerUsage> usage;  // by client
     std::optional<std::map<QString, double>> firstSeen, lastEdited;
 
     void forgetMoving() {
         open.clear();
-        money.clear();
         usage.clear();
     }
 
@@ -464,7 +470,6 @@ struct AppModel::ClientFigures {
                     if (!mine.empty()) totals[project] = std::move(mine);
                     m = measureOver(st, from, t + 1, newInfos, newRet, totals);
                 }
-                money.erase(project);
                 if (is != newInfos.end() && is->second.clientID) usage.erase(*is->second.clientID);
             }
             if (lastEdited) {
@@ -593,11 +598,9 @@ void AppModel::buildClients(const ProjectInfos& infos, const std::vector<Client>
         p.allCats = pm.cats;
         std::optional<ProjectInfo> info;
         if (const auto it = infos.find(name); it != infos.end()) info = it->second;
-        // All time: the project's own figure, as its panel and its page show it.
-        auto money = cache.money.find(name);
-        if (money == cache.money.end())
-            money = cache.money.emplace(name, projectCost(*store_, name, info, t).totalToCharge()).first;
-        p.money = money->second;
+        // All time: the money the Clients list counts for it, the one price of its time up to
+        // now with its extras, the figure its panel and its page show as its total to charge.
+        p.money = pm.money;
         if (info) {
             p.completedAt = info->completedAt;
             p.step = billingStep(*info);

@@ -22,6 +22,11 @@ struct AppModel::Run {
     std::vector<Client> clients;
     Retainers retainers;
     ProjectInfos infos;
+    // The same records with their own rates (infos has those of a retainer client's projects at
+    // 0): what the projects' time is priced from, with the retainers' terms.
+    ProjectInfos rated;
+    // The retainer of each project whose client has one.
+    std::map<QString, Retainer> retained;
     ProjectSeconds allTime;
     std::map<QString, double> allFilmDays;
     ClientNames clientNames;
@@ -92,21 +97,33 @@ struct AppModel::Run {
     // money figure of a project in a window, wherever it shows.
     struct WindowMoney {
         std::map<QString, ByDayFilming> byDay;
-        std::map<QString, PricedEntryTime> priced;
-        std::map<QString, double> own;     // hand-added entries with a rate of their own
+        std::map<QString, PricedEntryTime> priced;  // with what it earns at its own rates
         std::map<QString, double> extras;
-        void read(Store& st, double from, double to) {
+        std::map<QString, RetainerCover> covers;     // time inside a retainer's term
+        TimeWindow window{0, 0};
+        void read(Store& st, double from, double to, const std::map<QString, Retainer>& retained) {
+            window = {from, to};
             byDay = st.byDayFilming(from, to);
             priced = st.pricedEntryTime(from, to);
-            own = st.entryEarnings(from, to);
             extras = st.extraTotals(from, to);
+            covers.clear();
+            for (const auto& [name, retainer] : retained) readCover(st, name, retainer);
         }
+        // The project's time inside its retainer's term, read again (the live project's).
+        void readCover(Store& st, const QString& name, const Retainer& retainer) {
+            covers.erase(name);
+            if (!(retainer.start < window.second && window.first < retainer.termEnd())) return;
+            RetainerCover cover = st.retainerCover(name, retainer, window.first, window.second);
+            if (!cover.seconds.empty()) covers.emplace(name, std::move(cover));
+        }
+        // `info`: the project's record with its own rates.
         double of(const QString& name, const std::optional<ProjectInfo>& info, const CatSeconds& cats) const {
             std::optional<ByDayFilming> film;
             if (auto it = byDay.find(name); it != byDay.end()) film = it->second;
             const auto p = priced.find(name);
-            double money = projectMoney(info, cats, film, p == priced.end() ? nullptr : &p->second);
-            if (auto it = own.find(name); it != own.end()) money += it->second;
+            const auto c = covers.find(name);
+            double money = projectMoney(info, cats, film, p == priced.end() ? nullptr : &p->second,
+                                        c == covers.end() ? nullptr : &c->second);
             if (auto it = extras.find(name); it != extras.end()) money += it->second;
             return money;
         }
@@ -128,6 +145,7 @@ struct AppModel::Run {
     };
     Earned today, week;
     WindowMoney periodWindow;  // the period's window (not the session)
+    WindowMoney allWindow;     // all time up to now: the projects' own prices (cards, the live cost)
     std::vector<std::pair<QString, double>> todaySeconds;  // today's projects, in name order
 
     const ProjectInfo* info(const QString& project) const {
@@ -137,6 +155,23 @@ struct AppModel::Run {
     std::optional<ProjectInfo> infoValue(const QString& project) const {
         const ProjectInfo* i = info(project);
         return i ? std::optional<ProjectInfo>(*i) : std::nullopt;
+    }
+    std::optional<ProjectInfo> ratedValue(const QString& project) const {
+        auto it = rated.find(project);
+        return it == rated.end() ? std::nullopt : std::optional<ProjectInfo>(it->second);
+    }
+    // The project's one price over all its time up to now (its card, the live cost).
+    ProjectCost allTimeCost(const QString& project, const CatSeconds& seconds) const {
+        std::optional<ByDayFilming> film;
+        if (auto it = allWindow.byDay.find(project); it != allWindow.byDay.end()) film = it->second;
+        const auto p = allWindow.priced.find(project);
+        const auto c = allWindow.covers.find(project);
+        const auto r = retained.find(project);
+        static const RetainerCover outside;  // a retained project without time in the term
+        const RetainerCover* cover =
+            c != allWindow.covers.end() ? &c->second : (r != retained.end() ? &outside : nullptr);
+        return projectPrice(ratedValue(project), seconds, film, p == allWindow.priced.end() ? nullptr : &p->second,
+                            cover, r != retained.end() && r->second.isActive(at));
     }
     bool ignored(const QString& project) const {
         const ProjectInfo* i = info(project);
@@ -379,16 +414,13 @@ void countWorkedDays(StatsProjectData& d) {
 // The open page of the live project once the tracker lengthened its time today: its all-time
 // seconds as just read, its cost and shoot days over them, and today's hours counted again from
 // today's rows; the days before today stay as they were.
-StatsProjectData countedToday(Store& st, StatsProjectData d, std::optional<ProjectInfo> info,
-                              const CatSeconds& allTime, double now) {
-    d.cats = allTime;
-    st.rebill(info, d.cats);
-    const std::optional<double> filmDays =
-        billedFilmDays(filmingOf(d.cats), st.projectByDayFilming(d.name, now + 1));
-    d.cost = ProjectCost(info, d.cats, filmDays);
+StatsProjectData countedToday(Store& st, StatsProjectData d, const std::optional<ProjectInfo>& info, double now) {
+    Store::ProjectPrice price = st.projectPrice(d.name, now + 1);
+    d.cats = std::move(price.cats);
+    d.cost = std::move(price.cost);
     d.completedAt = info ? info->completedAt : std::nullopt;
     d.rate = info ? info->rate : 0;
-    d.phases = PhaseTotals(d.cats, info ? info->phases.filmByDay : true, filmDays);
+    d.phases = PhaseTotals(d.cats, info ? info->phases.filmByDay : true, price.filmDays);
     const double today = LocalCalendar::startOfDay(now);
     const double tomorrow = LocalCalendar::nextDay(today);
     d.days.erase(d.days.lower_bound(today), d.days.end());
@@ -438,7 +470,7 @@ void AppModel::Run::entryMoneyAt(std::size_t i, bool session) {
     const Entry& e = entries[i];
     if (!e.counted) return;
     const ProjectCost cost(copyOf(e.info), *e.cats, e.periodFilmDays);
-    entryMoney[i] = session ? cost.usedMoney() : periodWindow.of(*e.name, copyOf(e.info), *e.cats);
+    entryMoney[i] = session ? cost.usedMoney() : periodWindow.of(*e.name, ratedValue(*e.name), *e.cats);
     const bool retainerClient = e.info && e.info->clientID && retainers.count(*e.info->clientID);
     entryNoRate[i] = !retainerClient && hasTimeWithoutRate(cost);
 }
@@ -594,19 +626,25 @@ void AppModel::refresh() {
     run.clients = st.clients();
     run.retainers = retainers(run.clients);
     // The billing factors come from the all-time totals just below.
-    run.infos = earningInfos(st.projectRecords(), run.retainers);
+    run.rated = st.projectRecords();
 
     // 3. all-time totals, billing factors, the over-budget latch
     const TimeWindow allTimeWindow{0, now() + 1};
     run.allTime = st.totals(allTimeWindow.first, allTimeWindow.second);
-    st.rebill(run.infos, run.allTime);
-    latchOverBudget(run.infos, run.allTime);
+    st.rebill(run.rated, run.allTime);
+    latchOverBudget(run.rated, run.allTime);
+    run.infos = earningInfos(run.rated, run.retainers);
+    for (const auto& [name, info] : run.rated)
+        if (info.clientID)
+            if (const auto r = run.retainers.find(*info.clientID); r != run.retainers.end())
+                run.retained.emplace_hint(run.retained.end(), name, r->second);
 
     // 4.
     setProjectInfos(run.infos);
 
     // 5.
-    run.allFilmDays = billedDays(st.byDayFilming(allTimeWindow.first, allTimeWindow.second), run.allTime);
+    run.allWindow.read(st, allTimeWindow.first, allTimeWindow.second, run.retained);
+    run.allFilmDays = billedDays(run.allWindow.byDay, run.allTime);
 
     // 6.
     setClients(run.clients);
@@ -792,13 +830,20 @@ bool AppModel::refreshCounting(const RefreshInputs& in) {
 
     // The live project's all-time seconds, billing factors and the over-budget latch.
     allTimeAt->second = st.projectTotals(live, 0, t + 1);
-    if (auto infoAt = run.infos.find(live); infoAt != run.infos.end()) {
-        std::optional<ProjectInfo> one = std::move(infoAt->second);
+    if (auto infoAt = run.infos.find(live), ratedAt = run.rated.find(live);
+        infoAt != run.infos.end() && ratedAt != run.rated.end()) {
+        std::optional<ProjectInfo> one = std::move(ratedAt->second);
         st.rebill(one, allTimeAt->second);
         ProjectInfos single{{live, std::move(*one)}};
         latchOverBudget(single, {{live, allTimeAt->second}});
-        infoAt->second = std::move(single.begin()->second);
+        ratedAt->second = single.begin()->second;
+        infoAt->second = earningInfos(std::move(single), run.retainers).begin()->second;
         projectInfos_[live] = infoAt->second;
+    }
+    // Its time inside its client's retainer term, up to now and in the period.
+    if (const auto r = run.retained.find(live); r != run.retained.end()) {
+        run.allWindow.window = {0, t + 1};
+        run.allWindow.readCover(st, live, r->second);
     }
     if (auto edit = run.lastEdits.find(live); edit != run.lastEdits.end()) {
         std::optional<double> lastEdit = st.lastEdit(live);
@@ -841,7 +886,11 @@ bool AppModel::refreshCounting(const RefreshInputs& in) {
     const ProjectInfo* liveInfo = run.info(live);
     const bool retainerClient = liveInfo && liveInfo->clientID && run.retainers.count(*liveInfo->clientID);
     const auto retermed = [&](Run::Earned& parts, std::size_t i, CatSeconds cats, TimeWindow window) {
-        parts.terms[i] = parts.of(live, run.infoValue(live), cats);
+        if (const auto r = run.retained.find(live); r != run.retained.end()) {
+            parts.window = window;
+            parts.readCover(st, live, r->second);
+        }
+        parts.terms[i] = parts.of(live, run.ratedValue(live), cats);
         parts.cats[i] = std::move(cats);
         if (retainerClient)
             parts.retainers = retainerEarnedOnWorkedDays(run.retainers, run.infos, window.first, window.second);
@@ -863,6 +912,10 @@ bool AppModel::refreshCounting(const RefreshInputs& in) {
     double todayTotal = 0;
     for (const auto& [name, seconds] : run.todaySeconds) todayTotal += seconds;
     todayTotal_ = todayTotal;
+    if (const auto r = run.retained.find(live); r != run.retained.end() && period_ != Period::session) {
+        run.periodWindow.window = run.window;
+        run.periodWindow.readCover(st, live, r->second);
+    }
     run.entryMoneyAt(std::size_t(entryAt - run.entries.begin()), period_ == Period::session);
     // A retainer's share of the period follows the days its client's projects were worked on;
     // only today's can have changed.
@@ -883,7 +936,7 @@ bool AppModel::refreshCounting(const RefreshInputs& in) {
     if (revisionStats_.count(live)) revisionStats_[live] = st.revisionStats(live);
     if (statsProjectName_ && *statsProjectName_ == live) {
         if (statsProject_ && statsProject_->name == live)
-            setStatsProject(countedToday(st, *statsProject_, run.infoValue(live), allTimeAt->second, t));
+            setStatsProject(countedToday(st, *statsProject_, run.infoValue(live), t));
         else
             publishStatsProject(run);
     }
@@ -927,7 +980,7 @@ std::optional<ProjectRow> AppModel::Run::row(const Entry& e, Period period, bool
     row.lastEdited = e.lastEdit.value_or(0);
     row.budget = budgetOf(info, e.allTime);
     row.completedAt = info ? info->completedAt : std::nullopt;
-    row.cost = ProjectCost(copyOf(info), e.allTime ? *e.allTime : noTime, e.allFilmDays);
+    row.cost = allTimeCost(name, e.allTime ? *e.allTime : noTime);
     return row;
 }
 
@@ -1018,7 +1071,7 @@ double AppModel::earned(Run& run, Period period) {
     Run::Earned& parts = period == Period::today ? run.today : run.week;
     parts = Run::Earned();
     const auto [from, to] = range(period, now());
-    parts.read(st, from, to);
+    parts.read(st, from, to, run.retained);
     // Every project with time or extras in the window, in name order; the projects the lists
     // leave out (default-named, removed from tracking) have a term but do not add up.
     ProjectSeconds totals = st.totals(from, to);
@@ -1026,7 +1079,7 @@ double AppModel::earned(Run& run, Period period) {
     for (const auto& [name, amount] : parts.extras) withExtras.ensure(name);
     for (auto& [name, cats] : totals) {
         parts.names.push_back(name);
-        parts.terms.push_back(parts.of(name, run.infoValue(name), cats));
+        parts.terms.push_back(parts.of(name, run.ratedValue(name), cats));
         parts.counted.push_back(!run.ignored(name) && !isDefaultName(defaultNames_, name));
         parts.cats.push_back(std::move(cats));
     }
@@ -1098,7 +1151,7 @@ void AppModel::publishEarnings(Run& run) {
     // projects without a rate
     const bool session = period_ == Period::session;
     run.periodWindow = Run::WindowMoney();
-    if (!session) run.periodWindow.read(st, run.window.first, run.window.second);
+    if (!session) run.periodWindow.read(st, run.window.first, run.window.second, run.retained);
     run.entryMoney.assign(run.entries.size(), 0.0);
     run.entryNoRate.assign(run.entries.size(), 0);
     for (std::size_t i = 0; i < run.entries.size(); ++i) run.entryMoneyAt(i, session);
@@ -1157,7 +1210,7 @@ void AppModel::publishLive(Run& run) {
     setLiveRevision(revs.size() >= 2 ? std::optional<RevisionStat>(revs.back()) : std::nullopt);
     setLiveBudget(budget(run, live));
 
-    const ProjectCost cost(run.infoValue(live), allTime, filmDays);
+    const ProjectCost cost = run.allTimeCost(live, allTime);
     setLiveCost(cost.hasPhases() ? std::optional<ProjectCost>(cost) : std::nullopt);
     setLiveType(cost.type);
     const PhaseTotals phases(allTime, info ? info->phases.filmByDay : true, filmDays);
@@ -1242,35 +1295,19 @@ StatsProjectData AppModel::buildStatsProject(const QString& project, const Proje
     return d;
 }
 
-namespace {
-
-// The project's seconds up to now and its cost over them, rebilled, with the shoot days its
-// by-day entries bill up to now.
-ProjectCost costUpTo(Store& st, const QString& project, std::optional<ProjectInfo>& info, double now,
-                     CatSeconds& totals, std::optional<double>& filmDays) {
-    totals = st.projectTotals(project, 0, now + 1);
-    st.rebill(info, totals);
-    filmDays = billedFilmDays(filmingOf(totals), st.projectByDayFilming(project, now + 1));
-    return ProjectCost(info, totals, filmDays);
-}
-
-}  // namespace
-
-ProjectCost AppModel::projectCost(Store& store, const QString& project, std::optional<ProjectInfo> info,
-                                  double now) {
-    CatSeconds totals;
-    std::optional<double> filmDays;
-    return costUpTo(store, project, info, now, totals, filmDays);
+ProjectCost AppModel::projectCost(Store& store, const QString& project, std::optional<ProjectInfo>, double now) {
+    return store.projectPrice(project, now + 1).cost;
 }
 
 StatsProjectData AppModel::projectFigures(Store& st, const QString& project, std::optional<ProjectInfo> info,
                                           double now) {
     StatsProjectData d;
-    std::optional<double> filmDays;
-    d.cost = costUpTo(st, project, info, now, d.cats, filmDays);
+    Store::ProjectPrice price = st.projectPrice(project, now + 1);
+    d.cats = std::move(price.cats);
+    d.cost = std::move(price.cost);
     d.completedAt = info ? info->completedAt : std::nullopt;
     d.rate = info ? info->rate : 0;
-    d.phases = PhaseTotals(d.cats, info ? info->phases.filmByDay : true, filmDays);
+    d.phases = PhaseTotals(d.cats, info ? info->phases.filmByDay : true, price.filmDays);
     d.days = st.projectDayTotals(project, now + 1);
     countWorkedDays(d);
     return d;

@@ -42,34 +42,92 @@ ProjectType ProjectTypes::of(double film, double post, const PhaseQuote& quote) 
     return quote.postOn ? ProjectType::full : ProjectType::shoot;
 }
 
-std::optional<double> billedFilmDays(double filmSeconds, const std::optional<ByDayFilming>& entries) {
-    if (!entries) return std::nullopt;
-    return entries->days + std::max(filmSeconds - entries->seconds, 0.0) / filmDaySeconds;
+std::optional<double> billedFilmDays(double, const std::optional<ByDayFilming>& entries) {
+    return entries ? entries->days : 0.0;
+}
+
+ProjectCost projectPrice(std::optional<ProjectInfo> info, const std::map<Category, double>& cats,
+                         const std::optional<ByDayFilming>& byDay, const PricedEntryTime* own,
+                         const RetainerCover* cover, bool coveredIfIdle) {
+    // Time inside the retainer's term that the fee pays for (its own-priced entries aside).
+    std::map<Category, double> covered;
+    double coveredDays = 0;
+    bool wholly = false;
+    if (cover) {
+        double total = 0;
+        for (const auto& [c, secs] : cats) total += secs;
+        if (total < 1) {
+            wholly = coveredIfIdle;
+        } else {
+            wholly = true;
+            for (const auto& [c, secs] : cats)
+                if (secondsOf(cover->seconds, c) + 0.5 < secs) wholly = false;
+            if (byDay && cover->byDay.days + 1e-9 < byDay->days) wholly = false;
+        }
+        if (!wholly) {
+            for (const auto& [c, secs] : cover->seconds)
+                covered[c] = std::max(secs - secondsOf(cover->own.seconds, c), 0.0);
+            coveredDays = std::max(cover->byDay.days - cover->own.byDay.days, 0.0);
+        }
+    }
+    // A project the retainer pays for as a whole earns nothing at its rates.
+    if (wholly && info) {
+        info->rate = 0;
+        info->phases.preRate = 0;
+        info->phases.filmRate = 0;
+    }
+    ProjectCost cost(info, cats, billedFilmDays(0, byDay));
+    double ownLeft = 0;
+    if (own)
+        for (const auto& [c, m] : own->money) ownLeft += m;
+    for (PhaseLine& l : cost.lines) {
+        double apartSecs = 0, ownSecs = 0, money = 0;
+        const auto take = [&](Category c) {
+            apartSecs += secondsOf(covered, c);
+            if (!own) return;
+            ownSecs += secondsOf(own->seconds, c);
+            money += secondsOf(own->money, c);
+        };
+        if (l.category == Category::preprod) take(Category::preprod);
+        else if (l.category == Category::filming) take(Category::filming);
+        else
+            for (Category c : Categories::post) take(c);
+        const double used = std::max(l.used, 0.0);
+        if (l.byDay) {
+            l.apart = std::clamp(coveredDays, 0.0, used);
+            l.own = std::clamp(own ? own->byDay.days : 0.0, 0.0, used - l.apart);
+        } else {
+            l.apart = std::clamp(apartSecs / 3600.0, 0.0, used);
+            l.own = std::clamp(ownSecs / 3600.0, 0.0, used - l.apart);
+        }
+        l.ownMoney = money;
+        ownLeft -= money;
+    }
+    // Own-priced time of a phase too short for a line of its own still counts.
+    if (!cost.lines.empty() && std::abs(ownLeft) > 1e-9) cost.lines.back().ownMoney += ownLeft;
+    return cost;
 }
 
 double projectMoney(const std::optional<ProjectInfo>& info, const std::map<Category, double>& cats,
-                    std::optional<ByDayFilming> byDay, const PricedEntryTime* priced) {
-    std::map<Category, double> own = cats;
-    if (priced) {
-        for (const auto& [c, secs] : priced->seconds)
-            if (auto o = own.find(c); o != own.end()) o->second = std::max(o->second - secs, 0.0);
-        if (byDay) {
-            byDay->seconds = std::max(byDay->seconds - priced->byDay.seconds, 0.0);
-            byDay->days = std::max(byDay->days - priced->byDay.days, 0.0);
-        }
-    }
-    return ProjectCost(info, own, billedFilmDays(secondsOf(own, Category::filming), byDay)).usedMoney();
+                    std::optional<ByDayFilming> byDay, const PricedEntryTime* priced, const RetainerCover* cover) {
+    return projectPrice(info, cats, byDay, priced, cover).usedMoney();
 }
 
 // ---- PhaseLine ----
 
 QString PhaseLine::unit() const { return byDay ? QStringLiteral("days") : QStringLiteral("hours"); }
 
-double PhaseLine::billed() const { return byDay ? used : used * factor; }
+double PhaseLine::billed() const {
+    const double priced = std::max(used - apart, 0.0);
+    return byDay ? priced : priced * factor;
+}
 
 double PhaseLine::quotedMoney() const { return quoted * rate; }
 
-double PhaseLine::usedMoney() const { return billed() * rate; }
+double PhaseLine::usedMoney() const {
+    const double atRate = std::max(billed() - (byDay ? own : own * factor), 0.0);
+    return atRate * rate + ownMoney;
+}
 
 bool PhaseLine::isOver() const { return quoted > 0 && (latched || quoted + 0.0001 < billed()); }
 
@@ -156,7 +214,7 @@ bool ProjectCost::hasPhases() const { return lines.size() >= 2 || !::hasPost(typ
 
 bool ProjectCost::hasMoney() const {
     for (const auto& l : lines)
-        if (l.rate > 0) return true;
+        if (l.rate > 0 || l.ownMoney > 0) return true;
     return false;
 }
 

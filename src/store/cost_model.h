@@ -33,12 +33,22 @@ struct PhaseLine {
     double rate = 0;                        // per hour, or per day when byDay
     double factor = 1.0;                    // billing factor of hourly time
     bool latched = false;                   // over-budget latch
+    // The part of `used` not billed (same unit): time inside the client's retainer term, which
+    // the fee pays for.
+    double apart = 0;
+    // The part of `used` billed at rates of its own (hand-added entries with a rate), and what
+    // it earns at them.
+    double own = 0;
+    double ownMoney = 0;
 
+    // The line has money to show: a rate, or time priced at rates of its own.
+    bool isPriced() const { return rate > 0 || ownMoney > 0; }
     // "days" or "hours".
     QString unit() const;
-    // The billed quantity: used by the day, used × factor by the hour.
+    // The billed quantity: used − apart by the day, (used − apart) × factor by the hour.
     double billed() const;
     double quotedMoney() const;
+    // The billed quantity at the line's rate (the own-priced part at its own rates).
     double usedMoney() const;
     bool isOver() const;
     // billed ÷ quoted, 0 without a quote.
@@ -102,25 +112,47 @@ struct ByDayFilming {
     bool operator==(const ByDayFilming&) const = default;
 };
 
-// The shoot days a project billed by the day bills for a span, the one rule behind every figure
-// (cards, the project page, the CSV, the report): each by-day entry its billed days, any other
-// filming time (tracked, or added by the hour) in days of filmDaySeconds. `filmSeconds` is all
-// filming time of the span, the entries' included. None without by-day entries: ProjectCost
-// then counts the filming seconds by the same rule.
+// The shoot days a project billed by the day bills for a span, the one count behind every
+// figure (cards, the live cost, the project page, the PDF, the CSV, Store::filmDays): the billed
+// days of its filming entries billed by the day, each prorated by its share inside the span.
+// Filming time not added by the day (by the hour) is not a shoot day and adds none. Always a
+// value, 0 without such entries; `filmSeconds` is not used and stays for the callers' sake.
 std::optional<double> billedFilmDays(double filmSeconds, const std::optional<ByDayFilming>& entries);
 
 // Hand-added time of one project in a span that has a rate of its own (what the entries' own
-// earnings price): seconds per task, and the part of it that is filming by the day.
+// earnings price): seconds per task, the part of it that is filming by the day, and what it
+// earns per task at its own rates.
 struct PricedEntryTime {
     std::map<Category, double> seconds;
     ByDayFilming byDay;
+    std::map<Category, double> money;
 };
 
-// The money a project's time in a span earns at the project's rates, each second priced once:
-// time with a rate of its own (`priced`, none when there is none) is left to the entries' own
-// earnings, and filming by the day follows billedFilmDays.
+// A project's time inside its client's retainer term, within the span priced: the retainer's
+// fee pays for it, except for the hand-added time with a rate of its own among it (`own`).
+struct RetainerCover {
+    std::map<Category, double> seconds;
+    ByDayFilming byDay;  // its filming entries billed by the day
+    PricedEntryTime own;
+};
+
+// The one pricing of a project's time in a span: `info` is the project's own record (its own
+// rates, billing factors of the time priced), `cats` its seconds per task in the span, `byDay`
+// its filming entries billed by the day there, `own` its hand-added time with a rate of its own
+// there, and `cover` (only for a project of a client with a retainer) the part of the span's
+// time inside the retainer's term. Each second is priced once: time with a rate of its own at
+// that rate, time inside the term not at all, every other second at the project's rates, filming
+// by the day in the days billedFilmDays counts. When all of the span's time lies inside the term
+// (or the span has none and `coveredIfIdle`), the project's rates read 0, as for a project the
+// retainer pays for, and its quote in money with them.
+ProjectCost projectPrice(std::optional<ProjectInfo> info, const std::map<Category, double>& cats,
+                         const std::optional<ByDayFilming>& byDay, const PricedEntryTime* own,
+                         const RetainerCover* cover, bool coveredIfIdle = false);
+
+// Its money: usedMoney() of projectPrice.
 double projectMoney(const std::optional<ProjectInfo>& info, const std::map<Category, double>& cats,
-                    std::optional<ByDayFilming> byDay, const PricedEntryTime* priced);
+                    std::optional<ByDayFilming> byDay, const PricedEntryTime* priced,
+                    const RetainerCover* cover = nullptr);
 
 // Pre-production and filming time of one or more projects, for the phase chips.
 struct PhaseTotals {

@@ -273,6 +273,20 @@ public:
     // Per project, the hand-added time inside the window that has a rate of its own (what
     // entryEarnings prices).
     std::map<QString, PricedEntryTime> pricedEntryTime(double from, double to);
+    // The project's time inside the retainer's term and the window [from, to).
+    RetainerCover retainerCover(const QString& project, const Retainer& retainer, double from, double to);
+
+    // The one price of a project over its time before `to` (now + 1 s: a day not begun yet is
+    // planned, not worked): its own record billed over that time, its client's retainer term,
+    // its entries' own rates and its shoot days (projectPrice, cost_model.h). The project page,
+    // the client page, the statistics, the PDF and the CSV all show this.
+    struct ProjectPrice {
+        CategorySeconds cats;              // seconds per task before `to`
+        std::optional<ProjectInfo> info;   // its own record, billed over cats
+        double filmDays = 0;               // billedFilmDays before `to`
+        ProjectCost cost;
+    };
+    ProjectPrice projectPrice(const QString& project, double to);
 
     // Revisions (store_revisions.cpp). Numbers follow the start order after every move and
     // delete; adding appends the next number without renumbering.
@@ -420,6 +434,11 @@ private:
     bool setFilmBillingLocked(const QString& project, std::optional<qint64> id, bool byDay);
     // byDayFilming, of one project only when `project` is given.
     std::map<QString, ByDayFilming> byDayFilmingLocked(double from, double to, const QString* project);
+    // pricedEntryTime, of one project only when `project` is given.
+    std::map<QString, PricedEntryTime> pricedEntryTimeLocked(double from, double to, const QString* project);
+    RetainerCover retainerCoverLocked(const QString& project, const Retainer& retainer, double from, double to);
+    // projectPrice; `upTo` (when given) are the project's seconds before `to`, already read.
+    ProjectPrice projectPriceLocked(const QString& project, double to, const CategorySeconds* upTo);
     // The all-time seconds per task the project's billing factors are taken from.
     CategorySeconds billingSecondsLocked(const QString& project);
     // The bodies of addClient, setRetainer and updateClient (name already tidied).

@@ -284,6 +284,7 @@ QByteArray Store::csvBytes(const QString& project) {
         int label = 0;    // in labels
         Category cat = Category::editing;
         bool manual = false;
+        bool planned = false;  // after now: listed, counted in no total
     };
     struct Row {
         double start, end;
@@ -294,8 +295,10 @@ QByteArray Store::csvBytes(const QString& project) {
     };
 
     // Time after now (a planned filming day) is not worked yet: the log lists every stored row,
-    // the cost below bills the time up to now.
+    // those after now marked "Planned" in their "Ended by" field; the day summary, the totals
+    // and the cost count the time up to now, the same time.
     const double upTo = now() + 1;
+    const QByteArray plannedField = csvField(QStringLiteral("Planned")).toUtf8();
     LocalDays localDays;
     Reasons reasons;
     bool anyPiece = false;
@@ -343,7 +346,8 @@ QByteArray Store::csvBytes(const QString& project) {
         if (s.breaks >= 1) p = hms(p, s.breaks);
         *p++ = ';';
         lines.advance(p);
-        if (!s.manual && s.reason >= 0) lines.put(reasons.known[std::size_t(s.reason)].field);
+        if (s.planned) lines.put(plannedField);
+        else if (!s.manual && s.reason >= 0) lines.put(reasons.known[std::size_t(s.reason)].field);
         lines.put(';');
         if (s.manual) lines.put(QByteArrayView("yes"));
         lines.put(';');
@@ -357,6 +361,12 @@ QByteArray Store::csvBytes(const QString& project) {
     double lastDayStart = 0;
     // Each piece, in start order, goes into every one of them as it is cut.
     const auto add = [&](const Piece& p) {
+        if (p.planned) {
+            if (session) write(*session);
+            session.reset();
+            write(p);
+            return;
+        }
         anyPiece = true;
         const qint64 whole = wholeSeconds(p.worked);
         const auto task = std::size_t(indexOf(p.cat));
@@ -466,11 +476,14 @@ QByteArray Store::csvBytes(const QString& project) {
             // future must not stall the export.
             for (int n = 0; s < end && n < kMaxDaysPerRow; ++n) {
                 const LocalDays::Day* local = localDays.of(s);
-                const bool last = end <= local->next;
+                // A row running on past now is cut there too: its rest is planned.
+                const double cut = s < upTo && upTo < local->next ? upTo : local->next;
+                const bool last = end <= cut;
                 Piece p;
                 p.cat = row.cat;
                 p.start = s;
-                p.end = last ? end : local->next;
+                p.end = last ? end : cut;
+                p.planned = s >= upTo;
                 p.worked = p.end - p.start;
                 p.manual = row.manual;
                 p.note = row.note;
@@ -488,9 +501,8 @@ QByteArray Store::csvBytes(const QString& project) {
     for (Category c : Categories::allCases)
         if (allTotals[std::size_t(indexOf(c))] >= 1) columns.push_back(c);
 
-    // Cost: priced from the seconds up to now, with the billing factors of those seconds (the
-    // rows and totals above are whole seconds), filming by the day by the shared rule: the same
-    // figures as the model's.
+    // Cost: the project's one price over the seconds up to now (the rows and totals above are
+    // whole seconds of the same time), as the project page and the PDF show it.
     CategorySeconds cats;
     if (upToNowPlain) {
         for (const auto& [text, sum] : upToNow)
@@ -498,13 +510,7 @@ QByteArray Store::csvBytes(const QString& project) {
     } else {
         cats = projectTotalsLocked(project, 0, upTo);
     }
-    // Billed from the seconds up to now, not all time.
-    std::optional<ProjectInfo> info = projectInfoLocked(project, false);
-    if (info && rounds_) info->applyBilling(cats);
-    std::optional<ByDayFilming> byDay;
-    if (const auto film = byDayFilmingLocked(0, upTo, &project); !film.empty()) byDay = film.begin()->second;
-    const auto filmIt = cats.find(Category::filming);
-    const ProjectCost cost(info, cats, billedFilmDays(filmIt == cats.end() ? 0.0 : filmIt->second, byDay));
+    const ProjectCost cost = projectPriceLocked(project, upTo, &cats).cost;
 
     std::vector<Extra> extraRows;
     {

@@ -18,7 +18,8 @@ struct ByDaySpan {
 
 ByDaySpan byDaySpan(double start, double end, std::optional<double> billed) {
     const double length = std::max(end - start, 1.0);
-    return {length, billed ? *billed : length / filmDaySeconds};
+    // A negative number of billed days bills none.
+    return {length, billed ? std::max(*billed, 0.0) : length / filmDaySeconds};
 }
 
 }  // namespace
@@ -179,17 +180,10 @@ std::map<QString, ByDayFilming> Store::byDayFilmingLocked(double from, double to
 }
 
 double Store::projectFilmDaysLocked(const QString& project) {
-    double sum = 0;
-    SqlStatement st(db_,
-                    "SELECT billed_days, start, end FROM segments "
-                    "WHERE project=? AND category='Filming' AND entry_by_day=1",
-                    {Val(project)});
-    while (st.next()) {
-        const auto billed = st.optReal(0);
-        if (billed) sum += std::max(*billed, 0.0);
-        else sum += std::max(st.real(2) - st.real(1), 0.0) / filmDaySeconds;
-    }
-    return sum;
+    // The one count of billed days, over every entry of the project whatever its date.
+    std::optional<ByDayFilming> byDay;
+    if (const auto film = byDayFilmingLocked(0, 1e12, &project); !film.empty()) byDay = film.begin()->second;
+    return *billedFilmDays(0, byDay);
 }
 
 double Store::projectFilmDays(const QString& project) {
@@ -221,22 +215,94 @@ std::map<QString, double> Store::entryEarnings(double from, double to) {
 
 std::map<QString, PricedEntryTime> Store::pricedEntryTime(double from, double to) {
     std::lock_guard lock(mutex_);
+    return pricedEntryTimeLocked(from, to, nullptr);
+}
+
+std::map<QString, PricedEntryTime> Store::pricedEntryTimeLocked(double from, double to, const QString* project) {
     std::map<QString, PricedEntryTime> out;
+    if (!(from < to)) return out;
     SqlStatement st(db_,
-                    "SELECT project, category, MAX(start, ?), MIN(end, ?), entry_by_day, billed_days, start, end "
-                    "FROM segments WHERE entry_rate > 0 AND end > ? AND start < ?",
+                    "SELECT project, category, MAX(start, ?), MIN(end, ?), entry_by_day, billed_days, start, end, "
+                    "entry_rate FROM segments WHERE entry_rate > 0 AND end > ? AND start < ?",
                     {Val(from), Val(to), Val(from), Val(to)});
     while (st.next()) {
+        const QString name = st.text(0);
+        if (project && name != *project) continue;
         const auto category = fromRaw<Category>(st.text(1));
         if (!category) continue;
         const double overlap = std::max(st.real(3) - st.real(2), 0.0);
-        PricedEntryTime& priced = out[st.text(0)];
+        const double rate = st.real(8);
+        PricedEntryTime& priced = out[name];
         priced.seconds[*category] += overlap;
-        if (*category == Category::filming && st.flag(4)) {
+        // What entryEarnings gives the row, by the same arithmetic.
+        if (st.flag(4)) {
             const ByDaySpan span = byDaySpan(st.real(6), st.real(7), st.optReal(5));
-            priced.byDay.seconds += overlap;
-            priced.byDay.days += overlap / span.length * span.days;
+            priced.money[*category] += overlap / span.length * (rate * span.days);
+            if (*category == Category::filming) {
+                priced.byDay.seconds += overlap;
+                priced.byDay.days += overlap / span.length * span.days;
+            }
+        } else {
+            priced.money[*category] += rate * overlap / 3600.0;
         }
     }
     return out;
+}
+
+RetainerCover Store::retainerCoverLocked(const QString& project, const Retainer& retainer, double from, double to) {
+    RetainerCover cover;
+    const double lo = std::max(from, retainer.start);
+    const double hi = std::min(to, retainer.termEnd());
+    if (!(lo < hi)) return cover;
+    cover.seconds = projectTotalsLocked(project, lo, hi);
+    if (cover.seconds.empty()) return cover;
+    if (const auto film = byDayFilmingLocked(lo, hi, &project); !film.empty()) cover.byDay = film.begin()->second;
+    if (const auto own = pricedEntryTimeLocked(lo, hi, &project); !own.empty()) cover.own = own.begin()->second;
+    return cover;
+}
+
+RetainerCover Store::retainerCover(const QString& project, const Retainer& retainer, double from, double to) {
+    std::lock_guard lock(mutex_);
+    return retainerCoverLocked(project, retainer, from, to);
+}
+
+Store::ProjectPrice Store::projectPriceLocked(const QString& project, double to, const CategorySeconds* upTo) {
+    ProjectPrice out;
+    out.cats = upTo ? *upTo : projectTotalsLocked(project, 0, to);
+    // Billed from the seconds priced, not from time planned after them.
+    out.info = projectInfoLocked(project, false);
+    if (out.info && rounds_) out.info->applyBilling(out.cats);
+    std::optional<ByDayFilming> byDay;
+    if (const auto film = byDayFilmingLocked(0, to, &project); !film.empty()) byDay = film.begin()->second;
+    out.filmDays = *billedFilmDays(0, byDay);
+    std::optional<PricedEntryTime> own;
+    if (auto priced = pricedEntryTimeLocked(0, to, &project); !priced.empty()) own = std::move(priced.begin()->second);
+    std::optional<Retainer> retainer;
+    if (out.info && out.info->clientID) {
+        SqlStatement st(db_,
+                        "SELECT ret_on, ret_fee, ret_days, ret_amount, ret_start, ret_end, ret_used, ret_used_asof "
+                        "FROM clients WHERE id=?",
+                        {Val(*out.info->clientID)});
+        if (st.next() && st.int64(0) != 0) {
+            Retainer r;
+            r.fee = st.real(1);
+            r.daysPerYear = st.int64(2) != 0;
+            r.amount = st.real(3);
+            r.start = st.real(4);
+            r.end = st.real(5);
+            r.usedBefore = st.real(6);
+            r.usedAsOf = st.real(7);
+            retainer = r;
+        }
+    }
+    std::optional<RetainerCover> cover;
+    if (retainer) cover = retainerCoverLocked(project, *retainer, 0, to);
+    out.cost = ::projectPrice(out.info, out.cats, byDay, own ? &*own : nullptr, cover ? &*cover : nullptr,
+                            retainer && retainer->isActive(now()));
+    return out;
+}
+
+Store::ProjectPrice Store::projectPrice(const QString& project, double to) {
+    std::lock_guard lock(mutex_);
+    return projectPriceLocked(project, to, nullptr);
 }

@@ -48,7 +48,8 @@ TEST_F(RoundingModelTest, FilmingIsPricedAlikeEverywhere) {
         double expected;     // the filming money
     } cases[] = {
         {"Billed days set", true, 400, 6, true, 1.0, 400},
-        {"Entered by the hour", true, 400, 8, false, std::nullopt, 400},
+        // Filming added by the hour is no shoot day: it bills no day of a by-day project.
+        {"Entered by the hour", true, 400, 8, false, std::nullopt, 0},
         {"Length in days", true, 400, 12, true, std::nullopt, 600},
         {"Hourly filming", false, 50, 1.5, false, std::nullopt, 100},  // 1h 30m bills 2h
     };
@@ -91,7 +92,8 @@ TEST_F(RoundingModelTest, FilmingIsPricedAlikeEverywhere) {
     }
 }
 
-TEST_F(RoundingModelTest, FilmingEntriesOfBothKindsAddUp) {
+// Only the entries billed by the day are shoot days; hours added by the hour add none.
+TEST_F(RoundingModelTest, FilmingEntriesBilledByTheHourAddNoDays) {
     PhaseQuote q;
     q.filmOn = true;
     q.filmRate = 400;
@@ -104,9 +106,9 @@ TEST_F(RoundingModelTest, FilmingEntriesOfBothKindsAddUp) {
     model->setStatsProjectName(QStringLiteral("Shoot"));
     model->refresh();
     ASSERT_NE(row("Shoot"), nullptr);
-    EXPECT_NEAR(row("Shoot")->cost.usedMoney(), 800, 1e-9);
-    EXPECT_NEAR(model->statsProject()->cost.usedMoney(), 800, 1e-9);
-    EXPECT_EQ(csvLine("Shoot", "Filming"), "Filming;0,00;2,00;2,00;days;400,00;0,00;800,00");
+    EXPECT_NEAR(row("Shoot")->cost.usedMoney(), 400, 1e-9);
+    EXPECT_NEAR(model->statsProject()->cost.usedMoney(), 400, 1e-9);
+    EXPECT_EQ(csvLine("Shoot", "Filming"), "Filming;0,00;1,00;1,00;days;400,00;0,00;400,00");
 }
 
 TEST_F(RoundingModelTest, EarnedPricesEachSecondOnce) {

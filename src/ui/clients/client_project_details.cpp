@@ -46,7 +46,7 @@ double quoteFraction(const ProjectCost& cost) {
 }
 
 QString lineAmount(const PhaseLine& l) {
-    if (l.rate > 0)
+    if (l.isPriced())
         return l.quotedMoney() > 0 ? money(l.usedMoney()) + QStringLiteral(" / ") + money(l.quotedMoney())
                                    : money(l.usedMoney());
     return l.usedText();

@@ -79,7 +79,7 @@ const PhaseLine* CostList::line(const QString& name) const {
 }
 
 QString CostList::amountText(const PhaseLine& l) const {
-    if (!(l.rate > 0)) return {};
+    if (!l.isPriced()) return {};
     if (l.quotedMoney() > 0) return money(l.usedMoney()) + QStringLiteral(" / ") + money(l.quotedMoney());
     return money(l.usedMoney());
 }
@@ -172,10 +172,10 @@ void CostList::fillLine(QWidget* r, const PhaseLine& l) {
     top->addWidget(dot(color(l.category), 7, r), 0, Qt::AlignVCenter);
     top->addWidget(label(l.name, 11, QFont::DemiBold, Theme::text));
     top->addWidget(label(l.usedText(), 10, QFont::Normal, over ? Theme::negative : Theme::muted));
-    if (l.isRounded() && l.rate > 0) top->addWidget(new BilledTag(l.billedText(), r));
+    if (l.isRounded() && l.isPriced()) top->addWidget(new BilledTag(l.billedText(), r));
     top->addStretch(1);
     top->addSpacing(4);
-    if (l.rate > 0) {
+    if (l.isPriced()) {
         auto* amount = label(amountText(l), 11, QFont::Normal, over ? Theme::negative : Theme::text,
                              KitFont::Design::monospaced);
         amount->setObjectName(QStringLiteral("amount-") + l.name);

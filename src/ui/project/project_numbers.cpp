@@ -140,7 +140,7 @@ QStringList ProjectNumbers::costRows() const {
     QStringList out;
     for (const PhaseLine& l : shown_.d.cost.lines) {
         if (!showsLine(l)) continue;
-        if (l.rate > 0)
+        if (l.isPriced())
             out << l.name + QLatin1Char('|') + money(l.usedMoney()) + QLatin1Char('|') +
                        (l.isRounded() ? l.billedText() : QString());
         else
@@ -225,7 +225,7 @@ QWidget* ProjectNumbers::buildCost() {
         if (!showsLine(l)) continue;
         KitLabel* value = nullptr;
         BilledTag* tag = nullptr;
-        if (l.rate > 0)
+        if (l.isPriced())
             cost.list->addWidget(rowWidget(color(l.category), l.name, money(l.usedMoney()), false,
                                            l.isRounded() ? std::optional<QString>(l.billedText()) : std::nullopt,
                                            cost.widget, &value, &tag));
@@ -373,8 +373,8 @@ QStringList ProjectNumbers::costShape() const {
     for (const PhaseLine& l : shown_.d.cost.lines) {
         if (!showsLine(l)) continue;
         out << l.name + QLatin1Char('|') + QString::number(int(l.category)) + QLatin1Char('|') +
-                   (l.rate > 0 ? QStringLiteral("priced") : QString()) + QLatin1Char('|') +
-                   (l.rate > 0 && l.isRounded() ? QStringLiteral("billed") : QString());
+                   (l.isPriced() ? QStringLiteral("priced") : QString()) + QLatin1Char('|') +
+                   (l.isPriced() && l.isRounded() ? QStringLiteral("billed") : QString());
     }
     out << (shown_.d.cost.hasExtras() ? QStringLiteral("extras") : QString());
     return out;
@@ -391,7 +391,7 @@ void ProjectNumbers::fillCost() {
     for (const PhaseLine& l : shown_.d.cost.lines) {
         if (!showsLine(l) || i >= costValues_.size()) continue;
         if (BilledTag* tag = costTags_[i]) tag->setText(l.billedText());
-        costValues_[i++]->setText(l.rate > 0 ? money(l.usedMoney()) : l.usedText());
+        costValues_[i++]->setText(l.isPriced() ? money(l.usedMoney()) : l.usedText());
     }
 }
 
