@@ -149,7 +149,7 @@ double costSection(QPainter& p, const ReportData& d, const ReportOptions& o, dou
             if (line.isRounded()) b += QStringLiteral(" rounded");
             Draw::textRight(p, b, 423.28, t, billed);
         }
-        Draw::textRight(p, line.rate > 0 ? money(line.usedMoney()) : QStringLiteral("\u2013"), 541.28, t, amount);
+        Draw::textRight(p, line.isPriced() ? money(line.usedMoney()) : QStringLiteral("\u2013"), 541.28, t, amount);
         r += 21;
     }
     p.fillRect(QRectF(54, r, 487.28, 1.5), Colors::amberRule());
