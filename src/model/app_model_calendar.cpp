@@ -490,8 +490,15 @@ void AppModel::calMoveManualPiece(const SegmentRow& piece, double start, double 
     const bool startCut = piece.start > stored.start, endCut = piece.end < stored.end;
     const bool keepsStart = startCut && start == target;
     const bool keepsEnd = endCut && end == LocalCalendar::nextDay(target);
-    const double newStart = keepsStart ? LocalCalendar::addDays(stored.start, days) : start;
-    const double newEnd = keepsEnd ? LocalCalendar::addDays(stored.end, days) : end;
+    // A stored bound carried to another day keeps its clock time, as the dragged part does.
+    const auto carried = [days](double t) {
+        if (days == 0) return t;
+        const QTime clock = LocalCalendar::toDateTime(t).time();
+        return LocalCalendar::atClock(LocalCalendar::dateOf(t).addDays(days), clock.hour(), clock.minute()) +
+               (t - std::floor(t / 60) * 60);
+    };
+    const double newStart = keepsStart ? carried(stored.start) : start;
+    const double newEnd = keepsEnd ? carried(stored.end) : end;
     // Time of the entry on another day that this leaves out goes only when the user agrees.
     const double dropped = (startCut && !keepsStart ? piece.start - stored.start : 0) +
                            (endCut && !keepsEnd ? stored.end - piece.end : 0);

@@ -777,6 +777,9 @@ TEST_F(HourGridTest, ABlockMovedToAnotherDayKeepsItsClockTime) {
          utc(10, 25, 0, 30), utc(10, 25, 1, 0)},
         {"from the autumn day", at(2026, 10, 25, 22), at(2026, 10, 25, 23), at(2026, 10, 21), utc(10, 21, 20, 0),
          utc(10, 21, 21, 0)},
+        // Friday's part of an entry until 02:30 onto Saturday: the end, carried along, is 03:00.
+        {"across midnight into the skipped hour", at(2026, 3, 27, 23), at(2026, 3, 28, 2, 30), at(2026, 3, 28),
+         utc(3, 28, 22, 0), utc(3, 29, 1, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
