@@ -3,6 +3,7 @@
 #include <QTime>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
 
 namespace LocalCalendar {
@@ -35,7 +36,39 @@ double instantOf(const QDate& date, const QTime& time) {
     return static_cast<double>(localMidnightMs + time.msecsSinceStartOfDay() - offsetMs) / 1000.0;
 }
 
+// A local wall time written as if it were UTC, in milliseconds: comparable across offsets.
+qint64 wallMs(qint64 utcMs) {
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(utcMs, Qt::LocalTime);
+    return QDateTime(local.date(), local.time(), Qt::UTC).toMSecsSinceEpoch();
+}
+
+qint64 offsetMsAt(qint64 utcMs) {
+    return static_cast<qint64>(QDateTime::fromMSecsSinceEpoch(utcMs, Qt::LocalTime).offsetFromUtc()) * 1000;
+}
+
 }  // namespace
+
+double atClock(const QDate& date, int hour, int minute) {
+    const qint64 wall = QDateTime(date, QTime(hour, minute), Qt::UTC).toMSecsSinceEpoch();
+    // The offsets in force a day before and a day after: around a change they differ.
+    constexpr qint64 dayMs = 86'400'000;
+    const qint64 first = wall - offsetMsAt(wall - dayMs), second = wall - offsetMsAt(wall + dayMs);
+    const qint64 lo = std::min(first, second), hi = std::max(first, second);
+    // The earlier reading that shows this wall time is its first occurrence.
+    for (const qint64 t : {lo, hi})
+        if (wallMs(t) == wall) return static_cast<double>(t) / 1000.0;
+    // Skipped: the first moment at or after which the clocks read this time or later, which
+    // is the moment of the change.
+    qint64 a = lo, b = hi;
+    while (b - a > 1000) {
+        const qint64 mid = a + (b - a) / 2000 * 1000;
+        if (wallMs(mid) >= wall) b = mid;
+        else a = mid;
+    }
+    return static_cast<double>(wallMs(a) >= wall ? a : b) / 1000.0;
+}
+
+double atClock(double t, int hour, int minute) { return atClock(dateOf(t), hour, minute); }
 
 QDateTime toDateTime(double t) {
     return QDateTime::fromMSecsSinceEpoch(wholeMs(t), Qt::LocalTime);

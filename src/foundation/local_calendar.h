@@ -19,6 +19,14 @@ QDate dateOf(double t);
 // day where midnight does not exist).
 double startOfDate(const QDate& date);
 
+// The instant a local clock time (hour and minute; seconds 0) has on a date, as the user
+// means it on the days the clocks change: a time the change to summer time skips is the
+// next valid time (02:30 on a day that jumps from 02:00 to 03:00 is 03:00), and a time
+// that occurs twice is its first occurrence.
+double atClock(const QDate& date, int hour, int minute);
+// The same on the local day holding t.
+double atClock(double t, int hour, int minute);
+
 // Local midnight of the day holding t.
 double startOfDay(double t);
 // The start of the day after the one holding dayStart.

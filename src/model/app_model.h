@@ -209,8 +209,9 @@ public:
     // The filter's title: the project, "All projects", the client's name or "Client".
     QString calFilterLabel() const;
     // Moves or resizes the hand-added entry of which `piece` is the part shown on one day:
-    // the shown start and end become `start` and `end`, and a part of the entry that lies
-    // on another day moves along with them. Unchanged bounds write nothing.
+    // the shown start and end become `start` and `end`. A part of the entry on another day
+    // stays while the moved part still reaches that day's midnight, and goes only after the
+    // user agrees. Unchanged bounds write nothing.
     // A note, when given, replaces the stored one.
     void calMoveManualPiece(const SegmentRow& piece, double start, double end,
                             const std::optional<QString>& note = std::nullopt);

@@ -3,8 +3,11 @@
 #include "model/app_model.h"
 
 #include "foundation/category.h"
+#include "foundation/durations.h"
 #include "foundation/local_calendar.h"
 #include "store/store.h"
+
+#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -478,10 +481,40 @@ void AppModel::calMoveManualPiece(const SegmentRow& piece, double start, double 
         return;
     // The shown piece may be cut at midnight: write the stored row, never the cut copy.
     const ManualEntry stored = calManualEntry(piece);
-    const double realStart = stored.start, realEnd = stored.end;
-    // Each shown bound that was cut keeps the stored bound, shifted by the same amount.
-    const double newStart = piece.start > realStart ? realStart + (start - piece.start) : start;
-    const double newEnd = piece.end < realEnd ? realEnd + (end - piece.end) : end;
+    // The drag works on the part shown in its column. A cut bound that the dragged part still
+    // has at its column's edge keeps the stored bound on the other day, carried as many days
+    // as the part moved; any other bound is stored where the drag left it.
+    const double day = LocalCalendar::startOfDay(piece.start);
+    const double target = LocalCalendar::startOfDay(start);
+    const int days = static_cast<int>(LocalCalendar::dateOf(day).daysTo(LocalCalendar::dateOf(target)));
+    const bool startCut = piece.start > stored.start, endCut = piece.end < stored.end;
+    const bool keepsStart = startCut && start == target;
+    const bool keepsEnd = endCut && end == LocalCalendar::nextDay(target);
+    // A stored bound carried to another day keeps its clock time, as the dragged part does.
+    const auto carried = [days](double t) {
+        if (days == 0) return t;
+        const QTime clock = LocalCalendar::toDateTime(t).time();
+        return LocalCalendar::atClock(LocalCalendar::dateOf(t).addDays(days), clock.hour(), clock.minute()) +
+               (t - std::floor(t / 60) * 60);
+    };
+    const double newStart = keepsStart ? carried(stored.start) : start;
+    const double newEnd = keepsEnd ? carried(stored.end) : end;
+    // Time of the entry on another day that this leaves out goes only when the user agrees.
+    const double dropped = (startCut && !keepsStart ? piece.start - stored.start : 0) +
+                           (endCut && !keepsEnd ? stored.end - piece.end : 0);
+    if (dropped > 0) {
+        const double otherDay = startCut && !keepsStart ? LocalCalendar::startOfDay(stored.start)
+                                                        : LocalCalendar::startOfDay(piece.end);
+        const QString message =
+            QStringLiteral("Its part on ") +
+            QLocale().toString(LocalCalendar::toDateTime(otherDay), QStringLiteral("ddd d MMM")) +
+            QStringLiteral(" (") + fmtHM(dropped) + QStringLiteral(") is removed.");
+        auto hooks = controller();
+        if (!hooks || !hooks->confirm ||
+            !hooks->confirm(QStringLiteral("Shorten this ") + rawValue(stored.category) + QStringLiteral(" entry?"),
+                            message, QStringLiteral("Shorten")))
+            return;
+    }
     moveManual(piece.id, newStart, newEnd, note);
 }
 

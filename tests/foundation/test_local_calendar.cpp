@@ -57,3 +57,38 @@ TEST(LocalCalendar, MonthsAndSameDay) {
     EXPECT_EQ(LocalCalendar::dateOf(at(2026, 5, 1, 0, 0, 1)), QDate(2026, 5, 1));
     EXPECT_EQ(LocalCalendar::toDateTime(at(2026, 5, 1, 8)).time(), QTime(8, 0));
 }
+
+// A clock time typed for a day: a skipped one is the moment the clocks jump to, a repeated
+// one its first occurrence, any other the plain wall time.
+TEST(LocalCalendar, ClockTimesOnTheDaysTheClocksChange) {
+    auto utc = [](int mo, int d, int h, int mi) {
+        return static_cast<double>(QDateTime(QDate(2026, mo, d), QTime(h, mi), Qt::UTC).toSecsSinceEpoch());
+    };
+    struct Case {
+        QDate date;
+        int hour, minute;
+        double expected;
+    };
+    const Case cases[] = {
+        {QDate(2026, 3, 29), 1, 59, utc(3, 29, 0, 59)},  // before the jump, winter time
+        {QDate(2026, 3, 29), 2, 0, utc(3, 29, 1, 0)},    // skipped: 03:00 summer time
+        {QDate(2026, 3, 29), 2, 30, utc(3, 29, 1, 0)},
+        {QDate(2026, 3, 29), 2, 59, utc(3, 29, 1, 0)},
+        {QDate(2026, 3, 29), 3, 0, utc(3, 29, 1, 0)},
+        {QDate(2026, 3, 29), 6, 0, utc(3, 29, 4, 0)},
+        {QDate(2026, 3, 29), 0, 0, utc(3, 28, 23, 0)},
+        {QDate(2026, 10, 25), 1, 59, utc(10, 24, 23, 59)},
+        {QDate(2026, 10, 25), 2, 0, utc(10, 25, 0, 0)},  // twice: the first, still summer time
+        {QDate(2026, 10, 25), 2, 30, utc(10, 25, 0, 30)},
+        {QDate(2026, 10, 25), 2, 59, utc(10, 25, 0, 59)},
+        {QDate(2026, 10, 25), 3, 0, utc(10, 25, 2, 0)},
+        {QDate(2026, 10, 25), 23, 45, utc(10, 25, 22, 45)},
+        {QDate(2026, 6, 1), 14, 5, utc(6, 1, 12, 5)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.date.toString(Qt::ISODate).toStdString() + " " + std::to_string(c.hour) + ":" +
+                     std::to_string(c.minute));
+        EXPECT_EQ(LocalCalendar::atClock(c.date, c.hour, c.minute), c.expected);
+        EXPECT_EQ(LocalCalendar::atClock(LocalCalendar::startOfDate(c.date) + 3600, c.hour, c.minute), c.expected);
+    }
+}

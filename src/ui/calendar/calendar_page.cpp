@@ -62,8 +62,12 @@ CalendarPage::CalendarPage(AppModel* model, QWidget* parent) : QWidget(parent), 
 QString CalendarPage::titleFor(const AppModel& model) {
     const QLocale locale;
     switch (model.calView()) {
-    case CalView::month:
-        return capitalizeWords(locale.toString(LocalCalendar::toDateTime(model.calMonth()), QStringLiteral("MMMM yyyy")));
+    case CalView::month: {
+        // The month's own name ("März", "Marzec", "Март"), not the form used inside a date.
+        const QDate month = LocalCalendar::dateOf(model.calMonth());
+        return capitalizeWords(locale.standaloneMonthName(month.month(), QLocale::LongFormat) + QLatin1Char(' ') +
+                               locale.toString(month, QStringLiteral("yyyy")));
+    }
     case CalView::week: {
         const double start = model.calWeekStart();
         const QDate end = LocalCalendar::dateOf(start).addDays(6);

@@ -124,9 +124,11 @@ void HourGrid::sync() {
             c.breaks = breaks(kept, std::max(gap, 60.0));
             keptAll.push_back(std::move(kept));
         }
+        // Hours are counted from the day's start: the day the clocks go back has 25 of them.
+        const double dayHours = std::round((c.next - d) / 3600);
         for (const SegmentRow& s : c.segments) {
             lo = std::min(lo, static_cast<int>(std::max(0.0, std::floor((s.start - d) / 3600))));
-            hi = std::max(hi, static_cast<int>(std::min(24.0, std::ceil((s.end - d) / 3600))));
+            hi = std::max(hi, static_cast<int>(std::min(dayHours, std::ceil((s.end - d) / 3600))));
         }
         columns.push_back(std::move(c));
     }
@@ -439,7 +441,14 @@ std::pair<double, double> HourGrid::movedFor(size_t column, const MergedBlock& b
     double dayEnd = LocalCalendar::nextDay(target);
     if (!(dayEnd > target)) dayEnd = target + 86400;
     const double duration = b.end - b.start;
-    const double s0 = b.start + (target - day) + roundAway(dy / hourHeight_ * 4) * 900;
+    // Onto another day the entry keeps its clock time (on a day the clocks change, the time
+    // since midnight would move it by an hour).
+    double from = b.start;
+    if (target != day) {
+        const QTime clock = LocalCalendar::toDateTime(b.start).time();
+        from = LocalCalendar::atClock(target, clock.hour(), clock.minute()) + (b.start - std::floor(b.start / 60) * 60);
+    }
+    const double s0 = from + roundAway(dy / hourHeight_ * 4) * 900;
     const double s = std::min(std::max(s0, target), dayEnd - duration);
     const double steps = roundAway(sizeDY / hourHeight_ * 4);
     // A move keeps the entry's own length; only a resize holds to the 15-minute minimum.

@@ -87,12 +87,7 @@ ManualEditView::ManualEditView(AppModel& model, const SegmentRow& segment, doubl
     syncControls();
 }
 
-double ManualEditView::onDay(QTime t) const {
-    const QDate date = LocalCalendar::dateOf(day_);
-    const QDateTime dt(date, QTime(t.hour(), t.minute()), Qt::LocalTime);
-    if (dt.isValid()) return LocalCalendar::fromDateTime(dt);
-    return day_ + t.hour() * 3600.0 + t.minute() * 60.0;  // a skipped wall time: the next one that exists
-}
+double ManualEditView::onDay(QTime t) const { return LocalCalendar::atClock(day_, t.hour(), t.minute()); }
 
 double ManualEditView::startInstant() const {
     // A start cut at midnight that the user left alone keeps the stored start on the day before.

@@ -120,15 +120,7 @@ QString BudgetForm::text(double value) {
 
 double BudgetForm::at(double time, double day) {
     const QTime t = LocalCalendar::toDateTime(time).time();
-    const QDate d = LocalCalendar::dateOf(day);
-    QDateTime placed(d, QTime(t.hour(), t.minute()));
-    if (!placed.isValid()) {
-        // A time inside a skipped hour moves on to the next valid time.
-        for (int m = 1; m <= 180 && !placed.isValid(); ++m)
-            placed = QDateTime(d, QTime(t.hour(), t.minute())).addSecs(60 * m);
-        if (!placed.isValid()) return day;
-    }
-    return LocalCalendar::fromDateTime(placed);
+    return LocalCalendar::atClock(day, t.hour(), t.minute());
 }
 
 double BudgetForm::end(double time, double day) {
@@ -294,8 +286,8 @@ bool BudgetForm::appendShootDay(double dayStart) {
         if (LocalCalendar::isSameDay(d.day, dayStart)) return true;  // kept already
     ShootDay d;
     d.day = dayStart;
-    d.from = LocalCalendar::fromDateTime(QDateTime(LocalCalendar::dateOf(dayStart), QTime(9, 0)));
-    d.to = LocalCalendar::fromDateTime(QDateTime(LocalCalendar::dateOf(dayStart), QTime(17, 0)));
+    d.from = LocalCalendar::atClock(dayStart, 9, 0);
+    d.to = LocalCalendar::atClock(dayStart, 17, 0);
     if (!countable(d)) return false;
     if (writesStore()) {
         const Span s = span(d);

@@ -15,10 +15,7 @@ const QString ManualTimeForm::newTag = QStringLiteral("\u0001new");
 
 namespace {
 
-double onDay(double day, int hour, int minute) {
-    const QDateTime dt(LocalCalendar::dateOf(day), QTime(hour, minute));
-    return dt.isValid() ? LocalCalendar::fromDateTime(dt) : day;
-}
+double onDay(double day, int hour, int minute) { return LocalCalendar::atClock(day, hour, minute); }
 
 QString positiveText(double v) {
     return v > 0 ? BudgetForm::text(v) : QString();

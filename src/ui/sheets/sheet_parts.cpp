@@ -202,7 +202,7 @@ SheetTimeField::SheetTimeField(Binding<double> time, int width, QWidget* parent)
     connect(this, &QTimeEdit::timeChanged, this, [this](const QTime& t) {
         if (syncing_) return;
         const QDateTime base = LocalCalendar::toDateTime(time_.value());
-        time_.write(LocalCalendar::fromDateTime(QDateTime(base.date(), QTime(t.hour(), t.minute()))));
+        time_.write(LocalCalendar::atClock(base.date(), t.hour(), t.minute()));
     });
 }
 

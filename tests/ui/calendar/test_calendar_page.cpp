@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTest>
 #include <QVariantAnimation>
 
@@ -651,4 +652,29 @@ TEST_F(CalendarPageTest, NavigationAndSelectionCrossFade) {
     p.viewSwitch()->select(0);
     settle();
     EXPECT_EQ(ghosts(), 0u);
+}
+
+// The month title names the month on its own ("Marzec 2026"), not in the form a date uses
+// ("1 marca 2026"); the week and day titles keep the date forms.
+TEST_F(CalendarPageTest, MonthTitleUsesTheMonthsOwnName) {
+    const QLocale saved;
+    const auto restore = qScopeGuard([saved] { QLocale::setDefault(saved); });
+    struct Case {
+        const char* locale;
+        QString title;
+    };
+    const Case cases[] = {
+        {"pl_PL", QStringLiteral("Marzec 2026")},
+        {"ru_RU", QStringLiteral("Март 2026")},
+        {"cs_CZ", QStringLiteral("Březen 2026")},
+        {"de_DE", QStringLiteral("März 2026")},
+        {"en_GB", QStringLiteral("March 2026")},
+    };
+    for (const Case& c : cases) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        EXPECT_EQ(CalendarPage::titleFor(*model), c.title) << c.locale;
+    }
+    QLocale::setDefault(QLocale(QStringLiteral("pl_PL")));
+    model->setCalView(CalView::day);
+    EXPECT_EQ(CalendarPage::titleFor(*model), QStringLiteral("Śr. 18 Marca"));
 }

@@ -178,7 +178,18 @@ TEST_F(HourGridTest, WeekDragLandsOnAnotherDayWithAPreview) {
     EXPECT_EQ(store->segments(at(2026, 3, 16), at(2026, 3, 17)).front().start, at(2026, 3, 16, 9));
 }
 
-TEST_F(HourGridTest, AnEntryAcrossMidnightChangesAsOneFromEitherDay) {
+// A drag works on the part of an entry across midnight shown in its column: a part that
+// still reaches midnight keeps the rest of the entry; time on the other day is left out
+// only after the user agrees.
+TEST_F(HourGridTest, AnEntryAcrossMidnightChangesThePartDraggedInItsColumn) {
+    auto hooks = std::make_shared<AppControllerHooks>();
+    bool answer = false;
+    QStringList asked;
+    hooks->confirm = [&](const QString& title, const QString& message, const QString& ok) {
+        asked << title + " | " + message + " | " + ok;
+        return answer;
+    };
+    model->setController(hooks);
     manual(promo, Category::admin, at(2026, 3, 16, 22), at(2026, 3, 17, 2));
     model->calSelect(at(2026, 3, 16));
     HourGrid& g = open(CalView::week);
@@ -186,16 +197,45 @@ TEST_F(HourGridTest, AnEntryAcrossMidnightChangesAsOneFromEitherDay) {
     EXPECT_EQ(g.columns()[mon].segments.back().end, at(2026, 3, 17));
     EXPECT_EQ(g.columns()[tue].segments.front().start, at(2026, 3, 17));
 
-    // Tuesday's part one hour down: the whole entry moves an hour.
-    dragTo(&g, middleOf(tue), middleOf(tue) + QPointF(0, 26));
-    EXPECT_EQ(entry().start, at(2026, 3, 16, 23));
-    EXPECT_EQ(entry().end, at(2026, 3, 17, 3));
+    // Tuesday's bottom edge (the entry's own end) one hour up: Monday's part stays.
+    QPointF edge = bottomOf(tue, at(2026, 3, 17, 2));
+    dragTo(&g, edge, edge - QPointF(0, 26));
+    EXPECT_EQ(entry().start, at(2026, 3, 16, 22));
+    EXPECT_EQ(entry().end, at(2026, 3, 17, 1));
+    EXPECT_TRUE(asked.isEmpty());
 
-    // Monday's part, cut at midnight: its bottom edge half an hour up moves the real end as much.
-    const QPointF edge = bottomOf(mon, at(2026, 3, 17));
-    dragTo(&g, edge, edge - QPointF(0, 13));
-    EXPECT_EQ(entry().start, at(2026, 3, 16, 23));
-    EXPECT_EQ(entry().end, at(2026, 3, 17, 2, 30));
+    // Monday's bottom edge, cut at midnight, up to 23:00: that part ends at 23:00, which
+    // leaves out Tuesday's hour, so the user is asked first. Declined, nothing changes.
+    edge = bottomOf(mon, at(2026, 3, 17));
+    dragTo(&g, edge, edge - QPointF(0, 26));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0], QStringLiteral("Shorten this Admin entry? | Its part on Tue 17 Mar (1h 00m) is removed. | Shorten"));
+    EXPECT_EQ(entry().end, at(2026, 3, 17, 1));
+    answer = true;
+    dragTo(&g, edge, edge - QPointF(0, 26));
+    EXPECT_EQ(entry().start, at(2026, 3, 16, 22));
+    EXPECT_EQ(entry().end, at(2026, 3, 16, 23));  // not Tuesday 00:00
+    EXPECT_EQ(store->manualEntries(promo).size(), 1u);
+    store->deleteManual(entry().id);
+
+    // Monday's part moved onto Wednesday still reaches midnight: the whole entry goes along.
+    asked.clear();
+    manual(promo, Category::admin, at(2026, 3, 16, 22), at(2026, 3, 17, 2));
+    model->refresh();
+    QApplication::processEvents();
+    const double w = g.columnRect(mon).width() + HourGrid::spacing;
+    dragTo(&g, middleOf(mon), middleOf(mon) + QPointF(2 * w, 0));
+    EXPECT_EQ(entry().start, at(2026, 3, 18, 22));
+    EXPECT_EQ(entry().end, at(2026, 3, 19, 2));
+    EXPECT_TRUE(asked.isEmpty());
+
+    // Thursday's part one hour down leaves Wednesday's part out: asked, then 01:00 to 03:00.
+    const size_t thu = column(at(2026, 3, 19));
+    dragTo(&g, middleOf(thu), middleOf(thu) + QPointF(0, 26));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0], QStringLiteral("Shorten this Admin entry? | Its part on Wed 18 Mar (2h 00m) is removed. | Shorten"));
+    EXPECT_EQ(entry().start, at(2026, 3, 19, 1));
+    EXPECT_EQ(entry().end, at(2026, 3, 19, 3));
     EXPECT_EQ(store->manualEntries(promo).size(), 1u);
 }
 
@@ -671,4 +711,136 @@ TEST_F(HourGridTest, RepaintsOnlyTheRegionsThatChange) {
     EXPECT_TRUE((r - around(g.blockRect(wed, g.columns()[wed].blocks.shown.back())) - around(nowLine) -
                  around(QRectF(header.left(), header.top(), header.width(), column.top() - header.top())))
                     .isEmpty());
+}
+
+// ---- the days the clocks change (Berlin, 2026: 29 March has 23 hours, 25 October 25) ----
+
+namespace {
+// An instant written in UTC, so that no expected value goes through local time.
+double utc(int mo, int d, int h, int mi) {
+    return static_cast<double>(QDateTime(QDate(2026, mo, d), QTime(h, mi), Qt::UTC).toSecsSinceEpoch());
+}
+}  // namespace
+
+// The grid shows all 25 hours of the day the clocks go back: an entry late that evening
+// lies inside its column, and its bottom edge can be dragged. The spring day has 23.
+TEST_F(HourGridTest, DaysOf25And23HoursShowAllTheirHours) {
+    manual(promo, Category::admin, at(2026, 10, 25, 22, 30), at(2026, 10, 25, 23, 45));
+    model->calSelect(at(2026, 10, 25));
+    for (const CalView view : {CalView::week, CalView::day}) {
+        SCOPED_TRACE(view == CalView::week ? "week" : "day");
+        HourGrid& g = open(view);
+        const size_t sun = column(at(2026, 10, 25));
+        EXPECT_EQ(g.hi(), 25);
+        const MergedBlock& b = g.columns()[sun].blocks.shown.at(0);
+        const QRectF r = g.blockRect(sun, b), col = g.columnRect(sun);
+        // Placed by the time since midnight: 22:30 is 23.5 hours into the day.
+        EXPECT_DOUBLE_EQ(r.top(), col.top() + (23.5 - g.lo()) * g.hourHeight());
+        EXPECT_LE(r.bottom(), col.bottom() + 0.01);
+        shoot(view == CalView::week ? QStringLiteral("week-autumn-change") : QStringLiteral("day-autumn-change"));
+        // The bottom edge a quarter hour up.
+        const QPointF edge = bottomOf(sun, at(2026, 10, 25, 23, 45));
+        dragTo(&g, edge, edge - QPointF(0, g.hourHeight() / 4));
+        EXPECT_EQ(entry().end, at(2026, 10, 25, 23, 30));
+        store->updateManual(entry().id, at(2026, 10, 25, 22, 30), at(2026, 10, 25, 23, 45), std::nullopt);
+        model->refresh();
+        grid.reset();
+    }
+
+    // Until midnight on the spring day: 23 hours, the block down to the column's foot.
+    manual(QStringLiteral("Spring"), Category::admin, at(2026, 3, 29, 20), at(2026, 3, 30));
+    model->calSelect(at(2026, 3, 29));
+    HourGrid& g = open(CalView::day);
+    EXPECT_EQ(g.hi(), 23);
+    const QRectF r = g.blockRect(0, g.columns()[0].blocks.shown.at(0));
+    EXPECT_DOUBLE_EQ(r.bottom(), g.columnRect(0).bottom());
+}
+
+// Dragged onto another day of the week, a block keeps its clock time, also onto and from
+// the days the clocks change; a time the new day skips is the next valid one.
+TEST_F(HourGridTest, ABlockMovedToAnotherDayKeepsItsClockTime) {
+    struct Case {
+        const char* what;
+        double start, end, target;
+        double wantStart, wantEnd;
+    };
+    const Case cases[] = {
+        {"onto the spring day", at(2026, 3, 28, 10, 30), at(2026, 3, 28, 11, 30), at(2026, 3, 29), utc(3, 29, 8, 30),
+         utc(3, 29, 9, 30)},
+        {"from the spring day", at(2026, 3, 29, 10, 30), at(2026, 3, 29, 11, 30), at(2026, 3, 28), utc(3, 28, 9, 30),
+         utc(3, 28, 10, 30)},
+        {"onto the skipped hour", at(2026, 3, 28, 2, 30), at(2026, 3, 28, 3, 30), at(2026, 3, 29), utc(3, 29, 1, 0),
+         utc(3, 29, 2, 0)},
+        {"onto the autumn day", at(2026, 10, 24, 10, 30), at(2026, 10, 24, 11, 30), at(2026, 10, 25),
+         utc(10, 25, 9, 30), utc(10, 25, 10, 30)},
+        {"onto the repeated hour", at(2026, 10, 24, 2, 30), at(2026, 10, 24, 3), at(2026, 10, 25),
+         utc(10, 25, 0, 30), utc(10, 25, 1, 0)},
+        {"from the autumn day", at(2026, 10, 25, 22), at(2026, 10, 25, 23), at(2026, 10, 21), utc(10, 21, 20, 0),
+         utc(10, 21, 21, 0)},
+        // Friday's part of an entry until 02:30 onto Saturday: the end, carried along, is 03:00.
+        {"across midnight into the skipped hour", at(2026, 3, 27, 23), at(2026, 3, 28, 2, 30), at(2026, 3, 28),
+         utc(3, 28, 22, 0), utc(3, 29, 1, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qint64 id = manual(promo, Category::admin, c.start, c.end);
+        model->calSelect(LocalCalendar::startOfDay(c.start));
+        HourGrid& g = open(CalView::week);
+        const size_t from = column(LocalCalendar::startOfDay(c.start)), to = column(c.target);
+        const QPointF press = middleOf(from);
+        const QPointF drop(g.columnRect(to).center().x(), press.y());
+        send(&g, QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton);
+        send(&g, QEvent::MouseMove, drop, Qt::NoButton, Qt::LeftButton);
+        ASSERT_TRUE(g.drag());
+        EXPECT_EQ(g.drag()->day, c.target);
+        EXPECT_EQ(g.drag()->start, c.wantStart);  // the preview says where it lands
+        send(&g, QEvent::MouseButtonRelease, drop, Qt::LeftButton, Qt::NoButton);
+        QApplication::processEvents();
+        const ManualEntry e = entry();
+        EXPECT_EQ(e.id, id);
+        EXPECT_EQ(e.start, c.wantStart);
+        EXPECT_EQ(e.end, c.wantEnd);
+        store->deleteManual(id);
+        model->refresh();
+        grid.reset();
+    }
+}
+
+// The block editor on the days the clocks change: a typed time the day skips is 03:00, a
+// repeated one its first occurrence.
+TEST_F(HourGridTest, EditorPlacesTimesOnTheDaysTheClocksChange) {
+    struct Case {
+        double day;
+        QTime start, end;
+        double wantStart, wantEnd;
+        QString shown;
+    };
+    const Case cases[] = {
+        {at(2026, 3, 29), QTime(2, 30), QTime(6, 0), utc(3, 29, 1, 0), utc(3, 29, 4, 0), "3h 00m"},
+        {at(2026, 3, 29), QTime(1, 0), QTime(2, 30), utc(3, 29, 0, 0), utc(3, 29, 1, 0), "1h 00m"},
+        {at(2026, 3, 29), QTime(2, 0), QTime(2, 59), utc(3, 29, 1, 0), utc(3, 29, 1, 0),
+         "The end must be after the start"},
+        {at(2026, 10, 25), QTime(2, 30), QTime(6, 0), utc(10, 25, 0, 30), utc(10, 25, 5, 0), "4h 30m"},
+        {at(2026, 10, 25), QTime(1, 30), QTime(2, 30), utc(10, 24, 23, 30), utc(10, 25, 0, 30), "1h 00m"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start.toString().toStdString() + " " + c.end.toString().toStdString());
+        const qint64 id = manual(promo, Category::admin, c.day + 3600, c.day + 4 * 3600);
+        model->calSelect(c.day);
+        SegmentRow piece;
+        for (const SegmentRow& s : model->calWeekSegments())
+            if (s.id == id) piece = s;
+        ASSERT_EQ(piece.id, id);
+        ManualEditView edit(*model, piece, c.day, {});
+        edit.setTimes(c.start, c.end);
+        EXPECT_EQ(edit.startInstant(), c.wantStart);
+        EXPECT_EQ(edit.endInstant(), c.wantEnd);
+        EXPECT_EQ(edit.durationText(), c.shown);
+        if (edit.isValid()) {
+            edit.footer()->triggerPrimary();
+            EXPECT_EQ(entry().start, c.wantStart);
+            EXPECT_EQ(entry().end, c.wantEnd);
+        }
+        store->deleteManual(id);
+    }
 }
