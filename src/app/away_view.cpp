@@ -50,6 +50,7 @@ QSize AwayAdminButton::sizeHint() const {
 
 void AwayAdminButton::drawButton(QPainter& p, const QRectF& frame) {
     p.fillPath(KitPaint::continuousRect(frame, 9), Theme::chip());
+    KitPaint::strokeInside(p, frame, 9, KitPaint::chipEdge(), 1);
     p.setFont(adminFont());
     p.setPen(Theme::text());
     p.drawText(frame.adjusted(12, 0, -12, 0), Qt::AlignCenter, title());

@@ -5,7 +5,6 @@
 #include "foundation/theme.h"
 #include "model/app_model.h"
 #include "store/store.h"
-#include "ui/calendar/symbol_button.h"
 #include "ui/kit/binding.h"
 #include "ui/kit/kit_fonts.h"
 #include "ui/kit/kit_label.h"
@@ -41,7 +40,8 @@ protected:
         const bool on = on_();
         const QRectF r = frame.adjusted(0.5, 0.5, -0.5, -0.5);
         p.fillPath(KitPaint::continuousRect(r, 8), on ? KitPaint::faded(Theme::pause(), 0.2) : Theme::chip());
-        KitPaint::strokeInside(p, r, 8, on ? KitPaint::faded(Theme::pause(), 0.6) : Theme::border(), 1);
+        // The outline marks each pick as a button on the sheet's background, the chosen one in blue.
+        KitPaint::strokeInside(p, r, 8, on ? KitPaint::chipEdge(Theme::pause()) : KitPaint::chipEdge(), 1);
         p.setFont(KitFont::font(12, QFont::Medium));
         p.setPen(Theme::text());
         p.drawText(frame, Qt::AlignCenter, text_);
@@ -98,12 +98,11 @@ BreakNoteView::BreakNoteView(AppModel& model, const BreakInfo& info, const QStri
                                    info_.icon() + QLatin1Char(' ') + info_.label() + QStringLiteral(" \u00B7 ") +
                                        fmtHM(info_.seconds()),
                                    std::nullopt, QStringList{tag});
-    // "Clear note" is a destructive action of its own, not the way out of the sheet.
-    auto* clear = new NegativeTextButton(QStringLiteral("Clear note\u2026"), [this] { clearNote(); }, nullptr);
-    clear->setVisible(!storedNote_.trimmed().isEmpty());
-    clear_ = clear;
-    footer_ = new SheetFooter(QStringLiteral("Cancel"), QStringLiteral("Save note"), true, clear, true, false,
-                              [this] { cancel(); }, [this] { save(); });
+    // The way out of the sheet is "Clear note"; Escape is left to the popover, which closes
+    // without writing.
+    footer_ = new SheetFooter(QStringLiteral("Clear note"), QStringLiteral("Save note"), true, nullptr, false, false,
+                              [this] { clearNote(); }, [this] { save(); });
+    clear_ = footer_->cancelButton();
 
     auto* picksBox = new QWidget;
     auto* grid = new QGridLayout(picksBox);
@@ -224,12 +223,6 @@ void BreakNoteView::save() {
 }
 
 bool BreakNoteView::clearNote() {
-    const auto hooks = model_.controller();
-    if (!hooks || !hooks->confirm ||
-        !hooks->confirm(QStringLiteral("Clear this break's note?"),
-                        QStringLiteral("\u201C") + storedNote_.trimmed() + QStringLiteral("\u201D will be removed."),
-                        QStringLiteral("Clear")))
-        return false;
     if (Store* st = model_.store()) st->setBreakNote(info_.start, QString());
     model_.refresh();
     if (onDone_) onDone_();

@@ -13,7 +13,7 @@ class SheetFooter;
 
 // The popover of a break: a short note (a quick pick or free text), or the break counted as
 // hand-added admin time on a project. It writes through the model's store and refreshes.
-// Cancel closes without writing; "Clear note" removes a stored note after asking.
+// "Clear note" removes the stored note; closing the popover any other way writes nothing.
 class BreakNoteView : public QWidget {
     Q_OBJECT
 public:
@@ -34,7 +34,7 @@ public:
     bool canSave() const { return !asAdmin_ || !project_.isEmpty(); }
 
     void save();
-    // Asks, then removes the stored note; false when nothing was removed.
+    // Removes the stored note, refreshes and closes (always true).
     bool clearNote();
     void cancel();
 

@@ -94,30 +94,42 @@ QSizeF BillingPill::size(const Look& look) {
     return {width, pillHeight(look.small)};
 }
 
+BillingPill::Colors BillingPill::colors(BillingStep step, bool solid) {
+    const QColor tint = color(step);
+    if (solid) {
+        // White does not read on the bright step colours: those carry a deep shade of their own.
+        const QColor white(Qt::white);
+        const QColor content = KitPaint::contrastRatio(white, tint) >= KitPaint::textContrast
+                                   ? white
+                                   : KitPaint::contrasting(tint, tint, KitPaint::textContrast);
+        return {tint, content, QColor(0, 0, 0, 0)};
+    }
+    const QColor fill = KitPaint::faded(tint, 0.12);
+    return {fill, KitPaint::readableOn(KitPaint::faded(tint, 0.8), fill), KitPaint::faded(tint, 0.3)};
+}
+
 void BillingPill::paint(QPainter& p, const QRectF& rect, const Look& look) {
     KitFont::ensureLoaded();
     const QSizeF s = size(look);
     const QRectF frame(rect.center().x() - s.width() / 2.0, rect.center().y() - s.height() / 2.0,
                        s.width(), s.height());
-    const QColor tint = color(look.step);
-    const QColor content = look.solid ? QColor(Qt::white) : KitPaint::faded(tint, 0.8);
+    const Colors c = colors(look.step, look.solid);
 
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const QPainterPath shape = KitPaint::continuousRect(frame, pillRadius(look.small));
-    p.fillPath(shape, look.solid ? tint : KitPaint::faded(tint, 0.12));
-    if (!look.solid)
-        KitPaint::strokeInside(p, frame, pillRadius(look.small), KitPaint::faded(tint, 0.3), 1.0);
+    p.fillPath(shape, c.fill);
+    if (!look.solid) KitPaint::strokeInside(p, frame, pillRadius(look.small), c.border, 1.0);
 
     double x = frame.left() + pillPadding(look.small);
     if (look.showIcon) {
         const double box = Symbols::boxSize(iconSize(look.small));
         Symbols::draw(p, QRectF(x, frame.top(), box, frame.height()), icon(look.step),
-                      iconSize(look.small), content, true);
+                      iconSize(look.small), c.content, true);
         x += box + kGap;
     }
     p.setFont(textFont(look.small));
-    p.setPen(content);
+    p.setPen(c.content);
     p.drawText(QRectF(x, frame.top(), frame.right() - pillPadding(look.small) - x + 1, frame.height()),
                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, look.text);
     p.restore();

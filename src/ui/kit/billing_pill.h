@@ -2,6 +2,7 @@
 
 #include "model/billing_step.h"
 
+#include <QColor>
 #include <QSizeF>
 #include <QString>
 #include <QWidget>
@@ -11,8 +12,8 @@
 class QPainter;
 
 // The coloured badge of one billing step: the step's symbol and its text in capitals.
-// Solid pills are filled with the step's colour and carry white content; the others are
-// a tinted outline in the step's colour.
+// Solid pills are filled with the step's colour and carry white content (a deep shade of the
+// colour where white would not read); the others are a tinted outline in the step's colour.
 class BillingPill : public QWidget {
     Q_OBJECT
 public:
@@ -49,6 +50,12 @@ public:
     };
     static Look look(BillingStep step, const QString& text, bool solid, bool small, bool showIcon);
     static QSizeF size(const Look& look);
+    // What a pill is painted in: white content on a solid pill where white reads on the step's
+    // colour (else a deep shade of that colour); an outlined pill's content reads on its tint.
+    struct Colors {
+        QColor fill, content, border;
+    };
+    static Colors colors(BillingStep step, bool solid);
     // Draws the pill centred in rect at its own size.
     static void paint(QPainter& p, const QRectF& rect, const Look& look);
 

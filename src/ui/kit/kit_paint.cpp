@@ -1,5 +1,7 @@
 #include "ui/kit/kit_paint.h"
 
+#include "foundation/theme.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -136,6 +138,72 @@ QColor mix(const QColor& a, const QColor& b, double t) {
                 alpha);
     return out;
 }
+
+QColor over(const QColor& color, const QColor& under) {
+    const double a = color.alphaF();
+    auto ch = [a](double top, double bottom) { return std::clamp(top * a + bottom * (1 - a), 0.0, 1.0); };
+    QColor out;
+    out.setRgbF(ch(color.redF(), under.redF()), ch(color.greenF(), under.greenF()),
+                ch(color.blueF(), under.blueF()), 1.0);
+    return out;
+}
+
+namespace {
+
+double luminance(const QColor& c) {
+    auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+}  // namespace
+
+double contrastRatio(const QColor& a, const QColor& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor contrasting(const QColor& color, const QColor& against, double ratio) {
+    QColor start = color;
+    start.setAlphaF(1.0);
+    if (contrastRatio(start, against) >= ratio) return start;
+    const double l = luminance(against);
+    // Black or white, whichever can give the larger contrast.
+    const QColor end = (l + 0.05) / 0.05 >= 1.05 / (l + 0.05) ? QColor(0, 0, 0) : QColor(255, 255, 255);
+    double lo = 0, hi = 1;
+    for (int i = 0; i < 20; ++i) {
+        const double t = (lo + hi) / 2;
+        (contrastRatio(mix(start, end, t), against) >= ratio ? hi : lo) = t;
+    }
+    // Rounded to 8 bits per channel, the colour must still reach the ratio.
+    QColor out = mix(start, end, hi).toRgb();
+    for (double t = hi; contrastRatio(out, against) < ratio && t < 1; t = std::min(1.0, t + 0.01))
+        out = mix(start, end, t).toRgb();
+    return out;
+}
+
+QColor readableOn(const QColor& text, const QColor& fill) {
+    QColor out = text;
+    for (const QColor& surface : {Theme::panel(), Theme::bg()}) {
+        const QColor under = over(fill, surface);
+        out = contrasting(over(out, under), under, textContrast);
+    }
+    return out;
+}
+
+namespace {
+
+// An edge that stands out on the sheet background and on a card alike.
+QColor edgeOn(const QColor& start) {
+    QColor edge = start;
+    for (const QColor& surface : {Theme::bg(), Theme::panel()}) edge = contrasting(edge, surface, edgeContrast);
+    return edge;
+}
+
+}  // namespace
+
+QColor chipEdge() { return edgeOn(over(Theme::border(), Theme::bg())); }
+
+QColor chipEdge(const QColor& tint) { return edgeOn(over(faded(tint, 0.6), Theme::bg())); }
 
 void strokeInside(QPainter& p, const QRectF& rect, double radius, const QBrush& brush,
                   double width) {

@@ -7,14 +7,17 @@
 #include <functional>
 #include <optional>
 
+class QHBoxLayout;
 class QLineEdit;
 class KitLabel;
 
 // A one-line text field in a sunken well (radius 8, Theme.well, 1 pt Theme.border), 30 pt
 // high, with an optional unit after the text that is never shortened. Every edit is written
 // through the binding at once. The field does not parse; with a check it shows the check's
-// reason for its text (a red border, the reason in red in the unit's place) until the text is
-// fine.
+// reason for its text (a red border, the reason in red at the field's end, also as its tool
+// tip) until the text is fine. The reason takes only the room the typed text leaves, shrinking
+// and then shortening, so the text is never covered or pushed out of sight. A click anywhere
+// in the field, also on the unit or the reason, puts the cursor there.
 class SheetField : public QWidget {
     Q_OBJECT
 public:
@@ -38,10 +41,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void applyPalette();
     void recheck();
+    // Lays out the unit or the reason at the field's end.
+    void placeEnd();
 
     Binding<QString> text_;
     Check check_;
@@ -49,4 +56,5 @@ private:
     QString unitText_;
     QLineEdit* edit_ = nullptr;
     KitLabel* unit_ = nullptr;
+    QHBoxLayout* row_ = nullptr;
 };

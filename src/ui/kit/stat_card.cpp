@@ -80,14 +80,18 @@ protected:
         const double w = std::min(double(width()), fm.horizontalAdvance(*text) + 12);
         const double h = fm.height() + 2;
         const QRectF r(0, (height() - h) / 2, w, h);
-        p.fillPath(KitPaint::continuousRect(r, 4), KitPaint::faded(kAmber, 0.16));
+        p.fillPath(KitPaint::continuousRect(r, 4), StatCard::chipFill());
         p.setFont(f);
-        p.setPen(kAmber);
+        p.setPen(StatCard::chipText());
         p.drawText(r.adjusted(6, 1, -6, -1), Qt::AlignCenter, fm.elidedText(*text, Qt::ElideRight, r.width() - 12));
     }
 };
 
 }  // namespace
+
+QColor StatCard::chipFill() { return KitPaint::faded(kAmber, 0.16); }
+
+QColor StatCard::chipText() { return KitPaint::readableOn(kAmber, chipFill()); }
 
 StatCard::StatCard(const QString& icon, const QString& label, const QString& value,
                    const QString& note, QColor color, bool mono, bool valueColored,

@@ -38,6 +38,9 @@ public:
     std::optional<QString> chip() const { return chip_; }
 
     static double clampFraction(std::optional<double> fraction);
+    // The chip's amber tint and its text, which reads on it in either appearance.
+    static QColor chipFill();
+    static QColor chipText();
     // How many times the tile's background (shadow, fill, gradient, border) was rendered.
     int backgroundRenders() const { return renders_; }
 

@@ -29,7 +29,11 @@ void Tag::setColor(std::optional<QColor> color) {
 
 QFont Tag::textFont() const { return KitFont::font(11, color_ ? QFont::Bold : QFont::Normal); }
 
-QColor Tag::textColor() const { return color_ ? *color_ : Theme::muted(); }
+QColor Tag::textColor() const {
+    // A light colour on its own faint tint does not read in the light appearance (nor the accent
+    // blue in the dark one): such a text is deepened or lightened as far as it needs.
+    return color_ ? KitPaint::readableOn(*color_, fillColor()) : Theme::muted();
+}
 
 QColor Tag::fillColor() const { return color_ ? KitPaint::faded(*color_, 0.14) : Theme::chip(); }
 

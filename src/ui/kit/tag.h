@@ -6,7 +6,8 @@
 #include <optional>
 
 // A small text badge: 11 pt on a rounded chip; bold in its colour on the colour at 14% when
-// it has one, else regular Theme.muted on Theme.chip.
+// it has one (the text deepened or lightened where the colour would not read on its tint),
+// else regular Theme.muted on Theme.chip.
 class Tag : public QWidget {
     Q_OBJECT
 public:

@@ -18,8 +18,10 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 
 namespace {
 const QString promo = QStringLiteral("Promo");
@@ -308,13 +310,12 @@ TEST_F(HourGridTest, DayGridScreenshot) {
     shoot(QStringLiteral("day-grid"));
 }
 
-TEST_F(HourGridTest, BreakNotesAreSetClearedAfterAskingOrTurnedIntoAdminTime) {
+TEST_F(HourGridTest, BreakNotesAreSetClearedOrTurnedIntoAdminTime) {
     auto hooks = std::make_shared<AppControllerHooks>();
-    bool answer = false;
     QStringList asked;
     hooks->confirm = [&](const QString& title, const QString&, const QString&) {
         asked << title;
-        return answer;
+        return true;
     };
     model->setController(hooks);
     seg(promo, Category::editing, at(2026, 3, 17, 9), at(2026, 3, 17, 11));
@@ -337,7 +338,11 @@ TEST_F(HourGridTest, BreakNotesAreSetClearedAfterAskingOrTurnedIntoAdminTime) {
     auto* view = g.openPopover()->findChild<BreakNoteView*>();
     ASSERT_TRUE(view);
     EXPECT_EQ(view->project(), promo);
-    EXPECT_FALSE(view->clearButton()->isVisibleTo(view));  // nothing stored to clear
+    // The footer: "Clear note" in the cancel place, nothing beside it, Escape not bound to it.
+    EXPECT_EQ(view->footer()->cancelButton()->title(), QStringLiteral("Clear note"));
+    EXPECT_EQ(view->clearButton(), view->footer()->cancelButton());
+    EXPECT_EQ(view->footer()->leading(), nullptr);
+    EXPECT_FALSE(view->footer()->escapeCancels());
     EXPECT_FALSE(view->adminSwitch()->isChecked());
     view->pick(QStringLiteral("\U0001F4DE Call"));
     EXPECT_TRUE(view->asAdmin());
@@ -358,23 +363,25 @@ TEST_F(HourGridTest, BreakNotesAreSetClearedAfterAskingOrTurnedIntoAdminTime) {
     QApplication::processEvents();
     EXPECT_EQ(model->calBreakNotes().at(b.key()), QStringLiteral("Lunch"));
 
-    // Cancel (and Escape) leave the note alone; clearing asks first.
+    // Escape leaves the note alone; "Clear note" removes it at once, without asking.
     g.openBreak(0, 0);
     view = g.openPopover()->findChild<BreakNoteView*>();
     EXPECT_EQ(view->note(), QStringLiteral("Lunch"));
-    EXPECT_TRUE(view->clearButton()->isVisibleTo(view));
-    EXPECT_NE(view->footer()->cancelButton()->title(), QStringLiteral("Clear note"));
     view->setNote(QString());
-    view->footer()->triggerCancel();
-    EXPECT_EQ(model->calBreakNotes().at(b.key()), QStringLiteral("Lunch"));
-    g.openBreak(0, 0);
-    view = g.openPopover()->findChild<BreakNoteView*>();
-    EXPECT_FALSE(view->clearNote());  // answered Cancel
-    EXPECT_EQ(asked, QStringList{QStringLiteral("Clear this break's note?")});
+    QPointer<BreakNoteView> weak(view);
+    QTest::keyClick(view->footer()->cancelButton(), Qt::Key_Escape);  // at most closes the popover
+    QApplication::processEvents();
     EXPECT_EQ(store->breakNotes(b.start, b.end).size(), 1u);
-    answer = true;
-    EXPECT_TRUE(view->clearNote());
+    if (!weak || !g.openPopover()) {
+        g.openBreak(0, 0);
+        view = g.openPopover()->findChild<BreakNoteView*>();
+    }
+    QTest::mouseClick(view->footer()->cancelButton(), Qt::LeftButton);
+    QApplication::processEvents();
     EXPECT_TRUE(store->breakNotes(b.start, b.end).empty());
+    EXPECT_TRUE(model->calBreakNotes().empty());
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_FALSE(g.openPopover());
 
     // As admin time without a project nothing can be saved; with one the break is filled.
     QApplication::processEvents();

@@ -7,6 +7,7 @@
 #include <QBoxLayout>
 #include <QLineEdit>
 #include <QTest>
+#include <QWindow>
 
 TEST_F(KitTest, FieldWritesEveryEditThroughTheBinding) {
     QString text = QStringLiteral("1");
@@ -84,4 +85,65 @@ TEST_F(KitTest, SegmentedOverBooleans) {
     EXPECT_TRUE(seg->isOn(1));
     seg->select(0);
     EXPECT_TRUE(byDay);
+}
+
+TEST_F(KitTest, FieldShowingItsReasonKeepsTheTextReadableAndTakesClicksAnywhere) {
+    // The new-project sheet's Price: 130 wide, a currency unit, a check that refuses "1e308".
+    QWidget host;
+    auto* box = new QVBoxLayout(&host);
+    auto* other = new QLineEdit(&host);
+    QString price;
+    auto* field = new SheetField(QStringLiteral("0"), Binding<QString>::to(&price), QStringLiteral("\u20AC"), 130);
+    field->setCheck([](const QString& t) { return t.contains(QLatin1Char('e')) ? QStringLiteral("Not a number") : QString(); });
+    box->addWidget(other);
+    box->addWidget(field);
+    host.show();
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    QLineEdit* edit = field->lineEdit();
+    KitLabel* reason = field->unitLabel();
+    QWindow* window = host.windowHandle();
+    auto click = [&](QWidget* w, QPoint at) { QTest::mouseClick(window, Qt::LeftButton, {}, w->mapTo(&host, at)); };
+
+    // A refused text that needs most of the field: the reason makes room for it.
+    QTest::keyClicks(edit, QStringLiteral("1e30800"));
+    ASSERT_EQ(field->problem(), QStringLiteral("Not a number"));
+    EXPECT_EQ(field->toolTip(), QStringLiteral("Not a number"));
+    // The text is whole: it starts at the field's text edge (the line edit scrolls when it
+    // paints), and the reason lies after it.
+    QApplication::processEvents();
+    edit->repaint();
+    EXPECT_EQ(edit->cursorPositionAt(QPoint(3, edit->height() / 2)), 0);
+    const int textEnd = edit->x() + 2 + edit->fontMetrics().horizontalAdvance(QStringLiteral("1e30800"));
+    ASSERT_TRUE(reason->isVisible());
+    EXPECT_GE(reason->x(), textEnd);
+    EXPECT_LE(reason->geometry().right(), field->width() - 10);
+
+    // A click on the reason puts the cursor at the end of the text, one on the padding at its start.
+    other->setFocus();
+    edit->setCursorPosition(0);
+    click(field, reason->geometry().center());
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(edit->cursorPosition(), 7);
+    other->setFocus();
+    click(field, QPoint(3, field->height() / 2));
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(edit->cursorPosition(), 0);
+
+    // Fine again: the unit is back in its place, and a click on it lands in the text too.
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("12"));
+    EXPECT_EQ(field->problem(), QString());
+    EXPECT_EQ(reason->shownText(), QStringLiteral("\u20AC"));
+    other->setFocus();
+    edit->setCursorPosition(0);
+    click(field, reason->geometry().center());
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(edit->cursorPosition(), 2);
+
+    // A text that fills the field leaves no room: the reason gives way, the red border and the
+    // tool tip still tell.
+    QTest::keyClicks(edit, QStringLiteral("e") + QString(12, QLatin1Char('9')));
+    EXPECT_EQ(field->problem(), QStringLiteral("Not a number"));
+    EXPECT_FALSE(reason->isVisible());
 }

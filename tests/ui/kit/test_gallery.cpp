@@ -5,6 +5,7 @@
 #include "foundation/theme.h"
 #include "foundation/local_calendar.h"
 #include "ui/kit/app_date_field.h"
+#include "ui/kit/billing_pill.h"
 #include "ui/kit/app_segmented.h"
 #include "ui/kit/card_background.h"
 #include "ui/kit/category_bar.h"
@@ -159,6 +160,13 @@ QWidget* charts() {
     r1->addWidget(new Tag(QStringLiteral("Client")));
     r1->addWidget(new Tag(QStringLiteral("Over budget"), Theme::negative()));
     r1->addWidget(new Tag(QStringLiteral("Retainer"), colorFromHex(0xE3B341)));
+    r1->addWidget(new Tag(QStringLiteral("New"), Theme::pause()));
+    for (Category c : {Category::filming, Category::fusion, Category::admin})
+        r1->addWidget(new Tag(rawValue(c), color(c)));
+    for (BillingStep step : {BillingStep::completed, BillingStep::invoiced, BillingStep::paid}) {
+        r1->addWidget(new BillingPill(step, std::nullopt, true, true));
+        r1->addWidget(new BillingPill(step, std::nullopt, false, true));
+    }
     r1->addWidget(new Eyebrow(QStringLiteral("this week")));
     r1->addWidget(new PulseDot(Theme::positive(), true, 8));
     r1->addWidget(new PulseDot(Theme::idle(), false, 8));
@@ -229,6 +237,14 @@ QWidget* sheet(double* date, QString* rate, QString* note, int* mode) {
     rateRow->addWidget(new SheetField(QStringLiteral("0"), Binding<QString>::to(rate), QStringLiteral("€/h"), 130));
     rateRow->addStretch();
     rates->addWidget(rateRow);
+    // A field showing its reason for the typed text.
+    static QString price = QStringLiteral("1e308");
+    auto* priceRow = new SheetRow(QStringLiteral("Price"));
+    auto* priceField = new SheetField(QStringLiteral("0"), Binding<QString>::to(&price), QStringLiteral("\u20AC"), 130);
+    priceField->setCheck([](const QString&) { return QStringLiteral("Not a number"); });
+    priceRow->addWidget(priceField);
+    priceRow->addStretch();
+    rates->addWidget(priceRow);
     rates->addWidget(new SheetField(QStringLiteral("Optional note"), Binding<QString>::to(note)));
     auto* warn = new SheetCard(QStringLiteral("Heads up"), Theme::idle());
     warn->addWidget(new KitLabel(QStringLiteral("This day already has 6h tracked."), KitFont::font(12), &Theme::text));
