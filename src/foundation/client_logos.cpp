@@ -7,7 +7,9 @@
 #include "foundation/whole_file.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
@@ -19,13 +21,16 @@
 #include <QPainterPath>
 #include <QPdfDocument>
 #include <QPdfDocumentRenderOptions>
+#include <QProcess>
 #include <QSvgRenderer>
 #include <QTextBoundaryFinder>
+#include <QTimer>
 #include <QXmlStreamReader>
 #include <QVariantList>
 #include <QVariantMap>
 
 #include <algorithm>
+#include <cstring>
 #include <atomic>
 #include <cmath>
 #include <map>
@@ -38,7 +43,9 @@ namespace {
 const QString kFramesKey = QStringLiteral("clientLogoFrames");
 const QString kVectorKey = QStringLiteral("tarnvelle-vector");
 // Longer side of the raster a vector image is kept as: sharp at 1024 px even when zoomed 2×.
-constexpr int kVectorRasterSide = 2048;
+constexpr int kVectorRasterSide = pickPixelSide;
+// The first line of the helper's answer: "TVLOGO <width> <height> <pixel ratio> <vector 0/1>".
+const QByteArray kPickedTag("TVLOGO");
 
 std::atomic<bool> gDemo{false};
 
@@ -439,6 +446,115 @@ std::optional<QImage> load(const QString& path) {
     const QSizeF size = pointSize(*image);
     if (!(size.width() > 0 && size.height() > 0)) return std::nullopt;
     return image;
+}
+
+QString logoReaderPath() {
+    const QString name = QStringLiteral("tarnvelle-logo-reader");
+    const QString here = QCoreApplication::applicationDirPath();
+    QStringList candidates;
+    if (!here.isEmpty()) {
+        candidates << QDir::cleanPath(here + QStringLiteral("/" TARNVELLE_LOGO_READER_FROM_BIN "/") + name)
+                   << here + QLatin1Char('/') + name;
+        // A program still in the build folder uses the helper built beside it, and only then:
+        // an installed program never looks into a build folder.
+        const QString build = QStringLiteral(TARNVELLE_BUILD_DIR "/");
+        if ((here + QLatin1Char('/')).startsWith(build)) candidates << QStringLiteral(TARNVELLE_LOGO_READER_BUILT);
+    }
+    for (const QString& candidate : candidates) {
+        const QFileInfo info(candidate);
+        if (info.isFile() && info.isExecutable()) return info.absoluteFilePath();
+    }
+    return {};
+}
+
+QByteArray packPicked(const QImage& image) {
+    if (image.isNull()) return {};
+    const QImage pixels = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (pixels.isNull()) return {};
+    QByteArray out = kPickedTag + ' ' + QByteArray::number(pixels.width()) + ' ' +
+                     QByteArray::number(pixels.height()) + ' ' +
+                     QByteArray::number(pixels.devicePixelRatio(), 'g', 17) + ' ' +
+                     (isVector(image) ? "1" : "0") + '\n';
+    const qsizetype row = qsizetype(pixels.width()) * 4;
+    out.reserve(out.size() + row * pixels.height());
+    for (int y = 0; y < pixels.height(); ++y) {
+        out.append(reinterpret_cast<const char*>(pixels.constScanLine(y)), row);
+    }
+    return out;
+}
+
+std::optional<QImage> unpackPicked(const QByteArray& bytes) {
+    const qsizetype lineEnd = bytes.indexOf('\n');
+    if (lineEnd < 0 || lineEnd > 128) return std::nullopt;
+    const QList<QByteArray> head = bytes.left(lineEnd).split(' ');
+    if (head.size() != 5 || head[0] != kPickedTag) return std::nullopt;
+    bool ok[3] = {};
+    const int w = head[1].toInt(&ok[0]);
+    const int h = head[2].toInt(&ok[1]);
+    const double ratio = head[3].toDouble(&ok[2]);
+    if (!ok[0] || !ok[1] || !ok[2] || (head[4] != "0" && head[4] != "1")) return std::nullopt;
+    if (w < 1 || h < 1 || w > pickPixelSide || h > pickPixelSide) return std::nullopt;
+    if (!std::isfinite(ratio) || !(ratio > 0)) return std::nullopt;
+    const qsizetype row = qsizetype(w) * 4;
+    if (bytes.size() - lineEnd - 1 != row * h) return std::nullopt;
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return std::nullopt;
+    const char* from = bytes.constData() + lineEnd + 1;
+    for (int y = 0; y < h; ++y) std::memcpy(image.scanLine(y), from + row * y, size_t(row));
+    image.setDevicePixelRatio(ratio);
+    if (head[4] == "1") image.setText(kVectorKey, QStringLiteral("1"));
+    const QSizeF size = pointSize(image);
+    if (!(size.width() > 0 && size.height() > 0)) return std::nullopt;
+    return image;
+}
+
+std::optional<QImage> loadPicked(const QString& path) {
+    const QString helper = logoReaderPath();
+    if (helper.isEmpty() || path.isEmpty()) return std::nullopt;
+
+    QProcess process;
+    process.setProgram(helper);
+    process.setArguments({path});
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    // The largest answer there can be; anything beyond it is not one.
+    const qsizetype most = 128 + qsizetype(pickPixelSide) * pickPixelSide * 4;
+    QByteArray answer;
+    bool spoiled = false;
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    const auto take = [&] {
+        if (spoiled) return;
+        answer += process.readAllStandardOutput();
+        if (answer.size() > most) {
+            spoiled = true;
+            answer.clear();
+            process.kill();
+        }
+    };
+    QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop, take);
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
+        spoiled = true;
+        process.kill();
+        loop.quit();
+    });
+    process.start();
+    if (!process.waitForStarted(pickTimeLimitMs)) return std::nullopt;
+    limit.start(pickTimeLimitMs);
+    // Timers and other events go on while the helper works; clicks and keys wait for its answer.
+    if (process.state() != QProcess::NotRunning) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    limit.stop();
+    if (process.state() != QProcess::NotRunning) {
+        // Time ran out, or the application is quitting.
+        spoiled = true;
+        process.kill();
+        process.waitForFinished(1000);
+    }
+    take();
+    if (spoiled || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return std::nullopt;
+    return unpackPicked(answer);
 }
 
 QStringList filePatterns() {
