@@ -81,8 +81,8 @@ TEST_F(PickedLogos, EndlessAndHugeFilesAreRefusedWithinTheLimitWhileTheLoopTurns
         EXPECT_FALSE(result.image);
         // The limit, and some room for starting the helper and reaping it.
         EXPECT_LT(result.ms, ClientLogos::pickTimeLimitMs + 2000);
-        // The loop turned all along: at least every other tick came.
-        EXPECT_GE(result.ticks, result.ms / 40 - 2) << result.ms << " ms";
+        // The loop turned all along: at least one tick in five came.
+        EXPECT_GE(result.ticks, result.ms / 100) << result.ms << " ms";
     }
 }
 

@@ -14,8 +14,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cmath>
 
 #if defined(__SANITIZE_ADDRESS__)
 // AddressSanitizer reserves terabytes of address space, so the memory limit is its own here.
@@ -50,8 +50,8 @@ bool writeAll(const QByteArray& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const rlim_t seconds = rlim_t(std::ceil(ClientLogos::pickTimeLimitMs / 1000.0));
-    limit(RLIMIT_CPU, seconds, seconds + 1);
+    // Past the soft limit the process is sent SIGXCPU, which ends it; past the hard one, SIGKILL.
+    limit(RLIMIT_CPU, rlim_t(ClientLogos::pickCpuSeconds), rlim_t(ClientLogos::pickCpuSeconds) + 1);
 #if !defined(__SANITIZE_ADDRESS__)
     limit(RLIMIT_AS, rlim_t(ClientLogos::pickMemoryLimit), rlim_t(ClientLogos::pickMemoryLimit));
 #endif
