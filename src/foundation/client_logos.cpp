@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -37,6 +38,8 @@
 #include <mutex>
 #include <tuple>
 
+#include <unistd.h>
+
 namespace ClientLogos {
 namespace {
 
@@ -46,6 +49,8 @@ const QString kVectorKey = QStringLiteral("tarnvelle-vector");
 constexpr int kVectorRasterSide = pickPixelSide;
 // The first line of the helper's answer: "TVLOGO <width> <height> <pixel ratio> <vector 0/1>".
 const QByteArray kPickedTag("TVLOGO");
+// The longest a picked file is read by a helper that keeps working on a busy machine.
+constexpr qint64 kLongestPickMs = 6LL * pickTimeLimitMs;
 
 std::atomic<bool> gDemo{false};
 
@@ -364,6 +369,22 @@ void write(const QImage& image, const QString& path, int maxSide) {
     writeWholeFile(path, png);
 }
 
+// Processor time a process has used so far, in milliseconds; -1 when it can't be read.
+qint64 cpuMsOf(qint64 pid) {
+    if (pid <= 0) return -1;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray line = stat.read(4096);
+    const qsizetype close = line.lastIndexOf(')');
+    if (close < 0) return -1;
+    // After the name: the state, then 10 more fields up to utime and stime.
+    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    if (fields.size() < 13) return -1;
+    const long hz = ::sysconf(_SC_CLK_TCK);
+    if (hz <= 0) return -1;
+    return (fields[11].toLongLong() + fields[12].toLongLong()) * 1000 / hz;
+}
+
 std::optional<QImage> loadCached(const QString& path) {
     // A missing file is the common case: no need to try reading it.
     if (!QFileInfo::exists(path)) return std::nullopt;
@@ -523,7 +544,10 @@ std::optional<QImage> loadPicked(const QString& path) {
     bool spoiled = false;
     QEventLoop loop;
     QTimer limit;
-    limit.setSingleShot(true);
+    limit.setInterval(250);
+    QElapsedTimer clock;
+    qint64 lastCpu = 0;
+    qint64 lastCheck = 0;
     const auto take = [&] {
         if (spoiled) return;
         answer += process.readAllStandardOutput();
@@ -535,14 +559,24 @@ std::optional<QImage> loadPicked(const QString& path) {
     };
     QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop, take);
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    // Past the time limit a helper that still gets work done is a starved one on a busy machine,
+    // not a stuck one: its processor limit ends it soon enough, and it is given until
+    // kLongestPickMs. One that does nothing (a file that never ends) is killed at the limit.
     QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
+        const qint64 now = clock.elapsed();
+        const qint64 cpu = cpuMsOf(process.processId());
+        const bool working = cpu >= 0 && (cpu - lastCpu) * 20 >= now - lastCheck;  // 5% of a core
+        lastCpu = std::max(lastCpu, cpu);
+        lastCheck = now;
+        if (now < pickTimeLimitMs || (working && now < kLongestPickMs)) return;
         spoiled = true;
         process.kill();
         loop.quit();
     });
     process.start();
     if (!process.waitForStarted(pickTimeLimitMs)) return std::nullopt;
-    limit.start(pickTimeLimitMs);
+    clock.start();
+    limit.start();
     // Timers and other events go on while the helper works; clicks and keys wait for its answer.
     if (process.state() != QProcess::NotRunning) loop.exec(QEventLoop::ExcludeUserInputEvents);
     limit.stop();

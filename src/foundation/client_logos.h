@@ -58,13 +58,13 @@ std::optional<QImage> load(const QString& path);
 // Reads a file the user picked, as load() does, in the short-lived helper program
 // "tarnvelle-logo-reader", so that no file can hold the app: the helper gets pickCpuSeconds of
 // processor time, pickMemoryLimit bytes and, for a helper that waits rather than works (a file
-// that never ends, a busy machine), pickTimeLimitMs on the clock; it is killed when it takes more. Meanwhile the calling thread's event loop keeps turning, its timers included, while
+// that never ends), pickTimeLimitMs on the clock; it is killed when it takes more of either. Meanwhile the calling thread's event loop keeps turning, its timers included, while
 // user input waits until the reading is over. None when the helper refuses the file, runs out of
 // time or memory, dies, or cannot be found. Its result is at most pickPixelSide pixels on its
 // longer side, with its size in points as load() gives it. Main thread.
 std::optional<QImage> loadPicked(const QString& path);
 inline constexpr int pickCpuSeconds = 5;
-inline constexpr int pickTimeLimitMs = 8000;
+inline constexpr int pickTimeLimitMs = 10000;
 inline constexpr qint64 pickMemoryLimit = 1536LL * 1024 * 1024;
 inline constexpr int pickPixelSide = 2048;
 // Where the helper is: beside an installed program in its libexec folder, next to the program,

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 namespace {
 
 class PickedLogos : public ::testing::Test {
@@ -55,6 +57,14 @@ class PickedLogos : public ::testing::Test {
         return result;
     }
 
+    // Processor time of the children this process has reaped so far.
+    static double childrenCpuSeconds() {
+        rusage usage{};
+        ::getrusage(RUSAGE_CHILDREN, &usage);
+        return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+
     QString dir_;
 };
 
@@ -77,10 +87,15 @@ TEST_F(PickedLogos, EndlessAndHugeFilesAreRefusedWithinTheLimitWhileTheLoopTurns
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Pick result = pick(write(QString::fromLatin1(c.name), c.bytes));
+        const QString path = write(QString::fromLatin1(c.name), c.bytes);
+        const double cpuBefore = childrenCpuSeconds();
+        const Pick result = pick(path);
+        const double cpu = childrenCpuSeconds() - cpuBefore;
         EXPECT_FALSE(result.image);
-        // The limit, and some room for starting the helper and reaping it.
-        EXPECT_LT(result.ms, ClientLogos::pickTimeLimitMs + 2000);
+        // The helper was stopped at its processor limit (about as long on the clock on an idle
+        // machine; a busy one gives it less of a core and more time).
+        EXPECT_LT(cpu, ClientLogos::pickCpuSeconds + 1.5);
+        EXPECT_LT(result.ms, 6 * ClientLogos::pickTimeLimitMs + 2000);
         // The loop turned all along: at least one tick in five came.
         EXPECT_GE(result.ticks, result.ms / 100) << result.ms << " ms";
     }

@@ -224,7 +224,8 @@ TEST_F(ClientEditor, AnEndlessLogoIsRefusedWhileTimersGoOn) {
     EXPECT_FALSE(f->framing());
     EXPECT_FALSE(f->logoChanged());
     EXPECT_EQ(v->hintLabel()->text(), QStringLiteral("Couldn't read that file. Try a PNG, JPG, SVG or PDF."));
-    EXPECT_LT(ms, ClientLogos::pickTimeLimitMs + 2000);
+    // Stopped at the helper's processor limit: about that long on an idle machine, longer on a busy one.
+    EXPECT_LT(ms, 6 * ClientLogos::pickTimeLimitMs + 2000);
     EXPECT_GE(ticks, ms / 100) << ms << " ms";
 }
 

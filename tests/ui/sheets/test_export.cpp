@@ -209,7 +209,8 @@ TEST_F(Export, AnEndlessReportLogoIsRefusedWhileTimersGoOn) {
     const qint64 ms = clock.elapsed();
     EXPECT_EQ(c().model().settingsTick(), tick);
     EXPECT_EQ(ReportLogo::custom().has_value(), had);
-    EXPECT_LT(ms, ClientLogos::pickTimeLimitMs + 2000);
+    // Stopped at the helper's processor limit: about that long on an idle machine, longer on a busy one.
+    EXPECT_LT(ms, 6 * ClientLogos::pickTimeLimitMs + 2000);
     EXPECT_GE(ticks, ms / 100) << ms << " ms";
 }
 
