@@ -57,6 +57,10 @@ function(tarnvelle_test name)
   target_compile_options(${name} PRIVATE ${TARNVELLE_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} tarnvelle_test_support GTest::gtest Qt6::Test)
   tarnvelle_pch(${name} tests)
+  # Logos picked in tests are read by the helper program.
+  if(TARGET tarnvelle-logo-reader)
+    add_dependencies(${name} tarnvelle-logo-reader)
+  endif()
   target_compile_definitions(${name} PRIVATE
     TARNVELLE_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
     TARNVELLE_ARTIFACTS_DIR="${CMAKE_BINARY_DIR}/artifacts")

@@ -89,6 +89,9 @@ AlertSpec okNotice(const QString& title, const QString& message) {
     return spec;
 }
 
+// Another program held the database's write lock: no backup was tried and nothing changed.
+const QString kBusy = QStringLiteral("The database is busy, so nothing was changed \u2013 try again.");
+
 // The store's reason, as a paragraph of its own after the message; none when it gave none.
 QString withReason(const QString& message, const std::shared_ptr<BulkChange>& change) {
     if (!change || change->problem().isEmpty()) return message;
@@ -242,7 +245,8 @@ void AppController::removeProjectInteractive(const QString& project) {
                                     ? QStringLiteral("The project couldn't be removed, so it was left untouched.")
                                     : QStringLiteral("The backup couldn't be saved, so the project was left "
                                                      "untouched.");
-        alert(okNotice(QStringLiteral("Nothing was removed"), withReason(message, change)));
+        alert(okNotice(QStringLiteral("Nothing was removed"),
+                       change && change->busy() ? kBusy : withReason(message, change)));
         return;
     }
     std::set<QString> expanded = model().expanded();
@@ -283,7 +287,8 @@ void AppController::resetAllStats() {
                                     ? QStringLiteral("Your stats couldn't be deleted, so they were left untouched.")
                                     : QStringLiteral("The backup couldn't be saved, so your stats were left "
                                                      "untouched.");
-        alert(okNotice(QStringLiteral("Nothing was reset"), withReason(message, change)));
+        alert(okNotice(QStringLiteral("Nothing was reset"),
+                       change && change->busy() ? kBusy : withReason(message, change)));
         return;
     }
     // The notes windows must not write their notes back.

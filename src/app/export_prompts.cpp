@@ -182,7 +182,8 @@ bool AppController::pickReportLogo() {
         if (!chosen.isEmpty()) path = chosen;
     }
     if (!path || path->isEmpty()) return false;
-    const std::optional<QImage> image = ClientLogos::load(*path);
+    // Read in a helper process within a time and memory limit; the event loop turns meanwhile.
+    const std::optional<QImage> image = ClientLogos::loadPicked(*path);
     if (!image || !ReportLogo::save(*image)) return false;
     model().setSettingsTick(model().settingsTick() + 1);
     return true;

@@ -7,7 +7,10 @@
 #include "foundation/whole_file.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
@@ -19,18 +22,23 @@
 #include <QPainterPath>
 #include <QPdfDocument>
 #include <QPdfDocumentRenderOptions>
+#include <QProcess>
 #include <QSvgRenderer>
 #include <QTextBoundaryFinder>
+#include <QTimer>
 #include <QXmlStreamReader>
 #include <QVariantList>
 #include <QVariantMap>
 
 #include <algorithm>
+#include <cstring>
 #include <atomic>
 #include <cmath>
 #include <map>
 #include <mutex>
 #include <tuple>
+
+#include <unistd.h>
 
 namespace ClientLogos {
 namespace {
@@ -38,7 +46,11 @@ namespace {
 const QString kFramesKey = QStringLiteral("clientLogoFrames");
 const QString kVectorKey = QStringLiteral("tarnvelle-vector");
 // Longer side of the raster a vector image is kept as: sharp at 1024 px even when zoomed 2×.
-constexpr int kVectorRasterSide = 2048;
+constexpr int kVectorRasterSide = pickPixelSide;
+// The first line of the helper's answer: "TVLOGO <width> <height> <pixel ratio> <vector 0/1>".
+const QByteArray kPickedTag("TVLOGO");
+// The longest a picked file is read by a helper that keeps working on a busy machine.
+constexpr qint64 kLongestPickMs = 6LL * pickTimeLimitMs;
 
 std::atomic<bool> gDemo{false};
 
@@ -357,6 +369,22 @@ void write(const QImage& image, const QString& path, int maxSide) {
     writeWholeFile(path, png);
 }
 
+// Processor time a process has used so far, in milliseconds; -1 when it can't be read.
+qint64 cpuMsOf(qint64 pid) {
+    if (pid <= 0) return -1;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray line = stat.read(4096);
+    const qsizetype close = line.lastIndexOf(')');
+    if (close < 0) return -1;
+    // After the name: the state, then 10 more fields up to utime and stime.
+    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    if (fields.size() < 13) return -1;
+    const long hz = ::sysconf(_SC_CLK_TCK);
+    if (hz <= 0) return -1;
+    return (fields[11].toLongLong() + fields[12].toLongLong()) * 1000 / hz;
+}
+
 std::optional<QImage> loadCached(const QString& path) {
     // A missing file is the common case: no need to try reading it.
     if (!QFileInfo::exists(path)) return std::nullopt;
@@ -439,6 +467,128 @@ std::optional<QImage> load(const QString& path) {
     const QSizeF size = pointSize(*image);
     if (!(size.width() > 0 && size.height() > 0)) return std::nullopt;
     return image;
+}
+
+QString logoReaderPath() {
+    const QString name = QStringLiteral("tarnvelle-logo-reader");
+    const QString here = QCoreApplication::applicationDirPath();
+    QStringList candidates;
+    if (!here.isEmpty()) {
+        candidates << QDir::cleanPath(here + QStringLiteral("/" TARNVELLE_LOGO_READER_FROM_BIN "/") + name)
+                   << here + QLatin1Char('/') + name;
+        // A program still in the build folder uses the helper built beside it, and only then:
+        // an installed program never looks into a build folder.
+        const QString build = QStringLiteral(TARNVELLE_BUILD_DIR "/");
+        if ((here + QLatin1Char('/')).startsWith(build)) candidates << QStringLiteral(TARNVELLE_LOGO_READER_BUILT);
+    }
+    for (const QString& candidate : candidates) {
+        const QFileInfo info(candidate);
+        if (info.isFile() && info.isExecutable()) return info.absoluteFilePath();
+    }
+    return {};
+}
+
+QByteArray packPicked(const QImage& image) {
+    if (image.isNull()) return {};
+    const QImage pixels = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (pixels.isNull()) return {};
+    QByteArray out = kPickedTag + ' ' + QByteArray::number(pixels.width()) + ' ' +
+                     QByteArray::number(pixels.height()) + ' ' +
+                     QByteArray::number(pixels.devicePixelRatio(), 'g', 17) + ' ' +
+                     (isVector(image) ? "1" : "0") + '\n';
+    const qsizetype row = qsizetype(pixels.width()) * 4;
+    out.reserve(out.size() + row * pixels.height());
+    for (int y = 0; y < pixels.height(); ++y) {
+        out.append(reinterpret_cast<const char*>(pixels.constScanLine(y)), row);
+    }
+    return out;
+}
+
+std::optional<QImage> unpackPicked(const QByteArray& bytes) {
+    const qsizetype lineEnd = bytes.indexOf('\n');
+    if (lineEnd < 0 || lineEnd > 128) return std::nullopt;
+    const QList<QByteArray> head = bytes.left(lineEnd).split(' ');
+    if (head.size() != 5 || head[0] != kPickedTag) return std::nullopt;
+    bool ok[3] = {};
+    const int w = head[1].toInt(&ok[0]);
+    const int h = head[2].toInt(&ok[1]);
+    const double ratio = head[3].toDouble(&ok[2]);
+    if (!ok[0] || !ok[1] || !ok[2] || (head[4] != "0" && head[4] != "1")) return std::nullopt;
+    if (w < 1 || h < 1 || w > pickPixelSide || h > pickPixelSide) return std::nullopt;
+    if (!std::isfinite(ratio) || !(ratio > 0)) return std::nullopt;
+    const qsizetype row = qsizetype(w) * 4;
+    if (bytes.size() - lineEnd - 1 != row * h) return std::nullopt;
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return std::nullopt;
+    const char* from = bytes.constData() + lineEnd + 1;
+    for (int y = 0; y < h; ++y) std::memcpy(image.scanLine(y), from + row * y, size_t(row));
+    image.setDevicePixelRatio(ratio);
+    if (head[4] == "1") image.setText(kVectorKey, QStringLiteral("1"));
+    const QSizeF size = pointSize(image);
+    if (!(size.width() > 0 && size.height() > 0)) return std::nullopt;
+    return image;
+}
+
+std::optional<QImage> loadPicked(const QString& path) {
+    const QString helper = logoReaderPath();
+    if (helper.isEmpty() || path.isEmpty()) return std::nullopt;
+
+    QProcess process;
+    process.setProgram(helper);
+    process.setArguments({path});
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    // The largest answer there can be; anything beyond it is not one.
+    const qsizetype most = 128 + qsizetype(pickPixelSide) * pickPixelSide * 4;
+    QByteArray answer;
+    bool spoiled = false;
+    QEventLoop loop;
+    QTimer limit;
+    limit.setInterval(250);
+    QElapsedTimer clock;
+    qint64 lastCpu = 0;
+    qint64 lastCheck = 0;
+    const auto take = [&] {
+        if (spoiled) return;
+        answer += process.readAllStandardOutput();
+        if (answer.size() > most) {
+            spoiled = true;
+            answer.clear();
+            process.kill();
+        }
+    };
+    QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop, take);
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    // Past the time limit a helper that still gets work done is a starved one on a busy machine,
+    // not a stuck one: its processor limit ends it soon enough, and it is given until
+    // kLongestPickMs. One that does nothing (a file that never ends) is killed at the limit.
+    QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
+        const qint64 now = clock.elapsed();
+        const qint64 cpu = cpuMsOf(process.processId());
+        const bool working = cpu >= 0 && (cpu - lastCpu) * 20 >= now - lastCheck;  // 5% of a core
+        lastCpu = std::max(lastCpu, cpu);
+        lastCheck = now;
+        if (now < pickTimeLimitMs || (working && now < kLongestPickMs)) return;
+        spoiled = true;
+        process.kill();
+        loop.quit();
+    });
+    process.start();
+    if (!process.waitForStarted(pickTimeLimitMs)) return std::nullopt;
+    clock.start();
+    limit.start();
+    // Timers and other events go on while the helper works; clicks and keys wait for its answer.
+    if (process.state() != QProcess::NotRunning) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    limit.stop();
+    if (process.state() != QProcess::NotRunning) {
+        // Time ran out, or the application is quitting.
+        spoiled = true;
+        process.kill();
+        process.waitForFinished(1000);
+    }
+    take();
+    if (spoiled || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return std::nullopt;
+    return unpackPicked(answer);
 }
 
 QStringList filePatterns() {

@@ -55,6 +55,26 @@ std::optional<LogoFrame> frame(qint64 id);
 // no positive size, and for an SVG that refers to anything outside itself (another file, a
 // URL, an external entity or stylesheet), which is never drawn, or that is compressed.
 std::optional<QImage> load(const QString& path);
+// Reads a file the user picked, as load() does, in the short-lived helper program
+// "tarnvelle-logo-reader", so that no file can hold the app: the helper gets pickCpuSeconds of
+// processor time, pickMemoryLimit bytes and, for a helper that waits rather than works (a file
+// that never ends), pickTimeLimitMs on the clock; it is killed when it takes more of either. Meanwhile the calling thread's event loop keeps turning, its timers included, while
+// user input waits until the reading is over. None when the helper refuses the file, runs out of
+// time or memory, dies, or cannot be found. Its result is at most pickPixelSide pixels on its
+// longer side, with its size in points as load() gives it. Main thread.
+std::optional<QImage> loadPicked(const QString& path);
+inline constexpr int pickCpuSeconds = 5;
+inline constexpr int pickTimeLimitMs = 10000;
+inline constexpr qint64 pickMemoryLimit = 1536LL * 1024 * 1024;
+inline constexpr int pickPixelSide = 2048;
+// Where the helper is: beside an installed program in its libexec folder, next to the program,
+// or, for a program inside the build folder, where the build put it. Empty when there is none.
+QString logoReaderPath();
+// The helper's answer on its standard output, and the reading of it; none for anything that is
+// not an answer in whole, or an image larger than pickPixelSide.
+QByteArray packPicked(const QImage& image);
+std::optional<QImage> unpackPicked(const QByteArray& bytes);
+
 // The file-name patterns of every format load() reads ("*.png", "*.svg", …), for open panels.
 QStringList filePatterns();
 inline constexpr qint64 maxFileBytes = 64LL * 1024 * 1024;

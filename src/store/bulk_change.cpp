@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QLocale>
 
+#include <mutex>
+#include <set>
+
 #include <sqlite3.h>
 
 #include <cerrno>
@@ -77,20 +80,67 @@ void removeWithCompanions(const QString& path) {
     for (const char* suffix : {"", "-journal", "-wal", "-shm"}) ::unlink((path + QLatin1String(suffix)).toUtf8().constData());
 }
 
-// Temporary backups whose writer is gone (killed midway) only take up room: they are removed.
-void removeAbandoned(const QString& folder) {
+// The temporary backups this process is writing now.
+std::mutex& writingMutex() {
+    static std::mutex m;
+    return m;
+}
+std::set<QString>& writing() {
+    static std::set<QString> paths;
+    return paths;
+}
+
+// Marks a temporary backup as being written by this process while it lives.
+struct Writing {
+    QString path;
+    explicit Writing(QString p) : path(std::move(p)) {
+        std::lock_guard lock(writingMutex());
+        writing().insert(path);
+    }
+    ~Writing() {
+        std::lock_guard lock(writingMutex());
+        writing().erase(path);
+    }
+    Writing(const Writing&) = delete;
+    Writing& operator=(const Writing&) = delete;
+};
+
+}  // namespace
+
+// Temporary backups whose writer is gone (killed midway) only take up room: they are removed,
+// with the journal beside them. One that names a running process is left alone, whatever that
+// process is; one that names this process is abandoned unless this process is writing it (its
+// writer of an earlier run had the same id).
+void BulkChange::removeAbandonedBackups(const QString& folder) {
     const QDir dir(folder);
     const QStringList names =
         dir.entryList({QStringLiteral(".Backup before *") + kPartialMark + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
+    const qint64 self = qint64(::getpid());
     for (const QString& name : names) {
         const qsizetype at = name.lastIndexOf(kPartialMark);
+        const QString tail = name.mid(at + kPartialMark.size());
+        const qsizetype dash = tail.indexOf(QLatin1Char('-'));
+        // "<pid>", or "<pid>-journal" and the other companions SQLite may leave.
+        const QString digits = dash < 0 ? tail : tail.left(dash);
+        const QString companion = dash < 0 ? QString() : tail.mid(dash);
+        if (!companion.isEmpty() && companion != QLatin1String("-journal") && companion != QLatin1String("-wal") &&
+            companion != QLatin1String("-shm"))
+            continue;
         bool number = false;
-        const qint64 pid = name.mid(at + kPartialMark.size()).section(QLatin1Char('-'), 0, 0).toLongLong(&number);
-        if (!number || pid <= 0) continue;
-        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;  // its writer may still be at work
-        ::unlink(dir.filePath(name).toUtf8().constData());
+        const qint64 pid = digits.toLongLong(&number);
+        if (!number || pid <= 0 || digits != QString::number(pid)) continue;
+        const QString path = folder + QLatin1Char('/') + name;
+        if (pid == self) {
+            std::lock_guard lock(writingMutex());
+            if (writing().count(path.chopped(companion.size()))) continue;
+        } else if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) {
+            continue;  // its writer may still be at work
+        }
+        ::unlink(path.toUtf8().constData());
     }
 }
+
+namespace {
 
 bool syncPath(const QString& path, int flags) {
     const int fd = ::open(path.toUtf8().constData(), flags | O_CLOEXEC);
@@ -200,7 +250,11 @@ bool BulkChange::run() noexcept {
                 sqlite3_extended_result_codes(conn.db, 1);
                 // From here to the commit no other connection writes: the backup is the data the
                 // change starts from, and nothing is added between the two.
-                if (!plain(conn.db, "BEGIN IMMEDIATE")) return fail(inWords(sqlite3_errcode(conn.db)));
+                if (!plain(conn.db, "BEGIN IMMEDIATE")) {
+                    // Another connection held the write lock all along: nothing was tried.
+                    busy_ = (sqlite3_errcode(conn.db) & 0xff) == SQLITE_BUSY;
+                    return fail(inWords(sqlite3_errcode(conn.db)));
+                }
                 report(Step::backup, 0);
 
                 const QString finalPath = folder_ + QLatin1Char('/') + fileName_;
@@ -221,9 +275,10 @@ bool BulkChange::run() noexcept {
                                     .arg(QLocale::c().formattedDataSize(needed, 1, QLocale::DataSizeSIFormat)));
                 }
 
-                removeAbandoned(folder_);
+                removeAbandonedBackups(folder_);
                 const QString partial = folder_ + QStringLiteral("/.") + fileName_ + kPartialMark +
                                         QString::number(qint64(::getpid()));
+                const Writing mark(partial);
                 // The copy is as private as the database: the file is made with its mode, whatever the umask.
                 struct stat source {};
                 const mode_t mode =

@@ -41,6 +41,14 @@ public:
     // (and the backup, of data left unchanged, was removed again).
     bool backupWritten() const { return backupWritten_; }
 
+    // After run(): another program held the database's write lock for as long as the change
+    // waited for it, so neither the backup nor the change was begun.
+    bool busy() const { return busy_; }
+
+    // Removes the temporary backups in `folder` left by a process that is gone (killed while it
+    // wrote one), with their journals; never one whose process still runs.
+    static void removeAbandonedBackups(const QString& folder);
+
     // The backup's final file name and the change it comes before.
     const QString& fileName() const { return fileName_; }
     enum class Kind { remove, merge, reset };
@@ -77,4 +85,5 @@ private:
     std::optional<QString> backup_;
     QString problem_;
     bool backupWritten_ = false;
+    bool busy_ = false;
 };

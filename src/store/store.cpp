@@ -13,6 +13,7 @@
 
 #include "foundation/data_directory.h"
 #include "foundation/settings.h"
+#include "store/bulk_change.h"
 #include "store/sql_statement.h"
 
 namespace {
@@ -129,6 +130,8 @@ Store::Store() : Store(defaultPath()) {}
 
 Store::Store(const QString& path) : path_(path.isEmpty() ? defaultPath() : path), clock_(wallClockNow) {
     rounds_ = path_.endsWith(QStringLiteral("/tracker.db"));
+    // What a backup killed midway left in the data folder is cleared away at the start.
+    BulkChange::removeAbandonedBackups(dataDirectory());
     std::lock_guard lock(mutex_);
     open();
 }

@@ -39,10 +39,13 @@ QStringList ResolveReader::arguments() {
 
 QString ResolveReader::luaScript() {
     // \31 is Lua's decimal escape for the unit separator; the raw string keeps it as typed.
-    // Names are escaped so that a separator or a line end inside one cannot cut the line apart.
+    // Names are escaped so that a separator or a line end inside one cannot cut the line apart,
+    // and a NUL, where Lua 5.1's print stops, cannot end it early. %c finds every control
+    // character, NUL included (which a Lua 5.1 pattern cannot spell); those without an entry
+    // in the table stay as they are.
     return QStringLiteral(R"LUA(local r = nil
 local function field(s)
-  return (tostring(s):gsub("[\\\31\n\r]", { ["\\"] = "\\\\", ["\31"] = "\\u", ["\n"] = "\\n", ["\r"] = "\\r" }))
+  return (tostring(s):gsub("[%c\\]", { ["\\"] = "\\\\", ["\31"] = "\\u", ["\n"] = "\\n", ["\r"] = "\\r", ["\0"] = "\\0" }))
 end
 while true do
   if not r then r = Resolve() end
@@ -251,6 +254,7 @@ QString ResolveReader::unescapeField(const QString& field) {
         else if (next == QLatin1Char('u')) out += unitSeparator;
         else if (next == QLatin1Char('n')) out += QLatin1Char('\n');
         else if (next == QLatin1Char('r')) out += QLatin1Char('\r');
+        else if (next == QLatin1Char('0')) out += QChar(0);
         else {
             out += c;  // not an escape of the loop: kept as it came
             continue;

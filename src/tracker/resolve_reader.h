@@ -59,7 +59,7 @@ public:
     static QStringList arguments();
     static QString luaScript();
     // A field of an answer line as the loop escapes it ("\\" backslash, "\u" the field
-    // separator, "\n" and "\r" line ends), back to its text.
+    // separator, "\n" and "\r" line ends, "\0" a NUL), back to its text.
     static QString unescapeField(const QString& field);
 
     // Longest stretch of output kept while waiting for a line feed; a longer line is dropped.

@@ -13,6 +13,8 @@
 #include <QProgressDialog>
 #include <QTimer>
 
+#include <sqlite3.h>
+
 #include <condition_variable>
 #include <mutex>
 
@@ -205,6 +207,34 @@ TEST_F(Destructive, ResetKeepsClientsAndReportsAFailedBackup) {
     c().resetAllStats();
     EXPECT_TRUE(store().projectNames().isEmpty());
     EXPECT_EQ(store().clients().size(), 1u);
+}
+
+// Another program holds the database's write lock for longer than the change waits: no backup
+// is tried, and the user is told that the database is busy and nothing was changed.
+TEST_F(Destructive, ALockHeldByAnotherProgramIsNamedAndChangesNothing) {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(store().path().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const QString folder = QFileInfo(Store::defaultPath()).absolutePath();
+    const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+
+    removeAnswer = false;
+    c().removeProjectInteractive(A);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].title, QStringLiteral("Nothing was removed"));
+    EXPECT_EQ(alerts[0].message, QStringLiteral("The database is busy, so nothing was changed \u2013 try again."));
+
+    answer(0);
+    answer(0, QStringLiteral("RESET"));
+    c().resetAllStats();
+    ASSERT_EQ(alerts.size(), 4u);
+    EXPECT_EQ(alerts[3].title, QStringLiteral("Nothing was reset"));
+    EXPECT_EQ(alerts[3].message, QStringLiteral("The database is busy, so nothing was changed \u2013 try again."));
+
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(other);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), before);
+    EXPECT_EQ(store().projectNames().size(), 3);
 }
 
 TEST_F(Destructive, AFullDiskIsNamedAsTheReason) {

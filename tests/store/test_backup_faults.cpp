@@ -91,14 +91,16 @@ TEST_F(BackupFaults, AKilledChangeLeavesTheDataAsItWasAndNoHalfBackup) {
 
         // All or nothing: every row is where it was.
         EXPECT_EQ(contents(file), before);
-        Store store(file);
-        EXPECT_TRUE(store.isUsable());
-
-        const QStringList added = [&] {
+        const auto addedSince = [&] {
             QStringList now = dataFiles();
             for (const QString& name : filesBefore) now.removeAll(name);
             return now;
-        }();
+        };
+        const QStringList left = addedSince();
+        // The next start clears away a half-written backup and its journal.
+        Store store(file);
+        EXPECT_TRUE(store.isUsable());
+        const QStringList added = addedSince();
         QStringList finals = added.filter(QRegularExpression(QStringLiteral("^Backup before .*\\.db$")));
         if (c.backupWhole) {
             // The backup was complete: it is the one offered, and it holds everything.
@@ -106,12 +108,15 @@ TEST_F(BackupFaults, AKilledChangeLeavesTheDataAsItWasAndNoHalfBackup) {
             EXPECT_EQ(Store::newestBackup(), dataDirectory() + QLatin1Char('/') + finals[0]);
             EXPECT_EQ(contents(dataDirectory() + QLatin1Char('/') + finals[0]), before);
         } else {
-            // Only a hidden temporary file is left, which no one is offered; the next backup
-            // clears it away.
+            // Only a hidden temporary file was left, which no one is offered, with its journal;
+            // the start cleared both away.
             EXPECT_TRUE(finals.isEmpty()) << added.join(QLatin1Char(',')).toStdString();
-            // (the copy and its journal)
-            EXPECT_FALSE(added.isEmpty());
-            EXPECT_EQ(added.filter(QStringLiteral(".partial-")), added);
+            EXPECT_EQ(left.filter(QStringLiteral(".partial-")), left);
+            EXPECT_EQ(left.filter(QRegularExpression(QStringLiteral("\\.partial-\\d+$"))).size(), 1)
+                << left.join(QLatin1Char(',')).toStdString();
+            EXPECT_EQ(left.filter(QRegularExpression(QStringLiteral("\\.partial-\\d+-journal$"))).size(), 1)
+                << left.join(QLatin1Char(',')).toStdString();
+            EXPECT_TRUE(added.isEmpty()) << added.join(QLatin1Char(',')).toStdString();
             const std::optional<QString> newest = Store::newestBackup();
             if (newest) {
                 EXPECT_TRUE(filesBefore.contains(QFileInfo(*newest).fileName()));
@@ -124,6 +129,45 @@ TEST_F(BackupFaults, AKilledChangeLeavesTheDataAsItWasAndNoHalfBackup) {
         }
         for (const QString& name : finals) QFile::remove(dataDirectory() + QLatin1Char('/') + name);
     }
+}
+
+// At the start only the temporary backups whose writer is gone are removed: one named after a
+// running process stays, and so do files that only look like one.
+TEST_F(BackupFaults, TheStartRemovesOnlyAbandonedHalfBackups) {
+    const QString file = StoreFixture::freshDb(QStringLiteral("abandoned"));
+    { Store create(file); }
+    QProcess running;
+    running.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(running.waitForStarted());
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 gone = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished());
+
+    const QString stem = QStringLiteral(".Backup before reset 2026-05-01 100000.db.partial-");
+    const QString alive = stem + QString::number(running.processId());
+    const QString dead = stem + QString::number(gone);
+    const QStringList kept = {alive, alive + QStringLiteral("-journal"), stem + QStringLiteral("x12"),
+                              stem + QString::number(gone) + QStringLiteral("-notes"),
+                              QStringLiteral("Backup before reset 2026-05-01 100000.db")};
+    const QStringList removed = {dead, dead + QStringLiteral("-journal"),
+                                 // this very process, in an earlier run under the same id
+                                 stem + QString::number(QCoreApplication::applicationPid())};
+    for (const QString& name : kept + removed) {
+        QFile f(dataDirectory() + QLatin1Char('/') + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << name.toStdString();
+        f.write("pages");
+    }
+
+    Store store(file);
+    const QStringList files = dataFiles();
+    for (const QString& name : kept) EXPECT_TRUE(files.contains(name)) << name.toStdString();
+    for (const QString& name : removed) EXPECT_FALSE(files.contains(name)) << name.toStdString();
+
+    running.kill();
+    running.waitForFinished();
+    for (const QString& name : kept) QFile::remove(dataDirectory() + QLatin1Char('/') + name);
 }
 
 // The disk fills up halfway through the backup, or while the change commits.

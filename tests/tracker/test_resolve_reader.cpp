@@ -2,6 +2,8 @@
 
 #include "fake_tool.h"
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -128,10 +130,9 @@ TEST(ResolveReaderProcess, LaunchesTheToolWithExactlyItsArguments) {
     EXPECT_TRUE(script.contains(
         QStringLiteral("      return \"TVL\\31\" .. field(name) .. \"\\31\" .. field(page) .. \"\\31\" .. "
                        "tostring(rend)\n")));
-    // Backslash, separator and line ends are escaped, in that one pass.
+    // Backslash, separator, line ends and NUL are escaped, in that one pass.
     EXPECT_TRUE(script.contains(QStringLiteral(
-        "gsub(\"[\\\\\\31\\n\\r]\", { [\"\\\\\"] = \"\\\\\\\\\", [\"\\31\"] = \"\\\\u\", [\"\\n\"] = \"\\\\n\", "
-        "[\"\\r\"] = \"\\\\r\" })")));
+        R"(gsub("[%c\\]", { ["\\"] = "\\\\", ["\31"] = "\\u", ["\n"] = "\\n", ["\r"] = "\\r", ["\0"] = "\\0" }))")));
     EXPECT_TRUE(script.contains(
         QStringLiteral("    if ok and line then print(line) else print(\"TVL\\31ERR\"); r = nil end\n")));
     EXPECT_EQ(script.count(QLatin1Char('\n')), 20);  // 21 lines, the last without a line feed
@@ -336,3 +337,65 @@ TEST(ResolveReaderProcess, StopStartsTheBackOffAgainFromItsFirstStep) {
     pollUntil(1080);
     EXPECT_EQ(launchedAt, (std::vector<double>{1000, 1002, 1018, 1048, 1052, 1054, 1070}));
 }
+
+// The loop itself, run by the interpreters Resolve's scripting tool is built on, with a stand-in
+// for Resolve whose project names hold control characters: every name arrives whole through the
+// parser. Lua 5.1's print stops at a NUL, LuaJIT's does not; the escaped name reads the same in both.
+class ResolveReaderLua : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ResolveReaderLua, EveryNameArrivesWholeThroughTheParser) {
+    const QString interpreter = QStandardPaths::findExecutable(QString::fromLatin1(GetParam()));
+    if (interpreter.isEmpty()) {
+        GTEST_SKIP() << GetParam() << " is not installed (scripts/install-deps installs it)";
+    }
+    const QString nul(QChar(0));
+    const struct {
+        const char* lua;  // the name as a Lua expression
+        QString name;     // as the reader should give it
+    } names[] = {
+        {R"("A" .. string.char(0) .. "B")", QStringLiteral("A") + nul + QStringLiteral("B")},
+        {R"(string.char(0))", nul},
+        {R"("Evil\31Name\nTwo\r\\")", QStringLiteral("Evil\x1fName\nTwo\r\\")},
+        {R"("back\\0slash\\u")", QStringLiteral("back\\0slash\\u")},
+        {R"("tab\there " .. string.char(127) .. " caf\195\169")", QStringLiteral("tab\there \x7f caf\u00e9")},
+    };
+    QString list;
+    for (const auto& n : names) list += QString::fromUtf8(n.lua) + QStringLiteral(", ");
+    // Each pass of the loop asks for the project once and waits once; after the last name it ends.
+    const QString resolve = QStringLiteral(
+        "local names = { %1 }\n"
+        "local i = 0\n"
+        "local project = { GetName = function() return names[i] end,\n"
+        "                  IsRenderingInProgress = function() return false end }\n"
+        "local manager = { GetCurrentProject = function() i = i + 1; return project end }\n"
+        "function Resolve()\n"
+        "  return { GetProjectManager = function() return manager end,\n"
+        "           GetCurrentPage = function() return \"color\" end }\n"
+        "end\n"
+        "bmd = { wait = function() if i >= #names then os.exit(0) end end }\n")
+                                .arg(list);
+
+    QProcess lua;
+    lua.start(interpreter, {QStringLiteral("-e"), resolve, QStringLiteral("-e"), ResolveReader::luaScript()});
+    ASSERT_TRUE(lua.waitForFinished(20000));
+    ASSERT_EQ(lua.exitCode(), 0) << lua.readAllStandardError().toStdString();
+    const QList<QByteArray> lines = lua.readAllStandardOutput().split('\n');
+    ASSERT_EQ(lines.size(), qsizetype(std::size(names)) + 1);  // each line ends with a line feed
+
+    ResolveReader reader([] { return 100.0; });
+    for (size_t i = 0; i < std::size(names); ++i) {
+        SCOPED_TRACE(names[i].lua);
+        reader.consume(lines[qsizetype(i)] + '\n');
+        const std::optional<Reading> reading = reader.latest();
+        ASSERT_TRUE(reading);
+        EXPECT_FALSE(reading->unusable);
+        EXPECT_EQ(reading->project, names[i].name);
+        EXPECT_EQ(reading->page, QStringLiteral("color"));
+        EXPECT_FALSE(reading->rendering);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Interpreters, ResolveReaderLua, ::testing::Values("lua5.1", "luajit"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param[3] == 'j' ? "luajit" : "lua51");
+                         });

@@ -10,6 +10,7 @@
 #include "ui/sheets/budget_form.h"
 
 #include <QFileDialog>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -136,7 +137,10 @@ void RetainerForm::chooseLogo() {
 }
 
 void RetainerForm::setLogoFrom(const QString& path) {
-    const std::optional<QImage> image = ClientLogos::load(path);
+    // Read in a helper process within a time and memory limit; the event loop turns meanwhile.
+    QPointer<RetainerForm> self(this);
+    const std::optional<QImage> image = ClientLogos::loadPicked(path);
+    if (!self) return;
     if (!image) {
         setLogoError(true);
         return;

@@ -20,14 +20,17 @@
 #include "ui/sheets/manual_time_form.h"
 #include "ui/sheets/sheet_parts.h"
 
+#include "hostile_logos.h"
 #include "hostile_names.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTimer>
 #include <QLineEdit>
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
@@ -192,6 +195,38 @@ TEST_F(ClientEditor, CancelWritesNothingAndNewClientRateQuestionCancelCreatesNot
     answer(1);  // "Cancel" at the rate
     EXPECT_FALSE(c().promptNewClient());
     EXPECT_TRUE(store().clients().empty());
+}
+
+// A file that would keep a renderer busy for minutes (a PDF page tree that holds itself) is
+// refused within the reading's limit, and the app's timers go on firing meanwhile.
+TEST_F(ClientEditor, AnEndlessLogoIsRefusedWhileTimersGoOn) {
+    const auto id = store().addClient(QStringLiteral("Acme"), 0);
+    c().showClientEditor(*id);
+    ClientEditView* v = editor();
+    RetainerForm* f = v->form();
+    QFile loop(dir + QStringLiteral("/loop.pdf"));
+    ASSERT_TRUE(loop.open(QIODevice::WriteOnly));
+    loop.write(HostileLogos::loopPdf());
+    loop.close();
+    f->pickFile = [&] { return std::optional<QString>(loop.fileName()); };
+
+    int ticks = 0;
+    QTimer ticking;
+    ticking.setInterval(20);
+    QObject::connect(&ticking, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticking.start();
+    QElapsedTimer clock;
+    clock.start();
+    f->chooseLogo();
+    const qint64 ms = clock.elapsed();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f->logoError());
+    EXPECT_FALSE(f->framing());
+    EXPECT_FALSE(f->logoChanged());
+    EXPECT_EQ(v->hintLabel()->text(), QStringLiteral("Couldn't read that file. Try a PNG, JPG, SVG or PDF."));
+    // Stopped at the helper's processor limit: about that long on an idle machine, longer on a busy one.
+    EXPECT_LT(ms, 6 * ClientLogos::pickTimeLimitMs + 2000);
+    EXPECT_GE(ticks, ms / 100) << ms << " ms";
 }
 
 TEST_F(ClientEditor, LogoFromFilesFramedAndSaved) {

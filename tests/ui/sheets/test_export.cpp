@@ -13,7 +13,12 @@
 #include "ui/sheets/sheet_parts.h"
 
 #include <QEnterEvent>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
+
+#include "foundation/client_logos.h"
+#include "hostile_logos.h"
 
 class Export : public SheetsTest {
   protected:
@@ -179,6 +184,34 @@ TEST_F(Export, APdfIsWrittenAndAFailedWriteLeavesNoFile) {
     key(s, Qt::Key_Return);
     EXPECT_EQ(alerts.size(), 1u);
     EXPECT_EQ(QDir(dir).entryList(QDir::Files).size(), 1);
+}
+
+// A file that would keep a renderer busy for minutes is refused within the reading's limit,
+// the choice stays, and the app's timers go on firing meanwhile.
+TEST_F(Export, AnEndlessReportLogoIsRefusedWhileTimersGoOn) {
+    const QString loop = dir + QStringLiteral("/loop.pdf");
+    QFile file(loop);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(HostileLogos::loopPdf());
+    file.close();
+    c().openPanel = [&](const QString&, const QString&) { return std::optional<QString>(loop); };
+    const int tick = c().model().settingsTick();
+    const bool had = ReportLogo::custom().has_value();
+
+    int ticks = 0;
+    QTimer ticking;
+    ticking.setInterval(20);
+    QObject::connect(&ticking, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticking.start();
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(c().pickReportLogo());
+    const qint64 ms = clock.elapsed();
+    EXPECT_EQ(c().model().settingsTick(), tick);
+    EXPECT_EQ(ReportLogo::custom().has_value(), had);
+    // Stopped at the helper's processor limit: about that long on an idle machine, longer on a busy one.
+    EXPECT_LT(ms, 6 * ClientLogos::pickTimeLimitMs + 2000);
+    EXPECT_GE(ticks, ms / 100) << ms << " ms";
 }
 
 TEST_F(Export, TheReportLogoPickStoresAReadableImageOnly) {
