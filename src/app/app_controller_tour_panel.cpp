@@ -5,6 +5,7 @@
 #include "foundation/theme.h"
 #include "model/app_model.h"
 #include "onboarding/tour_bubble.h"
+#include "platform/window_hints.h"
 #include "onboarding/tour_overlay.h"
 #include "onboarding/tour_panel_view.h"
 #include "onboarding/tour_steps.h"
@@ -39,10 +40,12 @@ constexpr double bubbleRadius = 16;
 // window it follows that window's moves.
 class TourPanelWindow : public QWidget {
   public:
-    // Owned by the main window (when there is one), yet a window of its own.
+    // Owned by the main window (when there is one), yet a window of its own: not a tool window
+    // of it, whose keys Qt would share with the main window (Return there and here at once
+    // presses neither).
     TourPanelWindow(AppModel* model, QWidget* owner, std::function<void()> replace)
         : QWidget(owner,
-                  Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint),
+                  Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint),
           replace_(std::move(replace)) {
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_ShowWithoutActivating);
@@ -107,6 +110,10 @@ class TourPanelWindow : public QWidget {
     bool following() const { return followed_ != nullptr; }
 
   protected:
+    void showEvent(QShowEvent* event) override {
+        WindowHints::floatAlone(windowHandle());
+        QWidget::showEvent(event);
+    }
     void paintEvent(QPaintEvent*) override {
         if (composited_) return;
         QPainter p(this);

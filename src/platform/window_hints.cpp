@@ -175,7 +175,9 @@ void fixedDialog(QWindow* window) {
     xcb_connection_t* c = x11Connection();
     const xcb_window_t w = idOf(window);
     if (!c || w == XCB_WINDOW_NONE) return;
-    setWindowType(c, w, "_NET_WM_WINDOW_TYPE_DIALOG");
+    // A utility window: a dialog that belongs to no window on screen, and that is in no task bar,
+    // must never be minimised (nothing would bring it back), which window managers know of this type.
+    setWindowType(c, w, "_NET_WM_WINDOW_TYPE_UTILITY");
     addStates(c, w, {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
     // Motif hints: functions and decorations given; move and close only; border, title, menu.
     const xcb_atom_t motif = atom(c, "_MOTIF_WM_HINTS");

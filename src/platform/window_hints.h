@@ -25,9 +25,9 @@ void setOnAllWorkspaces(QWindow* window, bool on);
 // a hidden window of its own; window managers that keep transients with their (hidden) main
 // window then never show it.
 void floatAlone(QWindow* window);
-// Before `window` maps: a dialog of its own (as floatAlone) with no maximise or minimise
-// buttons: the Motif hints allow only moving and closing. Its fixed size (minimum = maximum)
-// is what Qt writes into the size hints.
+// Before `window` maps: a fixed-size dialog of its own (as floatAlone) with no maximise or
+// minimise buttons: the Motif hints allow only moving and closing, with a border, a title and
+// a window menu. Its fixed size (minimum = maximum) is what Qt writes into the size hints.
 void fixedDialog(QWindow* window);
 
 }  // namespace WindowHints
