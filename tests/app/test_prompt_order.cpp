@@ -49,9 +49,21 @@ void click(QWidget* widget) {
     settle();
 }
 
+// A pop-up left open elsewhere would take every key and click.
+void closePopups() {
+    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    settle();
+}
+
 }  // namespace
 
-class PromptOrder : public ControllerTest {};
+class PromptOrder : public ControllerTest {
+  protected:
+    void SetUp() override {
+        ControllerTest::SetUp();
+        closePopups();
+    }
+};
 
 TEST_F(PromptOrder, ANewProjectAtTheFirstLaunchWaitsForTheWelcomePanelWhichKeepsTheKeyboard) {
     Settings::shared().setOnboarded(false);
@@ -86,6 +98,7 @@ TEST_F(PromptOrder, ANewProjectAtTheFirstLaunchWaitsForTheWelcomePanelWhichKeeps
     EXPECT_TRUE(hasKeyboard(details));
     // Return reaches it: its primary button saves and closes it.
     press(Qt::Key_Return);
+    ASSERT_TRUE(details);
     EXPECT_FALSE(details->isVisible());
     const std::optional<ProjectInfo> info = controller->store.projectInfo(QStringLiteral("Brand film"));
     ASSERT_TRUE(info);
@@ -115,6 +128,7 @@ class TourTrayStep : public ControllerTest {
   protected:
     void SetUp() override {
         ControllerTest::SetUp();
+        closePopups();
         Settings::shared().setShowWithResolve(false);
         Settings::shared().setMode(Mode::full);
         AppControllerOptions o = options();
