@@ -45,13 +45,18 @@ void click(QWidget* widget) {
     QWindow* window = widget->window()->windowHandle();
     ASSERT_TRUE(window);
     const QPoint at = widget->mapTo(widget->window(), widget->rect().center());
+    // A button another test left down would turn this press into a mere move.
+    if (QGuiApplication::mouseButtons() & Qt::LeftButton) QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(1, 1));
     QTest::mouseClick(window, Qt::LeftButton, {}, at);
     settle();
 }
 
-// A pop-up left open elsewhere would take every key and click.
+// A pop-up or a modal window another test left open would take every key and click.
 void closePopups() {
     while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    for (int i = 0; i < 10 && QApplication::activeModalWidget(); ++i) QApplication::activeModalWidget()->hide();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible()) w->hide();
     settle();
 }
 
