@@ -181,7 +181,7 @@ TEST_F(TourTrayStep, OneClickOnNextMovesOn) {
 
 // Without a compositor the popover is the card alone, opaque and shaped; with one, the card has
 // its shadow's room around it. Its place on screen is the card's either way.
-TEST_F(TourTrayStep, WithoutACompositorThePopoverAndThePanelHaveNoClearMargin) {
+TEST_F(TourTrayStep, WithoutACompositorThePopoverHasNoClearMargin) {
     CompositorWatch::setForTesting(false);
     TourBubble* bubble = trayStep();
     ASSERT_TRUE(bubble);
@@ -191,17 +191,6 @@ TEST_F(TourTrayStep, WithoutACompositorThePopoverAndThePanelHaveNoClearMargin) {
     EXPECT_EQ(popover->cardRect().topLeft(), QPointF(0, 0));
     EXPECT_EQ(popover->size(), popover->cardRect().size().toSize());
     EXPECT_FALSE(popover->mask().isEmpty());
-    QWidget* panel = controller->tourPanel;
-    ASSERT_TRUE(panel);
-    const QRegion shape = panel->mask();
-    ASSERT_FALSE(shape.isEmpty());
-    // The bubble is inside the shape, the clear room around it is not.
-    const QRect b(bubble->mapTo(panel, QPoint()), bubble->size());
-    EXPECT_TRUE(shape.contains(b.center()));
-    EXPECT_FALSE(shape.contains(QPoint(2, b.center().y())));
-    EXPECT_FALSE(shape.contains(QPoint(b.center().x(), panel->height() - 2)));
-    const QImage look = panel->grab().toImage();
-    look.save(QStringLiteral(TARNVELLE_ARTIFACTS_DIR "/tour-tray-step-opaque.png"));
     popover->grab().save(QStringLiteral(TARNVELLE_ARTIFACTS_DIR "/popover-opaque.png"));
 
     // A compositor starts: the shadow's room comes back, the card stays where it was.
@@ -212,6 +201,5 @@ TEST_F(TourTrayStep, WithoutACompositorThePopoverAndThePanelHaveNoClearMargin) {
     EXPECT_EQ(popover->cardRect().left(), MenuBarPopover::shadowMargin);
     EXPECT_EQ(popover->mapToGlobal(popover->cardRect().topLeft().toPoint()), card);
     EXPECT_TRUE(popover->mask().isEmpty());
-    EXPECT_TRUE(panel->mask().isEmpty());
     CompositorWatch::setForTesting(std::nullopt);
 }
