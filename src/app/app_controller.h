@@ -588,8 +588,9 @@ private:
     void buildClassicMenu();
     void exportStatusMenu();
     void statusMenuTriggered(int id);
-    // Where the popover hangs: below the item, or above it when the item sits low.
-    QPoint popoverOrigin(const QSize& size) const;
+    // Where the popover hangs: below the item, or above it when the item sits low; `side` is
+    // the room its window takes beyond the card.
+    QPoint popoverOrigin(const QSize& size, int side) const;
     std::shared_ptr<StatusTray> statusTray_;
     QPoint statusClickPoint_;
     // When the popover last closed (ms since 1970): a click on the item that closed it by

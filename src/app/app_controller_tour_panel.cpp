@@ -1,7 +1,11 @@
 #include "app/app_controller.h"
 #include "app/main_window.h"
 #include "app/menu_bar_popover.h"
+#include "app/mini_panel.h"
+#include "foundation/theme.h"
 #include "model/app_model.h"
+#include "onboarding/tour_bubble.h"
+#include "platform/window_hints.h"
 #include "onboarding/tour_overlay.h"
 #include "onboarding/tour_panel_view.h"
 #include "onboarding/tour_steps.h"
@@ -10,9 +14,12 @@
 #include <QBoxLayout>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+
+#include <cmath>
 
 // The borderless panel that holds the tour's bubble beside the main window or under the tray item.
 
@@ -25,15 +32,20 @@ const bool overlayInstalled = [] {
     return true;
 }();
 
+// The bubble's rounded corners.
+constexpr double bubbleRadius = 16;
+
 // The panel window: transparent, frameless, above other windows, shown without taking the
 // focus. It remembers the placement it was last shown for, and while it sits beside the main
 // window it follows that window's moves.
 class TourPanelWindow : public QWidget {
   public:
-    // Owned by the main window (when there is one), yet a window of its own.
+    // Owned by the main window (when there is one), yet a window of its own: not a tool window
+    // of it, whose keys Qt would share with the main window (Return there and here at once
+    // presses neither).
     TourPanelWindow(AppModel* model, QWidget* owner, std::function<void()> replace)
         : QWidget(owner,
-                  Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint),
+                  Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint),
           replace_(std::move(replace)) {
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_ShowWithoutActivating);
@@ -45,7 +57,45 @@ class TourPanelWindow : public QWidget {
         view_ = new TourPanelView(model);
         box->addWidget(view_);
         setGeometry(-10000, -10000, 400, 260);
+        followCompositor(this, [this](bool composited) {
+            composited_ = composited;
+            reshape();
+            update();
+        });
     }
+
+    // Without a compositor the clear room around the bubble (its shadow's, the arrow's) would
+    // show black: the window then takes the shape of the arrow, the bubble and the example, drawn
+    // opaque.
+    void reshape() {
+        if (composited_) {
+            clearMask();
+            return;
+        }
+        if (QLayout* layout = this->layout()) layout->activate();
+        const QRegion shape = opaqueShape();
+        if (shape.isEmpty())
+            clearMask();
+        else
+            setMask(shape);
+    }
+    QRegion opaqueShape() const {
+        QRegion shape;
+        if (!view_) return shape;
+        auto rectOf = [this](const QWidget* w) { return QRect(w->mapTo(this, QPoint()), w->size()); };
+        if (const QWidget* bubble = view_->bubble(); bubble && bubble->isVisibleTo(this)) {
+            const QRect r = rectOf(bubble);
+            shape += roundedShape(r.size(), bubbleRadius).translated(r.topLeft());
+        }
+        if (const QWidget* example = view_->example(); example && example->isVisibleTo(this))
+            shape += rectOf(example);
+        if (const std::optional<double> x = view_->arrowX()) {
+            const QPoint at = view_->mapTo(this, QPoint(int(std::lround(*x)), 6));
+            shape += QRegion(QPolygon({at, at + QPoint(9, 10), at + QPoint(-9, 10)}));
+        }
+        return shape;
+    }
+    bool composited() const { return composited_; }
 
     TourPanelView* view() const { return view_; }
     std::optional<TourPlacement> placement;
@@ -60,6 +110,20 @@ class TourPanelWindow : public QWidget {
     bool following() const { return followed_ != nullptr; }
 
   protected:
+    void showEvent(QShowEvent* event) override {
+        WindowHints::floatAlone(windowHandle());
+        QWidget::showEvent(event);
+    }
+    void paintEvent(QPaintEvent*) override {
+        if (composited_) return;
+        QPainter p(this);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(rect(), Theme::panel());
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        reshape();
+    }
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == followed_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
             isVisible() && replace_)
@@ -69,6 +133,7 @@ class TourPanelWindow : public QWidget {
 
   private:
     TourPanelView* view_ = nullptr;
+    bool composited_ = true;
     QPointer<QWidget> followed_;
     std::function<void()> replace_;
 };
@@ -121,8 +186,11 @@ void placeTourPanelNow(AppController& c) {
     m.setTourArrowX(spot->arrowX);
     m.setTourOutside(true);
     panel->setGeometry(spot->frame.toRect());
+    panel->reshape();
     panel->show();
     panel->raise();
+    // Beside the popover the bubble takes the keyboard, so that Return moves on.
+    if (in.placement == TourPlacement::statusItem) panel->activateWindow();
 }
 
 }  // namespace

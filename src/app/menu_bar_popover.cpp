@@ -8,7 +8,9 @@
 #include "foundation/money.h"
 #include "foundation/theme.h"
 #include "model/app_model.h"
+#include "app/mini_panel.h"
 #include "platform/status_notifier_item.h"
+#include "platform/window_hints.h"
 #include "ui/kit/kit_layout.h"
 #include "ui/kit/brand_mark.h"
 #include "ui/kit/category_bar.h"
@@ -450,26 +452,70 @@ void MenuPanelView::sync() {
 
 // ---- MenuBarPopover ----
 
-MenuBarPopover::MenuBarPopover(AppModel& model, MenuPanelView::Actions actions, QWidget* parent)
-    : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint) {
-    // The window is larger than the card by the shadow's reach; outside the card it is clear.
+MenuBarPopover::MenuBarPopover(AppModel& model, MenuPanelView::Actions actions, Kind kind, QWidget* parent)
+    : QWidget(parent, (kind == Kind::popup ? Qt::Popup : Qt::Window | Qt::WindowStaysOnTopHint) |
+                          Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
+      kind_(kind) {
+    // With a compositor the window is larger than the card by the shadow's reach, clear outside
+    // the card; without one it draws every pixel it shows.
     setAttribute(Qt::WA_TranslucentBackground);
+    if (kind == Kind::shown) setAttribute(Qt::WA_ShowWithoutActivating);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(shadowMargin, shadowMargin, shadowMargin, shadowMargin);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     view_ = new MenuPanelView(model, std::move(actions), this);
     layout->addWidget(view_);
+    composited_ = !CompositorWatch::shared().running();  // so that the next call applies
+    followCompositor(this, [this](bool composited) { setComposited(composited); });
+}
+
+void MenuBarPopover::setComposited(bool composited) {
+    if (composited == composited_) return;
+    // The card keeps its place on screen when the margin around it comes or goes.
+    const int before = margin();
+    composited_ = composited;
+    const int m = margin();
+    layout()->setContentsMargins(m, m, m, m);
+    layout()->activate();
+    adjustSize();
+    if (isVisible()) move(pos() + QPoint(before - m, before - m));
+    reshape();
+    update();
+}
+
+void MenuBarPopover::reshape() {
+    if (composited_)
+        clearMask();
+    else
+        setMask(roundedShape(size(), radius));
+}
+
+void MenuBarPopover::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    reshape();
+}
+
+void MenuBarPopover::showEvent(QShowEvent* event) {
+    if (kind_ == Kind::shown) WindowHints::floatAlone(windowHandle());
+    QWidget::showEvent(event);
 }
 
 void MenuBarPopover::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF card = cardRect();
-    Shadow::paint(p, card, radius, 18, QPointF(0, 6), Theme::shadowStrong());
+    if (composited_) {
+        Shadow::paint(p, card, radius, 18, QPointF(0, 6), Theme::shadowStrong());
+    } else {
+        // Opaque all over: the shape cuts the corners, and no pixel is left clear (black).
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(rect(), Theme::borderHover());
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
     // The edge, so that the popover stands apart from windows of its own colour.
     p.setPen(QPen(Theme::borderHover(), 1));
     p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(card.adjusted(-0.5, -0.5, 0.5, 0.5), radius + 0.5, radius + 0.5);
+    if (composited_)
+        p.drawRoundedRect(card.adjusted(-0.5, -0.5, 0.5, 0.5), radius + 0.5, radius + 0.5);
 }
 
 QRectF MenuBarPopover::cardRect() const { return QRectF(view_->geometry()); }
@@ -477,10 +523,10 @@ QRectF MenuBarPopover::cardRect() const { return QRectF(view_->geometry()); }
 void MenuBarPopover::showAt(const QPoint& origin) {
     adjustSize();
     // `origin` is the card's corner: the window reaches past it by the shadow's margin.
-    move(origin - QPoint(shadowMargin, shadowMargin));
+    move(origin - QPoint(margin(), margin()));
     show();
     raise();
-    activateWindow();
+    if (kind_ == Kind::popup) activateWindow();
 }
 
 void MenuBarPopover::hideEvent(QHideEvent* event) {
@@ -499,6 +545,9 @@ class OutsideClickFilter : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // The tour opens and closes the popover it shows itself.
+        const auto* pop = qobject_cast<MenuBarPopover*>(popover_.data());
+        if (pop && pop->kind() == MenuBarPopover::Kind::shown) return false;
         if (event->type() == QEvent::MouseButtonPress && popover_ && popover_->isVisible()) {
             auto* widget = qobject_cast<QWidget*>(watched);
             if (widget && widget->window() != popover_.data()) popover_->close();
@@ -540,7 +589,9 @@ void AppController::toggleMenuPanel() {
         if (self) self->terminate();
     };
     if (menuPanel) menuPanel->deleteLater();
-    auto* popover = new MenuBarPopover(m, std::move(actions));
+    // During the tour its bubble beside the popover keeps the keyboard and the clicks.
+    auto* popover = new MenuBarPopover(m, std::move(actions),
+                                       m.demo() ? MenuBarPopover::Kind::shown : MenuBarPopover::Kind::popup);
     connect(this, &QObject::destroyed, popover, [popover] { delete popover; });
     menuPanel = popover;
     connect(popover, &MenuBarPopover::closed, this, [self] {
@@ -550,11 +601,11 @@ void AppController::toggleMenuPanel() {
 
     activateIgnoringOtherApps();
     popover->adjustSize();
-    popover->showAt(popoverOrigin(popover->cardRect().size().toSize()));
+    popover->showAt(popoverOrigin(popover->cardRect().size().toSize(), popover->margin()));
     watchOutsideClicks(popover);
 }
 
-QPoint AppController::popoverOrigin(const QSize& size) const {
+QPoint AppController::popoverOrigin(const QSize& size, int side) const {
     QRect anchor;
     if (const std::optional<QRect> item = statusItemGeometry())
         anchor = *item;
@@ -565,9 +616,8 @@ QPoint AppController::popoverOrigin(const QSize& size) const {
     if (!screen) return anchor.bottomLeft();
     const QRect avail = screen->availableGeometry();
     constexpr int gap = 4;
-    // The window reaches past the card by its shadow: at the screen's sides and bottom all of it
-    // stays on screen, so that no window manager shoves it off its place under the item.
-    constexpr int side = MenuBarPopover::shadowMargin;
+    // The window reaches past the card by its shadow (`side`): at the screen's sides and bottom
+    // all of it stays on screen, so that no window manager shoves it off its place under the item.
     int x = anchor.center().x() - size.width() / 2;
     x = std::clamp(x, avail.left() + side,
                    std::max(avail.left() + side, avail.right() + 1 - size.width() - side));

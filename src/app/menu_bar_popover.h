@@ -156,8 +156,21 @@ class MenuBarPopover : public QWidget {
     static constexpr int radius = 12;
     static constexpr int shadowMargin = 24;
 
-    MenuBarPopover(AppModel& model, MenuPanelView::Actions actions, QWidget* parent = nullptr);
+    // A popup takes the pointer and the keyboard while it shows, and a press outside it closes
+    // it. Shown for the tour, it takes neither: the tour's bubble beside it keeps the keyboard and
+    // its buttons their clicks.
+    enum class Kind { popup, shown };
+
+    MenuBarPopover(AppModel& model, MenuPanelView::Actions actions, Kind kind = Kind::popup,
+                   QWidget* parent = nullptr);
     MenuPanelView* view() const { return view_; }
+    Kind kind() const { return kind_; }
+    // Whether the card has its shadow around it: only where a compositor blends the clear margin
+    // with what lies below. Without one the window is the card alone, opaque, rounded by its shape.
+    bool composited() const { return composited_; }
+    void setComposited(bool composited);
+    // The room between the window's edge and the card: the shadow's, or none.
+    int margin() const { return composited_ ? shadowMargin : 0; }
     // Where the card sits in the window.
     QRectF cardRect() const;
     // Shows the popover with its top-left corner at `origin` (global coordinates).
@@ -169,7 +182,12 @@ class MenuBarPopover : public QWidget {
   protected:
     void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
+    void reshape();
     MenuPanelView* view_ = nullptr;
+    Kind kind_ = Kind::popup;
+    bool composited_ = true;
 };

@@ -9,12 +9,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
 
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <cstring>
+#include "platform/window_hints.h"
 
 namespace {
 
@@ -35,17 +31,10 @@ protected:
     }
 };
 
-// The X window behind a widget's window now: changing a window's flags can give it a new
-// native window, which QWidget::winId() does not always follow.
-[[maybe_unused]] xcb_window_t nativeId(QWidget* window) {
-    if (QWindow* handle = window->windowHandle()) return static_cast<xcb_window_t>(handle->winId());
-    return static_cast<xcb_window_t>(window->winId());
-}
-
 }  // namespace
 
 MiniPanel::MiniPanel(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -58,6 +47,13 @@ MiniPanel::MiniPanel(QWidget* parent)
     content_ = new MiniCard(this);
     content_->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addWidget(content_);
+    // Without a compositor the clear corners would show black: the window takes the card's shape.
+    followCompositor(this, [this](bool composited) {
+        if (composited)
+            clearMask();
+        else
+            setMask(roundedShape(size(), cornerRadius));
+    });
 }
 
 MiniPanel::~MiniPanel() = default;
@@ -103,84 +99,30 @@ void MiniPanel::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void MiniPanel::showEvent(QShowEvent* event) {
+    // A window of its own: not transient for Qt's hidden leader window, which some window
+    // managers take for a hidden main window and then never show the panel.
+    WindowHints::floatAlone(windowHandle());
     joinAllWorkspaces(this);
     QWidget::showEvent(event);
 }
 
 void joinAllWorkspaces(QWidget* window) {
-#if QT_CONFIG(xcb)
-    if (!window || !qGuiApp) return;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11) return;
-    xcb_connection_t* connection = x11->connection();
-    if (!connection) return;
-    static const char name[] = "_NET_WM_DESKTOP";
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, sizeof(name) - 1, name), nullptr);
-    if (!reply) return;
-    const xcb_atom_t desktop = reply->atom;
-    std::free(reply);
-    const uint32_t everyDesktop = 0xFFFFFFFF;
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, nativeId(window), desktop,
-                        XCB_ATOM_CARDINAL, 32, 1, &everyDesktop);
-    xcb_flush(connection);
-#else
-    Q_UNUSED(window);
-#endif
+    if (window) WindowHints::joinAllWorkspaces(window->windowHandle());
 }
 
 void setOnAllWorkspaces(QWidget* window, bool on) {
-#if QT_CONFIG(xcb)
-    if (!window || !qGuiApp || !window->testAttribute(Qt::WA_WState_Created)) return;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11) return;
-    xcb_connection_t* connection = x11->connection();
-    if (!connection) return;
-    auto atom = [connection](const char* name) -> xcb_atom_t {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-        if (!reply) return XCB_ATOM_NONE;
-        const xcb_atom_t value = reply->atom;
-        std::free(reply);
-        return value;
-    };
-    const xcb_atom_t desktopAtom = atom("_NET_WM_DESKTOP");
-    if (desktopAtom == XCB_ATOM_NONE) return;
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    if (!screen) return;
-    uint32_t desktop = 0xFFFFFFFF;
-    if (!on) {
-        // Back to the workspace the user is on now.
-        const xcb_atom_t currentAtom = atom("_NET_CURRENT_DESKTOP");
-        if (currentAtom == XCB_ATOM_NONE) return;
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(
-            connection, xcb_get_property(connection, 0, screen->root, currentAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
-        const bool known = reply && xcb_get_property_value_length(reply) >= 4;
-        if (known) desktop = *static_cast<const uint32_t*>(xcb_get_property_value(reply));
-        std::free(reply);
-        if (!known) {
-            // No window manager tells one: the window simply stops claiming every workspace.
-            xcb_delete_property(connection, nativeId(window), desktopAtom);
-            xcb_flush(connection);
-            return;
-        }
-    }
-    const auto id = nativeId(window);
-    // A mapped window asks the window manager; the property serves when none runs.
-    xcb_client_message_event_t message = {};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = id;
-    message.type = desktopAtom;
-    message.data.data32[0] = desktop;
-    message.data.data32[1] = 1;  // a normal application asks
-    xcb_send_event(connection, 0, screen->root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, desktopAtom, XCB_ATOM_CARDINAL, 32, 1, &desktop);
-    xcb_flush(connection);
-#else
-    Q_UNUSED(window);
-    Q_UNUSED(on);
-#endif
+    if (!window || !window->testAttribute(Qt::WA_WState_Created)) return;
+    WindowHints::setOnAllWorkspaces(window->windowHandle(), on);
+}
+
+QRegion roundedShape(const QSize& size, double radius) {
+    QPainterPath path;
+    path.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), radius, radius);
+    return QRegion(path.toFillPolygon().toPolygon());
+}
+
+void followCompositor(QWidget* window, std::function<void(bool)> apply) {
+    if (!window || !apply) return;
+    QObject::connect(&CompositorWatch::shared(), &CompositorWatch::changed, window, apply);
+    apply(CompositorWatch::shared().running());
 }

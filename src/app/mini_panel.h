@@ -5,6 +5,7 @@
 // still able to take the keyboard when clicked. It hosts the mini timer view; a press
 // and drag anywhere on it moves it.
 
+#include <QRegion>
 #include <QWidget>
 
 #include <functional>
@@ -15,6 +16,8 @@ class MiniPanel : public QWidget {
 public:
     static constexpr int panelWidth = 230;
     static constexpr int panelHeight = 96;
+    // The card's corners; without a compositor they are the window's shape.
+    static constexpr double cornerRadius = 12;
 
     explicit MiniPanel(QWidget* parent = nullptr);
     ~MiniPanel() override;
@@ -44,3 +47,8 @@ void joinAllWorkspaces(QWidget* window);
 // The same for a window already on screen: asks the window manager to show it on every
 // workspace (on) or only on the current one (off). Does nothing on other platforms.
 void setOnAllWorkspaces(QWidget* window, bool on);
+// A rounded rectangle of `size` as a window shape (no antialiasing: the edge is whole pixels).
+QRegion roundedShape(const QSize& size, double radius);
+// Calls `apply` with whether a compositing manager runs, now and at every change, while
+// `window` lives: a window with clear parts draws them opaque (or shapes itself) without one.
+void followCompositor(QWidget* window, std::function<void(bool composited)> apply);

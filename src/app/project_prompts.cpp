@@ -122,7 +122,12 @@ void AppController::showBudgetPrompt(const QString& project, bool isNew, bool cr
         self->fitToContent(weakPanel);
     });
     budgetPanel = panel;
-    present(panel);
+    // A project that shows up in Resolve opens its details by itself: it waits for a question
+    // the user has open (the welcome panel at the first launch, say). Asked for, it shows at once.
+    if (isNew && !creating)
+        PromptPresenter::presentInTurn(*this, panel);
+    else
+        present(panel);
 }
 
 bool AppController::saveBudgetValues(const QString& given, bool creating, const BudgetValues& v) {

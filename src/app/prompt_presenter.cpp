@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "app/mini_panel.h"
 #include "foundation/theme.h"
+#include "platform/window_hints.h"
 #include "ui/kit/sheet_scaffold.h"
 #include "ui/kit/kit_fonts.h"
 
@@ -47,7 +48,7 @@ private:
 };
 
 PromptPanel::PromptPanel(const QString& title, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setWindowTitle(title);
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -98,6 +99,9 @@ void PromptPanel::paintEvent(QPaintEvent*) {
 }
 
 void PromptPanel::showEvent(QShowEvent* event) {
+    // A fixed-size dialog of its own, transient for no (hidden) window of the application, so
+    // that every window manager shows it, above the others and with a close button alone.
+    WindowHints::fixedDialog(windowHandle());
     // Prompts can appear over a full-screen Resolve on whichever workspace it is.
     joinAllWorkspaces(this);
     QWidget::showEvent(event);
@@ -163,8 +167,12 @@ QRect visibleArea(const QScreen* screen) {
 #include "model/app_model.h"
 #include "app/mini_panel.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
+
+#include <memory>
 
 PromptPanel* AppController::makePanel(QPointer<PromptPanel>& slot, const QString& title) {
     if (PromptPanel* old = slot.data()) {
@@ -283,3 +291,51 @@ void AppController::present(PromptPanel* panel) {
     panel->raise();
     panel->activateWindow();
 }
+
+// ---- prompts that wait their turn ----
+
+namespace {
+
+constexpr char waitingProperty[] = "tarnvelleWaitsInTurn";
+
+// The prompts on screen now, other than `panel`.
+QList<PromptPanel*> otherOpenPrompts(const PromptPanel* panel) {
+    QList<PromptPanel*> open;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* other = qobject_cast<PromptPanel*>(w);
+        if (other && other != panel && other->isVisible()) open.append(other);
+    }
+    return open;
+}
+
+}  // namespace
+
+namespace PromptPresenter {
+
+bool waitsInTurn(const PromptPanel* panel) { return panel && panel->property(waitingProperty).toBool(); }
+
+void presentInTurn(AppController& controller, PromptPanel* panel) {
+    if (!panel) return;
+    const QList<PromptPanel*> open = otherOpenPrompts(panel);
+    if (open.isEmpty()) {
+        panel->setProperty(waitingProperty, false);
+        controller.present(panel);
+        return;
+    }
+    panel->setProperty(waitingProperty, true);
+    // Each prompt open now that closes asks again (once): the last one to go lets it show.
+    const QPointer<AppController> self(&controller);
+    const QPointer<PromptPanel> waiting(panel);
+    for (PromptPanel* other : open) {
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = QObject::connect(other, &PromptPanel::closed, panel, [self, waiting, connection] {
+            QObject::disconnect(*connection);
+            // After the close has run its course (the slot cleared, the next prompt opened).
+            QTimer::singleShot(0, waiting.data(), [self, waiting] {
+                if (self && waiting && waitsInTurn(waiting)) presentInTurn(*self, waiting);
+            });
+        });
+    }
+}
+
+}  // namespace PromptPresenter

@@ -14,6 +14,7 @@
 
 #include <functional>
 
+class AppController;
 class QCloseEvent;
 class QScreen;
 class QPaintEvent;
@@ -79,5 +80,12 @@ QPoint origin(const QRect& visible, const QSize& frame);
 // The visible area of the screen a prompt shows on (tests may put their own in its place:
 // availableGeometryForTesting in main_window.h).
 QRect visibleArea(const QScreen* screen);
+
+// For a prompt the application opens by itself (not at the user's request): presents it when
+// no other prompt is open, else once every prompt open now has closed, so that it never covers
+// (and takes the keyboard from) a question the user has in front of them.
+void presentInTurn(AppController& controller, PromptPanel* panel);
+// Whether `panel` waits for other prompts to close before it shows.
+bool waitsInTurn(const PromptPanel* panel);
 
 }  // namespace PromptPresenter
