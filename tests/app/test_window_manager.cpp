@@ -231,6 +231,12 @@ class WindowManagerRun : public ::testing::TestWithParam<WindowManagerCase> {
         env.insert(QStringLiteral("XDG_CONFIG_DIRS"), QStringLiteral("/etc/xdg"));
         env.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
         env.remove(QStringLiteral("SESSION_MANAGER"));
+        // libxkbcommon-x11 strndup()s the keymap names X sends, which are counted, not
+        // NUL-terminated: a bounded read that AddressSanitizer's strict string checks take for
+        // an overflow. The real program on a real X server gets every other check.
+        QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        asan.replace(QStringLiteral("strict_string_checks=1"), QStringLiteral("strict_string_checks=0"));
+        if (!asan.isEmpty()) env.insert(QStringLiteral("ASAN_OPTIONS"), asan);
         return env;
     }
 

@@ -228,25 +228,29 @@ TEST_F(ClientProjectDetailsTest, FiguresEqualTheProjectPage) {
             EXPECT_EQ(rows.last(), QStringLiteral("Total to charge|") + card.totalText());
         }
     }
-    // Shoot's hand-added day bills a whole day beside the half day tracked: 1.5 days, as on
-    // the project page; the filming seconds alone would make it one day.
+    // Shoot bills its hand-added day, a whole day, as the project page, the PDF and the CSV
+    // do; the tracked hours of filming are no shoot day of their own.
     const ClientProjectExtras shoot = v->extras().at(QStringLiteral("Shoot"));
     ASSERT_FALSE(shoot.cost.lines.empty());
-    EXPECT_DOUBLE_EQ(shoot.cost.lines[0].used, 1.5);
-    EXPECT_EQ(v->details(QStringLiteral("Shoot"))->headline(), money(900));
+    EXPECT_DOUBLE_EQ(shoot.cost.lines[0].used, 1.0);
+    EXPECT_EQ(v->details(QStringLiteral("Shoot"))->headline(), money(600));
     // The row above the panel shows the same money.
     for (const auto* row : v->projectRows())
-        if (row->project().name == QStringLiteral("Shoot")) EXPECT_DOUBLE_EQ(row->project().money, 900);
+        if (row->project().name == QStringLiteral("Shoot")) EXPECT_DOUBLE_EQ(row->project().money, 600);
     EXPECT_EQ(v->details(QStringLiteral("Shoot"))->handRows()[0], QStringLiteral("12 Mar|Filming|1 day"));
     ClientsShots::shoot(&page, QStringLiteral("detail-project-open"), QSize(760, 1100));
 
-    // A name without a project record: a cost without info, filming counted by the day.
+    // A name without a project record: the same figures as its own page.
     seg(QStringLiteral("Unrecorded"), Category::filming, localAt(2026, 3, 16, 9), 3600);
     const CatSeconds cats{{Category::filming, 3600}};
     const ClientProjectExtras loose = model().clientProjectExtras(QStringLiteral("Unrecorded"));
     EXPECT_EQ(loose.cats, cats);
-    EXPECT_EQ(loose.cost, ProjectCost(std::nullopt, cats));
-    EXPECT_EQ(loose.phases, PhaseTotals(cats, true, std::nullopt));
+    model().openStatsProject(QStringLiteral("Unrecorded"));
+    ASSERT_TRUE(model().statsProject());
+    const StatsProjectData own = *model().statsProject();
+    model().closeStatsProject();
+    EXPECT_EQ(loose.cost, own.cost);
+    EXPECT_EQ(loose.phases, own.phases);
 }
 
 namespace {
