@@ -9,31 +9,13 @@
 #include "app/prompt_presenter.h"
 #include "store/bulk_change.h"
 #include "ui/kit/sheet_footer.h"
+#include "segment_rows.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <atomic>
-
-namespace {
-
-SegmentRow row(const QString& project, Category category, double start, double end, std::optional<QString> reason) {
-    SegmentRow r;
-    r.project = project;
-    r.category = category;
-    r.start = start;
-    r.end = end;
-    r.reason = std::move(reason);
-    return r;
-}
-
-std::vector<SegmentRow> withoutIds(std::vector<SegmentRow> rows) {
-    for (SegmentRow& r : rows) r.id = 0;
-    return rows;
-}
-
-}  // namespace
 
 class TrackingThroughChanges : public ControllerTest {
 protected:

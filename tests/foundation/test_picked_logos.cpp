@@ -46,14 +46,10 @@ class PickedLogos : public ::testing::Test {
     };
     static Pick pick(const QString& path) {
         Pick result;
-        QTimer ticking;
-        ticking.setInterval(20);
-        QObject::connect(&ticking, &QTimer::timeout, [&result] { ++result.ticks; });
-        ticking.start();
-        QElapsedTimer clock;
-        clock.start();
-        result.image = ClientLogos::loadPicked(path);
-        result.ms = clock.elapsed();
+        const HostileLogos::Turns turns =
+            HostileLogos::whileTicking([&] { result.image = ClientLogos::loadPicked(path); });
+        result.ms = turns.ms;
+        result.ticks = turns.ticks;
         return result;
     }
 

@@ -3,11 +3,35 @@
 // Logo files that keep a renderer busy for minutes or take gigabytes, made on the spot, and
 // their small, harmless forms (which must load, so that a refusal is the limit's doing).
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
+#include <QObject>
+#include <QTimer>
 
 #include <cstdio>
 
 namespace HostileLogos {
+
+// How long a pick took, and how often a 20-ms timer fired meanwhile: the event loop kept
+// turning when it fired about every 20 ms.
+struct Turns {
+    qint64 ms = 0;
+    int ticks = 0;
+};
+
+template <class Pick>
+Turns whileTicking(Pick&& pick) {
+    Turns turns;
+    QTimer ticking;
+    ticking.setInterval(20);
+    QObject::connect(&ticking, &QTimer::timeout, [&turns] { ++turns.ticks; });
+    ticking.start();
+    QElapsedTimer clock;
+    clock.start();
+    pick();
+    turns.ms = clock.elapsed();
+    return turns;
+}
 
 // A PDF of the given objects (numbered from 1, the first one the catalogue), with its
 // cross-reference table.

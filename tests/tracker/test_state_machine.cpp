@@ -4,6 +4,7 @@
 
 #include "failing_vfs.h"
 #include "print_helpers.h"
+#include "segment_rows.h"
 #include "store/store.h"
 #include "test_env.h"
 
@@ -113,22 +114,6 @@ public:
     Tracker tracker;
 };
 
-SegmentRow row(const QString& project, Category category, double start, double end,
-               std::optional<QString> reason) {
-    SegmentRow r;
-    r.project = project;
-    r.category = category;
-    r.start = start;
-    r.end = end;
-    r.reason = std::move(reason);
-    return r;
-}
-
-// The rows without their ids.
-std::vector<SegmentRow> withoutIds(std::vector<SegmentRow> rows) {
-    for (SegmentRow& r : rows) r.id = 0;
-    return rows;
-}
 
 const QString film = QStringLiteral("Film");
 

@@ -210,15 +210,7 @@ TEST_F(ClientEditor, AnEndlessLogoIsRefusedWhileTimersGoOn) {
     loop.close();
     f->pickFile = [&] { return std::optional<QString>(loop.fileName()); };
 
-    int ticks = 0;
-    QTimer ticking;
-    ticking.setInterval(20);
-    QObject::connect(&ticking, &QTimer::timeout, [&ticks] { ++ticks; });
-    ticking.start();
-    QElapsedTimer clock;
-    clock.start();
-    f->chooseLogo();
-    const qint64 ms = clock.elapsed();
+    const auto [ms, ticks] = HostileLogos::whileTicking([&] { f->chooseLogo(); });
     QCoreApplication::processEvents();
     EXPECT_TRUE(f->logoError());
     EXPECT_FALSE(f->framing());

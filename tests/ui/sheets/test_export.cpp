@@ -198,15 +198,7 @@ TEST_F(Export, AnEndlessReportLogoIsRefusedWhileTimersGoOn) {
     const int tick = c().model().settingsTick();
     const bool had = ReportLogo::custom().has_value();
 
-    int ticks = 0;
-    QTimer ticking;
-    ticking.setInterval(20);
-    QObject::connect(&ticking, &QTimer::timeout, [&ticks] { ++ticks; });
-    ticking.start();
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_FALSE(c().pickReportLogo());
-    const qint64 ms = clock.elapsed();
+    const auto [ms, ticks] = HostileLogos::whileTicking([&] { EXPECT_FALSE(c().pickReportLogo()); });
     EXPECT_EQ(c().model().settingsTick(), tick);
     EXPECT_EQ(ReportLogo::custom().has_value(), had);
     // Stopped at the helper's processor limit: about that long on an idle machine, longer on a busy one.
