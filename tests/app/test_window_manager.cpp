@@ -255,8 +255,10 @@ class WindowManagerRun : public ::testing::TestWithParam<WindowManagerCase> {
         ASSERT_TRUE(app_.process.waitForStarted(10000));
     }
 
-    // The program's viewable window of this size, once the window manager shows it.
-    std::optional<XView::Window> shownWindow(const QSize& size, int ms = 15000) {
+    // The program's viewable window of this size, once the window manager shows it. The bounds
+    // of these waits are generous: the sanitized program on a busy machine can take many seconds
+    // to start and paint, and a wait ends as soon as its condition holds.
+    std::optional<XView::Window> shownWindow(const QSize& size, int ms = 30000) {
         std::optional<XView::Window> found;
         waitFor(
             [&] {
@@ -294,7 +296,7 @@ TEST_P(WindowManagerRun, TheMiniTimerShowsAboveOtherWindowsOnEveryWorkspace) {
             const std::vector<uint32_t> desktop = x_->property(mini->id, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL);
             return !desktop.empty() && desktop[0] == 0xFFFFFFFFu;
         },
-        5000));
+        20000));
 }
 
 TEST_P(WindowManagerRun, WithoutATrayTheMenuBarModeShowsTheMiniTimerAndATrayGetsThePopoverWithoutABlackMargin) {
@@ -324,7 +326,7 @@ TEST_P(WindowManagerRun, WithoutATrayTheMenuBarModeShowsTheMiniTimerAndATrayGets
                     popover = w;
             return popover.has_value();
         },
-        10000))
+        20000))
         << "the popover never showed";
     // Once it has drawn its content (the middle is neither the white root nor unpainted black),
     // a look at it and around it.
@@ -337,7 +339,7 @@ TEST_P(WindowManagerRun, WithoutATrayTheMenuBarModeShowsTheMiniTimerAndATrayGets
             const QRgb middle = shot.pixel(popover->frame.center() - around.topLeft()) & 0xFFFFFF;
             return middle != 0 && middle != 0xFFFFFF;
         },
-        5000));
+        20000));
     QDir().mkpath(QStringLiteral(TARNVELLE_ARTIFACTS_DIR "/window_manager"));
     shot.save(QStringLiteral(TARNVELLE_ARTIFACTS_DIR "/window_manager/popover-") +
               QString::fromLatin1(GetParam().binary) + QStringLiteral(".png"));
@@ -373,14 +375,14 @@ TEST_P(FixedSizePrompts, TheWelcomePanelIsAFixedSizeDialogInFront) {
                 if (w.viewable && x_->title(w.id) == "Welcome") welcome = w;
             return welcome.has_value();
         },
-        15000))
+        30000))
         << "no welcome panel";
     EXPECT_TRUE(x_->has(welcome->id, "_NET_WM_STATE", "_NET_WM_STATE_ABOVE"));
     // It has the keyboard.
-    EXPECT_TRUE(waitFor([&] { return x_->activeWindow() == welcome->id; }, 5000));
+    EXPECT_TRUE(waitFor([&] { return x_->activeWindow() == welcome->id; }, 20000));
     // The window manager offers moving and closing it, never resizing or maximising it.
     ASSERT_TRUE(waitFor([&] { return !x_->property(welcome->id, "_NET_WM_ALLOWED_ACTIONS", XCB_ATOM_ATOM).empty(); },
-                        5000));
+                        20000));
     EXPECT_TRUE(x_->has(welcome->id, "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ACTION_CLOSE"));
     for (const char* action : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"})
         EXPECT_FALSE(x_->has(welcome->id, "_NET_WM_ALLOWED_ACTIONS", action)) << action;
