@@ -1,6 +1,7 @@
 #include "app/tray_host.h"
 
 #include "foundation/brand.h"
+#include "platform/x_connection.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -14,7 +15,6 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -26,14 +26,7 @@ std::optional<bool> xTrayIsDark() {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* c = x11 ? x11->connection() : nullptr;
     if (!c) return std::nullopt;
-    auto atom = [c](const char* name) -> xcb_atom_t {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-        if (!reply) return XCB_ATOM_NONE;
-        const xcb_atom_t value = reply->atom;
-        std::free(reply);
-        return value;
-    };
+    auto atom = [c](const char* name) { return xAtom(c, name); };
     // The tray of the first screen (Qt's xcb platform runs on one).
     const xcb_atom_t trayAtom = atom("_NET_SYSTEM_TRAY_S0");
     const xcb_atom_t colorsAtom = atom("_NET_SYSTEM_TRAY_COLORS");

@@ -6,7 +6,6 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
-#include <cstring>
 
 LinuxResolveWatcher::LinuxResolveWatcher(QObject* parent)
     : ResolveWatcher(parent), ownLocator_(std::make_unique<LinuxResolveLocator>()) {
@@ -91,14 +90,7 @@ bool LinuxResolveWatcher::isResolveWindow(const ActiveWindow& window, const std:
 
 namespace {
 
-xcb_atom_t atom(xcb_connection_t* x, const char* name) {
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(x, xcb_intern_atom(x, 1, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-    if (!reply) return XCB_ATOM_NONE;
-    const xcb_atom_t value = reply->atom;
-    std::free(reply);
-    return value;
-}
+xcb_atom_t atom(xcb_connection_t* x, const char* name) { return xAtom(x, name, true); }
 
 // The raw value of a window property, empty when it is missing or of another type.
 QByteArray windowProperty(xcb_connection_t* x, xcb_window_t window, xcb_atom_t name, xcb_atom_t type, uint32_t words) {

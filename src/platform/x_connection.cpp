@@ -2,6 +2,9 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdlib>
+#include <cstring>
+
 bool ensureXConnection(xcb_connection_t*& x, const QString& display, int* screen) {
     if (display == QLatin1String("-")) return false;
     if (x && xcb_connection_has_error(x)) {  // the X server went away
@@ -18,4 +21,13 @@ bool ensureXConnection(xcb_connection_t*& x, const QString& display, int* screen
         return false;
     }
     return true;
+}
+
+xcb_atom_t xAtom(xcb_connection_t* x, const char* name, bool onlyIfExists) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        x, xcb_intern_atom(x, onlyIfExists ? 1 : 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    if (!reply) return XCB_ATOM_NONE;
+    const xcb_atom_t value = reply->atom;
+    std::free(reply);
+    return value;
 }
