@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <sqlite3.h>
@@ -239,6 +240,12 @@ TEST_F(Destructive, ALockHeldByAnotherProgramIsNamedAndChangesNothing) {
 
 TEST_F(Destructive, AFullDiskIsNamedAsTheReason) {
     FailingVfs vfs;
+    // Connections opened meanwhile (the reset's, the model's full count on its worker) point
+    // at the layer: they close, with the controller, before it goes.
+    const auto closeFirst = qScopeGuard([this] {
+        controller.reset();
+        QCoreApplication::processEvents();
+    });
     vfs.full = true;
     answer(0);
     answer(0, QStringLiteral("RESET"));
