@@ -16,6 +16,11 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+// Set on a prompt while it waits for its turn.
+constexpr char waitingProperty[] = "tarnvelleWaitsInTurn";
+}  // namespace
+
 // The reason a save was refused, in the error colour on a faint tint of it, above a hairline.
 class ProblemLine : public QWidget {
 public:
@@ -121,7 +126,10 @@ void PromptPanel::moveEvent(QMoveEvent* event) {
 
 void PromptPanel::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
-    if (event->isAccepted()) emit closed();
+    if (!event->isAccepted()) return;
+    // A prompt closed (or replaced) while it waited for its turn never shows.
+    setProperty(waitingProperty, false);
+    emit closed();
 }
 
 namespace PromptPresenter {
@@ -274,6 +282,13 @@ void AppController::present(PromptPanel* panel) {
         p->move(corner);
     };
     QMargins frame = decoration(panel);
+    if (frame.isNull()) {
+        // Asked of the window manager before the panel maps: moving it once framed would leave
+        // the strip it uncovers unpainted under a window manager that does not composite.
+        panel->winId();
+        WindowHints::fixedDialog(panel->windowHandle());
+        frame = WindowHints::frameExtents(panel->windowHandle());
+    }
     if (frame.isNull()) frame = decoration(window);
     place(panel, frame);
     if (decoration(panel).isNull()) {
@@ -296,16 +311,15 @@ void AppController::present(PromptPanel* panel) {
 
 namespace {
 
-constexpr char waitingProperty[] = "tarnvelleWaitsInTurn";
-
-// The prompts on screen now, other than `panel`.
-QList<PromptPanel*> otherOpenPrompts(const PromptPanel* panel) {
-    QList<PromptPanel*> open;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* other = qobject_cast<PromptPanel*>(w);
-        if (other && other != panel && other->isVisible()) open.append(other);
-    }
-    return open;
+// Runs `again` once, on the next turn after `signal` of `sender` (when the close or the launch
+// step that sent it has run its course: the slot cleared, the next prompt opened).
+template <typename Sender, typename Signal>
+void onceAfter(Sender* sender, Signal signal, PromptPanel* waiting, std::function<void()> again) {
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(sender, signal, waiting, [connection, waiting, again] {
+        QObject::disconnect(*connection);
+        QTimer::singleShot(0, waiting, again);
+    });
 }
 
 }  // namespace
@@ -314,9 +328,29 @@ namespace PromptPresenter {
 
 bool waitsInTurn(const PromptPanel* panel) { return panel && panel->property(waitingProperty).toBool(); }
 
+QList<PromptPanel*> openPrompts(const PromptPanel* except) {
+    QList<PromptPanel*> open;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* other = qobject_cast<PromptPanel*>(w);
+        if (other && other != except && other->isVisible()) open.append(other);
+    }
+    return open;
+}
+
 void presentInTurn(AppController& controller, PromptPanel* panel) {
     if (!panel) return;
-    const QList<PromptPanel*> open = otherOpenPrompts(panel);
+    const QPointer<AppController> self(&controller);
+    const QPointer<PromptPanel> waiting(panel);
+    auto again = [self, waiting] {
+        if (self && waiting && waitsInTurn(waiting)) presentInTurn(*self, waiting);
+    };
+    // The launch's own question (the welcome panel) comes first, whichever arrived first.
+    if (controller.launchTurnPending()) {
+        panel->setProperty(waitingProperty, true);
+        onceAfter(&controller, &AppController::launchTurnDone, panel, again);
+        return;
+    }
+    const QList<PromptPanel*> open = openPrompts(panel);
     if (open.isEmpty()) {
         panel->setProperty(waitingProperty, false);
         controller.present(panel);
@@ -324,18 +358,7 @@ void presentInTurn(AppController& controller, PromptPanel* panel) {
     }
     panel->setProperty(waitingProperty, true);
     // Each prompt open now that closes asks again (once): the last one to go lets it show.
-    const QPointer<AppController> self(&controller);
-    const QPointer<PromptPanel> waiting(panel);
-    for (PromptPanel* other : open) {
-        auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection = QObject::connect(other, &PromptPanel::closed, panel, [self, waiting, connection] {
-            QObject::disconnect(*connection);
-            // After the close has run its course (the slot cleared, the next prompt opened).
-            QTimer::singleShot(0, waiting.data(), [self, waiting] {
-                if (self && waiting && waitsInTurn(waiting)) presentInTurn(*self, waiting);
-            });
-        });
-    }
+    for (PromptPanel* other : open) onceAfter(other, &PromptPanel::closed, panel, again);
 }
 
 }  // namespace PromptPresenter

@@ -4,6 +4,7 @@
 // the prompts, the popover, the tour panel, the notes), and whether a compositing manager runs.
 // Everything here does nothing off X11 (the offscreen platform, Wayland).
 
+#include <QMargins>
 #include <QObject>
 
 #include <optional>
@@ -29,6 +30,11 @@ void floatAlone(QWindow* window);
 // minimise buttons: the Motif hints allow only moving and closing, with a border, a title and
 // a window menu. Its fixed size (minimum = maximum) is what Qt writes into the size hints.
 void fixedDialog(QWindow* window);
+// Before `window` maps: the decoration the window manager will put around it (left, top, right,
+// bottom), asked for with _NET_REQUEST_FRAME_EXTENTS once its hints are set, so that it can be
+// placed by its whole frame before it shows instead of being moved once framed. Null when no
+// window manager answers (within a fraction of a second) or off X11.
+QMargins frameExtents(QWindow* window);
 
 }  // namespace WindowHints
 
