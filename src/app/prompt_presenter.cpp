@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -279,7 +280,12 @@ void AppController::present(PromptPanel* panel) {
         if (!screen) return;
         const QSize outer = p->size().grownBy(frame);
         const QPoint corner = PromptPresenter::origin(PromptPresenter::visibleArea(screen), outer);
-        p->move(corner);
+        // A window made but not framed yet is placed by its own corner; its frame goes around it.
+        QWindow* handle = p->windowHandle();
+        if (handle && decoration(p).isNull() && !frame.isNull())
+            handle->setPosition(corner + QPoint(frame.left(), frame.top()));
+        else
+            p->move(corner);
     };
     QMargins frame = decoration(panel);
     if (frame.isNull()) {
