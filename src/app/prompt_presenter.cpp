@@ -276,27 +276,29 @@ void AppController::present(PromptPanel* panel) {
     // The panel is placed by its whole frame, title bar included. Before it first shows, its
     // decoration is unknown: that of the main window (or another prompt) stands in, and the
     // panel is placed again once the window manager has framed it.
-    auto place = [screen](PromptPanel* p, const QMargins& frame) {
+    auto place = [screen](PromptPanel* p, const QMargins& frame, bool beforeFramed = false) {
         if (!screen) return;
         const QSize outer = p->size().grownBy(frame);
         const QPoint corner = PromptPresenter::origin(PromptPresenter::visibleArea(screen), outer);
         // A window made but not framed yet is placed by its own corner; its frame goes around it.
         QWindow* handle = p->windowHandle();
-        if (handle && decoration(p).isNull() && !frame.isNull())
+        if (beforeFramed && handle && decoration(p).isNull())
             handle->setPosition(corner + QPoint(frame.left(), frame.top()));
         else
             p->move(corner);
     };
     QMargins frame = decoration(panel);
-    if (frame.isNull()) {
+    bool asked = false;
+    if (frame.isNull() && QGuiApplication::platformName() == QLatin1String("xcb")) {
         // Asked of the window manager before the panel maps: moving it once framed would leave
         // the strip it uncovers unpainted under a window manager that does not composite.
         panel->winId();
         WindowHints::fixedDialog(panel->windowHandle());
         frame = WindowHints::frameExtents(panel->windowHandle());
+        asked = !frame.isNull();
     }
     if (frame.isNull()) frame = decoration(window);
-    place(panel, frame);
+    place(panel, frame, asked);
     if (decoration(panel).isNull()) {
         const QMargins guessed = frame;
         QPointer<AppController> self(this);
