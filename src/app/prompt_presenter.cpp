@@ -273,9 +273,9 @@ void AppController::present(PromptPanel* panel) {
     if (!panel) return;
     fitToContent(panel);
     QPointer<QScreen> screen = presentationScreen();
-    // The panel is placed by its whole frame, title bar included. Before it first shows, its
-    // decoration is unknown: that of the main window (or another prompt) stands in, and the
-    // panel is placed again once the window manager has framed it.
+    // The panel is placed by its whole frame, title bar included. Before it first shows, the
+    // window manager is asked what its decoration will be; where none answers, that of the main
+    // window stands in, and the panel is placed again once the window manager has framed it.
     auto place = [screen](PromptPanel* p, const QMargins& frame, bool beforeFramed = false) {
         if (!screen) return;
         const QSize outer = p->size().grownBy(frame);

@@ -171,7 +171,7 @@ void fixedDialog(QWindow* window) {
     const xcb_window_t w = idOf(window);
     if (!c || w == XCB_WINDOW_NONE) return;
     // A utility window: a dialog that belongs to no window on screen, and that is in no task bar,
-    // must never be minimised (nothing would bring it back), which window managers know of this type.
+    // must never be minimised (nothing would bring it back); xfwm4 offers no minimising for it.
     setWindowType(c, w, "_NET_WM_WINDOW_TYPE_UTILITY");
     addStates(c, w, {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
     // Motif hints: functions and decorations given; move and close only; border, title, menu.

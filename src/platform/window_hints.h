@@ -29,6 +29,9 @@ void floatAlone(QWindow* window);
 // Before `window` maps: a fixed-size dialog of its own (as floatAlone) with no maximise or
 // minimise buttons: the Motif hints allow only moving and closing, with a border, a title and
 // a window menu. Its fixed size (minimum = maximum) is what Qt writes into the size hints.
+// (Openbox 3.6 takes the minimise button of a decorated window from no hint but the toolbar and
+// menu types, which it then no longer focuses on a click; it keeps it, and draws a greyed
+// maximise button beside it.)
 void fixedDialog(QWindow* window);
 // Before `window` maps: the decoration the window manager will put around it (left, top, right,
 // bottom), asked for with _NET_REQUEST_FRAME_EXTENTS once its hints are set, so that it can be
