@@ -257,8 +257,9 @@ class TourTrayStep : public ControllerTest {
         model().setDemo(true);
     }
     // Shows the tray step and waits until it is in place: the panel placed beside the popover,
-    // both on screen, and the bubble's window holding the keyboard (activation reaches the
-    // window system as an event of its own, which a busy machine delivers later).
+    // both on screen, the bubble shown in it (it stays hidden while the page under the tour
+    // still moves) and its window holding the keyboard (activation reaches the window system
+    // as an event of its own, which a busy machine delivers later).
     TourBubble* trayStep() {
         const int last = int(Tour::steps().size()) - 2;
         EXPECT_EQ(Tour::steps()[size_t(last)].placement, TourPlacement::statusItem);
@@ -269,8 +270,8 @@ class TourTrayStep : public ControllerTest {
             auto* view = controller->tourPanel->findChild<TourPanelView*>();
             bubble = view ? view->bubble() : nullptr;
             QWindow* window = bubble ? bubble->window()->windowHandle() : nullptr;
-            return window && window->isExposed() && controller->menuPanel && controller->menuPanel->isVisible() &&
-                   hasKeyboard(bubble);
+            return window && window->isExposed() && bubble->isVisible() && controller->menuPanel &&
+                   controller->menuPanel->isVisible() && hasKeyboard(bubble);
         });
         EXPECT_TRUE(ready) << "the tray step never came in place with the keyboard";
         return ready ? bubble : nullptr;
