@@ -206,18 +206,25 @@ void AppController::applicationDidFinishLaunching() {
                       resolveIsRunning(), settings.lastVisibleMode(), settings.mode()));
 
     // 16. The full window comes forward on the next turn, with the introduction on a first run.
+    // Until then the prompts the application opens by itself (a project Resolve reports) wait,
+    // so that the welcome panel is the first question, whichever came first.
     if (Settings::shared().mode() != Mode::menubar) {
+        launchTurnPending_ = true;
         QMetaObject::invokeMethod(
             this,
             [self] {
-                if (!self || Settings::shared().mode() != Mode::full) return;
-                if (self->window) {
-                    self->window->show();
-                    self->window->raise();
-                    self->window->activateWindow();
+                if (!self) return;
+                if (Settings::shared().mode() == Mode::full) {
+                    if (self->window) {
+                        self->window->show();
+                        self->window->raise();
+                        self->window->activateWindow();
+                    }
+                    self->activateIgnoringOtherApps();
+                    if (!Settings::shared().onboarded()) self->showOnboarding();
                 }
-                self->activateIgnoringOtherApps();
-                if (!Settings::shared().onboarded()) self->showOnboarding();
+                self->launchTurnPending_ = false;
+                emit self->launchTurnDone();
             },
             Qt::QueuedConnection);
     }

@@ -560,6 +560,13 @@ public:
 
     // True once the launch went past the move guard.
     bool launched() const { return launched_; }
+    // From the end of the launch until its deferred step (the full window forward, the welcome
+    // panel on a first run) has run: the prompts the application opens by itself wait for it.
+    bool launchTurnPending() const { return launchTurnPending_; }
+
+signals:
+    // The launch's deferred step has run.
+    void launchTurnDone();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -623,5 +630,6 @@ private:
     std::unique_ptr<Tracker> tracker_;
     std::shared_ptr<AppControllerHooks> hooks_;
     bool launched_ = false;
+    bool launchTurnPending_ = false;
     bool terminated_ = false;
 };

@@ -3,6 +3,7 @@
 #include "app/app_controller.h"
 #include "app/away_form.h"
 #include "app/away_view.h"
+#include "app/prompt_presenter.h"
 #include "model/app_model.h"
 
 #include <algorithm>
@@ -82,7 +83,8 @@ void AppController::showAwayPrompt(const QString& project, Category category, do
     auto* view = new AwayPromptView(form, onDiscard, onKeep, onAdmin);
     panel->setContentView(fixedHosting(view));
     awayPanel = panel;
-    present(panel);
+    // The tracker opens it by itself: it waits for a question the user has open.
+    PromptPresenter::presentInTurn(*this, panel);
 }
 
 void AppController::bringAwayPromptToFront() {
@@ -91,6 +93,16 @@ void AppController::bringAwayPromptToFront() {
         awayPanel->raise();
         awayPanel->activateWindow();
         awayPanel->show();
+        return;
+    }
+    // Still waiting for its turn: the question it waits for comes forward, the hold stays.
+    if (PromptPresenter::waitsInTurn(awayPanel)) {
+        const QList<PromptPanel*> open = PromptPresenter::openPrompts(awayPanel);
+        if (!open.isEmpty()) {
+            activateIgnoringOtherApps();
+            open.last()->raise();
+            open.last()->activateWindow();
+        }
         return;
     }
     model().setAwayHold(std::nullopt);

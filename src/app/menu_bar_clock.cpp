@@ -1,6 +1,7 @@
 // The menu-bar clock: keeps the shown seconds of every timer in step with the tracked time.
 
 #include "app/app_controller.h"
+#include "app/prompt_presenter.h"
 #include "model/app_model.h"
 
 #include <QTimer>
@@ -23,8 +24,10 @@ void AppController::clockTick() {
     clockTimer->stop();
 
     AppModel& m = model();
-    // A hold whose question is no longer on screen would freeze the figures for good.
-    if (m.awayHold() && (!awayPanel || !awayPanel->isVisible())) m.setAwayHold(std::nullopt);
+    // A hold whose question is neither on screen nor waiting its turn would freeze the figures
+    // for good.
+    if (m.awayHold() && (!awayPanel || !(awayPanel->isVisible() || PromptPresenter::waitsInTurn(awayPanel))))
+        m.setAwayHold(std::nullopt);
 
     double s = m.liveSecondsNow();
     if (!std::isfinite(s)) s = 0;

@@ -12,9 +12,15 @@
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+// Set on a prompt while it waits for its turn.
+constexpr char waitingProperty[] = "tarnvelleWaitsInTurn";
+}  // namespace
 
 // The reason a save was refused, in the error colour on a faint tint of it, above a hairline.
 class ProblemLine : public QWidget {
@@ -121,7 +127,10 @@ void PromptPanel::moveEvent(QMoveEvent* event) {
 
 void PromptPanel::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
-    if (event->isAccepted()) emit closed();
+    if (!event->isAccepted()) return;
+    // A prompt closed (or replaced) while it waited for its turn never shows.
+    setProperty(waitingProperty, false);
+    emit closed();
 }
 
 namespace PromptPresenter {
@@ -264,18 +273,32 @@ void AppController::present(PromptPanel* panel) {
     if (!panel) return;
     fitToContent(panel);
     QPointer<QScreen> screen = presentationScreen();
-    // The panel is placed by its whole frame, title bar included. Before it first shows, its
-    // decoration is unknown: that of the main window (or another prompt) stands in, and the
-    // panel is placed again once the window manager has framed it.
-    auto place = [screen](PromptPanel* p, const QMargins& frame) {
+    // The panel is placed by its whole frame, title bar included. Before it first shows, the
+    // window manager is asked what its decoration will be; where none answers, that of the main
+    // window stands in, and the panel is placed again once the window manager has framed it.
+    auto place = [screen](PromptPanel* p, const QMargins& frame, bool beforeFramed = false) {
         if (!screen) return;
         const QSize outer = p->size().grownBy(frame);
         const QPoint corner = PromptPresenter::origin(PromptPresenter::visibleArea(screen), outer);
-        p->move(corner);
+        // A window made but not framed yet is placed by its own corner; its frame goes around it.
+        QWindow* handle = p->windowHandle();
+        if (beforeFramed && handle && decoration(p).isNull())
+            handle->setPosition(corner + QPoint(frame.left(), frame.top()));
+        else
+            p->move(corner);
     };
     QMargins frame = decoration(panel);
+    bool asked = false;
+    if (frame.isNull() && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        // Asked of the window manager before the panel maps: moving it once framed would leave
+        // the strip it uncovers unpainted under a window manager that does not composite.
+        panel->winId();
+        WindowHints::fixedDialog(panel->windowHandle());
+        frame = WindowHints::frameExtents(panel->windowHandle());
+        asked = !frame.isNull();
+    }
     if (frame.isNull()) frame = decoration(window);
-    place(panel, frame);
+    place(panel, frame, asked);
     if (decoration(panel).isNull()) {
         const QMargins guessed = frame;
         QPointer<AppController> self(this);
@@ -296,16 +319,15 @@ void AppController::present(PromptPanel* panel) {
 
 namespace {
 
-constexpr char waitingProperty[] = "tarnvelleWaitsInTurn";
-
-// The prompts on screen now, other than `panel`.
-QList<PromptPanel*> otherOpenPrompts(const PromptPanel* panel) {
-    QList<PromptPanel*> open;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* other = qobject_cast<PromptPanel*>(w);
-        if (other && other != panel && other->isVisible()) open.append(other);
-    }
-    return open;
+// Runs `again` once, on the next turn after `signal` of `sender` (when the close or the launch
+// step that sent it has run its course: the slot cleared, the next prompt opened).
+template <typename Sender, typename Signal>
+void onceAfter(Sender* sender, Signal signal, PromptPanel* waiting, std::function<void()> again) {
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(sender, signal, waiting, [connection, waiting, again] {
+        QObject::disconnect(*connection);
+        QTimer::singleShot(0, waiting, again);
+    });
 }
 
 }  // namespace
@@ -314,9 +336,29 @@ namespace PromptPresenter {
 
 bool waitsInTurn(const PromptPanel* panel) { return panel && panel->property(waitingProperty).toBool(); }
 
+QList<PromptPanel*> openPrompts(const PromptPanel* except) {
+    QList<PromptPanel*> open;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* other = qobject_cast<PromptPanel*>(w);
+        if (other && other != except && other->isVisible()) open.append(other);
+    }
+    return open;
+}
+
 void presentInTurn(AppController& controller, PromptPanel* panel) {
     if (!panel) return;
-    const QList<PromptPanel*> open = otherOpenPrompts(panel);
+    const QPointer<AppController> self(&controller);
+    const QPointer<PromptPanel> waiting(panel);
+    auto again = [self, waiting] {
+        if (self && waiting && waitsInTurn(waiting)) presentInTurn(*self, waiting);
+    };
+    // The launch's own question (the welcome panel) comes first, whichever arrived first.
+    if (controller.launchTurnPending()) {
+        panel->setProperty(waitingProperty, true);
+        onceAfter(&controller, &AppController::launchTurnDone, panel, again);
+        return;
+    }
+    const QList<PromptPanel*> open = openPrompts(panel);
     if (open.isEmpty()) {
         panel->setProperty(waitingProperty, false);
         controller.present(panel);
@@ -324,18 +366,7 @@ void presentInTurn(AppController& controller, PromptPanel* panel) {
     }
     panel->setProperty(waitingProperty, true);
     // Each prompt open now that closes asks again (once): the last one to go lets it show.
-    const QPointer<AppController> self(&controller);
-    const QPointer<PromptPanel> waiting(panel);
-    for (PromptPanel* other : open) {
-        auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection = QObject::connect(other, &PromptPanel::closed, panel, [self, waiting, connection] {
-            QObject::disconnect(*connection);
-            // After the close has run its course (the slot cleared, the next prompt opened).
-            QTimer::singleShot(0, waiting.data(), [self, waiting] {
-                if (self && waiting && waitsInTurn(waiting)) presentInTurn(*self, waiting);
-            });
-        });
-    }
+    for (PromptPanel* other : open) onceAfter(other, &PromptPanel::closed, panel, again);
 }
 
 }  // namespace PromptPresenter

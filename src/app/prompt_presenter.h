@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QList>
 #include <QWidget>
 
 #include <functional>
@@ -83,9 +84,12 @@ QRect visibleArea(const QScreen* screen);
 
 // For a prompt the application opens by itself (not at the user's request): presents it when
 // no other prompt is open, else once every prompt open now has closed, so that it never covers
-// (and takes the keyboard from) a question the user has in front of them.
+// (and takes the keyboard from) a question the user has in front of them. During the launch,
+// until its deferred step has opened the welcome panel, it waits for that step first.
 void presentInTurn(AppController& controller, PromptPanel* panel);
-// Whether `panel` waits for other prompts to close before it shows.
+// Whether `panel` waits for its turn (built, not shown yet); closing it ends the wait.
 bool waitsInTurn(const PromptPanel* panel);
+// The prompts on screen now, but `except`.
+QList<PromptPanel*> openPrompts(const PromptPanel* except = nullptr);
 
 }  // namespace PromptPresenter

@@ -14,6 +14,8 @@
 #include <xcb/xfixes.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <vector>
 
@@ -169,7 +171,7 @@ void fixedDialog(QWindow* window) {
     const xcb_window_t w = idOf(window);
     if (!c || w == XCB_WINDOW_NONE) return;
     // A utility window: a dialog that belongs to no window on screen, and that is in no task bar,
-    // must never be minimised (nothing would bring it back), which window managers know of this type.
+    // must never be minimised (nothing would bring it back); xfwm4 offers no minimising for it.
     setWindowType(c, w, "_NET_WM_WINDOW_TYPE_UTILITY");
     addStates(c, w, {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
     // Motif hints: functions and decorations given; move and close only; border, title, menu.
@@ -179,6 +181,46 @@ void fixedDialog(QWindow* window) {
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, motif, motif, 32, 5, hints);
     }
     xcb_flush(c);
+}
+
+QMargins frameExtents(QWindow* window) {
+    xcb_connection_t* c = x11Connection();
+    const xcb_window_t w = idOf(window);
+    xcb_screen_t* screen = c ? firstScreen(c) : nullptr;
+    if (!c || w == XCB_WINDOW_NONE || !screen) return {};
+    const xcb_atom_t request = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
+    const std::vector<xcb_atom_t> supported = atomList(c, screen->root, atom(c, "_NET_SUPPORTED"));
+    if (request == XCB_ATOM_NONE || extents == XCB_ATOM_NONE ||
+        std::find(supported.begin(), supported.end(), request) == supported.end())
+        return {};
+    auto read = [&]() -> std::optional<QMargins> {
+        xcb_get_property_reply_t* reply =
+            xcb_get_property_reply(c, xcb_get_property(c, 0, w, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+        std::optional<QMargins> found;
+        if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 16) {
+            const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+            // The property is left, right, top, bottom.
+            found = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+        }
+        std::free(reply);
+        return found;
+    };
+    if (const std::optional<QMargins> known = read()) return *known;
+    xcb_client_message_event_t message = {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = w;
+    message.type = request;
+    xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
+    // The window manager answers at once when it runs; a busy or absent one is not waited for.
+    for (int i = 0; i < 40; ++i) {
+        if (const std::optional<QMargins> answer = read()) return *answer;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return {};
 }
 
 }  // namespace WindowHints

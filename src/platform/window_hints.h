@@ -4,6 +4,7 @@
 // the prompts, the popover, the tour panel, the notes), and whether a compositing manager runs.
 // Everything here does nothing off X11 (the offscreen platform, Wayland).
 
+#include <QMargins>
 #include <QObject>
 
 #include <optional>
@@ -28,7 +29,15 @@ void floatAlone(QWindow* window);
 // Before `window` maps: a fixed-size dialog of its own (as floatAlone) with no maximise or
 // minimise buttons: the Motif hints allow only moving and closing, with a border, a title and
 // a window menu. Its fixed size (minimum = maximum) is what Qt writes into the size hints.
+// (Openbox 3.6 takes the minimise button of a decorated window from no hint but the toolbar and
+// menu types, which it then no longer focuses on a click; it keeps it, and draws a greyed
+// maximise button beside it.)
 void fixedDialog(QWindow* window);
+// Before `window` maps: the decoration the window manager will put around it (left, top, right,
+// bottom), asked for with _NET_REQUEST_FRAME_EXTENTS once its hints are set, so that it can be
+// placed by its whole frame before it shows instead of being moved once framed. Null when no
+// window manager answers (within a fraction of a second) or off X11.
+QMargins frameExtents(QWindow* window);
 
 }  // namespace WindowHints
 

@@ -6,6 +6,7 @@
 #include "test_status_fixture.h"
 
 #include "app/menu_bar_popover.h"
+#include "app/prompt_presenter.h"
 #include "onboarding/tour_bubble.h"
 #include "onboarding/tour_panel_view.h"
 #include "onboarding/tour_steps.h"
@@ -125,6 +126,114 @@ TEST_F(PromptOrder, WithNothingOpenANewProjectShowsAtOnceAndAPromptTheUserOpensI
     EXPECT_TRUE(hasKeyboard(controller->onboardingWindow));
 }
 
+// The tracker's first status can be handled before the launch's deferred step: the welcome
+// panel still comes first, and the project's question after it.
+TEST_F(PromptOrder, AtLaunchTheWelcomePanelComesFirstEvenWhenResolveReportsANewProjectBeforeIt) {
+    Settings::shared().setOnboarded(false);
+    Settings::shared().setShowWithResolve(false);
+    make();
+    controller->applicationWillFinishLaunching({});
+    controller->applicationDidFinishLaunching();
+    controller->handleStatus(statusFor(QStringLiteral("Brand film")));
+    QPointer<PromptPanel> details = controller->budgetPanel;
+    ASSERT_TRUE(details);
+    EXPECT_FALSE(details->isVisible());
+    settle();
+
+    QPointer<PromptPanel> welcome = controller->onboardingWindow;
+    ASSERT_TRUE(welcome && welcome->isVisible());
+    ASSERT_TRUE(waitFor([&] { return hasKeyboard(welcome); }));
+    ASSERT_TRUE(details);
+    EXPECT_FALSE(details->isVisible());
+    EXPECT_TRUE(PromptPresenter::waitsInTurn(details));
+    EXPECT_EQ(PromptPresenter::openPrompts(), QList<PromptPanel*>{welcome.data()});
+
+    // "Skip for now", clicked: the project's question follows, with the keyboard.
+    auto* card = welcome->findChild<WelcomeCard*>();
+    ASSERT_TRUE(card);
+    click(card->skipButton());
+    EXPECT_FALSE(welcome && welcome->isVisible());
+    ASSERT_TRUE(details);
+    ASSERT_TRUE(waitFor([&] { return details && details->isVisible() && hasKeyboard(details); }));
+    EXPECT_EQ(PromptPresenter::openPrompts(), QList<PromptPanel*>{details.data()});
+    // Escape reaches it: "Skip" marks the project as asked.
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(details);
+    EXPECT_FALSE(details->isVisible());
+    const std::optional<ProjectInfo> info = controller->store.projectInfo(QStringLiteral("Brand film"));
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(info->asked);
+}
+
+// "Welcome back" opens by itself: it waits behind the question the user has in front, keeps the
+// figures frozen meanwhile, and then comes with the keyboard.
+TEST_F(PromptOrder, WelcomeBackWaitsForTheQuestionInFrontAndThenTakesTheKeyboard) {
+    launch();
+    settle();
+    controller->showNewProject();
+    settle();
+    QPointer<PromptPanel> details = controller->budgetPanel;
+    ASSERT_TRUE(details && details->isVisible());
+    ASSERT_TRUE(waitFor([&] { return hasKeyboard(details); }));
+
+    controller->handleAway(QStringLiteral("Brand film"), Category::editing, nowValue - 600, nowValue);
+    settle();
+    QPointer<PromptPanel> away = controller->awayPanel;
+    ASSERT_TRUE(away);
+    EXPECT_EQ(away->windowTitle(), QStringLiteral("Welcome back"));
+    EXPECT_FALSE(away->isVisible());
+    EXPECT_TRUE(PromptPresenter::waitsInTurn(away));
+    EXPECT_TRUE(details->isVisible());
+    EXPECT_TRUE(hasKeyboard(details));
+    // The question is pending: the clock keeps the hold, and the play button brings forward
+    // the prompt in front instead of dropping the question.
+    ASSERT_TRUE(model().awayHold());
+    controller->clockTick();
+    EXPECT_TRUE(model().awayHold());
+    controller->bringAwayPromptToFront();
+    settle();
+    EXPECT_TRUE(model().awayHold());
+    EXPECT_FALSE(away->isVisible());
+    EXPECT_TRUE(hasKeyboard(details));
+
+    // Escape closes the sheet in front; then "Welcome back" is in front, with the keyboard.
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(details && details->isVisible());
+    ASSERT_TRUE(waitFor([&] { return away && away->isVisible() && hasKeyboard(away); }));
+    EXPECT_EQ(PromptPresenter::openPrompts(), QList<PromptPanel*>{away.data()});
+    // Escape there is Discard.
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(away && away->isVisible());
+    EXPECT_FALSE(model().awayHold());
+    ASSERT_TRUE(model().banner());
+    EXPECT_TRUE(model().banner()->title.endsWith(QStringLiteral("away \u00B7 not counted")))
+        << model().banner()->title.toStdString();
+}
+
+// A question replaced while it waits never shows: the later away period takes its place.
+TEST_F(PromptOrder, AWaitingWelcomeBackReplacedByALaterOneShowsOnlyTheLaterOne) {
+    launch();
+    settle();
+    controller->showNewProject();
+    settle();
+    QPointer<PromptPanel> details = controller->budgetPanel;
+    ASSERT_TRUE(details && details->isVisible());
+    controller->handleAway(QStringLiteral("Brand film"), Category::editing, nowValue - 900, nowValue - 600);
+    settle();
+    QPointer<PromptPanel> first = controller->awayPanel;
+    controller->handleAway(QStringLiteral("Brand film"), Category::color, nowValue - 300, nowValue);
+    settle();
+    QPointer<PromptPanel> second = controller->awayPanel;
+    ASSERT_TRUE(second);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(PromptPresenter::waitsInTurn(second));
+
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return second && second->isVisible() && hasKeyboard(second); }));
+    EXPECT_FALSE(first && first->isVisible());
+    EXPECT_EQ(PromptPresenter::openPrompts(), QList<PromptPanel*>{second.data()});
+}
+
 // The tour's tray step: the popover shows beside the bubble, and the bubble has the keyboard
 // and its clicks.
 class TourTrayStep : public ControllerTest {
@@ -147,15 +256,25 @@ class TourTrayStep : public ControllerTest {
         settle();
         model().setDemo(true);
     }
-    // Shows the tray step and waits for the panel's delayed placement beside the popover.
+    // Shows the tray step and waits until it is in place: the panel placed beside the popover,
+    // both on screen, the bubble shown in it (it stays hidden while the page under the tour
+    // still moves) and its window holding the keyboard (activation reaches the window system
+    // as an event of its own, which a busy machine delivers later).
     TourBubble* trayStep() {
         const int last = int(Tour::steps().size()) - 2;
         EXPECT_EQ(Tour::steps()[size_t(last)].placement, TourPlacement::statusItem);
         model().tourGo(last);
-        settle();
-        EXPECT_TRUE(waitFor([this] { return model().tourOutside(); }, 5000));
-        auto* view = controller->tourPanel ? controller->tourPanel->findChild<TourPanelView*>() : nullptr;
-        return view ? view->bubble() : nullptr;
+        TourBubble* bubble = nullptr;
+        const bool ready = waitFor([&] {
+            if (!model().tourOutside() || !controller->tourPanel) return false;
+            auto* view = controller->tourPanel->findChild<TourPanelView*>();
+            bubble = view ? view->bubble() : nullptr;
+            QWindow* window = bubble ? bubble->window()->windowHandle() : nullptr;
+            return window && window->isExposed() && bubble->isVisible() && controller->menuPanel &&
+                   controller->menuPanel->isVisible() && hasKeyboard(bubble);
+        });
+        EXPECT_TRUE(ready) << "the tray step never came in place with the keyboard";
+        return ready ? bubble : nullptr;
     }
     std::shared_ptr<RecordingTray> tray = std::make_shared<RecordingTray>();
 };
@@ -167,8 +286,10 @@ TEST_F(TourTrayStep, ReturnMovesOnWhileThePopoverShows) {
     EXPECT_FALSE(QApplication::activePopupWidget());
     EXPECT_TRUE(hasKeyboard(bubble));
     press(Qt::Key_Return);
-    EXPECT_EQ(model().tourStep(), std::optional<int>(int(Tour::steps().size()) - 1));
-    EXPECT_FALSE(controller->menuPanel && controller->menuPanel->isVisible());
+    const std::optional<int> finalStep(int(Tour::steps().size()) - 1);
+    EXPECT_TRUE(waitFor([&] {
+        return model().tourStep() == finalStep && !(controller->menuPanel && controller->menuPanel->isVisible());
+    })) << "step " << model().tourStep().value_or(-1);
 }
 
 TEST_F(TourTrayStep, OneClickOnNextMovesOn) {
@@ -176,7 +297,8 @@ TEST_F(TourTrayStep, OneClickOnNextMovesOn) {
     ASSERT_TRUE(bubble);
     ASSERT_TRUE(controller->menuPanel && controller->menuPanel->isVisible());
     click(bubble->nextButton());
-    EXPECT_EQ(model().tourStep(), std::optional<int>(int(Tour::steps().size()) - 1));
+    const std::optional<int> finalStep(int(Tour::steps().size()) - 1);
+    EXPECT_TRUE(waitFor([&] { return model().tourStep() == finalStep; })) << "step " << model().tourStep().value_or(-1);
 }
 
 // Without a compositor the popover is the card alone, opaque and shaped; with one, the card has

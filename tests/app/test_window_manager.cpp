@@ -362,7 +362,10 @@ TEST_P(WindowManagerRun, WithoutATrayTheMenuBarModeShowsTheMiniTimerAndATrayGets
     watcherBus.unregisterObject(QStringLiteral("/StatusNotifierWatcher"));
 }
 
-// Openbox draws the buttons a window's hints allow.
+// The window manager draws the buttons a window's hints allow. Openbox 3.6 lets no hint of a
+// decorated dialog take its minimise button away ("dont let mwm hints kill any buttons"), and
+// draws the maximise slot, greyed, whenever minimise sits between it and the title; xfwm4
+// follows the hints for both.
 class FixedSizePrompts : public WindowManagerRun {};
 
 TEST_P(FixedSizePrompts, TheWelcomePanelIsAFixedSizeDialogInFront) {
@@ -377,6 +380,9 @@ TEST_P(FixedSizePrompts, TheWelcomePanelIsAFixedSizeDialogInFront) {
         },
         30000))
         << "no welcome panel";
+    // Where it first showed: it is placed by its whole frame before it maps, never moved once
+    // framed (a move leaves the strip it uncovers unpainted without a compositor).
+    const QRect firstShown = welcome->frame;
     EXPECT_TRUE(x_->has(welcome->id, "_NET_WM_STATE", "_NET_WM_STATE_ABOVE"));
     // It has the keyboard.
     EXPECT_TRUE(waitFor([&] { return x_->activeWindow() == welcome->id; }, 20000));
@@ -386,12 +392,23 @@ TEST_P(FixedSizePrompts, TheWelcomePanelIsAFixedSizeDialogInFront) {
     EXPECT_TRUE(x_->has(welcome->id, "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ACTION_CLOSE"));
     for (const char* action : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"})
         EXPECT_FALSE(x_->has(welcome->id, "_NET_WM_ALLOWED_ACTIONS", action)) << action;
-    // Its title bar has no minimise or maximise button: the decorations asked for (the Motif
-    // hints openbox draws from) are the border, the title and the window menu alone.
+    if (std::string(GetParam().binary) != "openbox")
+        EXPECT_FALSE(x_->has(welcome->id, "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ACTION_MINIMIZE"));
+    // The hints as they stand on the mapped window (nothing of the toolkit's overwrote them):
+    // Motif functions move and close alone, decorations the border, the title and the menu.
     const std::vector<uint32_t> motif = x_->property(welcome->id, "_MOTIF_WM_HINTS", x_->atom("_MOTIF_WM_HINTS"));
     ASSERT_GE(motif.size(), 3u);
-    EXPECT_TRUE(motif[0] & 2u);                    // decorations given
-    EXPECT_EQ(motif[2] & (1u | 32u | 64u), 0u);    // not all, no minimise, no maximise button
+    EXPECT_EQ(motif[0] & 3u, 3u);                        // functions and decorations given
+    EXPECT_EQ(motif[1], 4u | 32u);                       // move, close
+    EXPECT_EQ(motif[2] & (1u | 32u | 64u), 0u);          // not all, no minimise, no maximise button
+    const std::vector<uint32_t> sizes = x_->property(welcome->id, "WM_NORMAL_HINTS", XCB_ATOM_WM_SIZE_HINTS);
+    ASSERT_GE(sizes.size(), 9u);
+    EXPECT_EQ(sizes[5], sizes[7]);                       // minimum width = maximum width
+    EXPECT_EQ(sizes[6], sizes[8]);                       // minimum height = maximum height
+    QRect shownNow;
+    for (const XView::Window& w : x_->windowsOf(app_.process.processId()))
+        if (w.id == welcome->id) shownNow = w.frame;
+    EXPECT_EQ(shownNow, firstShown) << "moved after it showed";
     // A look at it once it has drawn its card.
     QImage shot;
     waitFor(
@@ -401,7 +418,8 @@ TEST_P(FixedSizePrompts, TheWelcomePanelIsAFixedSizeDialogInFront) {
         },
         5000);
     QDir().mkpath(QStringLiteral(TARNVELLE_ARTIFACTS_DIR "/window_manager"));
-    shot.save(QStringLiteral(TARNVELLE_ARTIFACTS_DIR "/window_manager/welcome-openbox.png"));
+    shot.save(QStringLiteral(TARNVELLE_ARTIFACTS_DIR "/window_manager/welcome-") +
+              QString::fromLatin1(GetParam().binary) + QStringLiteral(".png"));
 }
 
 INSTANTIATE_TEST_SUITE_P(RealWindowManagers, WindowManagerRun,
@@ -410,7 +428,9 @@ INSTANTIATE_TEST_SUITE_P(RealWindowManagers, WindowManagerRun,
                          [](const ::testing::TestParamInfo<WindowManagerCase>& info) {
                              return std::string(info.param.binary);
                          });
-INSTANTIATE_TEST_SUITE_P(Openbox, FixedSizePrompts, ::testing::Values(WindowManagerCase{"openbox", {"--sm-disable"}}),
+INSTANTIATE_TEST_SUITE_P(RealWindowManagers, FixedSizePrompts,
+                         ::testing::Values(WindowManagerCase{"openbox", {"--sm-disable"}},
+                                           WindowManagerCase{"xfwm4", {"--compositor=off", "--sm-client-disable"}}),
                          [](const ::testing::TestParamInfo<WindowManagerCase>& info) {
                              return std::string(info.param.binary);
                          });
