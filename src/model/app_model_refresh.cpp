@@ -38,7 +38,8 @@ struct AppModel::RetainerShares {
     std::vector<char> on;
     std::map<qint64, std::size_t> today;  // per client, the place of today's share
     double day = 0;                        // today's start
-    // The live project's seconds today when today was last looked at; -1: not since the count.
+    // The live project's seconds today when today was last looked at; -1: not since the shares
+    // were counted.
     double checkedAt = -1;
     double total() const {
         double sum = 0;
