@@ -25,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <sqlite3.h>
 #include <valgrind/callgrind.h>
 
 #include <cstdio>
@@ -32,6 +33,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -124,6 +126,24 @@ QString countingProjectOf(Store& store) {
     std::size_t most = 0;
     for (const auto& [name, info] : infos) {
         if (info.completedAt || info.ignored) continue;
+        const std::size_t rows = store.projectSegments(name, 0, 1e12).size();
+        if (rows > most) most = rows, best = name;
+    }
+    return best;
+}
+
+// The open project with the most rows among those of a client with a retainer (`retainer`)
+// or of no client at all.
+QString countingProjectOf(Store& store, bool retainer) {
+    std::set<qint64> retained;
+    for (const Client& c : store.clients())
+        if (c.retainer) retained.insert(c.id);
+    const auto infos = store.allProjectInfo();
+    QString best;
+    std::size_t most = 0;
+    for (const auto& [name, info] : infos) {
+        if (info.completedAt || info.ignored) continue;
+        if (retainer ? !(info.clientID && retained.count(*info.clientID)) : info.clientID.has_value()) continue;
         const std::size_t rows = store.projectSegments(name, 0, 1e12).size();
         if (rows > most) most = rows, best = name;
     }
@@ -343,6 +363,60 @@ void countInstructions(Bench& b, int runs, const std::string& y) {
     b.store->deleteSegment(*id);
     benchNow = start;
     model.setStatus(liveStatus(b, b.live));
+
+    // Counting on a project of a client with a retainer, and on one without a client.
+    const auto countOn = [&](const QString& project, const std::string& label, bool everyTab) {
+        if (project.isEmpty()) return;
+        const auto row = b.store->insertSegment(project, Category::editing, benchNow, benchNow + 1);
+        if (!row) return;
+        std::fprintf(stderr, "%s: \"%s\"\n", label.c_str(), qPrintable(project));
+        model.setPeriod(Period::today);
+        model.setStatus(liveStatus(b, project));
+        const auto grow = [&b, row] {
+            benchNow += 2;
+            b.store->updateEnd(*row, benchNow);
+        };
+        for (Period p : Periods::allCases) {
+            if (!everyTab && p != Period::today) continue;
+            model.setPeriod(p);
+            countCase(label + "/" + shortLabel(p).toStdString() + y, runs, grow, refresh);
+        }
+        b.store->deleteSegment(*row);
+        benchNow = start;
+        model.setStatus(liveStatus(b, b.live));
+        model.setPeriod(Period::today);
+    };
+    countOn(countingProjectOf(*b.store, true), "refreshCountingRetainer", true);
+    countOn(countingProjectOf(*b.store, false), "refreshCountingNoClient", false);
+
+    // The floor: today's totals per project and task by one plain statement (on the index of
+    // the rows' ends, so it reads today's rows only).
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(b.path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db,
+                           "SELECT project, category, SUM(MIN(end, ?) - MAX(start, ?)) FROM segments INDEXED BY seg_end\n"
+                           "WHERE end > ? AND start < ? GROUP BY project, category",
+                           -1, &st, nullptr);
+        const double from = LocalCalendar::startOfDay(benchNow), to = benchNow + 1;
+        countCase("floor/todayTotals" + y, runs, {}, [st, from, to] {
+            sqlite3_reset(st);
+            sqlite3_bind_double(st, 1, to);
+            sqlite3_bind_double(st, 2, from);
+            sqlite3_bind_double(st, 3, from);
+            sqlite3_bind_double(st, 4, to);
+            ProjectSeconds totals;
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+                const auto* cat = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+                const auto c = fromRaw<Category>(QString::fromUtf8(cat ? cat : ""));
+                if (c) totals[QString::fromUtf8(name ? name : "")][*c] += std::max(0.0, sqlite3_column_double(st, 2));
+            }
+            benchmark::DoNotOptimize(totals);
+        });
+        sqlite3_finalize(st);
+    }
+    sqlite3_close_v2(db);
     CALLGRIND_STOP_INSTRUMENTATION;
 }
 

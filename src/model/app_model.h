@@ -429,11 +429,16 @@ private:
     void latchOverBudget(ProjectInfos& infos, const std::map<QString, CatSeconds>& allTime);
     void warnBudget(Run& run);
     double earned(Run& run, Period period);
-    // Whether the live project's client, when it has a retainer, has time today within the
-    // period's window; none without such a client or when the live project's time is ignored.
-    std::optional<bool> liveRetainerWorkedToday(const Run& run);
+    // The retainers' money of a window, day by day as it adds up (app_model_refresh.cpp).
+    struct RetainerShares;
+    // `shares`, when given, keeps the days' shares for the refreshes while the tracker counts.
     double retainerEarnedOnWorkedDays(const Retainers& retainers, const ProjectInfos& infos,
-                                      double from, double to);
+                                      double from, double to, RetainerShares* shares = nullptr);
+    // While the tracker counts on the live project: whether today was worked for its client's
+    // retainer, looked at again only when its time today may have made or unmade the day.
+    // `last`: the money the shares gave last, returned when today's place stays as it was.
+    double retainerEarnedAgain(const Run& run, RetainerShares& shares, TimeWindow window, double liveToday,
+                               double last);
     std::optional<QString> clientOf(const Run& run, const QString& project) const;
 
     // What a full refresh read its figures from. A refresh whose inputs equal the last one's

@@ -13,7 +13,41 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <numeric>
+
+namespace {
+
+// One row's addends of the grand totals: per task (`seen`: the tasks it has), the row's own
+// (post-production) seconds in the session, else its whole period seconds without
+// pre-production; and its phases.
+struct GrandTerm {
+    std::array<double, Categories::allCases.size()> seconds{};
+    unsigned seen = 0;
+    PhaseTotals phases;
+};
+
+}  // namespace
+
+// A window's retainer money as it adds up: each worked day's share of a fee, retainer by
+// retainer and day by day. Today's share of each retainer whose term holds today keeps its place
+// also while today is not worked (`on` off), so that while the tracker counts only today is
+// looked at again and the sum is the one a fresh count makes.
+struct AppModel::RetainerShares {
+    std::vector<double> shares;
+    std::vector<char> on;
+    std::map<qint64, std::size_t> today;  // per client, the place of today's share
+    double day = 0;                        // today's start
+    // The live project's seconds today when today was last looked at; -1: not since the shares
+    // were counted.
+    double checkedAt = -1;
+    double total() const {
+        double sum = 0;
+        for (std::size_t i = 0; i < shares.size(); ++i)
+            if (on[i]) sum += shares[i];
+        return sum;
+    }
+};
 
 struct AppModel::Run {
     QString search;  // trimmed of blanks and tabs, lower-cased; empty = no search
@@ -85,13 +119,15 @@ struct AppModel::Run {
     // What the refreshes while the tracker counts start from (refreshCounting).
     std::shared_ptr<RefreshInputs> inputs;  // none when the run is not kept
     double at = 0;                          // the clock of the run
-    std::vector<const CatSeconds*> rowPeriod;  // per published row, its whole period seconds
+    std::vector<GrandTerm> grandTerms;         // per published row, its addends of the grand totals
     std::vector<double> entryMoney;            // per entry: its money in the period (counted ones)
     std::vector<char> entryNoRate;             // per entry: time without a rate
     std::vector<double> periodAddends;         // added to the period's money after the entries
-    // Whether the live project's retainer client has time today in the period (none: no such
-    // client); its share of the period follows the days worked.
-    std::optional<bool> liveRetainerWorkedToday;
+    RetainerShares periodShares;  // the period's retainer money (not the session's)
+    // Until when the live project's hand-added time in the windows ending now stays as read:
+    // the earliest start of its entries that end after the clock of the run (none: for ever).
+    // Past it, what they earn up to now grows with the clock.
+    double liveEntriesSettle = 0;
     // What each project earned in a window: its time at its rates (each second priced once,
     // filming by the day in billed days), its entries' own prices and its extras. The one
     // money figure of a project in a window, wherever it shows.
@@ -116,6 +152,26 @@ struct AppModel::Run {
             RetainerCover cover = st.retainerCover(name, retainer, window.first, window.second);
             if (!cover.seconds.empty()) covers.emplace(name, std::move(cover));
         }
+        // readCover while the tracker counts, while the project's hand-added time in the window
+        // is as read last: only its seconds in the term are read again; its hand-added parts are
+        // those read then (none when it had no time in the term). `termEnd`: the retainer's.
+        void recountCover(Store& st, const QString& name, const Retainer& retainer, double termEnd) {
+            const double lo = std::max(window.first, retainer.start);
+            const double hi = std::min(window.second, termEnd);
+            const auto it = covers.find(name);
+            CategorySeconds seconds;
+            if (retainer.start < window.second && window.first < termEnd && lo < hi)
+                seconds = st.projectTotals(name, lo, hi);
+            if (seconds.empty()) {
+                if (it != covers.end()) covers.erase(it);
+            } else if (it != covers.end()) {
+                it->second.seconds = std::move(seconds);
+            } else {
+                RetainerCover cover;
+                cover.seconds = std::move(seconds);
+                covers.emplace(name, std::move(cover));
+            }
+        }
         // `info`: the project's record with its own rates.
         double of(const QString& name, const std::optional<ProjectInfo>& info, const CatSeconds& cats) const {
             std::optional<ByDayFilming> film;
@@ -136,6 +192,7 @@ struct AppModel::Run {
         std::vector<char> counted;
         std::vector<CatSeconds> cats;  // the project's seconds in the window
         double retainers = 0;
+        RetainerShares shares;  // what `retainers` adds up
         double total() const {
             double a = 0;
             for (std::size_t i = 0; i < terms.size(); ++i)
@@ -351,33 +408,38 @@ CatSeconds groupCats(const std::vector<ProjectRow>& rows) {
     return cats;
 }
 
-// The grand totals over the rows in their order: the rows' own (post-production) seconds in
-// the session, else each row's whole period seconds without pre-production.
-void grandOf(const std::vector<ProjectRow>& rows, const std::vector<const CatSeconds*>& rowPeriod,
-             bool session, CatSeconds& grand, PhaseTotals& grandPhases) {
-    // Summed per task in an array (the same additions in the same order as into the map).
+GrandTerm grandTermOf(const ProjectRow& row, const CatSeconds& period, bool session) {
+    GrandTerm term;
+    const auto add = [&term](Category c, double v) {
+        term.seconds[std::size_t(c)] = v;
+        term.seen |= 1u << std::size_t(c);
+    };
+    if (session) {
+        for (const auto& [c, v] : row.cats) add(c, v);
+    } else {
+        for (const auto& [c, v] : period)
+            if (c != Category::preprod) add(c, v);
+    }
+    term.phases = row.phases;
+    return term;
+}
+
+// The grand totals over the rows' terms in the rows' order (the same additions in the same
+// order as into a map per task).
+void grandOf(const std::vector<GrandTerm>& terms, CatSeconds& grand, PhaseTotals& grandPhases) {
     constexpr std::size_t n = Categories::allCases.size();
     std::array<double, n> sums{};
-    std::array<bool, n> seen{};
-    const auto add = [&](Category c, double v) {
-        const auto i = std::size_t(c);
-        sums[i] += v;
-        seen[i] = true;
-    };
+    unsigned seen = 0;
     grandPhases = PhaseTotals();
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const ProjectRow& r = rows[i];
-        if (session) {
-            for (const auto& [c, v] : r.cats) add(c, v);
-        } else {
-            for (const auto& [c, v] : *rowPeriod[i])
-                if (c != Category::preprod) add(c, v);
-        }
-        grandPhases.add(r.phases);
+    for (const GrandTerm& term : terms) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (term.seen & (1u << i)) sums[i] += term.seconds[i];
+        seen |= term.seen;
+        grandPhases.add(term.phases);
     }
     grand.clear();
     for (Category c : Categories::allCases)
-        if (seen[std::size_t(c)]) grand.emplace_hint(grand.end(), c, sums[std::size_t(c)]);
+        if (seen & (1u << std::size_t(c))) grand.emplace_hint(grand.end(), c, sums[std::size_t(c)]);
 }
 
 // A project's last edit is of its time up to now (the end of every window, a second after
@@ -622,6 +684,13 @@ void AppModel::refresh() {
 
     // 2. last edits, clients, retainers, infos
     run.lastEdits = st.lastEdited();
+    if (run.live) {
+        run.liveEntriesSettle = std::numeric_limits<double>::infinity();
+        const auto edit = run.lastEdits.find(*run.live);
+        if (edit != run.lastEdits.end() && edit->second > run.at + 1)
+            for (const ManualEntry& entry : st.manualEntries(*run.live))
+                if (entry.end > run.at + 1) run.liveEntriesSettle = std::min(run.liveEntriesSettle, entry.start);
+    }
     lastEditsUpTo(st, run.lastEdits, run.at);
     run.clients = st.clients();
     run.retainers = retainers(run.clients);
@@ -809,6 +878,9 @@ bool AppModel::refreshCounting(const RefreshInputs& in) {
         return false;
     for (const auto& [name, info] : run.infos)
         if (info.completedAt && run.at + 1 <= *info.completedAt && *info.completedAt < t + 1) return false;
+    // The live project's hand-added time that reaches past the run's clock: once the clock is in
+    // it, what it earns up to now is read again.
+    if (t + 1 > run.liveEntriesSettle) return false;
 
     const auto entryAt = std::lower_bound(run.entries.begin(), run.entries.end(), live,
                                           [](const Run::Entry& e, const QString& name) { return *e.name < name; });
@@ -841,9 +913,11 @@ bool AppModel::refreshCounting(const RefreshInputs& in) {
         projectInfos_[live] = infoAt->second;
     }
     // Its time inside its client's retainer term, up to now and in the period.
-    if (const auto r = run.retained.find(live); r != run.retained.end()) {
+    const auto retainedAt = run.retained.find(live);
+    const double termEnd = retainedAt != run.retained.end() ? retainedAt->second.termEnd() : 0;
+    if (retainedAt != run.retained.end()) {
         run.allWindow.window = {0, t + 1};
-        run.allWindow.readCover(st, live, r->second);
+        run.allWindow.recountCover(st, live, retainedAt->second, termEnd);
     }
     if (auto edit = run.lastEdits.find(live); edit != run.lastEdits.end()) {
         std::optional<double> lastEdit = st.lastEdit(live);
@@ -877,23 +951,22 @@ bool AppModel::refreshCounting(const RefreshInputs& in) {
         rows_.front() = std::move(*row);
     }
     longest_ = longestOf(rows_);
-    grandOf(rows_, run.rowPeriod, period_ == Period::session, grand_, grandPhases_);
+    if (e.counted) run.grandTerms.front() = grandTermOf(rows_.front(), *e.cats, period_ == Period::session);
+    grandOf(run.grandTerms, grand_, grandPhases_);
 
     // Money of today and the week, today's projects, and the period's money.
     const CatSeconds today = st.projectTotals(live, todayWindow.first, todayWindow.second);
     if (today.empty()) return false;  // its only time today was removed: it leaves today's lists
     // The live project's client's retainer counts by the days worked: today's may have begun.
-    const ProjectInfo* liveInfo = run.info(live);
-    const bool retainerClient = liveInfo && liveInfo->clientID && run.retainers.count(*liveInfo->clientID);
+    const double liveToday = sumAll(today);
     const auto retermed = [&](Run::Earned& parts, std::size_t i, CatSeconds cats, TimeWindow window) {
-        if (const auto r = run.retained.find(live); r != run.retained.end()) {
+        if (retainedAt != run.retained.end()) {
             parts.window = window;
-            parts.readCover(st, live, r->second);
+            parts.recountCover(st, live, retainedAt->second, termEnd);
         }
         parts.terms[i] = parts.of(live, run.ratedValue(live), cats);
         parts.cats[i] = std::move(cats);
-        if (retainerClient)
-            parts.retainers = retainerEarnedOnWorkedDays(run.retainers, run.infos, window.first, window.second);
+        parts.retainers = retainerEarnedAgain(run, parts.shares, window, liveToday, parts.retainers);
         return parts.total();
     };
     earnedToday_ = retermed(run.today, *todayTerm, today, todayWindow);
@@ -912,22 +985,16 @@ bool AppModel::refreshCounting(const RefreshInputs& in) {
     double todayTotal = 0;
     for (const auto& [name, seconds] : run.todaySeconds) todayTotal += seconds;
     todayTotal_ = todayTotal;
-    if (const auto r = run.retained.find(live); r != run.retained.end() && period_ != Period::session) {
+    if (retainedAt != run.retained.end() && period_ != Period::session) {
         run.periodWindow.window = run.window;
-        run.periodWindow.readCover(st, live, r->second);
+        run.periodWindow.recountCover(st, live, retainedAt->second, termEnd);
     }
     run.entryMoneyAt(std::size_t(entryAt - run.entries.begin()), period_ == Period::session);
     // A retainer's share of the period follows the days its client's projects were worked on;
     // only today's can have changed.
-    const bool timeToday = std::any_of(today.begin(), today.end(), [](const auto& c) { return c.second > 0; });
-    if (period_ != Period::session && !run.periodAddends.empty() && !(run.liveRetainerWorkedToday == true && timeToday)) {
-        const std::optional<bool> worked = liveRetainerWorkedToday(run);
-        if (worked != run.liveRetainerWorkedToday) {
-            run.periodAddends.front() =
-                retainerEarnedOnWorkedDays(run.shownRetainers(), run.infos, run.window.first, run.window.second);
-            run.liveRetainerWorkedToday = worked;
-        }
-    }
+    if (period_ != Period::session && !run.periodAddends.empty())
+        run.periodAddends.front() =
+            retainerEarnedAgain(run, run.periodShares, run.window, liveToday, run.periodAddends.front());
     earnedPeriod_ = run.periodMoney();
     withoutRate_ = run.withoutRate();
 
@@ -1054,8 +1121,12 @@ void AppModel::publishRows(Run& run) {
 
     CatSeconds grand;
     PhaseTotals grandPhases;
-    grandOf(rows, rowPeriod, period_ == Period::session, grand, grandPhases);
-    run.rowPeriod = std::move(rowPeriod);
+    std::vector<GrandTerm> terms;
+    terms.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        terms.push_back(grandTermOf(rows[i], *rowPeriod[i], period_ == Period::session));
+    grandOf(terms, grand, grandPhases);
+    run.grandTerms = std::move(terms);
     // Published in the order the page has always seen them.
     setRows(std::move(rows));
     setLongest(longest);
@@ -1084,34 +1155,66 @@ double AppModel::earned(Run& run, Period period) {
         parts.cats.push_back(std::move(cats));
     }
     // A retainer's fee counts for the days its client's projects were worked, as in the period.
-    parts.retainers = retainerEarnedOnWorkedDays(run.retainers, run.infos, from, to);
+    parts.retainers = retainerEarnedOnWorkedDays(run.retainers, run.infos, from, to, &parts.shares);
     return parts.total();
 }
 
 double AppModel::retainerEarnedOnWorkedDays(const Retainers& retainers, const ProjectInfos& infos,
-                                            double from, double to) {
-    if (retainers.empty() || !(from < to)) return 0;
-    double total = 0;
+                                            double from, double to, RetainerShares* kept) {
+    RetainerShares shares;
+    const double today = LocalCalendar::startOfDay(now());
+    shares.day = today;
+    if (retainers.empty() || !(from < to)) {
+        if (kept) *kept = std::move(shares);
+        return 0;
+    }
+    // Today is a day of the window when the window reaches into it.
+    const bool todayInside = from < LocalCalendar::nextDay(today) && today < to;
     for (const auto& [clientID, retainer] : retainers) {
         if (!(retainer.fee > 0)) continue;
+        // The retainer runs from its first day to the end of its last day.
+        const auto inTerm = [&retainer](double day) {
+            return retainer.start < LocalCalendar::nextDay(day) && day < retainer.termEnd();
+        };
+        const auto add = [&](double day, bool worked) {
+            const int days = LocalCalendar::daysInMonth(day);
+            if (day == today) shares.today[clientID] = shares.shares.size();
+            shares.shares.push_back(retainer.fee / (days > 0 ? days : 30));
+            shares.on.push_back(worked);
+        };
+        bool placed = !(todayInside && inTerm(today));  // today needs no place of its own
         for (double day : store_->workedDays(retainedProjects(infos, clientID), from, to)) {
-            // The retainer runs from its first day to the end of its last day.
-            if (retainer.start < LocalCalendar::nextDay(day) && day < retainer.termEnd()) {
-                const int days = LocalCalendar::daysInMonth(day);
-                total += retainer.fee / (days > 0 ? days : 30);
+            if (!placed && today <= day) {
+                placed = true;
+                if (day != today) add(today, false);
             }
+            if (inTerm(day)) add(day, true);
         }
+        if (!placed) add(today, false);
     }
+    const double total = shares.total();
+    if (kept) *kept = std::move(shares);
     return total;
 }
 
-std::optional<bool> AppModel::liveRetainerWorkedToday(const Run& run) {
+double AppModel::retainerEarnedAgain(const Run& run, RetainerShares& shares, TimeWindow window, double liveToday,
+                                     double last) {
     const ProjectInfo* live = run.live ? run.info(*run.live) : nullptr;
-    if (!live || !live->clientID || live->ignored) return std::nullopt;  // its time is not counted
-    const auto retainer = run.retainers.find(*live->clientID);
-    if (retainer == run.retainers.end() || !(retainer->second.fee > 0)) return std::nullopt;
-    const double from = std::max(run.window.first, LocalCalendar::startOfDay(now()));
-    return !store_->workedDays(retainedProjects(run.infos, *live->clientID), from, run.window.second).empty();
+    // Only the live project's rows changed: the days of every other client stay, and an ignored
+    // project's time counts for none.
+    if (!live || !live->clientID || live->ignored) return last;
+    const auto at = shares.today.find(*live->clientID);
+    if (at == shares.today.end()) return last;
+    char& on = shares.on[at->second];
+    // The live project's time today (inside every window here) keeps the day worked; a day
+    // gains its first second, or loses its time, only when that time changes.
+    if ((on && liveToday > 0) || liveToday == shares.checkedAt) return last;
+    const bool worked =
+        store_->workedOn(retainedProjects(run.infos, *live->clientID), window.first, window.second, shares.day);
+    shares.checkedAt = liveToday;
+    if (bool(on) == worked) return last;
+    on = worked;
+    return shares.total();
 }
 
 void AppModel::publishEarnings(Run& run) {
@@ -1157,9 +1260,8 @@ void AppModel::publishEarnings(Run& run) {
     for (std::size_t i = 0; i < run.entries.size(); ++i) run.entryMoneyAt(i, session);
     run.periodAddends.clear();
     if (!session) {
-        run.periodAddends.push_back(
-            retainerEarnedOnWorkedDays(run.shownRetainers(), run.infos, run.window.first, run.window.second));
-        run.liveRetainerWorkedToday = liveRetainerWorkedToday(run);
+        run.periodAddends.push_back(retainerEarnedOnWorkedDays(run.shownRetainers(), run.infos, run.window.first,
+                                                               run.window.second, &run.periodShares));
         // Extras of projects without time in the period (those with time are in their rows).
         std::size_t at = 0;
         for (const auto& [name, amount] : run.periodWindow.extras) {

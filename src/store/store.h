@@ -135,6 +135,9 @@ public:
                                                      const std::vector<std::pair<double, double>>& windows);
     // Starts of the local days on which any of `projects` has time inside the window.
     std::set<double> workedDays(const std::set<QString>& projects, double from, double to);
+    // Whether workedDays(projects, from, to) holds the local day starting at `day`, reading only
+    // the rows that reach into that day.
+    bool workedOn(const std::set<QString>& projects, double from, double to, double day);
     // Per local day start, the project's seconds on that day before `to` (rows split at local
     // midnight).
     std::map<double, double> projectDayTotals(const QString& project, double to = 1e12);

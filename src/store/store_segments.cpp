@@ -479,6 +479,34 @@ std::set<double> Store::workedDays(const std::set<QString>& projects, double fro
     return days;
 }
 
+bool Store::workedOn(const std::set<QString>& projects, double from, double to, double day) {
+    if (projects.empty() || !(from < to)) return false;
+    const double lo = std::max(from, day), hi = std::min(to, followingDay(day));
+    if (!(lo < hi)) return false;
+    std::vector<std::pair<double, double>> spans;
+    {
+        std::lock_guard lock(mutex_);
+        // Only rows ending after the day's start can reach into it: the index on the end keeps
+        // the read to the day's rows.
+        const char* const byEnd = "SELECT project, start, end FROM segments INDEXED BY seg_end WHERE end > ? AND start < ?";
+        const char* const plain = "SELECT project, start, end FROM segments WHERE end > ? AND start < ?";
+        SqlStatement indexed(db_, byEnd, {lo, hi});
+        SqlStatement fallback(db_, indexed.ok() ? nullptr : plain, {lo, hi});
+        SqlStatement& st = indexed.ok() ? indexed : fallback;
+        while (st.next())
+            if (projects.count(st.text(0))) spans.emplace_back(st.real(1), st.real(2));
+    }
+    // Each row walks its days from its start inside the window, at most 60 of them, as in
+    // workedDays: a row that began long before the day may stop short of it.
+    for (const auto& [start, end] : spans) {
+        std::set<double> days;
+        double d = 0, n = 0;
+        addTouchedDays(days, std::max(from, start), std::min(to, end), d, n);
+        if (days.count(day)) return true;
+    }
+    return false;
+}
+
 std::vector<std::pair<double, double>> Store::projectSpansLocked(const QString& project, bool ordered) {
     std::vector<std::pair<double, double>> spans;
     // The rows come task by task, each task's in start order (runs: where each task's begin, and

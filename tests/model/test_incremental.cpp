@@ -286,6 +286,110 @@ TEST_F(IncrementalRefresh, TheTrackersChangesToTheLiveRowsPublishWhatAFullRefres
     expectSameAsFromScratch("its time today removed");
 }
 
+// Counting on a project of a client with a retainer: the days worked are kept while the tracker
+// counts and today's is looked at again only when it may have gained or lost its first second.
+// The money of today, the week and the period and the live cost stay those of a full refresh
+// through the day's first second, writes elsewhere, the live project's hand-added time running
+// past now, and midnight.
+TEST_F(IncrementalRefresh, CountingOnARetainerClientsProjectKeepsTheFiguresOfAFullRefresh) {
+    const QString live = QStringLiteral("Retained"), sibling = QStringLiteral("Retained too");
+    const auto acme = store->projectInfo(live)->clientID;
+    ASSERT_TRUE(acme);
+    store->createProject(sibling, acme);
+    const auto keptOn = [this](Period p) -> AppModel& {
+        for (auto& m : kept)
+            if (m->period() == p) return *m;
+        return *kept.front();
+    };
+    expectSameAsFromScratch("start");
+
+    // The live project's first row today is empty: today is not worked for its client yet.
+    store->closeSegment(*open, clock, QStringLiteral("switch"));
+    clock += 1;
+    open = store->insertSegment(live, Category::editing, clock, clock);
+    ASSERT_TRUE(open);
+    goLive(live, clock - 1800);
+    refreshKept();
+    tick(0);
+    expectSameAsFromScratch("its first row today empty");
+    const double unworked = keptOn(Period::today).earnedToday();
+    const double unworkedMonth = keptOn(Period::month).earnedPeriod();
+    // Its first second: today's share of the fee (3,100 over March's 31 days) joins today, the
+    // week and the period.
+    tick(1.25);
+    refreshKept();
+    EXPECT_DOUBLE_EQ(keptOn(Period::today).earnedToday() - unworked, 100);
+    EXPECT_DOUBLE_EQ(keptOn(Period::month).earnedPeriod() - unworkedMonth, 100);
+    for (int i = 0; i < 4; ++i) {
+        tick(1.5);
+        refreshKept();
+    }
+    expectSameAsFromScratch("the day's first second");
+
+    // Its time today removed again (the tracker's short first row deleted): the day is unworked
+    // until the next second comes.
+    store->deleteSegment(*open);
+    clock += 1;
+    open = store->insertSegment(live, Category::editing, clock, clock);
+    ASSERT_TRUE(open);
+    tick(0);
+    expectSameAsFromScratch("its time today gone");
+    EXPECT_DOUBLE_EQ(keptOn(Period::today).earnedToday(), unworked);
+    tick(2);
+    expectSameAsFromScratch("a first second again");
+
+    // Elsewhere: the client's other project works today and stops again while the live one
+    // counts, and another project's write.
+    store->deleteSegment(*open);
+    clock += 1;
+    open = store->insertSegment(live, Category::editing, clock, clock);
+    ASSERT_TRUE(open);
+    tick(0);
+    refreshKept();
+    const auto other = store->addManual(sibling, Category::admin, clock - 900, clock - 300, QString(), 0, false,
+                                        std::nullopt);
+    ASSERT_TRUE(other);
+    tick(0);
+    expectSameAsFromScratch("its client's other project worked today");
+    store->deleteSegment(*other);
+    tick(0);
+    expectSameAsFromScratch("and no longer");
+    seg(QStringLiteral("Other"), Category::audio, clock - 200, 100);
+    tick(2);
+    expectSameAsFromScratch("another project's write");
+    for (int i = 0; i < 3; ++i) {
+        tick(2);
+        refreshKept();
+    }
+    expectSameAsFromScratch("counting after the writes");
+
+    // Hand-added time of its own with a rate of its own that runs past now: what it earns up to
+    // now grows as the clock moves.
+    ASSERT_TRUE(store->addManual(live, Category::admin, clock - 600, clock + 3000, QStringLiteral("Call"), 120,
+                                 false, std::nullopt));
+    tick(2);
+    refreshKept();
+    for (int i = 0; i < 5; ++i) {
+        tick(30);
+        refreshKept();
+    }
+    expectSameAsFromScratch("its own priced time running past now");
+
+    // Counting across midnight: the new day is worked from its first second.
+    clock = at(2026, 3, 18, 23, 59, 57);
+    tick(0);
+    refreshKept();
+    tick(2);
+    refreshKept();
+    tick(2.5);
+    expectSameAsFromScratch("past midnight");
+    for (int i = 0; i < 3; ++i) {
+        tick(2);
+        refreshKept();
+    }
+    expectSameAsFromScratch("counting on the new day");
+}
+
 TEST_F(IncrementalRefresh, PublishesWhatAFullRefreshDoesAtEachPeriodBoundary) {
     tick();
     expectSameAsFromScratch("before");

@@ -274,6 +274,35 @@ TEST_F(Segments, WorkedDaysClipToTheWindowAndCapLongRows) {
     EXPECT_EQ(store->projectDayTotals("Far").size(), 60u);
 }
 
+// workedOn answers for one day what workedDays gives for the window: rows from the day before,
+// a window that begins inside the day, the 60-day walk of a long row, and names compared exactly.
+TEST_F(Segments, WorkedOnIsTheDaysWorkedOfOneDay) {
+    store->insertSegment("P", Category::editing, local(2026, 4, 1, 20), local(2026, 4, 3, 10));
+    store->insertSegment("Q", Category::editing, local(2026, 4, 5, 10), local(2026, 4, 5, 10));  // empty
+    store->insertSegment("Long", Category::filming, local(2026, 7, 1, 12), local(2026, 9, 9, 12));
+    const std::set<QString> sets[] = {{"P"}, {"Q"}, {"P", "Q"}, {"Long"}, {"p"}, {}};
+    const std::pair<double, double> windows[] = {
+        {0, 1e12}, {local(2026, 4, 2, 8), local(2026, 4, 10)}, {local(2026, 4, 3, 10), local(2026, 4, 4)},
+        {local(2026, 4, 1), local(2026, 4, 2, 8)}, {local(2026, 8, 1), local(2026, 9, 1)}, {local(2026, 4, 2), local(2026, 4, 2)}};
+    std::vector<double> days;
+    for (double d = local(2026, 3, 31); d < local(2026, 9, 11); d = LocalCalendar::nextDay(d)) days.push_back(d);
+    int worked = 0;
+    for (const auto& projects : sets)
+        for (const auto& [from, to] : windows) {
+            const std::set<double> all = store->workedDays(projects, from, to);
+            for (double day : days) {
+                SCOPED_TRACE(QStringLiteral("%1 %2–%3 day %4").arg(QStringList(projects.begin(), projects.end()).join(','))
+                                 .arg(from).arg(to).arg(day).toStdString());
+                EXPECT_EQ(store->workedOn(projects, from, to, day), all.count(day) == 1);
+                worked += all.count(day) == 1;
+            }
+        }
+    // The long row's walk stops after 60 days, before its last ten.
+    EXPECT_FALSE(store->workedOn({"Long"}, 0, 1e12, local(2026, 9, 5)));
+    EXPECT_TRUE(store->workedOn({"Long"}, local(2026, 8, 1), 1e12, local(2026, 9, 5)));
+    EXPECT_GT(worked, 100);
+}
+
 TEST_F(Segments, WritesFromOneThreadAndReadsFromAnotherDoNotOverlap) {
     constexpr int kRows = 100;
     std::thread writer([&] {
