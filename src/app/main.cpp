@@ -14,6 +14,7 @@
 #include "platform/single_instance.h"
 #include "platform/sleep_watcher.h"
 #include "platform/system_sound.h"
+#include "ui/kit/animations.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -78,6 +79,8 @@ int main(int argc, char* argv[]) {
     // The application lives on in the mini timer and the status item with no window open;
     // closing the main window quits through the controller.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Benchmarks compare runs without interface animations.
+    if (qgetenv("TARNVELLE_ANIMATIONS") == "off") Animations::setEnabled(false);
 
     // One running copy: a second launch asks the first to show its full window and ends. The
     // lock in the data folder keeps two copies from counting into one database also when the
