@@ -28,6 +28,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 // Window placement, staying on top and the active window need X: run on Qt's xcb
@@ -128,5 +132,13 @@ int main(int argc, char* argv[]) {
 
     controller.applicationWillFinishLaunching(arguments);
     QTimer::singleShot(0, &controller, [&controller] { controller.applicationDidFinishLaunching(); });
+#if defined(__GLIBC__)
+    // Large drawings (an animation's frames, a long page's shadows) leave freed memory that the C
+    // library keeps in its heap; handing it back once a minute keeps a long run's footprint at
+    // what the application holds.
+    QTimer trim;
+    QObject::connect(&trim, &QTimer::timeout, [] { malloc_trim(0); });
+    trim.start(60 * 1000);
+#endif
     return app.exec();
 }
