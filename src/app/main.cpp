@@ -14,6 +14,7 @@
 #include "platform/single_instance.h"
 #include "platform/sleep_watcher.h"
 #include "platform/system_sound.h"
+#include "ui/kit/animations.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -26,6 +27,10 @@
 
 #include <sys/socket.h>
 #include <unistd.h>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -78,6 +83,8 @@ int main(int argc, char* argv[]) {
     // The application lives on in the mini timer and the status item with no window open;
     // closing the main window quits through the controller.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Benchmarks compare runs without interface animations.
+    if (qgetenv("TARNVELLE_ANIMATIONS") == "off") Animations::setEnabled(false);
 
     // One running copy: a second launch asks the first to show its full window and ends. The
     // lock in the data folder keeps two copies from counting into one database also when the
@@ -125,5 +132,13 @@ int main(int argc, char* argv[]) {
 
     controller.applicationWillFinishLaunching(arguments);
     QTimer::singleShot(0, &controller, [&controller] { controller.applicationDidFinishLaunching(); });
+#if defined(__GLIBC__)
+    // Large drawings (an animation's frames, a long page's shadows) leave freed memory that the C
+    // library keeps in its heap; handing it back once a minute keeps a long run's footprint at
+    // what the application holds.
+    QTimer trim;
+    QObject::connect(&trim, &QTimer::timeout, [] { malloc_trim(0); });
+    trim.start(60 * 1000);
+#endif
     return app.exec();
 }
