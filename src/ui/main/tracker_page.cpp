@@ -146,6 +146,11 @@ void TrackerPage::sync() {
         empty_->setPalette(pal);
     }
 
+    if (syncInPlace(grouped)) {
+        realizeNear();
+        return;
+    }
+
     // Wanted sequence of widgets, by identity.
     std::vector<QWidget*> wanted;
     std::vector<QWidget*> joined;
@@ -211,6 +216,7 @@ void TrackerPage::sync() {
     cards_ = std::move(cards);
     holders_ = std::move(holders);
     headers_ = std::move(headers);
+    orderKeys_ = listKeys(grouped);
     const std::map<QWidget*, int> before = listPlaces();
     if (wanted != order_) {
         for (size_t i = 0; i < wanted.size(); ++i) {
@@ -220,6 +226,61 @@ void TrackerPage::sync() {
     }
     moveList(joined, left, before);
     realizeNear();
+}
+
+std::vector<TrackerPage::ListKey> TrackerPage::listKeys(bool grouped) const {
+    std::vector<ListKey> keys;
+    if (grouped) {
+        for (const ClientGroup& g : model_->groups()) {
+            keys.push_back({true, g.name});
+            for (const ProjectRow& row : g.rows) keys.push_back({false, row.name});
+        }
+    } else {
+        keys.reserve(model_->rows().size());
+        for (const ProjectRow& row : model_->rows()) keys.push_back({false, row.name});
+    }
+    return keys;
+}
+
+bool TrackerPage::syncInPlace(bool grouped) {
+    // The same headers and projects in the same order (the one-second refresh, mostly): each
+    // widget takes its new figures where it is, without a look-up per project.
+    const AppModel& m = *model_;
+    std::size_t i = 0;
+    const auto sameKey = [&](bool header, const QString& name) {
+        if (i >= orderKeys_.size() || orderKeys_[i].header != header || orderKeys_[i].name != name) return false;
+        ++i;
+        return true;
+    };
+    if (grouped) {
+        for (const ClientGroup& g : m.groups()) {
+            if (!sameKey(true, g.name)) return false;
+            for (const ProjectRow& row : g.rows)
+                if (!sameKey(false, row.name)) return false;
+        }
+    } else {
+        for (const ProjectRow& row : m.rows())
+            if (!sameKey(false, row.name)) return false;
+    }
+    if (i != orderKeys_.size() || order_.size() != orderKeys_.size()) return false;
+    std::size_t at = 0;
+    const auto update = [&](const ProjectRow& row) {
+        QWidget* w = order_[at++];
+        if (auto* holder = dynamic_cast<CardHolder*>(w)) {
+            if (!(holder->row == row)) holder->row = row;
+        } else if (auto* card = dynamic_cast<ProjectCard*>(w)) {
+            card->setRow(row);
+        }
+    };
+    if (grouped) {
+        for (const ClientGroup& g : m.groups()) {
+            if (auto* header = dynamic_cast<ClientHeader*>(order_[at++])) header->setGroup(g);
+            for (const ProjectRow& row : g.rows) update(row);
+        }
+    } else {
+        for (const ProjectRow& row : m.rows()) update(row);
+    }
+    return true;
 }
 
 ProjectCard* TrackerPage::makeCard(const ProjectRow& row) {
@@ -351,14 +412,16 @@ void TrackerPage::moveList(const std::vector<QWidget*>& joined, const std::vecto
     const auto inSight = [&near](const QWidget* w, int y) {
         return QRect(w->x(), y, w->width(), w->height()).intersects(near);
     };
-    // Cards that stay travel from their old place to their new one.
+    // Cards that stay travel from their old place to their new one; one whose old place was
+    // out of sight fades in where it lands (a long way would show nothing but a blur).
     const bool changed = !joined.empty() || !left.empty() || order_ != movedOrder_;
     movedOrder_ = order_;
     if (!before.empty() && changed) {
         for (QWidget* w : order_) {
             const auto it = before.find(w);
-            if (it != before.end() && it->second != w->y() && (inSight(w, w->y()) || inSight(w, it->second)))
-                SlideFade::shift(w, it->second - w->y(), listMotionMs);
+            if (it == before.end() || it->second == w->y() || dynamic_cast<CardHolder*>(w)) continue;
+            if (inSight(w, it->second)) SlideFade::shift(w, it->second - w->y(), listMotionMs);
+            else if (inSight(w, w->y())) SlideFade::fadeIn(w, listMotionMs);
         }
     }
     for (QWidget* w : joined)
