@@ -200,7 +200,7 @@ std::string countOnly;
 void countCase(const std::string& name, int runs, const std::function<void()>& before,
                const std::function<void()>& measured) {
     if (name.find(countOnly) == std::string::npos) return;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 1; ++i) {
         if (before) before();
         measured();
     }

@@ -28,6 +28,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <unordered_set>
 
 QString emptyListText(const QString& search, Period period, bool resolveHasProject) {
     if (!search.isEmpty()) return QStringLiteral("No projects match your search.");
@@ -115,6 +116,9 @@ TrackerPage::TrackerPage(AppModel* model, QWidget* parent) : QWidget(parent), mo
     lc->addWidget(empty_);
     auto* cardsBox = new QWidget;
     list_ = vbox(cardsBox, 8);
+    // Room the box has beyond its cards (a long list that just got short, until its parents
+    // are laid out again) stays empty: cards never stretch to fill it.
+    list_->addStretch(1);
     lc->addWidget(cardsBox);
     sl->addWidget(listBox);
     col->addWidget(stack);
@@ -174,9 +178,7 @@ void TrackerPage::sync() {
                 holders_.erase(h);
             } else {
                 holder = new CardHolder(heldHeight());
-                holder->hide();
                 PageScroll::tag(holder, row.name);
-                joined.push_back(holder);
             }
             holder->row = row;
             holders[row.name] = holder;
@@ -218,6 +220,15 @@ void TrackerPage::sync() {
     headers_ = std::move(headers);
     orderKeys_ = listKeys(grouped);
     const std::map<QWidget*, int> before = listPlaces();
+    if (!left.empty()) {
+        // All that leaves is taken out of the layout in one pass (one by one, each removal
+        // would search the whole list); each stays where it is drawn until it is retired.
+        const std::unordered_set<QWidget*> gone(left.begin(), left.end());
+        for (int i = list_->count() - 1; i >= 0; --i) {
+            QWidget* w = list_->itemAt(i)->widget();
+            if (w && gone.count(w)) delete list_->takeAt(i);
+        }
+    }
     if (wanted != order_) {
         for (size_t i = 0; i < wanted.size(); ++i) {
             if (list_->indexOf(wanted[i]) != static_cast<int>(i)) list_->insertWidget(static_cast<int>(i), wanted[i]);
@@ -400,8 +411,10 @@ void TrackerPage::moveList(const std::vector<QWidget*>& joined, const std::vecto
     // while fading; a page filled out of sight shows its list at once.
     const bool animate = isVisible();
     if (!animate) movedOrder_ = order_;
+    // Only a card on screen or near it plays its way out; a stand-in draws nothing.
+    const QRect seen = animate ? listViewport() : QRect();
     for (QWidget* w : left) {
-        if (animate) SlideFade::leave(w, listMotionMs);
+        if (animate && !dynamic_cast<CardHolder*>(w) && w->geometry().intersects(seen)) SlideFade::leave(w, listMotionMs);
         else retire(w);
     }
     showJoined(joined);

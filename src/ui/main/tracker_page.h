@@ -26,10 +26,17 @@ class SyncQueue;
 // The text of an empty project list.
 QString emptyListText(const QString& search, Period period, bool resolveHasProject);
 
-// A project far down the list whose card is not made yet: it keeps the card's place.
+// A project far down the list whose card is not made yet: it keeps the card's place, hidden
+// (it draws nothing, so it is never shown, laid out only for its height).
 class CardHolder : public QWidget {
 public:
-    explicit CardHolder(int height) { setFixedHeight(height); }
+    explicit CardHolder(int height) {
+        setFixedHeight(height);
+        QSizePolicy policy = sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        setSizePolicy(policy);
+        hide();
+    }
     ProjectRow row;
 };
 
