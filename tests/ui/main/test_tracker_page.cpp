@@ -368,6 +368,29 @@ TEST_F(TrackerPageTest, CardsMoveAndFadeInDrawnFromOneSnapshotOfTheirOwnSize) {
     Animations::setEnabled(false);
 }
 
+TEST_F(TrackerPageTest, CardsLeftWhenALongListGetsShortKeepTheirHeight) {
+    for (int i = 0; i < 60; ++i)
+        seg(QStringLiteral("Project %1").arg(i, 2, 10, QLatin1Char('0')), Category::editing,
+            at(2026, 3, 18, 8) + i * 60.0, 30);
+    model->setPeriod(Period::today);
+    TrackerPage page(model.get());
+    refresh();
+    page.resize(900, 700);
+    page.show();
+    settle();
+    ProjectCard* kept = page.card(QStringLiteral("Project 59"));
+    ASSERT_TRUE(kept);
+    const int height = kept->height();
+    // The list's box is still as tall as the long list while the page syncs: the one card
+    // left is never stretched over that room (each frame would paint a card that tall).
+    model->setSearch(QStringLiteral("Project 59"));
+    page.sync();
+    EXPECT_EQ(kept->height(), height);
+    settle();
+    EXPECT_EQ(kept->height(), height);
+    EXPECT_EQ(cardNames(page), QStringList({"Project 59"}));
+}
+
 TEST_F(TrackerPageTest, CardsShowTotalsBudgetAndCompletedLook) {
     seg(QStringLiteral("Promo"), Category::editing, at(2026, 3, 18, 9), 2 * 3600);
     seg(QStringLiteral("Done"), Category::editing, at(2026, 3, 18, 7), 3600);
