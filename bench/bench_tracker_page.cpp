@@ -1,9 +1,19 @@
 // The tracker page's one-second update: the model's refresh plus the page's sync, with the
-// page's widgets created once and then updated in place, on generated databases of 1, 3 or
-// 10 years (offscreen). The widget count before and after the timed updates is reported, so
-// a sync that leaks or rebuilds widgets shows as growth.
+// page's widgets created once and then updated in place, and the switches between the period
+// tabs, on generated databases of 1, 10 or 30 years (offscreen). The widget count before and
+// after the timed updates is reported, so a sync that leaks or rebuilds widgets shows as growth.
 //
 //   tarnvelle_bench_tracker_page --tv-years=N [--tv-data=DIR] [benchmark flags]
+//   valgrind --tool=callgrind --instr-atstart=no tarnvelle_bench_tracker_page --tv-years=N --tv-count=RUNS
+//
+// Every page case runs with animations off (".../off") and on (".../on", the user's default).
+// With animations on, the animations run on a frame clock the bench steps: 16 ms a frame, each
+// frame painted, until no animation is left, so a case counts every frame of the motion it
+// starts and never waits for the wall clock. "longest_run_ms" is the longest single step of
+// the main thread in an iteration (the sync with its first layout and paint, or one frame).
+//
+// With --tv-count the cases run RUNS times after a warm-up under callgrind instead, each
+// collected into its own dump ("<case> runs=<n>"); bench/tab-switch sums them up.
 //
 // The database comes from the same cache as tarnvelle_bench (DIR/<N>y/tracker.db), generated
 // when missing; every run works on a scratch copy.
@@ -19,15 +29,20 @@
 #include "ui/main/main_view.h"
 #include "ui/main/tracker_page.h"
 
+#include <QAnimationDriver>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <valgrind/callgrind.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -45,59 +60,121 @@ std::optional<qint64> openRow;  // the live project's row the tracker counts on
 
 TrackerStatus liveStatus() { return countingStatus(*store, live, benchNow); }
 
-void pageUpdateBench(benchmark::State& state, Period period) {
-    model->setPeriod(period);
-    model->refresh();
-    page->sync();
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the last tab's cards
-    const auto before = double(page->findChildren<QWidget*>().size());
-    int second = 0;
-    for (auto _ : state) {
-        benchNow += 1;
-        // The tracker lengthens the open row every two seconds.
-        if (openRow && ++second % 2 == 0) store->updateEnd(*openRow, benchNow);
-        model->setDisplaySeconds(static_cast<qint64>(model->liveSecondsNow()));
-        model->refresh();
-        page->sync();
-        state.PauseTiming();
-        QCoreApplication::processEvents();  // the coalesced syncs of the page's own parts
-        state.ResumeTiming();
+// The animation clock: it moves one frame each time the bench steps it.
+class FrameClock : public QAnimationDriver {
+public:
+    static constexpr int frameMs = 16;
+    qint64 elapsed() const override { return now_; }
+    // The animation framework counts from the driver's start on.
+    void start() override {
+        now_ = 0;
+        QAnimationDriver::start();
     }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    state.counters["cards"] = double(page->cards().size());
-    state.counters["widgets"] = double(page->findChildren<QWidget*>().size());
-    state.counters["widget_growth"] = double(page->findChildren<QWidget*>().size()) - before;
-}
+    void step() {
+        now_ += frameMs;
+        advance();
+    }
 
-// Settles the page: posted syncs, layouts, shows and paints, and the deferred deletes.
-void settle() {
+private:
+    qint64 now_ = 0;
+};
+FrameClock* frameClock = nullptr;
+
+// The longest step of the main thread since the last reset (ms), and the frames stepped.
+double longestRunMs = 0;
+long framesRun = 0;
+
+void posted() {
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 
-// A switch from the Today tab to `period` on the page on screen, until it has settled: the
-// model's refresh, the page's sync, its layout and its paint.
-void tabSwitchBench(benchmark::State& state, Period period) {
+// Settles the page after a change: posted syncs, layouts, shows and paints, and the deferred
+// deletes; with animations on, then every frame until no animation runs (a guard of 2 s).
+// `started` is when the change began, so its first step counts the sync too.
+void settle(QElapsedTimer started = {}) {
+    posted();
+    if (started.isValid()) longestRunMs = std::max(longestRunMs, started.nsecsElapsed() / 1e6);
+    for (int frame = 0; frame < 125 && frameClock->isRunning(); ++frame) {
+        QElapsedTimer t;
+        t.start();
+        frameClock->step();
+        ++framesRun;
+        posted();
+        longestRunMs = std::max(longestRunMs, t.nsecsElapsed() / 1e6);
+    }
+}
+
+void pageUpdate(int& second) {
+    benchNow += 1;
+    // The tracker lengthens the open row every two seconds.
+    if (openRow && ++second % 2 == 0) store->updateEnd(*openRow, benchNow);
+    model->setDisplaySeconds(static_cast<qint64>(model->liveSecondsNow()));
+    model->refresh();
+    page->sync();
+}
+
+void pageUpdateBench(benchmark::State& state, Period period, bool animated) {
+    Animations::setEnabled(animated);
+    model->setPeriod(period);
+    model->refresh();
+    page->sync();
+    settle();
+    const auto before = double(page->findChildren<QWidget*>().size());
+    int second = 0;
+    longestRunMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        pageUpdate(second);
+        // The coalesced syncs of the page's own parts, its paint, and the frames of what moved.
+        settle(t);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    state.counters["cards"] = double(page->cards().size());
+    state.counters["widgets"] = double(page->findChildren<QWidget*>().size());
+    state.counters["widget_growth"] = double(page->findChildren<QWidget*>().size()) - before;
+    state.counters["longest_run_ms"] = longestRunMs;
+    Animations::setEnabled(false);
+}
+
+void showPeriod(Period period) {
+    model->setPeriod(period);
+    model->refresh();
+    page->sync();
+}
+
+// A switch from the tab `from` to `to` on the page on screen, until it has settled: the
+// model's refresh, the page's sync, its layout and its paint, and with animations on every
+// frame of the motion.
+void tabSwitchBench(benchmark::State& state, Period from, Period to, bool animated) {
+    Animations::setEnabled(animated);
+    longestRunMs = 0;
+    long frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        model->setPeriod(Period::today);
-        model->refresh();
-        page->sync();
+        showPeriod(from);
         settle();
+        longestRunMs = 0;
         state.ResumeTiming();
-        model->setPeriod(period);
-        model->refresh();
-        page->sync();
-        settle();
+        QElapsedTimer t;
+        t.start();
+        const long framesBefore = framesRun;
+        showPeriod(to);
+        settle(t);
+        frames += framesRun - framesBefore;
     }
     state.counters["cards"] = double(page->cards().size());
+    state.counters["frames"] = benchmark::Counter(double(frames), benchmark::Counter::kAvgIterations);
+    state.counters["longest_run_ms"] = longestRunMs;
+    Animations::setEnabled(false);
 }
 
 // The search cleared on the All tab: every project's card comes back.
-void clearSearchBench(benchmark::State& state) {
+void clearSearchBench(benchmark::State& state, bool animated) {
+    Animations::setEnabled(animated);
     model->setPeriod(Period::all);
     for (auto _ : state) {
         state.PauseTiming();
@@ -113,6 +190,58 @@ void clearSearchBench(benchmark::State& state) {
     }
     state.counters["cards"] = double(page->cards().size());
     model->setSearch(QString());
+    Animations::setEnabled(false);
+}
+
+// Instruction counts: each case runs `runs` times after a warm-up, and only those runs are
+// collected, into a dump of their own. Outside callgrind the requests do nothing. With
+// --tv-count-only=TEXT only the cases whose names hold TEXT run.
+std::string countOnly;
+void countCase(const std::string& name, int runs, const std::function<void()>& before,
+               const std::function<void()>& measured) {
+    if (name.find(countOnly) == std::string::npos) return;
+    for (int i = 0; i < 1; ++i) {
+        if (before) before();
+        measured();
+    }
+    CALLGRIND_ZERO_STATS;
+    for (int i = 0; i < runs; ++i) {
+        if (before) {
+            CALLGRIND_TOGGLE_COLLECT;
+            before();
+            CALLGRIND_TOGGLE_COLLECT;
+        }
+        measured();
+    }
+    const std::string label = name + " runs=" + std::to_string(runs);
+    CALLGRIND_DUMP_STATS_AT(label.c_str());
+}
+
+void countInstructions(int runs, const std::string& y) {
+    CALLGRIND_START_INSTRUMENTATION;
+    for (bool animated : {false, true}) {
+        Animations::setEnabled(animated);
+        const std::string a = animated ? "/on" : "/off";
+        for (auto [from, to] : {std::pair{Period::today, Period::all}, std::pair{Period::all, Period::today}}) {
+            const std::string name = "trackerPage/" + shortLabel(from).toStdString() + "To" + shortLabel(to).toStdString();
+            countCase(name + y + a, runs, [from] { showPeriod(from); settle(); },
+                      [to] {
+                          showPeriod(to);
+                          settle();
+                      });
+        }
+        for (Period period : {Period::today, Period::all}) {
+            showPeriod(period);
+            settle();
+            int second = 0;
+            countCase("trackerPage/" + shortLabel(period).toStdString() + y + a, runs, {}, [&second] {
+                pageUpdate(second);
+                settle();
+            });
+        }
+    }
+    Animations::setEnabled(false);
+    CALLGRIND_STOP_INSTRUMENTATION;
 }
 
 QString historyPath;
@@ -148,6 +277,15 @@ int main(int argc, char** argv) {
     int years = 1;
     QString dataDir = QStringLiteral("bench-data");
     if (!BenchEnv::takeYearsAndData(argc, argv, years, dataDir)) return 2;
+    const int countRuns = BenchEnv::takeCount(argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.rfind("--tv-count-only=", 0) != 0) continue;
+        countOnly = a.substr(16);
+        for (int k = i; k + 1 < argc; ++k) argv[k] = argv[k + 1];
+        --argc;
+        break;
+    }
     const std::unique_ptr<QTemporaryDir> privateHome = BenchEnv::privateHome();
     if (!privateHome) return 1;
     QTemporaryDir& home = *privateHome;
@@ -156,6 +294,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tarnvelle"));
     Animations::setEnabled(false);
+    FrameClock clock;
+    clock.install();
+    frameClock = &clock;
 
     HistoryShape shape;
     shape.years = years;
@@ -179,16 +320,27 @@ int main(int argc, char** argv) {
     p.show();
 
     const std::string y = "/" + std::to_string(years) + "y";
-    for (Period period : {Period::today, Period::week, Period::all})
-        benchmark::RegisterBenchmark(("trackerPage/" + shortLabel(period).toStdString() + y).c_str(),
-                                     pageUpdateBench, period)
+    if (countRuns > 0) {
+        settle();
+        countInstructions(countRuns, y);
+        return 0;
+    }
+    for (bool animated : {false, true}) {
+        const std::string a = animated ? "/on" : "/off";
+        for (Period period : {Period::today, Period::week, Period::all})
+            benchmark::RegisterBenchmark(("trackerPage/" + shortLabel(period).toStdString() + y + a).c_str(),
+                                         pageUpdateBench, period, animated)
+                ->Unit(benchmark::kMillisecond);
+        for (auto [from, to] : {std::pair{Period::today, Period::week}, std::pair{Period::today, Period::all},
+                                std::pair{Period::all, Period::today}})
+            benchmark::RegisterBenchmark(("trackerPage/" + shortLabel(from).toStdString() + "To" +
+                                          shortLabel(to).toStdString() + y + a)
+                                             .c_str(),
+                                         tabSwitchBench, from, to, animated)
+                ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("trackerPage/clearSearchAll" + y + a).c_str(), clearSearchBench, animated)
             ->Unit(benchmark::kMillisecond);
-    for (Period period : {Period::week, Period::all})
-        benchmark::RegisterBenchmark(("trackerPage/switchTo" + shortLabel(period).toStdString() + y).c_str(),
-                                     tabSwitchBench, period)
-            ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("trackerPage/clearSearchAll" + y).c_str(), clearSearchBench)
-        ->Unit(benchmark::kMillisecond);
+    }
     benchmark::RegisterBenchmark(("startup/firstFrame/countInPlace" + y).c_str(), startupBench, false)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
@@ -196,7 +348,7 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     // 1,000 updates at least, for the widget count.
-    benchmark::RegisterBenchmark(("trackerPage/Today1000" + y).c_str(), pageUpdateBench, Period::today)
+    benchmark::RegisterBenchmark(("trackerPage/Today1000" + y).c_str(), pageUpdateBench, Period::today, false)
         ->Iterations(1000)
         ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);

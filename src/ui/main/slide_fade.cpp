@@ -13,28 +13,49 @@ MotionEffect::MotionEffect(Kind kind, double offset, QObject* parent)
     : QGraphicsEffect(parent), kind_(kind), offset_(offset) {}
 
 double MotionEffect::offset() const {
-    return kind_ == Kind::slideFade ? -sourceBoundingRect(Qt::LogicalCoordinates).height() : offset_;
+    switch (kind_) {
+    case Kind::slideFade: return -sourceBoundingRect(Qt::LogicalCoordinates).height();
+    case Kind::shift: return offset_;
+    case Kind::fade: return 0.0;
+    }
+    return 0.0;
+}
+
+double MotionEffect::displacement() const {
+    if (kind_ == Kind::fade) return 0.0;
+    return offset() * (1.0 - std::clamp(progress_, 0.0, 1.0));
 }
 
 void MotionEffect::setProgress(double progress) {
     if (progress == progress_) return;
+    const double was = displacement();
     progress_ = progress;
-    update();
+    const double now = displacement();
+    QWidget* parent = target_ ? target_->parentWidget() : nullptr;
+    if (was == now || !parent) {
+        update();
+        return;
+    }
+    // Only where the widget was drawn and where it is drawn now.
+    const QRectF place(target_->geometry());
+    parent->update((place.translated(0, was) | place.translated(0, now)).toAlignedRect().adjusted(0, -1, 0, 1));
 }
 
-QRectF MotionEffect::boundingRectFor(const QRectF& rect) const {
-    return rect.united(rect.translated(0, kind_ == Kind::slideFade ? -rect.height() : offset_));
-}
+QRectF MotionEffect::boundingRectFor(const QRectF& rect) const { return rect.translated(0, displacement()); }
 
 void MotionEffect::draw(QPainter* painter) {
     const double t = std::clamp(progress_, 0.0, 1.0);
-    const bool fades = kind_ == Kind::slideFade;
+    const bool fades = kind_ != Kind::shift;
     if (fades && t <= 0) return;
-    QPoint at;
-    const QPixmap pm = sourcePixmap(Qt::LogicalCoordinates, &at);
+    const QSizeF size = sourceBoundingRect(Qt::LogicalCoordinates).size();
+    if (look_.isNull() || lookSize_ != size) {
+        look_ = sourcePixmap(Qt::LogicalCoordinates, &lookAt_, QGraphicsEffect::NoPad);
+        lookSize_ = size;
+        ++snapshots_;
+    }
     painter->save();
     if (fades) painter->setOpacity(painter->opacity() * t);
-    painter->drawPixmap(QPointF(at) + QPointF(0, offset() * (1.0 - t)), pm);
+    painter->drawPixmap(QPointF(lookAt_) + QPointF(0, displacement()), look_);
     painter->restore();
 }
 
@@ -78,6 +99,7 @@ QVariantAnimation* animation(QObject* owner, double from, double to, int ms, con
 // Runs a motion effect on a widget from 0 to 1 and takes it off at the end.
 QVariantAnimation* play(QWidget* widget, MotionEffect* effect, int ms, const QEasingCurve& curve,
                         std::function<void(double)> onStep) {
+    effect->setTarget(widget);
     widget->setGraphicsEffect(effect);  // replaces (and deletes) a motion still running
     QPointer<QWidget> w(widget);
     QPointer<MotionEffect> e(effect);
@@ -182,16 +204,23 @@ SlideFadeGhost* fadeOverClear(QWidget* widget, int ms, const QEasingCurve& curve
 
 QVariantAnimation* shift(QWidget* widget, double from, int ms, const QEasingCurve& curve) {
     if (!widget || from == 0 || !Animations::enabled() || ms <= 0 || !widget->isVisible()) return nullptr;
-    if (motionOf(widget, MotionEffect::Kind::slideFade)) return nullptr;
+    if (motionOf(widget, MotionEffect::Kind::slideFade) || motionOf(widget, MotionEffect::Kind::fade)) return nullptr;
     // A move that interrupts another starts from where the widget is drawn now.
     if (const MotionEffect* running = motionOf(widget, MotionEffect::Kind::shift))
-        from += running->offset() * (1.0 - running->progress());
+        from += running->displacement();
     return play(widget, new MotionEffect(MotionEffect::Kind::shift, from), ms, curve, {});
+}
+
+QVariantAnimation* fadeIn(QWidget* widget, int ms, const QEasingCurve& curve) {
+    if (!widget || !Animations::enabled() || ms <= 0 || !widget->isVisible()) return nullptr;
+    if (motionOf(widget, MotionEffect::Kind::slideFade) || motionOf(widget, MotionEffect::Kind::fade)) return nullptr;
+    return play(widget, new MotionEffect(MotionEffect::Kind::fade), ms, curve, {});
 }
 
 double progress(const QWidget* widget) {
     if (!widget) return 1.0;
     if (const MotionEffect* e = motionOf(widget, MotionEffect::Kind::slideFade)) return e->progress();
+    if (const MotionEffect* e = motionOf(widget, MotionEffect::Kind::fade)) return e->progress();
     return 1.0;
 }
 

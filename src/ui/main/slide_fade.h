@@ -20,18 +20,31 @@ class QVariantAnimation;
 
 // Draws its widget part of the way from somewhere else: a joining view comes down from the
 // top edge by its own height at progress opacity; a view that moved in its list travels from
-// `offset` points below its place (negative: above). At progress 1 it is drawn in place.
+// `offset` points below its place (negative: above); a view that arrives from out of sight
+// fades in at its place. At progress 1 it is drawn in place.
+//
+// Each frame costs the same whatever the distance: the widget is drawn from one snapshot of
+// its own size, taken at the first frame (and again only when the widget changes size), and
+// only the rectangle it is drawn in now counts as its bounds.
 class MotionEffect : public QGraphicsEffect {
     Q_OBJECT
 public:
-    enum class Kind { slideFade, shift };
+    enum class Kind { slideFade, shift, fade };
     MotionEffect(Kind kind, double offset = 0, QObject* parent = nullptr);
     Kind kind() const { return kind_; }
     // The offset at progress 0 (for a slide: minus the height).
     double offset() const;
+    // How far from its place the widget is drawn now.
+    double displacement() const;
     double progress() const { return progress_; }
     void setProgress(double progress);
     QRectF boundingRectFor(const QRectF& rect) const override;
+    // The look the motion draws; null until the first frame.
+    const QPixmap& snapshot() const { return look_; }
+    // How many snapshots were taken.
+    int snapshots() const { return snapshots_; }
+    // The widget the effect is set on, whose parent is repainted where the motion passes.
+    void setTarget(QWidget* widget) { target_ = widget; }
 
 protected:
     void draw(QPainter* painter) override;
@@ -40,6 +53,11 @@ private:
     Kind kind_;
     double offset_;
     double progress_ = 0.0;
+    QPixmap look_;
+    QPoint lookAt_;
+    QSizeF lookSize_;
+    int snapshots_ = 0;
+    QPointer<QWidget> target_;
 };
 
 // The snapshot of a view that left, fading and moving up at the place the view had.
@@ -81,7 +99,10 @@ SlideFadeGhost* fadeOverClear(QWidget* widget, int ms, const QEasingCurve& curve
 // Lets a widget that moved from `from` points below its place (negative: above) travel to
 // its place. Nothing happens while the widget is on its way in.
 QVariantAnimation* shift(QWidget* widget, double from, int ms, const QEasingCurve& curve = KitEasing::easeInOut());
-// How far a widget is through its way in (1 when it has no transition running).
+// Fades a widget in at its place (one that moved there from out of sight). Nothing happens
+// while the widget is on its way in.
+QVariantAnimation* fadeIn(QWidget* widget, int ms, const QEasingCurve& curve = KitEasing::easeInOut());
+// How far a widget is through its way in or its fade in (1 when it has neither running).
 double progress(const QWidget* widget);
 
 }  // namespace SlideFade

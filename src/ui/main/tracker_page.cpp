@@ -28,6 +28,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <unordered_set>
 
 QString emptyListText(const QString& search, Period period, bool resolveHasProject) {
     if (!search.isEmpty()) return QStringLiteral("No projects match your search.");
@@ -115,6 +116,9 @@ TrackerPage::TrackerPage(AppModel* model, QWidget* parent) : QWidget(parent), mo
     lc->addWidget(empty_);
     auto* cardsBox = new QWidget;
     list_ = vbox(cardsBox, 8);
+    // Room the box has beyond its cards (a long list that just got short, until its parents
+    // are laid out again) stays empty: cards never stretch to fill it.
+    list_->addStretch(1);
     lc->addWidget(cardsBox);
     sl->addWidget(listBox);
     col->addWidget(stack);
@@ -146,6 +150,11 @@ void TrackerPage::sync() {
         empty_->setPalette(pal);
     }
 
+    if (syncInPlace(grouped)) {
+        realizeNear();
+        return;
+    }
+
     // Wanted sequence of widgets, by identity.
     std::vector<QWidget*> wanted;
     std::vector<QWidget*> joined;
@@ -169,9 +178,7 @@ void TrackerPage::sync() {
                 holders_.erase(h);
             } else {
                 holder = new CardHolder(heldHeight());
-                holder->hide();
                 PageScroll::tag(holder, row.name);
-                joined.push_back(holder);
             }
             holder->row = row;
             holders[row.name] = holder;
@@ -211,7 +218,17 @@ void TrackerPage::sync() {
     cards_ = std::move(cards);
     holders_ = std::move(holders);
     headers_ = std::move(headers);
+    orderKeys_ = listKeys(grouped);
     const std::map<QWidget*, int> before = listPlaces();
+    if (!left.empty()) {
+        // All that leaves is taken out of the layout in one pass (one by one, each removal
+        // would search the whole list); each stays where it is drawn until it is retired.
+        const std::unordered_set<QWidget*> gone(left.begin(), left.end());
+        for (int i = list_->count() - 1; i >= 0; --i) {
+            QWidget* w = list_->itemAt(i)->widget();
+            if (w && gone.count(w)) delete list_->takeAt(i);
+        }
+    }
     if (wanted != order_) {
         for (size_t i = 0; i < wanted.size(); ++i) {
             if (list_->indexOf(wanted[i]) != static_cast<int>(i)) list_->insertWidget(static_cast<int>(i), wanted[i]);
@@ -220,6 +237,61 @@ void TrackerPage::sync() {
     }
     moveList(joined, left, before);
     realizeNear();
+}
+
+std::vector<TrackerPage::ListKey> TrackerPage::listKeys(bool grouped) const {
+    std::vector<ListKey> keys;
+    if (grouped) {
+        for (const ClientGroup& g : model_->groups()) {
+            keys.push_back({true, g.name});
+            for (const ProjectRow& row : g.rows) keys.push_back({false, row.name});
+        }
+    } else {
+        keys.reserve(model_->rows().size());
+        for (const ProjectRow& row : model_->rows()) keys.push_back({false, row.name});
+    }
+    return keys;
+}
+
+bool TrackerPage::syncInPlace(bool grouped) {
+    // The same headers and projects in the same order (the one-second refresh, mostly): each
+    // widget takes its new figures where it is, without a look-up per project.
+    const AppModel& m = *model_;
+    std::size_t i = 0;
+    const auto sameKey = [&](bool header, const QString& name) {
+        if (i >= orderKeys_.size() || orderKeys_[i].header != header || orderKeys_[i].name != name) return false;
+        ++i;
+        return true;
+    };
+    if (grouped) {
+        for (const ClientGroup& g : m.groups()) {
+            if (!sameKey(true, g.name)) return false;
+            for (const ProjectRow& row : g.rows)
+                if (!sameKey(false, row.name)) return false;
+        }
+    } else {
+        for (const ProjectRow& row : m.rows())
+            if (!sameKey(false, row.name)) return false;
+    }
+    if (i != orderKeys_.size() || order_.size() != orderKeys_.size()) return false;
+    std::size_t at = 0;
+    const auto update = [&](const ProjectRow& row) {
+        QWidget* w = order_[at++];
+        if (auto* holder = dynamic_cast<CardHolder*>(w)) {
+            if (!(holder->row == row)) holder->row = row;
+        } else if (auto* card = dynamic_cast<ProjectCard*>(w)) {
+            card->setRow(row);
+        }
+    };
+    if (grouped) {
+        for (const ClientGroup& g : m.groups()) {
+            if (auto* header = dynamic_cast<ClientHeader*>(order_[at++])) header->setGroup(g);
+            for (const ProjectRow& row : g.rows) update(row);
+        }
+    } else {
+        for (const ProjectRow& row : m.rows()) update(row);
+    }
+    return true;
 }
 
 ProjectCard* TrackerPage::makeCard(const ProjectRow& row) {
@@ -339,8 +411,10 @@ void TrackerPage::moveList(const std::vector<QWidget*>& joined, const std::vecto
     // while fading; a page filled out of sight shows its list at once.
     const bool animate = isVisible();
     if (!animate) movedOrder_ = order_;
+    // Only a card on screen or near it plays its way out; a stand-in draws nothing.
+    const QRect seen = animate ? listViewport() : QRect();
     for (QWidget* w : left) {
-        if (animate) SlideFade::leave(w, listMotionMs);
+        if (animate && !dynamic_cast<CardHolder*>(w) && w->geometry().intersects(seen)) SlideFade::leave(w, listMotionMs);
         else retire(w);
     }
     showJoined(joined);
@@ -351,14 +425,16 @@ void TrackerPage::moveList(const std::vector<QWidget*>& joined, const std::vecto
     const auto inSight = [&near](const QWidget* w, int y) {
         return QRect(w->x(), y, w->width(), w->height()).intersects(near);
     };
-    // Cards that stay travel from their old place to their new one.
+    // Cards that stay travel from their old place to their new one; one whose old place was
+    // out of sight fades in where it lands (a long way would show nothing but a blur).
     const bool changed = !joined.empty() || !left.empty() || order_ != movedOrder_;
     movedOrder_ = order_;
     if (!before.empty() && changed) {
         for (QWidget* w : order_) {
             const auto it = before.find(w);
-            if (it != before.end() && it->second != w->y() && (inSight(w, w->y()) || inSight(w, it->second)))
-                SlideFade::shift(w, it->second - w->y(), listMotionMs);
+            if (it == before.end() || it->second == w->y() || dynamic_cast<CardHolder*>(w)) continue;
+            if (inSight(w, it->second)) SlideFade::shift(w, it->second - w->y(), listMotionMs);
+            else if (inSight(w, w->y())) SlideFade::fadeIn(w, listMotionMs);
         }
     }
     for (QWidget* w : joined)

@@ -26,10 +26,17 @@ class SyncQueue;
 // The text of an empty project list.
 QString emptyListText(const QString& search, Period period, bool resolveHasProject);
 
-// A project far down the list whose card is not made yet: it keeps the card's place.
+// A project far down the list whose card is not made yet: it keeps the card's place, hidden
+// (it draws nothing, so it is never shown, laid out only for its height).
 class CardHolder : public QWidget {
 public:
-    explicit CardHolder(int height) { setFixedHeight(height); }
+    explicit CardHolder(int height) {
+        setFixedHeight(height);
+        QSizePolicy policy = sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        setSizePolicy(policy);
+        hide();
+    }
     ProjectRow row;
 };
 
@@ -62,6 +69,15 @@ public:
     ProjectCard* card(const QString& project) const;
 
 private:
+    // A place of the list: a client header or a project, by name.
+    struct ListKey {
+        bool header = false;
+        QString name;
+    };
+    std::vector<ListKey> listKeys(bool grouped) const;
+    // Updates the list where it stands when its headers and projects are the same, in the same
+    // order, as at the last sync; false when they are not.
+    bool syncInPlace(bool grouped);
     std::map<QWidget*, int> listPlaces() const;
     void moveList(const std::vector<QWidget*>& joined, const std::vector<QWidget*>& left,
                   const std::map<QWidget*, int>& before);
@@ -94,5 +110,6 @@ private:
     std::map<QString, CardHolder*> holders_;
     std::map<QString, ClientHeader*> headers_;
     std::vector<QWidget*> order_;
+    std::vector<ListKey> orderKeys_;  // what order_ shows, place by place
     std::vector<QWidget*> movedOrder_;  // the order the last list motion started from
 };

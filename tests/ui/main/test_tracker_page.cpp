@@ -3,6 +3,8 @@
 
 #include "main_fixture.h"
 
+#include "held_animations.h"
+
 #include "foundation/durations.h"
 #include "foundation/money.h"
 #include "foundation/theme.h"
@@ -19,6 +21,7 @@
 #include "ui/main/period_tabs.h"
 #include "ui/main/project_card.h"
 #include "ui/main/revision_list.h"
+#include "ui/main/slide_fade.h"
 #include "ui/main/summary_card.h"
 #include "ui/main/tracker_page.h"
 #include "ui/project/cost_list.h"
@@ -30,6 +33,7 @@
 #include <QPixmap>
 #include <QScrollBar>
 #include <QTest>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -279,6 +283,112 @@ TEST_F(TrackerPageTest, ALongListMakesTheCardsNearTheScreenFirstAndTheOthersAsIt
         at = names.indexOf(name, at);
         ASSERT_GE(at, 0) << qPrintable(name) << " out of order";
     }
+}
+
+// The motion of one card, and the animation that plays it.
+MotionEffect* motionOf(const QWidget* w) { return dynamic_cast<MotionEffect*>(w->graphicsEffect()); }
+QVariantAnimation* animationOf(const QWidget* w) {
+    for (QVariantAnimation* a : w->findChildren<QVariantAnimation*>(Qt::FindDirectChildrenOnly))
+        if (a->state() == QAbstractAnimation::Running) return a;
+    return nullptr;
+}
+
+TEST_F(TrackerPageTest, CardsMoveAndFadeInDrawnFromOneSnapshotOfTheirOwnSize) {
+    // 24 projects, the one edited last first: a list three screens and more long.
+    QStringList names;
+    for (int i = 0; i < 24; ++i) {
+        const QString name = QStringLiteral("Project %1").arg(i, 2, 10, QLatin1Char('0'));
+        seg(name, Category::editing, at(2026, 3, 18, 8) + i * 60.0, 30);
+        names.prepend(name);
+    }
+    model->setPeriod(Period::today);
+    TrackerPage page(model.get());
+    refresh();
+    page.resize(900, 700);
+    page.show();
+    settle();
+    Animations::setEnabled(true);
+    HeldAnimationClock clock;
+    const int screen = page.scroll()->viewport()->height();
+
+    // The oldest project, far out of sight at the bottom, is edited: it fades in at the top
+    // without travelling; the card it pushes down moves by one place.
+    ProjectCard* oldest = page.card(QStringLiteral("Project 00"));
+    ProjectCard* second = page.card(names[0]);
+    ASSERT_TRUE(oldest && second);
+    ASSERT_GT(oldest->y(), 3 * screen);
+    seg(QStringLiteral("Project 00"), Category::editing, at(2026, 3, 18, 10), 30);
+    refresh();
+    ASSERT_EQ(cardNames(page).front(), QStringLiteral("Project 00"));
+    MotionEffect* arrival = motionOf(oldest);
+    ASSERT_TRUE(arrival);
+    EXPECT_EQ(arrival->kind(), MotionEffect::Kind::fade);
+    EXPECT_EQ(arrival->boundingRectFor(QRectF(oldest->rect())), QRectF(oldest->rect()));
+    EXPECT_LT(SlideFade::progress(oldest), 1.0);
+    MotionEffect* push = motionOf(second);
+    ASSERT_TRUE(push);
+    EXPECT_EQ(push->kind(), MotionEffect::Kind::shift);
+    EXPECT_LT(push->offset(), 0);  // drawn from its old place above
+    EXPECT_EQ(push->boundingRectFor(QRectF(second->rect())).size(), QSizeF(second->size()));
+    runToEnd(&page);
+    EXPECT_FALSE(oldest->graphicsEffect());
+    EXPECT_FALSE(second->graphicsEffect());
+
+    // The order turned round: the top card travels far down from its place on screen, drawn
+    // from one snapshot of its own size however far it is on its way; the bottom card comes
+    // from out of sight and fades in at the top.
+    const int top = oldest->y();
+    model->toggleSortDirection();
+    settle();
+    ASSERT_EQ(cardNames(page).back(), QStringLiteral("Project 00"));
+    ASSERT_EQ(cardNames(page).front(), QStringLiteral("Project 01"));
+    MotionEffect* away = motionOf(oldest);
+    ASSERT_TRUE(away);
+    EXPECT_EQ(away->kind(), MotionEffect::Kind::shift);
+    EXPECT_EQ(oldest->y() + away->offset(), top);
+    QVariantAnimation* run = animationOf(oldest);
+    ASSERT_TRUE(run);
+    QWidget* box = oldest->parentWidget();
+    for (const int ms : {0, 60, 150}) {
+        run->setCurrentTime(ms);
+        const QRectF drawn = away->boundingRectFor(QRectF(oldest->rect()));
+        EXPECT_EQ(drawn.size(), QSizeF(oldest->size())) << ms << " ms";
+        EXPECT_EQ(drawn.top(), away->displacement());
+        box->grab(drawn.translated(oldest->pos()).toAlignedRect());  // paints the card where it is drawn now
+    }
+    EXPECT_EQ(away->snapshots(), 1);
+    EXPECT_EQ(away->snapshot().deviceIndependentSize(), QSizeF(oldest->size()));
+    ProjectCard* newest = page.card(QStringLiteral("Project 01"));
+    ASSERT_TRUE(newest && motionOf(newest));
+    EXPECT_EQ(motionOf(newest)->kind(), MotionEffect::Kind::fade);
+    runToEnd(&page);
+    EXPECT_FALSE(oldest->graphicsEffect());
+    EXPECT_FALSE(newest->graphicsEffect());
+    EXPECT_EQ(newest->y(), top);
+    Animations::setEnabled(false);
+}
+
+TEST_F(TrackerPageTest, CardsLeftWhenALongListGetsShortKeepTheirHeight) {
+    for (int i = 0; i < 60; ++i)
+        seg(QStringLiteral("Project %1").arg(i, 2, 10, QLatin1Char('0')), Category::editing,
+            at(2026, 3, 18, 8) + i * 60.0, 30);
+    model->setPeriod(Period::today);
+    TrackerPage page(model.get());
+    refresh();
+    page.resize(900, 700);
+    page.show();
+    settle();
+    ProjectCard* kept = page.card(QStringLiteral("Project 59"));
+    ASSERT_TRUE(kept);
+    const int height = kept->height();
+    // The list's box is still as tall as the long list while the page syncs: the one card
+    // left is never stretched over that room (each frame would paint a card that tall).
+    model->setSearch(QStringLiteral("Project 59"));
+    page.sync();
+    EXPECT_EQ(kept->height(), height);
+    settle();
+    EXPECT_EQ(kept->height(), height);
+    EXPECT_EQ(cardNames(page), QStringList({"Project 59"}));
 }
 
 TEST_F(TrackerPageTest, CardsShowTotalsBudgetAndCompletedLook) {
