@@ -220,7 +220,8 @@ void Store::open(bool checkLater) {
     if (checkLater && checkBeforeChangesLocked(false) == OpenProblem::none && sqlite3_db_readonly(db_, "main") != 1 &&
         openingChangesNothingLocked()) {
         sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-        sqlite3_set_authorizer(db_, &Store::refuseWrites, this);
+        // SQLite itself refuses every change to the file until the check has passed.
+        sqlite3_exec(db_, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
         pendingCheck_.reset(new PageCheck(id_, path_));
         openProblem_ = OpenProblem::none;
         busyLimitMs_ = busyWaitMs;

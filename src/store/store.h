@@ -416,8 +416,6 @@ private:
     OpenProblem checkBeforeChangesLocked(bool pages = true);
     // Whether the opening statements and the one-time fill would change nothing in the file.
     bool openingChangesNothingLocked();
-    // While the page check is owed, SQLite's authorizer refuses every statement that writes.
-    static int refuseWrites(void* store, int action, const char* a, const char* b, const char* c, const char* d);
     std::shared_ptr<PageCheck> pendingCheck_;
     // The outcome of the write that just ran on the connection.
     WriteProblem writeProblemLocked(bool ok) const;

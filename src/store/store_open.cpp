@@ -105,22 +105,6 @@ Store::OpenProblem Store::checkBeforeChangesLocked(bool pages) {
     return OpenProblem::none;
 }
 
-int Store::refuseWrites(void*, int action, const char* a, const char*, const char*, const char*) {
-    switch (action) {
-    case SQLITE_SELECT:
-    case SQLITE_READ:
-    case SQLITE_FUNCTION:
-    case SQLITE_RECURSIVE:
-    case SQLITE_TRANSACTION:
-    case SQLITE_SAVEPOINT:
-        return SQLITE_OK;
-    case SQLITE_PRAGMA:
-        // Asking a value (data_version, journal_mode) writes nothing; setting one may.
-        return a ? SQLITE_DENY : SQLITE_OK;
-    default: return SQLITE_DENY;
-    }
-}
-
 std::shared_ptr<Store::PageCheck> Store::pendingCheck() const {
     std::lock_guard lock(mutex_);
     return pendingCheck_;
@@ -137,7 +121,7 @@ Store::OpenProblem Store::finishCheck(const PageCheck& check) {
     const std::optional<OpenProblem> answer = check.answer();
     if (!answer) return openProblem_;
     pendingCheck_.reset();
-    sqlite3_set_authorizer(db_, nullptr, nullptr);
+    sqlite3_exec(db_, "PRAGMA query_only=0", nullptr, nullptr, nullptr);
     openProblem_ = *answer;
     if (openProblem_ != OpenProblem::none) {
         closeUnusableLocked();

@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <sqlite3.h>
+
 #include <future>
 #include <thread>
 
@@ -100,7 +102,7 @@ TEST_F(StoreCheckAtLaunch, TheWindowShowsAtOnceAndTheTrackedTimeLandsAfterTheChe
     EXPECT_TRUE(controller->window->isVisible());
     ASSERT_TRUE(controller->store.checkPending());
     // The history shows while the check waits.
-    EXPECT_EQ(controller->store.allProjectInfo().size(), 40u);
+    EXPECT_EQ(controller->store.segments(0, 4e9).size(), 3000u);
 
     const double first = nowValue;
     controller->tracker().waitForQueue();
