@@ -74,9 +74,22 @@ bool pausable(TrackState state) {
 }  // namespace
 
 AppController::AppController(AppControllerOptions options, QObject* parent)
-    : QObject(parent), store(options.storePath), options_(std::move(options)) {}
+    : QObject(parent), store(options.storePath, options.checkStoreInBackground), options_(std::move(options)) {
+    // The page check reads the whole file on a connection of its own while the application
+    // starts; its answer comes back to this thread.
+    storeCheck_ = store.pendingCheck();
+    if (!storeCheck_) return;
+    storeCheckThread_ = std::thread([this, check = storeCheck_, gate = options_.beforeStoreCheck] {
+        if (gate) gate();
+        check->run();
+        QMetaObject::invokeMethod(this, [this] { storeCheckDone(); }, Qt::QueuedConnection);
+    });
+}
 
 AppController::~AppController() {
+    // A check still reading stops; its answer is not waited for.
+    if (storeCheck_) storeCheck_->cancel();
+    if (storeCheckThread_.joinable()) storeCheckThread_.join();
     // The tracker's callbacks hold this controller weakly; stop it while the store lives.
     if (tracker_ && !terminated_) tracker_->stop();
     tracker_.reset();
@@ -192,7 +205,11 @@ void AppController::applicationDidFinishLaunching() {
     // 11. Notifications.
     startNotificationChecks();
 
-    // 12. Tracking starts.
+    // 12. Tracking starts; until the store's page check has passed, what it counts waits in memory.
+    if (store.checkPending()) {
+        tracker().holdWrites();
+        writesHeldForCheck_ = true;
+    }
     tracker().start();
 
     // 13-14. The one-second refresh, one refresh now and the clock's first tick.
@@ -235,6 +252,25 @@ void AppController::applicationDidFinishLaunching() {
     // A preferences file that could not be used is said in the window, not only on stderr.
     if (const std::optional<QString> problem = Settings::shared().fileProblem())
         model().showBanner(QStringLiteral("Preferences not loaded"), *problem, true);
+}
+
+void AppController::storeCheckDone(bool wait) {
+    if (!storeCheck_ || (!wait && !storeCheck_->answer())) return;
+    const std::shared_ptr<Store::PageCheck> check = std::move(storeCheck_);
+    if (storeCheckThread_.joinable()) storeCheckThread_.join();
+    const Store::OpenProblem problem = store.finishCheck(*check);
+    // Before the launch has read the store, the launch reports what is wrong with it.
+    if (!launched_) return;
+    if (problem != Store::OpenProblem::none && !wait) {
+        if (!checkStore()) {
+            terminate();
+            return;
+        }
+        // Going on without the file: nothing of it shows any more.
+        model().refresh();
+    }
+    if (writesHeldForCheck_ && tracker_) tracker_->releaseWrites(std::nullopt);
+    writesHeldForCheck_ = false;
 }
 
 bool AppController::checkStore() {
@@ -595,6 +631,8 @@ void AppController::applicationWillTerminate() {
     if (model_ && model_->demo()) endTour();
     if (window) window->saveFrame();
     removeMonitors();
+    // What was counted while the page check ran is written once it has passed.
+    storeCheckDone(true);
     saveAllNotes();
     if (tracker_) tracker_->stop();
 }

@@ -52,6 +52,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <thread>
 #include <vector>
 
 class AppModel;
@@ -102,6 +103,12 @@ struct AppControllerOptions {
     std::function<bool()> settleIn;
     // Shows a pop-up menu at a global point and returns when it closed (default: exec).
     std::function<void(QMenu* menu, const QPoint& at)> execMenu;
+    // Whether the database's page check (a read of the whole file) runs on a thread of its own
+    // while the application starts, rather than before the store opens: the window shows at
+    // once, and nothing is written to the file until the check has passed (main.cpp sets it).
+    bool checkStoreInBackground = false;
+    // Tests: runs on that thread before the check does (a gate the test opens).
+    std::function<void()> beforeStoreCheck;
     // Whether a tray is looked for (tests switch it off). Without a tray the status menu
     // still exists, and the menu-bar-only mode falls back to the mini timer.
     bool statusItemEnabled = true;
@@ -149,6 +156,9 @@ public:
     bool applicationShouldHandleReopen(bool hasVisibleWindows);
     // Asks the application to quit.
     void terminate();
+    // The store's page check answered (or, with `wait`, is waited for): writes go ahead after a
+    // good one; any other answer is reported as at opening.
+    void storeCheckDone(bool wait = false);
 
     // The start mode of a launch.
     static Mode startMode(bool onboarded, bool showWithResolve, bool loginLaunch,
@@ -631,5 +641,9 @@ private:
     std::shared_ptr<AppControllerHooks> hooks_;
     bool launched_ = false;
     bool launchTurnPending_ = false;
+    // The store's page check at start-up, on its thread; the tracker's writes held until it ends.
+    std::shared_ptr<Store::PageCheck> storeCheck_;
+    std::thread storeCheckThread_;
+    bool writesHeldForCheck_ = false;
     bool terminated_ = false;
 };

@@ -109,6 +109,8 @@ int main(int argc, char* argv[]) {
     portal.installAsReduceMotionProvider();
 
     AppControllerOptions options;
+    // The window does not wait for the database's page check; the first writes do.
+    options.checkStoreInBackground = true;
     options.sessionWatcher = std::make_shared<LinuxSessionWatcher>();
     options.sleepWatcher = std::make_shared<LinuxSleepWatcher>();
     auto display = std::make_shared<LinuxDisplaySleep>();

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <set>
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -128,12 +129,15 @@ QString Store::defaultPath() {
 
 Store::Store() : Store(defaultPath()) {}
 
-Store::Store(const QString& path) : path_(path.isEmpty() ? defaultPath() : path), clock_(wallClockNow) {
+Store::Store(const QString& path) : Store(path, false) {}
+
+Store::Store(const QString& path, bool checkPagesLater)
+    : path_(path.isEmpty() ? defaultPath() : path), clock_(wallClockNow) {
     rounds_ = path_.endsWith(QStringLiteral("/tracker.db"));
     // What a backup killed midway left in the data folder is cleared away at the start.
     BulkChange::removeAbandonedBackups(dataDirectory());
     std::lock_guard lock(mutex_);
-    open();
+    open(checkPagesLater);
 }
 
 Store::Store(ReadCopyTag, const QString& path, bool rounds, std::function<double()> clock)
@@ -188,7 +192,7 @@ double Store::now() const {
     return clock_();
 }
 
-void Store::open() {
+void Store::open(bool checkLater) {
     usable_ = false;
     openProblem_ = OpenProblem::cannotOpen;
     const QByteArray file = path_.toUtf8();
@@ -211,6 +215,22 @@ void Store::open() {
     busyLimitMs_ = openWaitMs;
     sqlite3_busy_handler(db_, &Store::onBusy, this);
 
+    // A file that opens with nothing to change is read at once; its pages are checked later,
+    // and nothing is written to it before they have passed.
+    if (checkLater && checkBeforeChangesLocked(false) == OpenProblem::none && sqlite3_db_readonly(db_, "main") != 1 &&
+        openingChangesNothingLocked()) {
+        sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        // SQLite itself refuses every change to the file until the check has passed.
+        sqlite3_exec(db_, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
+        pendingCheck_.reset(new PageCheck(id_, path_));
+        openProblem_ = OpenProblem::none;
+        busyLimitMs_ = busyWaitMs;
+        usable_ = true;
+        installChangeHooksLocked();
+        SqlStatement::keepPrepared(db_);
+        return;
+    }
+
     // A damaged file, one laid out by another program, one we cannot write or one another
     // program holds locked is left exactly as it is: no opening statement runs on it.
     openProblem_ = checkBeforeChangesLocked();
@@ -222,21 +242,37 @@ void Store::open() {
         busyLimitMs_ = busyWaitMs;
         return;
     }
-
-    busyLimitMs_ = 250;
-    runOpeningStatementsLocked();
-
-    if (!checkUsableLocked()) {
-        sqlite3_close_v2(db_);
-        db_ = nullptr;
-        if (openProblem_ == OpenProblem::none) openProblem_ = OpenProblem::cannotOpen;
-        busyLimitMs_ = busyWaitMs;
-        return;
-    }
-    busyLimitMs_ = busyWaitMs;
+    if (!completeOpenLocked()) return;
     usable_ = true;
     installChangeHooksLocked();
     SqlStatement::keepPrepared(db_);
+}
+
+bool Store::completeOpenLocked() {
+    busyLimitMs_ = 250;
+    runOpeningStatementsLocked();
+    if (!checkUsableLocked()) {
+        if (openProblem_ == OpenProblem::none) openProblem_ = OpenProblem::cannotOpen;
+        closeUnusableLocked();
+        return false;
+    }
+    busyLimitMs_ = busyWaitMs;
+    return true;
+}
+
+void Store::closeUnusableLocked() {
+    usable_ = false;
+    if (dataVersionStmt_) sqlite3_finalize(dataVersionStmt_);
+    dataVersionStmt_ = nullptr;
+    SqlStatement::forgetConnection(db_);
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+    dropTalliesLocked();
+    projectRows_.reset();
+    extraAmounts_.reset();
+    latest_.reset();
+    rowRun_.reset();
+    busyLimitMs_ = busyWaitMs;
 }
 
 void Store::runOpeningStatementsLocked() {
@@ -248,6 +284,40 @@ void Store::runOpeningStatementsLocked() {
     for (const char* sql : kBeforeFill) run(sql);
     fillProjectsOnceLocked();
     for (const char* sql : kAfterFill) run(sql);
+}
+
+bool Store::openingChangesNothingLocked() {
+    {
+        SqlStatement mode(db_, "PRAGMA journal_mode");
+        if (!mode.next() || mode.text(0) != QLatin1String("wal")) return false;
+    }
+    if (rounds_ && !Settings::shared().value(QStringLiteral("projectsMigrated")).toBool()) return false;
+    std::set<std::pair<QString, QString>> objects;  // (type, name) of every table and index
+    {
+        SqlStatement st(db_, "SELECT type, name FROM sqlite_master WHERE type IN ('table', 'index')");
+        if (!st.ok()) return false;
+        while (st.next()) objects.emplace(st.text(0), st.text(1));
+    }
+    // Each opening statement that could change the file finds its table, index or column there.
+    const auto changesNothing = [&](const char* sql) {
+        const QStringList words = QString::fromLatin1(sql).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.value(0) == QLatin1String("PRAGMA")) return true;  // journal mode: read above
+        if (words.value(0) == QLatin1String("CREATE") && words.value(2) == QLatin1String("IF"))
+            return objects.count({words.value(1).toLower(), words.value(5)}) > 0;
+        if (words.value(0) == QLatin1String("ALTER") && words.value(3) == QLatin1String("ADD")) {
+            const QByteArray probe = "SELECT " + words.value(5).toLatin1() + " FROM " + words.value(2).toLatin1() +
+                                     " LIMIT 0";
+            return SqlStatement(db_, probe.constData()).ok();
+        }
+        return false;
+    };
+    for (const char* sql : kBeforeFill)
+        if (!changesNothing(sql)) return false;
+    for (const char* sql : kAfterFill)
+        if (!changesNothing(sql)) return false;
+    for (const char* sql : kLayoutChecks)
+        if (!SqlStatement(db_, sql).ok()) return false;
+    return true;
 }
 
 bool Store::isDiskFull(sqlite3* db, int rc) {

@@ -50,6 +50,12 @@ public:
     // Billing rounding and the one-time fill of the projects table apply only when the path
     // ends with "/tracker.db".
     explicit Store(const QString& path);
+    // With `checkPagesLater`, the same, leaving the page check (a read of every page of the
+    // file) to a PageCheck run later on any thread, when the file opens with nothing to change: the store then reads at
+    // once and refuses every write as busy, touching nothing in the file, until finishCheck()
+    // has the check's answer. A file that needs a change to open (new, older, or one that fails
+    // a cheap check) is checked at once, as the plain constructor does.
+    Store(const QString& path, bool checkPagesLater);
     ~Store();
 
     Store(const Store&) = delete;
@@ -75,6 +81,17 @@ public:
     // Opens the database again when it is not usable (after the user closed the program that
     // held it); true when it is usable now.
     bool reopen();
+    // The page check a store opened with checkPagesLater still owes (none when it was checked at
+    // opening, or could not be used). Made once; run() it on any thread, then finishCheck().
+    class PageCheck;
+    std::shared_ptr<PageCheck> pendingCheck() const;
+    // True while the page check is owed: the file is read but not written.
+    bool checkPending() const;
+    // Takes the check's answer: with none the opening completes and writes are taken from now
+    // on; otherwise the connection closes and the store is not usable, its openProblem() the
+    // answer, exactly as when the check ran at opening (reopen() then checks again at once).
+    // A check that was cancelled, or another store's, changes nothing.
+    OpenProblem finishCheck(const PageCheck& check);
     // The newest "Backup before …" file in the data folder that opens and passes the page check,
     // or none.
     static std::optional<QString> newestBackup();
@@ -390,9 +407,19 @@ private:
     // usable); run statements through SqlStatement / sqlExec (store/sql_statement.h), binding
     // every value.
 
-    void open();
-    // Opening checks that change nothing (store_open.cpp): the problem, or none.
-    OpenProblem checkBeforeChangesLocked();
+    // Opens the connection; with `checkLater`, without the page check when the file needs no
+    // change to open (store_open.cpp).
+    void open(bool checkLater = false);
+    // The end of opening once the file is known sound: the opening statements, the layout and
+    // write checks; false (connection closed, openProblem_ set) when the file cannot be used.
+    bool completeOpenLocked();
+    void closeUnusableLocked();
+    // Opening checks that change nothing (store_open.cpp): the problem, or none; `pages`: with
+    // the page check.
+    OpenProblem checkBeforeChangesLocked(bool pages = true);
+    // Whether the opening statements and the one-time fill would change nothing in the file.
+    bool openingChangesNothingLocked();
+    std::shared_ptr<PageCheck> pendingCheck_;
     // The outcome of the write that just ran on the connection.
     WriteProblem writeProblemLocked(bool ok) const;
     // Runs `body`, the statements of one write, in one transaction (BEGIN IMMEDIATE … COMMIT):
@@ -661,6 +688,28 @@ private:
     QString path_;
     std::map<QString, Store::Tally> tallies_;
     std::atomic<bool> ok_{false};
+};
+
+// The page check (PRAGMA quick_check) of a store opened with checkPagesLater, on a read-only
+// connection of its own. run() may be called on any thread, once; it never touches the store
+// (which may close meanwhile) and throws nothing. cancel() (any thread) ends a run under way.
+class Store::PageCheck {
+public:
+    void run() noexcept;
+    void cancel() noexcept;
+    // The answer once run() has returned: none when the pages are sound.
+    std::optional<OpenProblem> answer() const;
+    quint64 storeId() const { return storeId_; }
+
+private:
+    friend class Store;
+    PageCheck(quint64 storeId, QString path) : storeId_(storeId), path_(std::move(path)) {}
+    quint64 storeId_ = 0;
+    QString path_;
+    mutable std::mutex mutex_;
+    sqlite3* running_ = nullptr;  // the connection of a run under way
+    bool cancelled_ = false;
+    std::optional<OpenProblem> answer_;
 };
 
 // SQL text of the 23 project columns in readInfo order, for SELECTs built by the store's own files.

@@ -20,7 +20,7 @@ std::optional<QString> runHere(const std::shared_ptr<BulkChange>& change, QStrin
 }  // namespace
 
 std::shared_ptr<BulkChange> Store::bulkChangeLocked(int kind, const QString& prefix) {
-    if (!db_) return nullptr;
+    if (!db_ || pendingCheck_) return nullptr;  // nothing is written before the page check has passed
     const QString stamp =
         QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(now() * 1000.0), Qt::LocalTime)
             .toString(QStringLiteral("yyyy-MM-dd HHmmss"));

@@ -37,32 +37,39 @@ bool isBusyCode(int rc) {
     return rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
 }
 
+// The file's pages, read through without a change: none when they are sound.
+Store::OpenProblem pageCheck(sqlite3* db) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr);
+    QString first;
+    if (rc == SQLITE_OK && st) {
+        rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            first = text ? QString::fromUtf8(text) : QString();
+            rc = SQLITE_OK;
+        }
+    }
+    if (st) sqlite3_finalize(st);
+    if (isBusyCode(rc)) return Store::OpenProblem::busy;
+    if (rc != SQLITE_OK && rc != SQLITE_DONE) {
+        const int code = sqlite3_errcode(db) & 0xff;
+        if (isBusyCode(code)) return Store::OpenProblem::busy;
+        if (code == SQLITE_FULL) return Store::OpenProblem::full;
+        return code == SQLITE_CANTOPEN || code == SQLITE_PERM || code == SQLITE_IOERR ? Store::OpenProblem::cannotOpen
+                                                                                       : Store::OpenProblem::damaged;
+    }
+    return first == QLatin1String("ok") ? Store::OpenProblem::none : Store::OpenProblem::damaged;
+}
+
 }  // namespace
 
-Store::OpenProblem Store::checkBeforeChangesLocked() {
-    // The file's pages, read through without a change.
-    {
-        sqlite3_stmt* st = nullptr;
-        int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &st, nullptr);
-        QString first;
-        if (rc == SQLITE_OK && st) {
-            rc = sqlite3_step(st);
-            if (rc == SQLITE_ROW) {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-                first = text ? QString::fromUtf8(text) : QString();
-                rc = SQLITE_OK;
-            }
-        }
-        if (st) sqlite3_finalize(st);
-        if (isBusyCode(rc)) return OpenProblem::busy;
-        if (rc != SQLITE_OK && rc != SQLITE_DONE) {
-            const int code = sqlite3_errcode(db_) & 0xff;
-            if (isBusyCode(code)) return OpenProblem::busy;
-            if (isDiskFull(db_, sqlite3_errcode(db_))) return OpenProblem::full;
-            return code == SQLITE_CANTOPEN || code == SQLITE_PERM || code == SQLITE_IOERR ? OpenProblem::cannotOpen
-                                                                                           : OpenProblem::damaged;
-        }
-        if (first != QLatin1String("ok")) return OpenProblem::damaged;
+Store::OpenProblem Store::checkBeforeChangesLocked(bool pages) {
+    if (pages) {
+        const OpenProblem problem = pageCheck(db_);
+        if (problem == OpenProblem::full || (problem == OpenProblem::cannotOpen && isDiskFull(db_, sqlite3_errcode(db_))))
+            return OpenProblem::full;
+        if (problem != OpenProblem::none) return problem;
     }
 
     // Ours or empty: a database with tables but without ours, or with one of ours laid out
@@ -98,8 +105,73 @@ Store::OpenProblem Store::checkBeforeChangesLocked() {
     return OpenProblem::none;
 }
 
+std::shared_ptr<Store::PageCheck> Store::pendingCheck() const {
+    std::lock_guard lock(mutex_);
+    return pendingCheck_;
+}
+
+bool Store::checkPending() const {
+    std::lock_guard lock(mutex_);
+    return pendingCheck_ != nullptr;
+}
+
+Store::OpenProblem Store::finishCheck(const PageCheck& check) {
+    std::lock_guard lock(mutex_);
+    if (!pendingCheck_ || pendingCheck_.get() != &check) return openProblem_;
+    const std::optional<OpenProblem> answer = check.answer();
+    if (!answer) return openProblem_;
+    pendingCheck_.reset();
+    sqlite3_exec(db_, "PRAGMA query_only=0", nullptr, nullptr, nullptr);
+    openProblem_ = *answer;
+    if (openProblem_ != OpenProblem::none) {
+        closeUnusableLocked();
+        return openProblem_;
+    }
+    busyLimitMs_ = openWaitMs;
+    completeOpenLocked();
+    return openProblem_;
+}
+
+void Store::PageCheck::run() noexcept {
+    sqlite3* db = nullptr;
+    OpenProblem problem = OpenProblem::cannotOpen;
+    {
+        std::lock_guard lock(mutex_);
+        if (cancelled_ || answer_) return;
+    }
+    if (sqlite3_open_v2(path_.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) ==
+            SQLITE_OK &&
+        db) {
+        sqlite3_busy_timeout(db, openWaitMs);
+        {
+            std::lock_guard lock(mutex_);
+            running_ = db;
+            if (cancelled_) sqlite3_interrupt(db);
+        }
+        problem = pageCheck(db);
+        if (problem == OpenProblem::cannotOpen && isDiskFull(db, sqlite3_errcode(db))) problem = OpenProblem::full;
+    }
+    std::lock_guard lock(mutex_);
+    running_ = nullptr;
+    if (db) sqlite3_close_v2(db);
+    if (!cancelled_) answer_ = problem;
+}
+
+void Store::PageCheck::cancel() noexcept {
+    std::lock_guard lock(mutex_);
+    cancelled_ = true;
+    if (running_) sqlite3_interrupt(running_);
+}
+
+std::optional<Store::OpenProblem> Store::PageCheck::answer() const {
+    std::lock_guard lock(mutex_);
+    return answer_;
+}
+
 Store::WriteProblem Store::writeProblemLocked(bool ok) const {
     if (ok) return WriteProblem::none;
+    // Refused until the page check has passed: held, as another program's lock would hold it.
+    if (pendingCheck_) return WriteProblem::busy;
     if (!db_) return WriteProblem::failed;
     const int code = sqlite3_errcode(db_) & 0xff;
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED) return WriteProblem::busy;
@@ -162,6 +234,7 @@ bool Store::execForTesting(const char* sql) {
 Store::WriteProblem Store::transactLocked(const std::function<bool()>& body, int* changed) {
     if (changed) *changed = 0;
     if (!db_ || !usable_) return WriteProblem::failed;
+    if (pendingCheck_) return WriteProblem::busy;
     if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return writeProblemLocked(false);
     const int before = sqlite3_total_changes(db_);
     if (body()) {

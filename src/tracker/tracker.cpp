@@ -709,7 +709,9 @@ void Tracker::publish(TrackState state, const std::optional<QString>& project,
     status.at = now;
     status.session = session_;
     status.idleUnavailable = idleUnavailable_;
-    if (!unsaved_.empty() || curDirty_) {
+    // Writes held on purpose (a change of the whole store, the page check at start-up) are
+    // not a failure to save.
+    if ((!unsaved_.empty() || curDirty_) && !holding_) {
         switch (Store::WriteProblem(writeProblem_)) {
         case Store::WriteProblem::busy: status.notSaved = TrackerMessages::notSavedBusy; break;
         case Store::WriteProblem::full: status.notSaved = TrackerMessages::notSavedFull; break;

@@ -114,7 +114,8 @@ public:
     void post(std::function<void()> work);
     // True from the start of stop() until the next start().
     bool stopping() const { return stopped_.load(); }
-    // A reset, a removal or a merge is about to run on a connection of its own: until
+    // A reset, a removal or a merge is about to run on a connection of its own (or the store's
+    // page check has not passed yet at start-up): until
     // releaseWrites() the tracker writes nothing and keeps what it counts. Returns once no
     // write of the tracker is under way.
     void holdWrites();
