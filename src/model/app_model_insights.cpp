@@ -6,6 +6,7 @@
 #include "model/app_model.h"
 
 #include "foundation/local_calendar.h"
+#include "foundation/settings.h"
 #include "foundation/shoot_rules.h"
 #include "model/billing_step.h"
 #include "store/store.h"
@@ -221,6 +222,8 @@ RetainerUsage AppModel::retainerUsage(Store* store, double t, qint64 id, const R
 struct AppModel::InsightsBasis {
     const Store* store = nullptr;
     quint64 stamp = 0;
+    // The billing rounding the infos were billed with: a preference, not in the store.
+    std::pair<qint64, qint64> rounding{-1, -1};
     std::vector<Client> clients;
     Retainers ret;
     ProjectInfos rated;  // allProjectInfo()
@@ -248,9 +251,11 @@ struct AppModel::InsightsBasis {
 
     void follow(Store& st) {
         const quint64 now = st.changeStamp();
-        if (store == &st && now == stamp) return;
+        const std::pair<qint64, qint64> round{Settings::shared().roundMinutes(), Settings::shared().roundAfterMinutes()};
+        const bool same = store == &st && round == rounding;
+        if (same && now == stamp) return;
         std::optional<Store::RowChanges> changes;
-        if (store == &st) changes = st.rowChangesSince(stamp);
+        if (same) changes = st.rowChangesSince(stamp);
         if (!changes) {
             readAll(st);
         } else {
@@ -269,6 +274,7 @@ struct AppModel::InsightsBasis {
         }
         store = &st;
         stamp = now;
+        rounding = round;
     }
 
     // The totals to charge of `projects` up to t + 1 s, each read once while it stays the same.
