@@ -1,4 +1,4 @@
-// The Clients page and the project page on generated databases of 1, 3 or 10 years
+// The Clients page and the project page on generated databases of 1, 10 or 30 years
 // (offscreen): the client figures' rebuild (the list, and a client's page opened on the client
 // with the most projects), the first show of that client's page, and the live project's page
 // on its one-second refresh while the tracker counts, for today's project and for the project
@@ -7,10 +7,15 @@
 //
 //   tarnvelle_bench_clients --tv-years=N [--tv-data=DIR] [--tv-count=RUNS] [benchmark flags]
 //
-// With --tv-count the live project's page runs RUNS one-second steps (the refresh, the page's
-// update, its layout and paint) for each of the two projects under callgrind's client
-// requests instead of Google Benchmark, one dump per project (run it with
-// `valgrind --tool=callgrind --instr-atstart=no`).
+// Every page case runs with the interface's animations off and on ("/animated", the user's
+// default).
+//
+// With --tv-count the cases run RUNS times each under callgrind's client requests instead of
+// Google Benchmark, one dump per case (run it with `valgrind --tool=callgrind
+// --instr-atstart=no`): the list's and the client page's forced rebuild with the page's update,
+// the client page's 15-s rebuild while the tracker counts (the 14 refreshes before it left out)
+// and its one-second refresh, and the live project's page's one-second steps (the refresh, the
+// page's update, its layout and paint) for each of the two projects.
 //
 // The database comes from the same cache as tarnvelle_bench (DIR/<N>y/tracker.db), generated
 // when missing; every run works on a scratch copy.
@@ -35,6 +40,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -61,7 +67,8 @@ void settle() {
 
 // The forced rebuild of the figures plus the page's update; the client's page is open when
 // `sel` is set.
-void rebuildBench(benchmark::State& state, std::optional<qint64> sel) {
+void rebuildBench(benchmark::State& state, std::optional<qint64> sel, bool animated) {
+    Animations::setEnabled(animated);
     model->setSection(AppSection::clients);
     model->setClientSel(sel);
     ClientsPage page(model);
@@ -75,10 +82,12 @@ void rebuildBench(benchmark::State& state, std::optional<qint64> sel) {
         settle();
         state.ResumeTiming();
     }
+    Animations::setEnabled(false);
 }
 
 // From the list to the client's page: the click's rebuild and the page built and laid out.
-void openBench(benchmark::State& state) {
+void openBench(benchmark::State& state, bool animated) {
+    Animations::setEnabled(animated);
     model->setSection(AppSection::clients);
     model->setClientSel(std::nullopt);
     ClientsPage page(model);
@@ -96,11 +105,13 @@ void openBench(benchmark::State& state) {
         settle();
         state.ResumeTiming();
     }
+    Animations::setEnabled(false);
 }
 
 // The first show of the client's page on a model that has shown only the list: nothing of the
 // client read before.
-void openColdBench(benchmark::State& state) {
+void openColdBench(benchmark::State& state, bool animated) {
+    Animations::setEnabled(animated);
     for (auto _ : state) {
         state.PauseTiming();
         auto m = std::make_unique<AppModel>(store, [] { return benchNow; });
@@ -122,12 +133,14 @@ void openColdBench(benchmark::State& state) {
         settle();
         state.ResumeTiming();
     }
+    Animations::setEnabled(false);
 }
 
 // The client's page open while the tracker counts: the rebuild due every 15 s, with the
 // tracker's writes and the model's refreshes of the 14 s before it (which leave the figures
 // to the rebuild).
-void detailCountingBench(benchmark::State& state) {
+void detailCountingBench(benchmark::State& state, bool animated) {
+    Animations::setEnabled(animated);
     live = today;
     const qint64 openRow = openRows[today];
     model->setStatus(liveStatus());
@@ -152,6 +165,7 @@ void detailCountingBench(benchmark::State& state) {
         settle();
         state.ResumeTiming();
     }
+    Animations::setEnabled(false);
 }
 
 // The live project's page while the tracker counts on it: the model's refresh and the page's
@@ -186,7 +200,8 @@ struct ProjectPageRun {
     int seconds = 0;
 };
 
-void projectPageBench(benchmark::State& state, const QString* project) {
+void projectPageBench(benchmark::State& state, const QString* project, bool animated) {
+    Animations::setEnabled(animated);
     ProjectPageRun run(project);
     for (auto _ : state) {
         run.second();
@@ -194,6 +209,7 @@ void projectPageBench(benchmark::State& state, const QString* project) {
         settle();
         state.ResumeTiming();
     }
+    Animations::setEnabled(false);
 }
 
 // RUNS seconds of each project's page under callgrind, its layout and paint included.
@@ -214,6 +230,81 @@ void countProjectPage(int runs, const std::string& y) {
         const std::string label = "projectPage/" + name + y + " runs=" + std::to_string(runs);
         CALLGRIND_DUMP_STATS_AT(label.c_str());
     }
+    CALLGRIND_STOP_INSTRUMENTATION;
+}
+
+void countCase(const std::string& label, int runs, const std::function<void()>& before,
+               const std::function<void()>& measured) {
+    for (int i = 0; i < 2; ++i) {
+        if (before) before();
+        measured();
+    }
+    CALLGRIND_ZERO_STATS;
+    for (int i = 0; i < runs; ++i) {
+        if (before) {
+            CALLGRIND_TOGGLE_COLLECT;
+            before();
+            CALLGRIND_TOGGLE_COLLECT;
+        }
+        measured();
+    }
+    const std::string name = label + " runs=" + std::to_string(runs);
+    CALLGRIND_DUMP_STATS_AT(name.c_str());
+}
+
+// The Clients page's cases under callgrind, with the page's update and its layout and paint.
+void countClients(int runs, const std::string& y) {
+    CALLGRIND_START_INSTRUMENTATION;
+    for (bool animated : {false, true}) {
+        Animations::setEnabled(animated);
+        const std::string a = animated ? "/animated" : "";
+        live = today;
+        model->setStatus(liveStatus());
+        model->setSection(AppSection::clients);
+        for (const auto& [name, sel] : {std::pair<std::string, std::optional<qint64>>{"list", std::nullopt},
+                                        std::pair<std::string, std::optional<qint64>>{"detail", biggestClient}}) {
+            model->setClientSel(sel);
+            ClientsPage page(model);
+            page.resize(900, 1400);
+            page.show();
+            settle();
+            countCase("clients/" + name + a + y, runs, {}, [&page] {
+                model->refreshInsights(true);
+                page.sync();
+                settle();
+            });
+            const qint64 openRow = openRows[today];
+            int second = 0;
+            auto tick = [&] {
+                benchNow += 1;
+                if (++second % 2 == 0) store->updateEnd(openRow, benchNow);
+                model->setStatus(liveStatus());
+            };
+            // One second of the page while the tracker counts: the refresh and the page's update.
+            countCase("clients/" + name + "Second" + a + y, runs, tick, [&page] {
+                model->refresh();
+                page.sync();
+                settle();
+            });
+            // The rebuild due every 15 s while the tracker counts.
+            countCase("clients/" + name + "Counting" + a + y, runs,
+                      [&] {
+                          for (int i = 0; i < 14; ++i) {
+                              tick();
+                              model->refresh();
+                          }
+                          settle();
+                          tick();
+                      },
+                      [&page] {
+                          model->refreshInsights(false);
+                          page.sync();
+                          settle();
+                      });
+        }
+        model->setClientSel(std::nullopt);
+    }
+    Animations::setEnabled(false);
     CALLGRIND_STOP_INSTRUMENTATION;
 }
 
@@ -271,21 +362,27 @@ int main(int argc, char** argv) {
 
     const std::string y = "/" + std::to_string(years) + "y";
     if (countRuns > 0) {
+        countClients(countRuns, y);
         countProjectPage(countRuns, y);
         return 0;
     }
-    benchmark::RegisterBenchmark(("clients/list" + y).c_str(), rebuildBench, std::nullopt)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("clients/detail" + y).c_str(), rebuildBench, std::optional<qint64>(biggestClient))
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("clients/open" + y).c_str(), openBench)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("clients/openCold" + y).c_str(), openColdBench)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("clients/detailCounting" + y).c_str(), detailCountingBench)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("projectPage/countingToday" + y).c_str(), projectPageBench, &today)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("projectPage/countingLargest" + y).c_str(), projectPageBench, &largest)
-        ->Unit(benchmark::kMillisecond);
+    for (bool animated : {false, true}) {
+        const std::string a = animated ? "/animated" : "";
+        const auto ms = benchmark::kMillisecond;
+        benchmark::RegisterBenchmark(("clients/list" + a + y).c_str(), rebuildBench, std::nullopt, animated)->Unit(ms);
+        benchmark::RegisterBenchmark(("clients/detail" + a + y).c_str(), rebuildBench,
+                                     std::optional<qint64>(biggestClient), animated)
+            ->Unit(ms);
+        benchmark::RegisterBenchmark(("clients/open" + a + y).c_str(), openBench, animated)->Unit(ms);
+        benchmark::RegisterBenchmark(("clients/openCold" + a + y).c_str(), openColdBench, animated)->Unit(ms);
+        benchmark::RegisterBenchmark(("clients/detailCounting" + a + y).c_str(), detailCountingBench, animated)
+            ->Unit(ms);
+        benchmark::RegisterBenchmark(("projectPage/countingToday" + a + y).c_str(), projectPageBench, &today, animated)
+            ->Unit(ms);
+        benchmark::RegisterBenchmark(("projectPage/countingLargest" + a + y).c_str(), projectPageBench, &largest,
+                                     animated)
+            ->Unit(ms);
+    }
     benchmark::RegisterBenchmark(("projectFigures/largest" + y).c_str(), projectFiguresBench)
         ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);

@@ -1,12 +1,18 @@
-// The Settings page's first show: the page made in a window on screen, laid out at the main
-// window's page size and painted once, as the main window does the first time the Settings
-// section opens, on generated databases of 1, 3 or 10 years (offscreen).
+// The Settings page on generated databases of 1, 10 or 30 years (offscreen), with the
+// interface's animations on (the user's default) and off:
+// - firstShow: the page made in a window on screen, laid out at the main window's page size and
+//   painted once, as the main window does the first time the Settings section opens;
+// - counting: the page on screen while the tracker counts, one second of the main thread: the
+//   tracker's write, the model's refresh, the page's sync and repaint.
 //
 //   tarnvelle_bench_settings --tv-years=N [--tv-data=DIR] [benchmark flags]
 //   tarnvelle_bench_settings --tv-years=N --tv-shows=K   # K shows, each one's wall time printed;
 //       under callgrind: valgrind --tool=callgrind '--toggle-collect=*settingsFirstShow*' ...
+//   tarnvelle_bench_settings --tv-years=N --tv-count=RUNS  # under valgrind --tool=callgrind
+//       --instr-atstart=no: one dump per case (RUNS runs each), as bench/count reads them
 
 #include "bench_env.h"
+#include "bench_status.h"
 #include "history_generator.h"
 
 #include "model/app_model.h"
@@ -28,19 +34,27 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <valgrind/callgrind.h>
 
 #include <sys/resource.h>
+#include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
 
 double benchNow = 0;
 AppModel* model = nullptr;
+Store* store = nullptr;
+QString live;
+std::optional<qint64> openRow;  // the live project's row the tracker counts on
 
 // The main window the page opens in: on screen, painted once, as it is before anyone opens
 // Settings (its backing store already made).
@@ -82,8 +96,122 @@ void warmUp() {
     Symbols::draw(p, QRectF(0, 0, 40, 40), QStringLiteral("photo"), 11, Theme::dim());
 }
 
-void firstShowBench(benchmark::State& state) {
+double threadMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+void settle() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+void firstShowBench(benchmark::State& state, bool animated) {
+    Animations::setEnabled(animated);
     for (auto _ : state) settingsFirstShow();
+    Animations::setEnabled(false);
+}
+
+// The page that stays on screen while the tracker counts.
+SettingsPage* shownPage = nullptr;
+
+void showCountingPage() {
+    if (shownPage) return;
+    shownPage = new SettingsPage(model, host);
+    shownPage->setGeometry(0, 0, 884, 760);
+    shownPage->show();
+    settle();
+}
+
+void hideCountingPage() {
+    delete shownPage;
+    shownPage = nullptr;
+    settle();
+}
+
+void switchToSettings() {
+    model->setSection(AppSection::settings);
+    shownPage->show();
+    settle();
+}
+
+// One second of the main thread with the page on screen: the tracker's write (every other
+// second, as its 2-s tick), the model's refresh and the page's sync and repaint.
+int countingSeconds = 0;
+void countingSecond() {
+    benchNow += 1;
+    if (openRow && ++countingSeconds % 2 == 0) store->updateEnd(*openRow, benchNow);
+    model->setStatus(countingStatus(*store, live, benchNow));
+    model->refresh();
+    settle();
+}
+
+void countingBench(benchmark::State& state, bool animated) {
+    Animations::setEnabled(animated);
+    showCountingPage();
+    for (int i = 0; i < 3; ++i) countingSecond();
+    double longest = 0;
+    for (auto _ : state) {
+        // The main thread's own CPU time: a busy machine's waits are not the page's.
+        const double before = threadMs();
+        countingSecond();
+        longest = std::max(longest, threadMs() - before);
+    }
+    state.counters["longest_cpu_ms"] = longest;
+    hideCountingPage();
+    Animations::setEnabled(false);
+}
+
+// Back to the page from another one, as the sidebar does in steady state: the section's change
+// (the model's refresh) and the kept page shown again and painted. The page it comes from is
+// given by `from` (the tracker, or the statistics; with `project`, a project's page opened from
+// the statistics, which the change closes).
+void switchBench(benchmark::State& state, bool animated, AppSection from, bool project) {
+    Animations::setEnabled(animated);
+    showCountingPage();
+    shownPage->hide();
+    double longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        model->setSection(from);
+        if (project) model->openStatsProject(live);
+        countingSecond();
+        state.ResumeTiming();
+        const double before = threadMs();
+        switchToSettings();
+        longest = std::max(longest, threadMs() - before);
+        state.PauseTiming();
+        shownPage->hide();
+        state.ResumeTiming();
+    }
+    state.counters["longest_cpu_ms"] = longest;
+    hideCountingPage();
+    Animations::setEnabled(false);
+}
+
+void countCase(const std::string& name, int runs, const std::function<void()>& measured) {
+    for (int i = 0; i < 2; ++i) measured();
+    CALLGRIND_ZERO_STATS;
+    for (int i = 0; i < runs; ++i) measured();
+    const std::string label = name + " runs=" + std::to_string(runs);
+    CALLGRIND_DUMP_STATS_AT(label.c_str());
+}
+
+void countInstructions(int runs, const std::string& y) {
+    CALLGRIND_START_INSTRUMENTATION;
+    for (bool animated : {false, true}) {
+        Animations::setEnabled(animated);
+        const std::string a = animated ? "/animated" : "";
+        countCase("settings/firstShow" + a + y, runs, settingsFirstShow);
+        showCountingPage();
+        countCase("settings/counting" + a + y, runs, countingSecond);
+        hideCountingPage();
+    }
+    Animations::setEnabled(false);
+    CALLGRIND_STOP_INSTRUMENTATION;
 }
 
 }  // namespace
@@ -91,6 +219,7 @@ void firstShowBench(benchmark::State& state) {
 int main(int argc, char** argv) {
     int years = 1;
     int shows = 0;
+    const int countRuns = BenchEnv::takeCount(argc, argv);
     QString dataDir = QStringLiteral("bench-data");
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--tv-shows=", 11) == 0) {
@@ -112,13 +241,17 @@ int main(int argc, char** argv) {
     shape.years = years;
     const QString path = home->path() + QStringLiteral("/scratch/tracker.db");
     if (!copyCachedHistory(dataDir, shape, path)) return 1;
-    Store store(path);
-    if (!store.isUsable()) return 1;
+    Store st(path);
+    if (!st.isUsable()) return 1;
+    store = &st;
     benchNow = shape.now;
-    store.setClock([] { return benchNow; });
-    AppModel m(&store, [] { return benchNow; });
+    st.setClock([] { return benchNow; });
+    live = liveProjectOf(st, benchNow);
+    openRow = st.insertSegment(live, Category::editing, benchNow, benchNow + 1);
+    AppModel m(&st, [] { return benchNow; });
     model = &m;
     m.setScheduler([](double, std::function<void()>) {});
+    m.setStatus(countingStatus(st, live, benchNow));
     m.setSection(AppSection::settings);
     m.refresh();
 
@@ -144,8 +277,27 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    benchmark::RegisterBenchmark(("settings/firstShow/" + std::to_string(years) + "y").c_str(), firstShowBench)
-        ->Unit(benchmark::kMillisecond);
+    const std::string y = "/" + std::to_string(years) + "y";
+    if (countRuns > 0) {
+        countInstructions(countRuns, y);
+        return 0;
+    }
+    for (bool animated : {false, true}) {
+        const std::string a = animated ? "/animated" : "";
+        benchmark::RegisterBenchmark(("settings/firstShow" + a + y).c_str(), firstShowBench, animated)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("settings/counting" + a + y).c_str(), countingBench, animated)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("settings/fromTracker" + a + y).c_str(), switchBench, animated,
+                                     AppSection::tracker, false)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("settings/fromStats" + a + y).c_str(), switchBench, animated,
+                                     AppSection::stats, false)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("settings/fromProjectPage" + a + y).c_str(), switchBench, animated,
+                                     AppSection::stats, true)
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,7 +1,11 @@
 // The statistics page: the model's rebuild of the snapshot of the chosen week or month (from
 // the store's per-range totals), the page's first show (the forced rebuild, the widgets and
 // the first paint) and the page's 15-s refresh while the tracker counts (the rebuild, the
-// page's sync and the repaint), offscreen.
+// page's sync and the repaint), offscreen, with the interface's animations off and on
+// ("/animated", the user's default). `floor/<period>` is the plain SQL read of the rebuild's
+// windows' totals: for the period, the window it is compared with and each chart column up to
+// now, the seconds per project and task, one grouped statement each on a connection of its own,
+// prepared once, through the index on the rows' end (as the store reads a window).
 //
 //   tarnvelle_bench_stats --tv-years=N [--tv-data=DIR] [--tv-count=RUNS] [benchmark flags]
 //
@@ -21,6 +25,8 @@
 #include <QApplication>
 #include <QPalette>
 
+#include <sqlite3.h>
+
 #include <benchmark/benchmark.h>
 #include <valgrind/callgrind.h>
 
@@ -28,6 +34,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -43,6 +51,54 @@ void settle() {
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// The floor: the plain SQL reads of the totals of the windows a rebuild reads.
+struct PlainReads {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* totals = nullptr;
+    ~PlainReads() {
+        sqlite3_finalize(totals);
+        sqlite3_close_v2(db);
+    }
+};
+PlainReads* plain = nullptr;
+
+std::vector<std::pair<double, double>> rebuildWindows(StatsMode mode) {
+    const StatsRange r = model->statsRange(mode, 0);
+    const StatsRange p = model->statsRange(mode, -1);
+    std::vector<std::pair<double, double>> out{{r.start, std::min(benchNow + 1, r.end)},
+                                               {p.start, std::min(p.start + (benchNow - r.start), p.end)}};
+    double at = r.start;
+    for (int i = 0; i < 7 && at < r.end && !(at > benchNow); ++i) {
+        // A day, or the days up to the next Monday, as the chart's columns.
+        const double next = mode == StatsMode::week
+                                ? LocalCalendar::nextDay(at)
+                                : std::min(LocalCalendar::addDays(at, 8 - LocalCalendar::dateOf(at).dayOfWeek()), r.end);
+        out.emplace_back(at, std::min(benchNow + 1, next));
+        at = next;
+    }
+    return out;
+}
+
+double plainRead(const std::vector<std::pair<double, double>>& windows) {
+    double sum = 0;
+    for (const auto& [from, to] : windows) {
+        sqlite3_reset(plain->totals);
+        sqlite3_bind_double(plain->totals, 1, from);
+        sqlite3_bind_double(plain->totals, 2, to);
+        while (sqlite3_step(plain->totals) == SQLITE_ROW) {
+            benchmark::DoNotOptimize(sqlite3_column_text(plain->totals, 0));
+            benchmark::DoNotOptimize(sqlite3_column_text(plain->totals, 1));
+            sum += sqlite3_column_double(plain->totals, 2);
+        }
+    }
+    return sum;
+}
+
+void floorBench(benchmark::State& state, StatsMode mode) {
+    const auto windows = rebuildWindows(mode);
+    for (auto _ : state) benchmark::DoNotOptimize(plainRead(windows));
 }
 
 int widgetCount() { return int(host->findChildren<QWidget*>().size()); }
@@ -78,7 +134,8 @@ void refreshPage() {
     settle();
 }
 
-void pageShowBench(benchmark::State& state, StatsMode mode) {
+void pageShowBench(benchmark::State& state, StatsMode mode, bool animated) {
+    Animations::setEnabled(animated);
     model->setStats(mode, 0);
     for (auto _ : state) {
         showPage();
@@ -86,9 +143,11 @@ void pageShowBench(benchmark::State& state, StatsMode mode) {
         hidePage();
         state.ResumeTiming();
     }
+    Animations::setEnabled(false);
 }
 
-void pageRefreshBench(benchmark::State& state, StatsMode mode) {
+void pageRefreshBench(benchmark::State& state, StatsMode mode, bool animated) {
+    Animations::setEnabled(animated);
     model->setStats(mode, 0);
     showPage();
     const double before = widgetCount();
@@ -96,6 +155,7 @@ void pageRefreshBench(benchmark::State& state, StatsMode mode) {
     state.counters["widgets"] = widgetCount();
     state.counters["widget_growth"] = widgetCount() - before;
     hidePage();
+    Animations::setEnabled(false);
 }
 
 void countCase(const std::string& name, int runs, const std::function<void()>& measured,
@@ -122,11 +182,26 @@ void countInstructions(int runs, const std::string& y) {
     for (StatsMode mode : {StatsMode::week, StatsMode::month}) {
         const std::string m = mode == StatsMode::week ? "week" : "month";
         model->setStats(mode, 0);
+        const auto windows = rebuildWindows(mode);
+        countCase("floor/" + m + y, runs, [&windows] { benchmark::DoNotOptimize(plainRead(windows)); }, {});
         countCase("stats/" + m + y, runs, [] { model->refreshInsights(true); }, {});
-        countCase("statsPage/show/" + m + y, runs, showPage, hidePage);
-        showPage();
-        countCase("statsPage/refresh/" + m + y, runs, refreshPage, {});
-        hidePage();
+        // The 15-s rebuild while the tracker counts, without the page.
+        countCase("stats/counting/" + m + y, runs,
+                  [] {
+                      benchNow += 15;
+                      if (openRow) store->updateEnd(*openRow, benchNow);
+                      model->refreshInsights(false);
+                  },
+                  {});
+        for (bool animated : {false, true}) {
+            Animations::setEnabled(animated);
+            const std::string a = animated ? "/animated" : "";
+            countCase("statsPage/show" + a + "/" + m + y, runs, showPage, hidePage);
+            showPage();
+            countCase("statsPage/refresh" + a + "/" + m + y, runs, refreshPage, {});
+            hidePage();
+        }
+        Animations::setEnabled(false);
     }
     CALLGRIND_STOP_INSTRUMENTATION;
 }
@@ -178,6 +253,15 @@ int main(int argc, char** argv) {
     window.show();
     settle();
 
+    PlainReads reads;
+    plain = &reads;
+    if (sqlite3_open_v2(scratch.toUtf8().constData(), &reads.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return 1;
+    sqlite3_prepare_v2(reads.db,
+                       "SELECT project, category, SUM(MIN(end, ?2) - MAX(start, ?1)) FROM segments INDEXED BY seg_end "
+                       "WHERE end > ?1 AND start < ?2 GROUP BY project, category",
+                       -1, &reads.totals, nullptr);
+    if (!reads.totals) return 1;
+
     const std::string y = "/" + std::to_string(years) + "y";
     if (countRuns > 0) {
         countInstructions(countRuns, y);
@@ -185,11 +269,16 @@ int main(int argc, char** argv) {
     }
     for (StatsMode mode : {StatsMode::week, StatsMode::month}) {
         const std::string n = mode == StatsMode::week ? "week" : "month";
+        benchmark::RegisterBenchmark(("floor/" + n + y).c_str(), floorBench, mode)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("stats/" + n + y).c_str(), statsBench, mode)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("statsPage/show/" + n + y).c_str(), pageShowBench, mode)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("statsPage/refresh/" + n + y).c_str(), pageRefreshBench, mode)
-            ->Unit(benchmark::kMillisecond);
+        for (bool animated : {false, true}) {
+            const std::string a = animated ? "/animated" : "";
+            benchmark::RegisterBenchmark(("statsPage/show" + a + "/" + n + y).c_str(), pageShowBench, mode, animated)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("statsPage/refresh" + a + "/" + n + y).c_str(), pageRefreshBench, mode,
+                                         animated)
+                ->Unit(benchmark::kMillisecond);
+        }
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

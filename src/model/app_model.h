@@ -424,6 +424,10 @@ private:
     // changed since (app_model_insights.cpp).
     struct ClientFigures;
     std::shared_ptr<ClientFigures> clientFigures_;
+    // The clients and project infos both pages' figures are read with, and the statistics'
+    // totals to charge, kept until the store changes (app_model_insights.cpp).
+    struct InsightsBasis;
+    std::shared_ptr<InsightsBasis> insightsBasis_;
 
     std::optional<BudgetSummary> budget(const Run& run, const QString& project) const;
     void latchOverBudget(ProjectInfos& infos, const std::map<QString, CatSeconds>& allTime);

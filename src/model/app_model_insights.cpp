@@ -6,6 +6,7 @@
 #include "model/app_model.h"
 
 #include "foundation/local_calendar.h"
+#include "foundation/settings.h"
 #include "foundation/shoot_rules.h"
 #include "model/billing_step.h"
 #include "store/store.h"
@@ -97,8 +98,11 @@ namespace {
 
 // measure() over the given per-project totals of [from, to): the store's own, or the ones of a
 // rebuild before with one project's read again.
+// `records` are the projects' own records (their rates before earningInfos), read from the
+// store when not given.
 Measured measureOver(Store& store, double from, double to, const AppModel::ProjectInfos& infos,
-                     const AppModel::Retainers& ret, const ProjectSeconds& totals) {
+                     const AppModel::Retainers& ret, const ProjectSeconds& totals,
+                     const std::map<QString, ProjectInfo>* records = nullptr) {
     Measured out;
     auto leftOut = [&](const QString& name) {
         if (isDefaultProjectName(name)) return true;
@@ -111,7 +115,9 @@ Measured measureOver(Store& store, double from, double to, const AppModel::Proje
     // are read from its record), filming by the day in billed days.
     const auto priced = store.pricedEntryTime(from, to);
     const auto byDay = store.byDayFilming(from, to);
-    const std::map<QString, ProjectInfo> records = ret.empty() ? std::map<QString, ProjectInfo>() : store.projectRecords();
+    std::map<QString, ProjectInfo> read;
+    if (!records && !ret.empty()) read = store.projectRecords();
+    const std::map<QString, ProjectInfo>& own = records ? *records : read;
     for (const auto& [name, cats] : totals) {
         if (leftOut(name)) continue;
         const auto it = infos.find(name);
@@ -120,7 +126,7 @@ Measured measureOver(Store& store, double from, double to, const AppModel::Proje
         std::optional<RetainerCover> cover;
         if (info && info->clientID) {
             if (const auto r = ret.find(*info->clientID); r != ret.end()) {
-                if (const auto rec = records.find(name); rec != records.end()) {
+                if (const auto rec = own.find(name); rec != own.end()) {
                     info->rate = rec->second.rate;
                     info->phases.preRate = rec->second.phases.preRate;
                     info->phases.filmRate = rec->second.phases.filmRate;
@@ -208,6 +214,85 @@ RetainerUsage AppModel::retainerUsage(Store* store, double t, qint64 id, const R
     return out;
 }
 
+// What every rebuild of the two pages starts from: the clients, the project infos (the store's
+// own records billed over all their time, and the earning infos made of them) and the totals to
+// charge of the projects that wait for payment or an invoice. They read every project, so they
+// are kept until the store changes. While the tracker counts, only one project's rows change:
+// its info is read again and its total to charge dropped; any other change reads all again.
+struct AppModel::InsightsBasis {
+    const Store* store = nullptr;
+    quint64 stamp = 0;
+    // The billing rounding the infos were billed with: a preference, not in the store.
+    std::pair<qint64, qint64> rounding{-1, -1};
+    std::vector<Client> clients;
+    Retainers ret;
+    ProjectInfos rated;  // allProjectInfo()
+    ProjectInfos infos;  // earningInfos(rated, ret)
+    ClientNames names;
+    // Totals to charge by project, each read up to `to`; the same for a later end while the
+    // project has nothing at or after `to` (and none of its rows or extras changed: see follow).
+    struct Charge {
+        double total = 0;
+        double to = 0;
+        double latest = 0;
+    };
+    std::map<QString, Charge> charges;
+    double chargesDay = 0;
+
+    void readAll(Store& st) {
+        clients = st.clients();
+        ret = retainers(clients);
+        rated = st.allProjectInfo();
+        infos = earningInfos(rated, ret);
+        names.clear();
+        for (const Client& c : clients) names[c.id] = c.name;
+        charges.clear();
+    }
+
+    void follow(Store& st) {
+        const quint64 now = st.changeStamp();
+        const std::pair<qint64, qint64> round{Settings::shared().roundMinutes(), Settings::shared().roundAfterMinutes()};
+        const bool same = store == &st && round == rounding;
+        if (same && now == stamp) return;
+        std::optional<Store::RowChanges> changes;
+        if (same) changes = st.rowChangesSince(stamp);
+        if (!changes) {
+            readAll(st);
+        } else {
+            // One project's rows: its billing factors follow its time; the clients, the other
+            // projects' records and their totals stay.
+            const QString& project = changes->project;
+            charges.erase(project);
+            if (std::optional<ProjectInfo> info = st.projectInfo(project)) {
+                rated[project] = *info;
+                ProjectInfos one{{project, *info}};
+                infos[project] = earningInfos(one, ret).begin()->second;
+            } else {
+                rated.erase(project);
+                infos.erase(project);
+            }
+        }
+        store = &st;
+        stamp = now;
+        rounding = round;
+    }
+
+    // The totals to charge of `projects` up to t + 1 s, each read once while it stays the same.
+    const std::map<QString, Charge>& chargesOf(Store& st, const std::vector<QString>& projects, double t) {
+        if (LocalCalendar::startOfDay(t) != chargesDay) charges.clear();
+        chargesDay = LocalCalendar::startOfDay(t);
+        std::vector<QString> missing;
+        for (const QString& name : projects) {
+            const auto it = charges.find(name);
+            if (it == charges.end() || t + 1 < it->second.to || !(it->second.latest < it->second.to))
+                missing.push_back(name);
+        }
+        for (auto& [name, c] : st.projectCharges(missing, t + 1))
+            charges[name] = Charge{c.cost.totalToCharge(), t + 1, c.latest};
+        return charges;
+    }
+};
+
 void AppModel::refreshInsights(bool force) {
     if (section_ != AppSection::stats && section_ != AppSection::clients) return;
     const double t = now();
@@ -217,11 +302,12 @@ void AppModel::refreshInsights(bool force) {
     if (!force && section_ == AppSection::stats && statsProjectName_ && statsProject_) return;
     insightsAt = t;
     if (!store_) return;
-    const std::vector<Client> clients = store_->clients();
-    const Retainers ret = retainers(clients);
-    const ProjectInfos infos = earningInfos(store_->allProjectInfo(), ret);
-    ClientNames names;
-    for (const Client& c : clients) names[c.id] = c.name;
+    if (!insightsBasis_) insightsBasis_ = std::make_shared<InsightsBasis>();
+    insightsBasis_->follow(*store_);
+    const std::vector<Client>& clients = insightsBasis_->clients;
+    const Retainers& ret = insightsBasis_->ret;
+    const ProjectInfos& infos = insightsBasis_->infos;
+    const ClientNames& names = insightsBasis_->names;
     if (section_ == AppSection::stats) {
         auto client = [&](const QString& project) -> std::optional<QString> {
             const std::optional<qint64> id = clientKeyOf(infos, project);
@@ -244,13 +330,33 @@ StatsSnapshot AppModel::buildStats(const ProjectInfos& infos, const Retainers& r
     const StatsMode mode = statsMode_;
     StatsSnapshot s;
 
-    // The period and the one it is compared with.
+    // The period, the one it is compared with and the chart's columns up to now: their rows read
+    // once, each window priced with the projects' records kept in the basis.
     const auto [start, end] = statsRange(mode, offset);
     const double upTo = std::min(t + 1, end);
-    const Measured cur = measure(start, upTo, infos, ret);
     const auto [prevStart, prevEnd] = statsRange(mode, offset - 1);
     const double prevUpTo = offset != 0 ? prevEnd : std::min(prevStart + (t - start), prevEnd);
-    const Measured prev = measure(prevStart, prevUpTo, infos, ret);
+    struct Column {
+        double at, next;
+    };
+    std::vector<Column> columns;  // days of the week, or weeks of the month
+    for (double at = start; columns.size() < 7 && at < end;) {
+        double next = mode == StatsMode::month ? std::min(nextMonday(at), end) : LocalCalendar::nextDay(at);
+        if (!(next > at)) next = at + 86400.0;
+        columns.push_back({at, next});
+        at = next;
+    }
+    std::vector<std::pair<double, double>> windows{{start, upTo}, {prevStart, prevUpTo}};
+    for (const Column& c : columns)
+        if (!(c.at > t)) windows.emplace_back(c.at, std::min(t + 1, c.next));
+    const std::vector<ProjectSeconds> totals = store_->windowTotals(windows);
+    const ProjectInfos* records = &insightsBasis_->rated;
+    auto measure = [&](std::size_t window) {
+        return measureOver(*store_, windows[window].first, windows[window].second, infos, ret, totals[window],
+                           records);
+    };
+    const Measured cur = measure(0);
+    const Measured prev = measure(1);
 
     // Titles.
     const double lastDay = LocalCalendar::addDays(end, -1);
@@ -329,37 +435,41 @@ StatsSnapshot AppModel::buildStats(const ProjectInfos& infos, const Retainers& r
     for (const auto& [id, share] : shares) s.clients.push_back({id, share.name, share.money, share.seconds});
     std::stable_sort(s.clients.begin(), s.clients.end(), ranked);
 
-    // Chart columns: days of the week, or weeks of the month.
-    double at = start;
-    for (int i = 0; i < 7 && at < end; ++i) {
+    // Chart columns.
+    std::size_t window = 2;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const auto [at, next] = columns[i];
         ChartBar bar;
-        bar.id = i;
-        double next;
+        bar.id = int(i);
         if (mode == StatsMode::month) {
-            next = std::min(nextMonday(at), end);
             const double last = LocalCalendar::addDays(next, -1);
             bar.label = QStringLiteral("Week ") + QString::number(i + 1);
             bar.sub = dayText(at) == dayText(last) ? dayText(at) : dayText(at) + QStringLiteral("\u2013") + dayText(last);
         } else {
-            next = LocalCalendar::nextDay(at);
             bar.label = fmt(at, QStringLiteral("ddd"));
             bar.sub = dayText(at);
         }
-        if (!(next > at)) next = at + 86400.0;
         bar.future = at > t;
         if (!bar.future) {
-            const Measured m = measure(at, std::min(t + 1, next), infos, ret);
+            const Measured m = measure(window++);
             bar.seconds = m.all;
             bar.money = m.money;
         }
         bar.current = offset == 0 && !(at > t) && t < next;
         s.chart.push_back(std::move(bar));
-        at = next;
     }
 
     // Money that waits for payment, and finished work not yet invoiced.
-    auto totalToCharge = [&](const QString& name, const ProjectInfo& info) {
-        return projectCost(*store_, name, info, t).totalToCharge();
+    std::vector<QString> owed;
+    for (const auto& [name, info] : infos) {
+        if (info.ignored || (info.clientID && ret.count(*info.clientID))) continue;
+        if ((info.invoicedAt && !info.paidAt) || (info.completedAt && !info.invoicedAt && !info.paidAt))
+            owed.push_back(name);
+    }
+    const auto& charges = insightsBasis_->chargesOf(*store_, owed, t);
+    auto totalToCharge = [&](const QString& name, const ProjectInfo&) {
+        const auto it = charges.find(name);
+        return it != charges.end() ? it->second.total : 0.0;
     };
     auto clientOfInfo = [&](const ProjectInfo& info) -> std::optional<QString> {
         if (!info.clientID) return std::nullopt;
@@ -412,6 +522,8 @@ struct AppModel::ClientFigures {
     std::map<double, Measured> open;
     std::map<qint64, RetainerUsage> usage;  // by client
     std::optional<std::map<QString, double>> firstSeen, lastEdited;
+    // The projects' own records (their rates before earningInfos), as the basis holds them.
+    const ProjectInfos* records = nullptr;
 
     void forgetMoving() {
         open.clear();
@@ -459,7 +571,7 @@ struct AppModel::ClientFigures {
             if ((was == infos.end()) != (is == newInfos.end()) ||
                 (was != infos.end() && !(was->second == is->second)))
                 for (auto& [range, m] : closed)
-                    m = measureOver(st, range.first, range.second, newInfos, newRet, totalsOf(m));
+                    m = measureOver(st, range.first, range.second, newInfos, newRet, totalsOf(m), records);
             if (!(changes->othersLatest < at + 1)) {
                 forgetMoving();
             } else {
@@ -468,7 +580,7 @@ struct AppModel::ClientFigures {
                     ProjectSeconds totals = totalsOf(m, &project);
                     CatSeconds mine = st.projectTotals(project, from, t + 1);
                     if (!mine.empty()) totals[project] = std::move(mine);
-                    m = measureOver(st, from, t + 1, newInfos, newRet, totals);
+                    m = measureOver(st, from, t + 1, newInfos, newRet, totals, records);
                 }
                 if (is != newInfos.end() && is->second.clientID) usage.erase(*is->second.clientID);
             }
@@ -495,12 +607,14 @@ struct AppModel::ClientFigures {
     const Measured& measure(Store& st, double from, double to) {
         if (to == at + 1) {
             auto it = open.find(from);
-            if (it == open.end()) it = open.emplace(from, measureOver(st, from, to, infos, ret, st.totals(from, to))).first;
+            if (it == open.end())
+                it = open.emplace(from, measureOver(st, from, to, infos, ret, st.totals(from, to), records)).first;
             return it->second;
         }
         auto it = closed.find({from, to});
         if (it == closed.end())
-            it = closed.emplace(std::pair(from, to), measureOver(st, from, to, infos, ret, st.totals(from, to))).first;
+            it = closed.emplace(std::pair(from, to), measureOver(st, from, to, infos, ret, st.totals(from, to), records))
+                     .first;
         return it->second;
     }
 };
@@ -510,6 +624,7 @@ void AppModel::buildClients(const ProjectInfos& infos, const std::vector<Client>
     const double t = now();
     if (!clientFigures_) clientFigures_ = std::make_shared<ClientFigures>();
     ClientFigures& cache = *clientFigures_;
+    cache.records = insightsBasis_ ? &insightsBasis_->rated : nullptr;
     cache.follow(*store_, t, infos, ret);
     const double month = monthStart(t);
     double from = 0;
@@ -581,7 +696,9 @@ void AppModel::buildClients(const ProjectInfos& infos, const std::vector<Client>
     const Measured& allTime = cache.measure(*store_, 0, t + 1);
     const double prevMonth = LocalCalendar::addMonths(month, -1);
     // The same part of last month as has passed of this one: its end moves with the clock.
-    const Measured prevPart = measure(prevMonth, std::min(prevMonth + (t + 1 - month), month), infos, ret);
+    const double prevTo = std::min(prevMonth + (t + 1 - month), month);
+    const Measured prevPart =
+        measureOver(*store_, prevMonth, prevTo, infos, ret, store_->totals(prevMonth, prevTo), cache.records);
     if (!cache.firstSeen) cache.firstSeen = store_->firstSeen();
     if (!cache.lastEdited) cache.lastEdited = store_->lastEdited();
     const std::map<QString, double>& firstSeen = *cache.firstSeen;

@@ -138,6 +138,10 @@ public:
     bool execForTesting(const char* sql);
 
     ProjectSeconds totals(double from, double to);
+    // totals(from, to) of each window, the same sums, from one read of the rows that any of them
+    // takes (store_windows.cpp): for a few windows close together, such as a period, the one it
+    // is compared with and its chart's columns.
+    std::vector<ProjectSeconds> windowTotals(const std::vector<std::pair<double, double>>& windows);
     // Per project, the latest end of its rows.
     std::map<QString, double> lastEdited();
     // One project's entry of lastEdited(); none when it has no rows.
@@ -307,6 +311,15 @@ public:
         ProjectCost cost;
     };
     ProjectPrice projectPrice(const QString& project, double to);
+    // projectPrice(project, to).cost of each of `projects`, the entries' rates, the by-day
+    // filming and the retainers read once for all (store_charges.cpp), with the latest instant
+    // of the project's rows and extras: while it lies before `to`, the cost is the same for any
+    // later `to`.
+    struct ProjectCharge {
+        ProjectCost cost;
+        double latest = 0;
+    };
+    std::map<QString, ProjectCharge> projectCharges(const std::vector<QString>& projects, double to);
 
     // Revisions (store_revisions.cpp). Numbers follow the start order after every move and
     // delete; adding appends the next number without renumbering.
