@@ -74,6 +74,9 @@ function(tarnvelle_unity target)
     set_source_files_properties(${file} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP ${target}_${chosen})
   endforeach()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # GCC takes an included .cpp for a header and warns of every test fixture in an anonymous
+  # namespace; in a file of its own that is what the namespace is for.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
 endfunction()
 
 # tarnvelle_library(<name> <folder> DEPS <targets...>)
