@@ -31,6 +31,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include "bench_count.h"
+
 #include <valgrind/callgrind.h>
 
 #include <cstdlib>
@@ -166,19 +168,7 @@ void countingBench(benchmark::State& state, CalView view, bool liveOnly) {
 // and only those runs are collected, the tick between them left out; one dump per case.
 void countCase(const std::string& name, int runs, const std::function<void()>& before,
                const std::function<void()>& measured) {
-    for (int i = 0; i < 3; ++i) {
-        before();
-        measured();
-    }
-    CALLGRIND_ZERO_STATS;
-    for (int i = 0; i < runs; ++i) {
-        CALLGRIND_TOGGLE_COLLECT;
-        before();
-        CALLGRIND_TOGGLE_COLLECT;
-        measured();
-    }
-    const std::string label = name + " runs=" + std::to_string(runs);
-    CALLGRIND_DUMP_STATS_AT(label.c_str());
+    countRuns(name, runs, {.warmups = 3, .before = before}, measured);
 }
 
 void countInstructions(int runs, const std::string& y) {

@@ -36,6 +36,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include "bench_count.h"
+
 #include <valgrind/callgrind.h>
 
 #include <algorithm>
@@ -235,21 +237,7 @@ void countProjectPage(int runs, const std::string& y) {
 
 void countCase(const std::string& label, int runs, const std::function<void()>& before,
                const std::function<void()>& measured) {
-    for (int i = 0; i < 2; ++i) {
-        if (before) before();
-        measured();
-    }
-    CALLGRIND_ZERO_STATS;
-    for (int i = 0; i < runs; ++i) {
-        if (before) {
-            CALLGRIND_TOGGLE_COLLECT;
-            before();
-            CALLGRIND_TOGGLE_COLLECT;
-        }
-        measured();
-    }
-    const std::string name = label + " runs=" + std::to_string(runs);
-    CALLGRIND_DUMP_STATS_AT(name.c_str());
+    countRuns(label, runs, {.warmups = 2, .before = before}, measured);
 }
 
 // The Clients page's cases under callgrind, with the page's update and its layout and paint.

@@ -26,6 +26,8 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sqlite3.h>
+#include "bench_count.h"
+
 #include <valgrind/callgrind.h>
 
 #include <cstdio>
@@ -267,21 +269,7 @@ void trackerTickBench(benchmark::State& state, bool largestOpen) {
 // callgrind the requests do nothing and this just runs the cases.
 void countCase(const std::string& name, int runs, const std::function<void()>& before,
                const std::function<void()>& measured) {
-    for (int i = 0; i < 3; ++i) {
-        if (before) before();
-        measured();
-    }
-    CALLGRIND_ZERO_STATS;
-    for (int i = 0; i < runs; ++i) {
-        if (before) {
-            CALLGRIND_TOGGLE_COLLECT;
-            before();
-            CALLGRIND_TOGGLE_COLLECT;
-        }
-        measured();
-    }
-    const std::string label = name + " runs=" + std::to_string(runs);
-    CALLGRIND_DUMP_STATS_AT(label.c_str());
+    countRuns(name, runs, {.warmups = 3, .before = before}, measured);
 }
 
 void countInstructions(Bench& b, int runs, const std::string& y) {

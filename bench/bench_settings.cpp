@@ -34,6 +34,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include "bench_count.h"
+
 #include <valgrind/callgrind.h>
 
 #include <sys/resource.h>
@@ -193,11 +195,7 @@ void switchBench(benchmark::State& state, bool animated, AppSection from, bool p
 }
 
 void countCase(const std::string& name, int runs, const std::function<void()>& measured) {
-    for (int i = 0; i < 2; ++i) measured();
-    CALLGRIND_ZERO_STATS;
-    for (int i = 0; i < runs; ++i) measured();
-    const std::string label = name + " runs=" + std::to_string(runs);
-    CALLGRIND_DUMP_STATS_AT(label.c_str());
+    countRuns(name, runs, {.warmups = 2}, measured);
 }
 
 void countInstructions(int runs, const std::string& y) {

@@ -28,6 +28,8 @@
 #include <sqlite3.h>
 
 #include <benchmark/benchmark.h>
+#include "bench_count.h"
+
 #include <valgrind/callgrind.h>
 
 #include <functional>
@@ -160,21 +162,7 @@ void pageRefreshBench(benchmark::State& state, StatsMode mode, bool animated) {
 
 void countCase(const std::string& name, int runs, const std::function<void()>& measured,
                const std::function<void()>& after) {
-    for (int i = 0; i < 2; ++i) {
-        measured();
-        if (after) after();
-    }
-    CALLGRIND_ZERO_STATS;
-    for (int i = 0; i < runs; ++i) {
-        measured();
-        if (after) {
-            CALLGRIND_TOGGLE_COLLECT;
-            after();
-            CALLGRIND_TOGGLE_COLLECT;
-        }
-    }
-    const std::string label = name + " runs=" + std::to_string(runs);
-    CALLGRIND_DUMP_STATS_AT(label.c_str());
+    countRuns(name, runs, {.warmups = 2, .after = after}, measured);
 }
 
 void countInstructions(int runs, const std::string& y) {

@@ -38,6 +38,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include "bench_count.h"
+
 #include <valgrind/callgrind.h>
 
 #include <algorithm>
@@ -200,21 +202,7 @@ std::string countOnly;
 void countCase(const std::string& name, int runs, const std::function<void()>& before,
                const std::function<void()>& measured) {
     if (name.find(countOnly) == std::string::npos) return;
-    for (int i = 0; i < 1; ++i) {
-        if (before) before();
-        measured();
-    }
-    CALLGRIND_ZERO_STATS;
-    for (int i = 0; i < runs; ++i) {
-        if (before) {
-            CALLGRIND_TOGGLE_COLLECT;
-            before();
-            CALLGRIND_TOGGLE_COLLECT;
-        }
-        measured();
-    }
-    const std::string label = name + " runs=" + std::to_string(runs);
-    CALLGRIND_DUMP_STATS_AT(label.c_str());
+    countRuns(name, runs, {.warmups = 1, .before = before}, measured);
 }
 
 void countInstructions(int runs, const std::string& y) {

@@ -2,6 +2,7 @@
 #include "store/store.h"
 
 #include "store/cost_model.h"
+#include "store/retainer_columns.h"
 #include "store/sql_statement.h"
 
 #include <algorithm>
@@ -19,17 +20,7 @@ std::map<QString, Store::ProjectCharge> Store::projectCharges(const std::vector<
         SqlStatement st(db_,
                         "SELECT id, ret_fee, ret_days, ret_amount, ret_start, ret_end, ret_used, ret_used_asof "
                         "FROM clients WHERE ret_on != 0");
-        while (st.next()) {
-            Retainer r;
-            r.fee = st.real(1);
-            r.daysPerYear = st.int64(2) != 0;
-            r.amount = st.real(3);
-            r.start = st.real(4);
-            r.end = st.real(5);
-            r.usedBefore = st.real(6);
-            r.usedAsOf = st.real(7);
-            retainers[st.int64(0)] = r;
-        }
+        while (st.next()) retainers[st.int64(0)] = retainerAt(st, 1);
     }
     std::map<QString, double> lastExtra;
     {

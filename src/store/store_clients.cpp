@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/names.h"
+#include "store/retainer_columns.h"
 #include "store/sql_statement.h"
 #include "store/store.h"
 
@@ -17,17 +18,7 @@ std::vector<Client> Store::clients() {
         c.id = st.int64(0);
         c.name = st.text(1);
         c.rate = st.real(2);
-        if (st.flag(3)) {
-            Retainer r;
-            r.fee = st.real(4);
-            r.daysPerYear = st.flag(5);
-            r.amount = st.real(6);
-            r.start = st.real(7);
-            r.end = st.real(8);
-            r.usedBefore = st.real(9);
-            r.usedAsOf = st.real(10);
-            c.retainer = r;
-        }
+        if (st.flag(3)) c.retainer = retainerAt(st, 4);
         const double dayHours = st.real(11);
         c.shoot.dayHours = dayHours < 1.0 || dayHours != dayHours ? 1.0 : dayHours;
         c.shoot.longDaysCount = st.flag(12);

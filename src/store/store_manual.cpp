@@ -1,6 +1,7 @@
 // Hand-added entries and film days.
 #include "store/store.h"
 
+#include "store/retainer_columns.h"
 #include "store/sql_statement.h"
 
 #include <sqlite3.h>
@@ -283,17 +284,7 @@ Store::ProjectPrice Store::projectPriceLocked(const QString& project, double to,
                         "SELECT ret_on, ret_fee, ret_days, ret_amount, ret_start, ret_end, ret_used, ret_used_asof "
                         "FROM clients WHERE id=?",
                         {Val(*out.info->clientID)});
-        if (st.next() && st.int64(0) != 0) {
-            Retainer r;
-            r.fee = st.real(1);
-            r.daysPerYear = st.int64(2) != 0;
-            r.amount = st.real(3);
-            r.start = st.real(4);
-            r.end = st.real(5);
-            r.usedBefore = st.real(6);
-            r.usedAsOf = st.real(7);
-            retainer = r;
-        }
+        if (st.next() && st.int64(0) != 0) retainer = retainerAt(st, 1);
     }
     std::optional<RetainerCover> cover;
     if (retainer) cover = retainerCoverLocked(project, *retainer, 0, to);
