@@ -480,6 +480,11 @@ private:
     // pricedEntryTime, of one project only when `project` is given.
     std::map<QString, PricedEntryTime> pricedEntryTimeLocked(double from, double to, const QString* project);
     RetainerCover retainerCoverLocked(const QString& project, const Retainer& retainer, double from, double to);
+    // The price of `project`'s time before `to` from what was read of it; the part the client's
+    // retainer (when it has one) covers is read here.
+    ProjectCost priceLocked(const QString& project, double to, const std::optional<ProjectInfo>& info,
+                            const CategorySeconds& cats, const std::optional<ByDayFilming>& byDay,
+                            const PricedEntryTime* own, const std::optional<Retainer>& retainer);
     // projectPrice; `upTo` (when given) are the project's seconds before `to`, already read.
     ProjectPrice projectPriceLocked(const QString& project, double to, const CategorySeconds* upTo);
     // The all-time seconds per task the project's billing factors are taken from.

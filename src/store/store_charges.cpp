@@ -50,10 +50,8 @@ std::map<QString, Store::ProjectCharge> Store::projectCharges(const std::vector<
         std::optional<Retainer> retainer;
         if (info && info->clientID)
             if (const auto r = retainers.find(*info->clientID); r != retainers.end()) retainer = r->second;
-        std::optional<RetainerCover> cover;
-        if (retainer) cover = retainerCoverLocked(project, *retainer, 0, to);
-        charge.cost = ::projectPrice(info, cats, byDay, own != priced.end() ? &own->second : nullptr,
-                                      cover ? &*cover : nullptr, retainer && retainer->isActive(now()));
+        charge.cost =
+            priceLocked(project, to, info, cats, byDay, own != priced.end() ? &own->second : nullptr, retainer);
     }
     return out;
 }

@@ -286,11 +286,16 @@ Store::ProjectPrice Store::projectPriceLocked(const QString& project, double to,
                         {Val(*out.info->clientID)});
         if (st.next() && st.int64(0) != 0) retainer = retainerAt(st, 1);
     }
+    out.cost = priceLocked(project, to, out.info, out.cats, byDay, own ? &*own : nullptr, retainer);
+    return out;
+}
+
+ProjectCost Store::priceLocked(const QString& project, double to, const std::optional<ProjectInfo>& info,
+                               const CategorySeconds& cats, const std::optional<ByDayFilming>& byDay,
+                               const PricedEntryTime* own, const std::optional<Retainer>& retainer) {
     std::optional<RetainerCover> cover;
     if (retainer) cover = retainerCoverLocked(project, *retainer, 0, to);
-    out.cost = ::projectPrice(out.info, out.cats, byDay, own ? &*own : nullptr, cover ? &*cover : nullptr,
-                            retainer && retainer->isActive(now()));
-    return out;
+    return ::projectPrice(info, cats, byDay, own, cover ? &*cover : nullptr, retainer && retainer->isActive(now()));
 }
 
 Store::ProjectPrice Store::projectPrice(const QString& project, double to) {

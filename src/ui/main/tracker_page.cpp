@@ -257,23 +257,7 @@ bool TrackerPage::syncInPlace(bool grouped) {
     // The same headers and projects in the same order (the one-second refresh, mostly): each
     // widget takes its new figures where it is, without a look-up per project.
     const AppModel& m = *model_;
-    std::size_t i = 0;
-    const auto sameKey = [&](bool header, const QString& name) {
-        if (i >= orderKeys_.size() || orderKeys_[i].header != header || orderKeys_[i].name != name) return false;
-        ++i;
-        return true;
-    };
-    if (grouped) {
-        for (const ClientGroup& g : m.groups()) {
-            if (!sameKey(true, g.name)) return false;
-            for (const ProjectRow& row : g.rows)
-                if (!sameKey(false, row.name)) return false;
-        }
-    } else {
-        for (const ProjectRow& row : m.rows())
-            if (!sameKey(false, row.name)) return false;
-    }
-    if (i != orderKeys_.size() || order_.size() != orderKeys_.size()) return false;
+    if (order_.size() != orderKeys_.size() || listKeys(grouped) != orderKeys_) return false;
     std::size_t at = 0;
     const auto update = [&](const ProjectRow& row) {
         QWidget* w = order_[at++];

@@ -73,6 +73,7 @@ private:
     struct ListKey {
         bool header = false;
         QString name;
+        bool operator==(const ListKey&) const = default;
     };
     std::vector<ListKey> listKeys(bool grouped) const;
     // Updates the list where it stands when its headers and projects are the same, in the same
