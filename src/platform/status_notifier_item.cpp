@@ -183,15 +183,16 @@ SniPixmaps pixmapsOf(const std::vector<QImage>& images) {
         SniPixmap p;
         p.width = argb.width();
         p.height = argb.height();
-        p.bytes.reserve(p.width * p.height * 4);
+        p.bytes.resize(qsizetype(p.width) * p.height * 4);
+        char* to = p.bytes.data();
         for (int y = 0; y < argb.height(); ++y) {
             const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
             for (int x = 0; x < argb.width(); ++x) {
                 const QRgb px = line[x];
-                p.bytes.append(char(qAlpha(px)));
-                p.bytes.append(char(qRed(px)));
-                p.bytes.append(char(qGreen(px)));
-                p.bytes.append(char(qBlue(px)));
+                *to++ = char(qAlpha(px));
+                *to++ = char(qRed(px));
+                *to++ = char(qGreen(px));
+                *to++ = char(qBlue(px));
             }
         }
         out.append(p);
@@ -505,6 +506,17 @@ void StatusNotifierItem::setIcons(const TrayIcon& icon) {
     if (icon == icon_) return;
     const bool overlayChanged = icon.overlays != icon_.overlays;
     icon_ = icon;
+    // A tray reads the properties whenever the label or tooltip changes, every second while
+    // counting: the pixmaps are made once per icon, not for every read.
+    iconPixmaps_ = QVariant::fromValue(pixmapsOf(icon_.images));
+    overlayPixmaps_ = QVariant::fromValue(pixmapsOf(icon_.overlays));
+    SniPixmaps largest;
+    if (!icon_.images.empty()) {
+        const auto it = std::max_element(icon_.images.begin(), icon_.images.end(),
+                                         [](const QImage& a, const QImage& b) { return a.width() < b.width(); });
+        largest = pixmapsOf({*it});
+    }
+    toolTipPixmaps_ = QVariant::fromValue(largest);
     emitItemSignal("NewIcon");
     if (overlayChanged) emitItemSignal("NewOverlayIcon");
 }
@@ -549,11 +561,7 @@ bool StatusNotifierItem::handleProperties(const QDBusMessage& message, bool menu
         // opens the tooltip's text, above the body.
         SniToolTip tip;
         tip.iconName = icon_.name;
-        if (!icon_.images.empty()) {
-            const auto largest = std::max_element(icon_.images.begin(), icon_.images.end(),
-                                                  [](const QImage& a, const QImage& b) { return a.width() < b.width(); });
-            tip.icons = pixmapsOf({*largest});
-        }
+        tip.icons = toolTipPixmaps_.value<SniPixmaps>();
         tip.title = displayText(toolTipTitle_);
         QStringList lines;
         if (!label_.isEmpty()) lines << label_;
@@ -568,9 +576,10 @@ bool StatusNotifierItem::handleProperties(const QDBusMessage& message, bool menu
         all.insert(QStringLiteral("Menu"), QVariant::fromValue(QDBusObjectPath(QLatin1String(menuPath))));
         all.insert(QStringLiteral("ItemIsMenu"), false);
         all.insert(QStringLiteral("IconName"), icon_.name);
-        all.insert(QStringLiteral("IconPixmap"), QVariant::fromValue(pixmapsOf(icon_.images)));
+        all.insert(QStringLiteral("IconPixmap"), iconPixmaps_.isValid() ? iconPixmaps_ : QVariant::fromValue(SniPixmaps()));
         all.insert(QStringLiteral("OverlayIconName"), QString());
-        all.insert(QStringLiteral("OverlayIconPixmap"), QVariant::fromValue(pixmapsOf(icon_.overlays)));
+        all.insert(QStringLiteral("OverlayIconPixmap"),
+                   overlayPixmaps_.isValid() ? overlayPixmaps_ : QVariant::fromValue(SniPixmaps()));
         all.insert(QStringLiteral("AttentionIconName"), QString());
         all.insert(QStringLiteral("AttentionIconPixmap"), QVariant::fromValue(SniPixmaps()));
         all.insert(QStringLiteral("AttentionMovieName"), QString());

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QString>
 #include <QTimer>
+#include <QVariant>
 
 #include <optional>
 #include <vector>
@@ -168,6 +169,10 @@ class StatusNotifierItem : public StatusTray {
     QString toolTipTitle_;
     QString toolTipBody_;
     TrayIcon icon_;
+    // icon_ as the tray takes it, made when it changes.
+    QVariant iconPixmaps_;
+    QVariant overlayPixmaps_;
+    QVariant toolTipPixmaps_;
     std::vector<StatusMenuItem> items_;
     uint revision_ = 1;
     bool registered_ = false;

@@ -153,26 +153,33 @@ TEST(StatusNotifierItem, RegistersAndOffersItsLabelIconAndMenu) {
     EXPECT_TRUE(host.call(QStringLiteral("/MenuBar"), introspectable, QStringLiteral("Introspect"))
                     .arguments().value(0).toString().contains(QStringLiteral("com.canonical.dbusmenu")));
 
-    // The icon in several sizes, each ARGB in network byte order.
-    const QDBusArgument pixmaps = qvariant_cast<QDBusArgument>(host.itemProperty(QStringLiteral("IconPixmap")));
-    int count = 0;
-    pixmaps.beginArray();
-    while (!pixmaps.atEnd()) {
-        int w = 0, h = 0;
-        QByteArray bytes;
-        pixmaps.beginStructure();
-        pixmaps >> w >> h >> bytes;
-        pixmaps.endStructure();
-        if (count == 0) {
-            EXPECT_EQ(w, 16);
-            EXPECT_EQ(h, 16);
-            ASSERT_EQ(bytes.size(), 16 * 16 * 4);
-            EXPECT_EQ(bytes.left(4), QByteArray("\xff\x11\x22\x33", 4));
+    // The icon in several sizes, each ARGB in network byte order; a new icon is offered at once.
+    const auto checkPixmaps = [&](const QByteArray& firstPixel) {
+        const QDBusArgument pixmaps = qvariant_cast<QDBusArgument>(host.itemProperty(QStringLiteral("IconPixmap")));
+        int count = 0;
+        pixmaps.beginArray();
+        while (!pixmaps.atEnd()) {
+            int w = 0, h = 0;
+            QByteArray bytes;
+            pixmaps.beginStructure();
+            pixmaps >> w >> h >> bytes;
+            pixmaps.endStructure();
+            EXPECT_EQ(bytes.size(), w * h * 4);
+            EXPECT_EQ(bytes.right(4), firstPixel);
+            if (count == 0) {
+                EXPECT_EQ(w, 16);
+                EXPECT_EQ(h, 16);
+                EXPECT_EQ(bytes.left(4), firstPixel);
+            }
+            ++count;
         }
-        ++count;
-    }
-    pixmaps.endArray();
-    EXPECT_GE(count, 3);
+        pixmaps.endArray();
+        EXPECT_GE(count, 3);
+    };
+    checkPixmaps(QByteArray("\xff\x11\x22\x33", 4));
+    icon.fill(qRgba(0x44, 0x55, 0x66, 0xff));
+    item.setIcon(icon);
+    checkPixmaps(QByteArray("\xff\x44\x55\x66", 4));
 
     EXPECT_EQ(host.property(QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"),
                             QStringLiteral("Version"))
