@@ -300,7 +300,8 @@ TEST_F(CountingRefresh, ProjectsOpenedAndClosedOnScreenKeepTheFiguresOfAFullRefr
             m.setExpanded({});
             m.setClientOpen({});
         });
-        for (auto& m : kept) EXPECT_TRUE(m->revisionStats().empty() && m->manualEntries().empty() && m->extras().empty());
+        for (auto& m : kept)
+            EXPECT_TRUE(m->revisionStats().empty() && m->manualEntries().empty() && m->extras().empty());
     }
 }
 
