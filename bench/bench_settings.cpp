@@ -9,7 +9,8 @@
 //   tarnvelle_bench_settings --tv-years=N --tv-shows=K   # K shows, each one's wall time printed;
 //       under callgrind: valgrind --tool=callgrind '--toggle-collect=*settingsFirstShow*' ...
 //   tarnvelle_bench_settings --tv-years=N --tv-count=RUNS  # under valgrind --tool=callgrind
-//       --instr-atstart=no: one dump per case (RUNS runs each), as bench/count reads them
+//       --instr-atstart=no: one dump per case (RUNS runs each), as bench/count reads them; the
+//       switches back to the page (settings/from…) count only the switch
 
 #include "bench_env.h"
 #include "bench_status.h"
@@ -198,6 +199,15 @@ void countCase(const std::string& name, int runs, const std::function<void()>& m
     countRuns(name, runs, {.warmups = 2}, measured);
 }
 
+// The page on screen but hidden, and the page left for `from` (with `project`, a project's page
+// opened from the statistics) with a counting second on it: what a switch back starts from.
+void leaveFor(AppSection from, bool project) {
+    shownPage->hide();
+    model->setSection(from);
+    if (project) model->openStatsProject(live);
+    countingSecond();
+}
+
 void countInstructions(int runs, const std::string& y) {
     CALLGRIND_START_INSTRUMENTATION;
     for (bool animated : {false, true}) {
@@ -206,6 +216,17 @@ void countInstructions(int runs, const std::string& y) {
         countCase("settings/firstShow" + a + y, runs, settingsFirstShow);
         showCountingPage();
         countCase("settings/counting" + a + y, runs, countingSecond);
+        // Back to the kept page; only the switch is counted.
+        const std::pair<const char*, std::pair<AppSection, bool>> switches[] = {
+            {"fromTracker", {AppSection::tracker, false}},
+            {"fromStats", {AppSection::stats, false}},
+            {"fromProjectPage", {AppSection::stats, true}},
+        };
+        for (const auto& [label, from] : switches) {
+            const auto [section, project] = from;
+            countRuns("settings/" + std::string(label) + a + y, runs,
+                      {.warmups = 2, .before = [section, project] { leaveFor(section, project); }}, switchToSettings);
+        }
         hideCountingPage();
     }
     Animations::setEnabled(false);

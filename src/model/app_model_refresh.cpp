@@ -90,18 +90,28 @@ struct AppModel::Run {
     void indexPeriod(std::map<QString, bool>& defaultNames);
     // The entry's money in the period and whether it has time without a rate (counted entries).
     void entryMoneyAt(std::size_t i, bool session);
+    // The live project's entry; entries.size() when it has none.
+    std::size_t liveEntry = 0;
+    bool liveAdds() const { return liveEntry < entries.size() && entries[liveEntry].counted; }
+    // The other entries' money (the listed ones, in name order) and how many of them have time
+    // without a rate: what the refreshes while the tracker counts start from.
+    void sumOthers() {
+        othersMoney = 0;
+        othersNoRate = 0;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (i == liveEntry || !entries[i].counted) continue;
+            if (entries[i].listed) othersMoney += entryMoney[i];
+            othersNoRate += entryNoRate[i];
+        }
+    }
+    // The listed entries' money, the live project's added last, then the addends.
     double periodMoney() const {
-        double money = 0;
-        for (std::size_t i = 0; i < entries.size(); ++i)
-            if (entries[i].counted && entries[i].listed) money += entryMoney[i];
+        double money = othersMoney;
+        if (liveAdds() && entries[liveEntry].listed) money += entryMoney[liveEntry];
         for (double x : periodAddends) money += x;
         return money;
     }
-    int withoutRate() const {
-        int n = 0;
-        for (std::size_t i = 0; i < entries.size(); ++i) n += entries[i].counted && entryNoRate[i];
-        return n;
-    }
+    int withoutRate() const { return othersNoRate + (liveAdds() && entryNoRate[liveEntry] ? 1 : 0); }
     // The retainers whose fee the period's money counts: with a search, those of the clients
     // it finds.
     Retainers shownRetainers() const {
@@ -116,12 +126,26 @@ struct AppModel::Run {
     // The entry's row on the tracker page; none when the row is not listed.
     std::optional<ProjectRow> row(const Entry& e, Period period, bool hideCompleted) const;
 
+    // The lists of the projects open on screen and the project page, after the projects open
+    // changed from those of `was` to those of `now` while nothing else did: a project opened
+    // since is read, one closed is dropped, the others stay as published (the model's fields,
+    // published by the next republish).
+    void followOpen(AppModel& m, const RefreshInputs& was, const RefreshInputs& now) const;
+
     // What the refreshes while the tracker counts start from (refreshCounting).
     std::shared_ptr<RefreshInputs> inputs;  // none when the run is not kept
     double at = 0;                          // the clock of the run
-    std::vector<GrandTerm> grandTerms;         // per published row, its addends of the grand totals
+    // The grand totals over every published row but the live one, the longest of those rows,
+    // and the live row's client group over its other rows: the live row adds to them last.
+    GrandTerm grandOthers;
+    double longestOthers = 1;
+    CatSeconds liveGroupOthers;
     std::vector<double> entryMoney;            // per entry: its money in the period (counted ones)
     std::vector<char> entryNoRate;             // per entry: time without a rate
+    double othersMoney = 0;                    // sumOthers()
+    int othersNoRate = 0;
+    // The earliest completion of a project after the clock of the run (infinity: none).
+    double nextCompletion = 0;
     std::vector<double> periodAddends;         // added to the period's money after the entries
     RetainerShares periodShares;  // the period's retainer money (not the session's)
     // Until when the live project's hand-added time in the windows ending now stays as read:
@@ -395,16 +419,30 @@ QCollator caseInsensitiveCollator() {
     return collator;
 }
 
-double longestOf(const std::vector<ProjectRow>& rows) {
+// The longest total of the rows but the live one, never below 1.
+double longestOfOthers(const std::vector<ProjectRow>& rows) {
     double longest = 1;
-    for (const ProjectRow& r : rows) longest = std::max(longest, r.total);
+    for (const ProjectRow& r : rows)
+        if (!r.isLive) longest = std::max(longest, r.total);
     return longest;
 }
 
-CatSeconds groupCats(const std::vector<ProjectRow>& rows) {
+void addCats(CatSeconds& into, const CatSeconds& cats) {
+    for (const auto& [c, v] : cats) into[c] += v;
+}
+
+// A client group's seconds per task: its rows' added up in their order, the live row's last
+// (so that while the tracker counts only the live row's are added again). `others`: the sum
+// without the live row.
+CatSeconds groupCats(const std::vector<ProjectRow>& rows, CatSeconds* others = nullptr) {
     CatSeconds cats;
-    for (const ProjectRow& r : rows)
-        for (const auto& [c, v] : r.cats) cats[c] += v;
+    const ProjectRow* live = nullptr;
+    for (const ProjectRow& r : rows) {
+        if (r.isLive) live = &r;
+        else addCats(cats, r.cats);
+    }
+    if (others) *others = cats;
+    if (live) addCats(cats, live->cats);
     return cats;
 }
 
@@ -424,22 +462,22 @@ GrandTerm grandTermOf(const ProjectRow& row, const CatSeconds& period, bool sess
     return term;
 }
 
-// The grand totals over the rows' terms in the rows' order (the same additions in the same
-// order as into a map per task).
-void grandOf(const std::vector<GrandTerm>& terms, CatSeconds& grand, PhaseTotals& grandPhases) {
-    constexpr std::size_t n = Categories::allCases.size();
-    std::array<double, n> sums{};
-    unsigned seen = 0;
-    grandPhases = PhaseTotals();
-    for (const GrandTerm& term : terms) {
-        for (std::size_t i = 0; i < n; ++i)
-            if (term.seen & (1u << i)) sums[i] += term.seconds[i];
-        seen |= term.seen;
-        grandPhases.add(term.phases);
-    }
+// Adds a row's term to a sum of terms, task by task (the same additions as into a map per task).
+void addTerm(GrandTerm& sum, const GrandTerm& term) {
+    for (std::size_t i = 0; i < sum.seconds.size(); ++i)
+        if (term.seen & (1u << i)) sum.seconds[i] += term.seconds[i];
+    sum.seen |= term.seen;
+    sum.phases.add(term.phases);
+}
+
+// The grand totals: the other rows' sum (in the rows' order) with the live row's term added last.
+void grandOf(const GrandTerm& others, const GrandTerm* live, CatSeconds& grand, PhaseTotals& grandPhases) {
+    GrandTerm sum = others;
+    if (live) addTerm(sum, *live);
+    grandPhases = sum.phases;
     grand.clear();
     for (Category c : Categories::allCases)
-        if (seen & (1u << std::size_t(c))) grand.emplace_hint(grand.end(), c, sums[std::size_t(c)]);
+        if (sum.seen & (1u << std::size_t(c))) grand.emplace_hint(grand.end(), c, sum.seconds[std::size_t(c)]);
 }
 
 // A project's last edit is of its time up to now (the end of every window, a second after
@@ -514,6 +552,7 @@ void AppModel::Run::indexPeriod(std::map<QString, bool>& defaultNames) {
     auto knownAt = defaultNames.begin();
     entries.clear();
     entries.reserve(n);
+    liveEntry = n;
     for (const auto& [name, cats] : totals) {
         Entry e;
         e.name = &name;
@@ -524,6 +563,7 @@ void AppModel::Run::indexPeriod(std::map<QString, bool>& defaultNames) {
         e.allFilmDays = allFilmAt.value(name);
         e.lastEdit = lastEditAt.value(name);
         e.counted = !(e.info && e.info->ignored) && !isDefaultName(defaultNames, knownAt, name);
+        if (live && *live == name) liveEntry = entries.size();
         entries.push_back(e);
     }
 }
@@ -579,8 +619,61 @@ struct AppModel::RefreshInputs {
     CatSeconds today_;
     std::set<QString> expanded, clientOpen;
     std::optional<QString> statsProjectName;
+    // The preferences the billing factors come from, when the store rounds billed time.
+    std::pair<qint64, qint64> rounding{-1, -1};
     bool operator==(const RefreshInputs&) const = default;
+
+    // The projects open on screen: the cards, the client page's, the project page.
+    std::set<QString> open() const {
+        std::set<QString> names = expanded;
+        names.insert(clientOpen.begin(), clientOpen.end());
+        if (statsProjectName) names.insert(*statsProjectName);
+        return names;
+    }
+    // Equal but for the projects open on screen, which only the lists of those projects and
+    // the project page are read for.
+    bool sameButOpen(const RefreshInputs& other) const {
+        RefreshInputs same = other;
+        same.takeOpen(*this);
+        return same == *this;
+    }
+    void takeOpen(const RefreshInputs& other) {
+        expanded = other.expanded;
+        clientOpen = other.clientOpen;
+        statsProjectName = other.statsProjectName;
+    }
 };
+
+void AppModel::Run::followOpen(AppModel& m, const RefreshInputs& was, const RefreshInputs& now) const {
+    const std::set<QString> before = was.open(), after = now.open();
+    if (before != after) {
+        RevisionStatMap revs;
+        ManualEntryMap manual;
+        ExtraMap extras;
+        for (const QString& p : after) {
+            const auto r = m.revisionStats_.find(p);
+            const auto e = m.manualEntries_.find(p);
+            const auto x = m.extras_.find(p);
+            if (before.count(p) && r != m.revisionStats_.end() && e != m.manualEntries_.end() &&
+                x != m.extras_.end()) {
+                revs.emplace_hint(revs.end(), p, std::move(r->second));
+                manual.emplace_hint(manual.end(), p, std::move(e->second));
+                extras.emplace_hint(extras.end(), p, std::move(x->second));
+            } else {
+                revs.emplace_hint(revs.end(), p, m.store_->revisionStats(p));
+                manual.emplace_hint(manual.end(), p, m.store_->manualEntries(p));
+                extras.emplace_hint(extras.end(), p, m.store_->extras(p));
+            }
+        }
+        m.revisionStats_ = std::move(revs);
+        m.manualEntries_ = std::move(manual);
+        m.extras_ = std::move(extras);
+    }
+    // A page closed is published as none by the next republish.
+    if (was.statsProjectName != now.statsProjectName && m.statsProjectName_ &&
+        !(m.statsProject_ && m.statsProject_->name == *m.statsProjectName_))
+        m.statsProject_ = m.buildStatsProject(*m.statsProjectName_, infos, clientNames, live);
+}
 
 AppModel::RefreshInputs AppModel::refreshInputs(double t) {
     RefreshInputs in;
@@ -603,6 +696,7 @@ AppModel::RefreshInputs AppModel::refreshInputs(double t) {
     in.expanded = expanded_;
     in.clientOpen = clientOpen_;
     in.statsProjectName = statsProjectName_;
+    if (store_->rounds()) in.rounding = {Settings::shared().roundMinutes(), Settings::shared().roundAfterMinutes()};
     return in;
 }
 
@@ -646,6 +740,7 @@ void AppModel::republish(bool reading) {
     setManualEntries(std::move(manualEntries_));
     setExtras(std::move(extras_));
     if (statsProjectName_) setStatsProject(std::move(statsProject_));
+    else if (statsProject_) setStatsProject(std::nullopt);
 
     if (!reading) return;
     refreshInsights(false);
@@ -662,7 +757,14 @@ void AppModel::refresh() {
     // Only what changed is read again: with the store as it was, the same windows and the same
     // things on screen, every figure is the one published last.
     auto inputs = std::make_shared<RefreshInputs>(refreshInputs(now()));
-    if (inputs->timeless && lastInputs_ && *lastInputs_ == *inputs) {
+    // The projects open on screen may differ: only their lists and the project page are read.
+    if (inputs->timeless && lastInputs_ && lastInputs_->sameButOpen(*inputs) &&
+        (*lastInputs_ == *inputs || (lastRun_ && lastRun_->inputs))) {
+        if (!(*lastInputs_ == *inputs)) {
+            lastRun_->followOpen(*this, *lastInputs_, *inputs);
+            lastRun_->inputs->takeOpen(*inputs);
+        }
+        lastInputs_ = inputs;
         republish();
         return;
     }
@@ -703,6 +805,10 @@ void AppModel::refresh() {
     st.rebill(run.rated, run.allTime);
     latchOverBudget(run.rated, run.allTime);
     run.infos = earningInfos(run.rated, run.retainers);
+    run.nextCompletion = std::numeric_limits<double>::infinity();
+    for (const auto& [name, info] : run.infos)
+        if (info.completedAt && run.at + 1 <= *info.completedAt)
+            run.nextCompletion = std::min(run.nextCompletion, *info.completedAt);
     for (const auto& [name, info] : run.rated)
         if (info.clientID)
             if (const auto r = run.retainers.find(*info.clientID); r != run.retainers.end())
@@ -864,7 +970,7 @@ bool AppModel::refreshCounting(const RefreshInputs& in) {
     same.stamp = last.stamp;
     same.timeless = last.timeless;
     same.today_ = last.today_;
-    if (!(same == last)) return false;
+    if (!same.sameButOpen(last)) return false;
 
     Store& st = *store_;
     const QString live = *in.live;
@@ -876,8 +982,7 @@ bool AppModel::refreshCounting(const RefreshInputs& in) {
     if (!(changed->othersLatest < run.at) || t < run.at || !(changed->earliest > in.today) ||
         LocalCalendar::startOfDay(t + 1) != in.today || LocalCalendar::startOfDay(changed->latest) != in.today)
         return false;
-    for (const auto& [name, info] : run.infos)
-        if (info.completedAt && run.at + 1 <= *info.completedAt && *info.completedAt < t + 1) return false;
+    if (t + 1 > run.nextCompletion) return false;  // a project completed since lists by it
     // The live project's hand-added time that reaches past the run's clock: once the clock is in
     // it, what it earns up to now is read again.
     if (t + 1 > run.liveEntriesSettle) return false;
@@ -944,15 +1049,16 @@ bool AppModel::refreshCounting(const RefreshInputs& in) {
         for (ClientGroup& g : groups_) {
             if (!g.rows.empty() && g.rows.front().name == live) {
                 g.rows.front() = *row;
-                g.cats = groupCats(g.rows);
+                g.cats = run.liveGroupOthers;
+                addCats(g.cats, row->cats);
                 break;
             }
         }
         rows_.front() = std::move(*row);
+        longest_ = std::max(run.longestOthers, rows_.front().total);
+        const GrandTerm liveTerm = grandTermOf(rows_.front(), *e.cats, period_ == Period::session);
+        grandOf(run.grandOthers, &liveTerm, grand_, grandPhases_);
     }
-    longest_ = longestOf(rows_);
-    if (e.counted) run.grandTerms.front() = grandTermOf(rows_.front(), *e.cats, period_ == Period::session);
-    grandOf(run.grandTerms, grand_, grandPhases_);
 
     // Money of today and the week, today's projects, and the period's money.
     const CatSeconds today = st.projectTotals(live, todayWindow.first, todayWindow.second);
@@ -1007,6 +1113,8 @@ bool AppModel::refreshCounting(const RefreshInputs& in) {
         else
             publishStatsProject(run);
     }
+    run.followOpen(*this, last, in);
+    run.inputs->takeOpen(in);
     republish();
     return true;
 }
@@ -1095,7 +1203,9 @@ void AppModel::publishRows(Run& run) {
         rows = std::move(sorted);
         rowPeriod = std::move(sortedPeriod);
     }
-    const double longest = longestOf(rows);
+    run.longestOthers = longestOfOthers(rows);
+    const double longest = rows.empty() || !rows.front().isLive ? run.longestOthers
+                                                                : std::max(run.longestOthers, rows.front().total);
 
     // Groups: one bucket per client name, the rows without a client last as "No client".
     std::vector<QString> bucketOrder;
@@ -1115,18 +1225,21 @@ void AppModel::publishRows(Run& run) {
         ClientGroup g;
         g.name = bucket.isEmpty() ? QStringLiteral("No client") : bucket;
         g.rows = std::move(buckets[bucket]);
-        g.cats = groupCats(g.rows);
+        const bool live = !g.rows.empty() && g.rows.front().isLive;
+        g.cats = groupCats(g.rows, live ? &run.liveGroupOthers : nullptr);
         groups.push_back(std::move(g));
     }
 
     CatSeconds grand;
     PhaseTotals grandPhases;
-    std::vector<GrandTerm> terms;
-    terms.reserve(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        terms.push_back(grandTermOf(rows[i], *rowPeriod[i], period_ == Period::session));
-    grandOf(terms, grand, grandPhases);
-    run.grandTerms = std::move(terms);
+    run.grandOthers = GrandTerm();
+    std::optional<GrandTerm> liveTerm;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        GrandTerm term = grandTermOf(rows[i], *rowPeriod[i], period_ == Period::session);
+        if (rows[i].isLive) liveTerm = std::move(term);
+        else addTerm(run.grandOthers, term);
+    }
+    grandOf(run.grandOthers, liveTerm ? &*liveTerm : nullptr, grand, grandPhases);
     // Published in the order the page has always seen them.
     setRows(std::move(rows));
     setLongest(longest);
@@ -1258,6 +1371,7 @@ void AppModel::publishEarnings(Run& run) {
     run.entryMoney.assign(run.entries.size(), 0.0);
     run.entryNoRate.assign(run.entries.size(), 0);
     for (std::size_t i = 0; i < run.entries.size(); ++i) run.entryMoneyAt(i, session);
+    run.sumOthers();
     run.periodAddends.clear();
     if (!session) {
         run.periodAddends.push_back(retainerEarnedOnWorkedDays(run.shownRetainers(), run.infos, run.window.first,

@@ -96,6 +96,7 @@ protected:
             full.setScheduler([](double, std::function<void()>) {});
             full.setStatus(m.status());
             full.setExpanded(m.expanded());
+            full.setClientOpen(m.clientOpen());
             full.setStatsProjectName(m.statsProjectName());
             full.setSearch(m.search());
             full.setPeriod(m.period());
@@ -239,6 +240,69 @@ TEST_F(CountingRefresh, AWriteOrAMidnightBetweenTicksIsTakenIn) {
     expectSameAsFromScratch("past midnight");
     tick();
     expectSameAsFromScratch("after midnight");
+}
+
+// The billing rounding is a preference, not in the store: changing it prices every project
+// again, while the tracker counts and while nothing is written.
+TEST_F(CountingRefresh, ARoundingChangeIsTakenInWhileCountingAndAtRest) {
+    expectSameAsFromScratch("start");
+    tick();
+    refreshKept();
+    Settings::shared().setRoundMinutes(30);
+    tick();
+    expectSameAsFromScratch("counting");
+    store->closeSegment(*open, clock, QStringLiteral("idle"));
+    clock += 5;
+    refreshKept();
+    clock += 1;
+    refreshKept();
+    Settings::shared().setRoundMinutes(60);
+    expectSameAsFromScratch("at rest");
+}
+
+// Cards opened and closed, a client page's projects and the project page opened and closed (the
+// live project's too, closed by going to another page): the figures stay a full refresh's, while
+// the tracker counts and at rest.
+TEST_F(CountingRefresh, ProjectsOpenedAndClosedOnScreenKeepTheFiguresOfAFullRefresh) {
+    expectSameAsFromScratch("start");
+    const QString live = QStringLiteral("Live cut"), other = QStringLiteral("Other"),
+                  retained = QStringLiteral("Retained");
+    for (const bool counting : {true, false}) {
+        SCOPED_TRACE(counting ? "counting" : "at rest");
+        if (!counting) {
+            store->closeSegment(*open, clock, QStringLiteral("idle"));
+            clock += 2;
+            refreshKept();
+        }
+        const auto step = [&](const char* what, const std::function<void(AppModel&)>& action) {
+            SCOPED_TRACE(what);
+            if (counting) tick();
+            else clock += 1;
+            for (auto& m : kept) {
+                m->setStatus(model->status());
+                m->refresh();
+                action(*m);
+                m->refresh();
+            }
+            compareWithFresh();
+            for (auto& m : kept) m->refresh();
+        };
+        step("the live project's page", [&](AppModel& m) { m.openStatsProject(live); });
+        step("a card opened", [&](AppModel& m) { m.toggleExpanded(retained); });
+        step("the page left for Settings", [&](AppModel& m) {
+            m.setSection(AppSection::settings);
+            EXPECT_FALSE(m.statsProject());
+        });
+        step("another project's page", [&](AppModel& m) { m.openStatsProject(other); });
+        step("a client page's projects", [&](AppModel& m) { m.setClientOpen({retained, other}); });
+        step("the page closed, the cards and the client's projects too", [&](AppModel& m) {
+            m.goBack();
+            m.setExpanded({});
+            m.setClientOpen({});
+        });
+        for (auto& m : kept)
+            EXPECT_TRUE(m->revisionStats().empty() && m->manualEntries().empty() && m->extras().empty());
+    }
 }
 
 // The tracker's changes to the live project's own rows today, each refreshed on its own: short
