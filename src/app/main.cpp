@@ -68,6 +68,18 @@ void quitOnSignals(QObject* context) {
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
 }
 
+#if defined(__GLIBC__)
+// The resident memory in bytes; 0 when it cannot be read.
+long long residentBytes() {
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    long pages = 0, resident = 0;
+    const int got = std::fscanf(f, "%ld %ld", &pages, &resident);
+    std::fclose(f);
+    return got == 2 ? (long long)resident * ::sysconf(_SC_PAGESIZE) : 0;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -136,10 +148,20 @@ int main(int argc, char* argv[]) {
     QTimer::singleShot(0, &controller, [&controller] { controller.applicationDidFinishLaunching(); });
 #if defined(__GLIBC__)
     // Large drawings (an animation's frames, a long page's shadows) leave freed memory that the C
-    // library keeps in its heap; handing it back once a minute keeps a long run's footprint at
-    // what the application holds.
+    // library keeps in its heap. Handing it back stalls this thread for tens of milliseconds, so
+    // it is done only once the footprint has grown well past what it was after the last time.
     QTimer trim;
-    QObject::connect(&trim, &QTimer::timeout, [] { malloc_trim(0); });
+    long long trimmedTo = 0;
+    QObject::connect(&trim, &QTimer::timeout, [&trimmedTo] {
+        constexpr long long margin = 32LL << 20;
+        const long long resident = residentBytes();
+        if (trimmedTo == 0 || resident < trimmedTo + margin) {
+            if (trimmedTo == 0) trimmedTo = resident;
+            return;
+        }
+        malloc_trim(0);
+        trimmedTo = residentBytes();
+    });
     trim.start(60 * 1000);
 #endif
     return app.exec();
