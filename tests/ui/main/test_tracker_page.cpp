@@ -35,6 +35,9 @@
 #include <QTest>
 #include <QVariantAnimation>
 
+#include <map>
+#include <memory>
+
 namespace {
 
 QStringList titles(const std::vector<MenuEntry>& menu) {
@@ -282,6 +285,86 @@ TEST_F(TrackerPageTest, ALongListMakesTheCardsNearTheScreenFirstAndTheOthersAsIt
     for (const QString& name : made) {
         at = names.indexOf(name, at);
         ASSERT_GE(at, 0) << qPrintable(name) << " out of order";
+    }
+}
+
+// Far down a long list, flat and grouped, the cards not made yet take no widget each, yet
+// every card and header lands where it stands once all are made, and a scroll request for a
+// far project makes its card and centres it.
+TEST_F(TrackerPageTest, FarCardsKeepTheirPlacesUntilMadeAndAScrollRequestMakesItsCard) {
+    const qint64 acme = *store->addClient(QStringLiteral("Acme"), 0);
+    const qint64 brio = *store->addClient(QStringLiteral("Brio"), 0);
+    QStringList names;
+    for (int i = 0; i < 60; ++i) {
+        const QString name = QStringLiteral("Project %1").arg(i, 2, 10, QLatin1Char('0'));
+        seg(name, Category::editing, at(2026, 3, 18, 8) + i * 60.0, 30);
+        if (i % 3 == 1) store->setProjectClient(name, acme);
+        if (i % 3 == 2) store->setProjectClient(name, brio);
+        names.prepend(name);
+    }
+    model->setPeriod(Period::today);
+    for (const bool grouped : {false, true}) {
+        SCOPED_TRACE(grouped ? "grouped" : "flat");
+        if (model->groupByClient() != grouped) model->toggleGroupByClient();
+        auto page = std::make_unique<TrackerPage>(model.get());
+        refresh();
+        page->resize(900, 700);
+        page->show();
+        settle();
+        QScrollBar* bar = page->scroll()->verticalScrollBar();
+        QWidget* box = page->cards().front()->parentWidget();
+        const auto widgetsInList = [box] { return box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(); };
+        EXPECT_LT(page->cards().size(), 60u);
+        EXPECT_EQ(widgetsInList(), qsizetype(page->cards().size() + page->headers().size()));
+        const int height = bar->maximum();
+
+        // A scroll request for a project far down: its card is made and centred.
+        QStringList far;  // in list order
+        const auto noteFar = [&](const std::vector<ProjectRow>& rows) {
+            for (const ProjectRow& row : rows)
+                if (!page->card(row.name)) far << row.name;
+        };
+        if (grouped) {
+            for (const ClientGroup& g : model->groups()) noteFar(g.rows);
+        } else {
+            noteFar(model->rows());
+        }
+        ASSERT_GT(far.size(), 20);
+        const QString target = far[far.size() / 3];
+        model->setTourScroll(target);
+        settle();
+        ProjectCard* card = page->card(target);
+        ASSERT_TRUE(card);
+        const QWidget* viewport = page->scroll()->viewport();
+        EXPECT_NEAR(card->mapTo(viewport, QPoint(0, card->height() / 2)).y(), viewport->height() / 2, 1);
+        EXPECT_EQ(bar->maximum(), height);
+
+        // Jumps to the end and then to the top: the cards made there, and those made at the
+        // request, sit where they do once every card is made.
+        std::map<QString, int> seen;
+        const auto note = [&] {
+            for (const ProjectCard* c : page->cards()) seen[c->row().name] = c->y();
+            for (const ClientHeader* h : page->headers()) seen[h->nameText()] = h->y();
+        };
+        note();
+        bar->setValue(bar->maximum());
+        settle();
+        EXPECT_TRUE(page->card(names.back()));
+        note();
+        EXPECT_EQ(bar->maximum(), height);
+        bar->setValue(0);
+        settle();
+        for (int i = 0; i < 100 && bar->value() < bar->maximum(); ++i) {
+            bar->setValue(bar->value() + bar->pageStep());
+            settle();
+        }
+        ASSERT_EQ(page->cards().size(), 60u);
+        EXPECT_EQ(bar->maximum(), height);
+        std::map<QString, int> all;
+        for (const ProjectCard* c : page->cards()) all[c->row().name] = c->y();
+        for (const ClientHeader* h : page->headers()) all[h->nameText()] = h->y();
+        for (const auto& [name, y] : seen) EXPECT_EQ(y, all[name]) << qPrintable(name);
+        model->setTourScroll(std::nullopt);
     }
 }
 
