@@ -348,10 +348,9 @@ int TrackerPage::heldHeight() const {
     return 96;
 }
 
-void TrackerPage::realizeNear() {
-    if (far_ == 0 || !isVisible()) return;
-    // The places are worked out from the heights the cards ask for: the list's box itself is
-    // laid out later, once its parents are.
+void TrackerPage::walkPlaces(const std::function<bool(Place&, int, int)>& visit) {
+    // A card in the layout asks through its layout item, which keeps the answer until the card
+    // changes (working it out anew costs a pass over all a card holds).
     QWidget* box = list_->parentWidget();
     const QMargins margins = list_->contentsMargins();
     const int width = box->width() - margins.left() - margins.right();
@@ -359,17 +358,40 @@ void TrackerPage::realizeNear() {
         const int asked = w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
         return std::clamp(asked, w->minimumHeight(), w->maximumHeight());
     };
+    int y = margins.top();
+    // The layout item of the next place with a widget; a run of far places has one spacer.
+    int item = 0;
+    bool inRun = false;
+    bool laid = true;  // the layout still follows the places
+    for (Place& place : places_) {
+        int height = place.height;
+        if (place.widget) {
+            if (inRun) ++item;
+            inRun = false;
+            QLayoutItem* li = laid ? list_->itemAt(item++) : nullptr;
+            laid = li && li->widget() == place.widget;
+            if (laid && !li->isEmpty()) height = li->hasHeightForWidth() ? li->heightForWidth(width) : li->sizeHint().height();
+            else height = heightOf(place.widget);
+        } else {
+            inRun = true;
+        }
+        if (!visit(place, y, height)) return;
+        y += height + list_->spacing();
+    }
+}
+
+void TrackerPage::realizeNear() {
+    if (places_.size() <= eagerCards || !isVisible()) return;
+    releaseFar(listViewport());
     // A few rounds: the cards made may be taller or shorter than the places they kept.
     for (int round = 0; round < 4 && far_ > 0; ++round) {
         const QRect near = listViewport();
         std::vector<QWidget*> made;
-        int y = margins.top();
-        for (Place& place : places_) {
-            if (y > near.bottom()) break;
-            const int height = place.widget ? heightOf(place.widget) : place.height;
-            if (!place.widget && y + height >= near.top()) made.push_back(realize(place));
-            y += height + list_->spacing();
-        }
+        walkPlaces([&](Place& place, int top, int height) {
+            if (top > near.bottom()) return false;
+            if (!place.widget && top + height >= near.top()) made.push_back(realize(place));
+            return true;
+        });
         if (made.empty()) return;
         layOutPlaces();
         if (made.size() <= 4) {
@@ -377,6 +399,37 @@ void TrackerPage::realizeNear() {
         } else {
             showJoined(made);
         }
+    }
+}
+
+void TrackerPage::releaseFar(const QRect& near) {
+    // Two screens beyond the cards made near the screen, a plain card (closed, still, not
+    // hovered, without the focus) goes back to a place of its height: a long scroll keeps only
+    // the cards around the screen.
+    const QRect keep = near.adjusted(0, -2 * near.height() / 3, 0, 2 * near.height() / 3);
+    const QWidget* focus = QApplication::focusWidget();
+    std::size_t projects = 0;
+    std::vector<QWidget*> released;
+    walkPlaces([&](Place& place, int top, int height) {
+        if (place.key.header || projects++ < eagerCards || !place.widget) return true;
+        if (top + height >= keep.top() && top <= keep.bottom()) return true;
+        auto* card = static_cast<ProjectCard*>(place.widget);
+        if (card->isHidden() || card->expanded() || card->hovering() || card->graphicsEffect() ||
+            (focus && card->isAncestorOf(focus)))
+            return true;
+        place.row = card->row();
+        place.height = height;
+        place.widget = nullptr;
+        cards_.erase(place.key.name);
+        ++far_;
+        released.push_back(card);
+        return true;
+    });
+    if (released.empty()) return;
+    layOutPlaces();
+    for (QWidget* card : released) {
+        card->hide();
+        card->deleteLater();
     }
 }
 
@@ -400,7 +453,7 @@ void TrackerPage::showEvent(QShowEvent* event) {
 
 void TrackerPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (far_ > 0) QMetaObject::invokeMethod(this, [this] { realizeNear(); }, Qt::QueuedConnection);
+    if (places_.size() > eagerCards) QMetaObject::invokeMethod(this, [this] { realizeNear(); }, Qt::QueuedConnection);
 }
 
 std::map<QWidget*, int> TrackerPage::listPlaces() const {

@@ -8,6 +8,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -31,8 +32,9 @@ QString emptyListText(const QString& search, Period period, bool resolveHasProje
 class TrackerPage : public QWidget {
 public:
     // How many cards of a list are made at once; those after them are made as they come near
-    // the screen. Until then a run of them keeps its place in the list as one spacer of their
-    // summed height, so the list lays out and switches at the cost of the cards it has made.
+    // the screen, and let go again once far from it. A run of places without a card keeps its
+    // room in the list as one spacer of their summed height, so the list lays out, scrolls and
+    // switches at the cost of the cards around the screen.
     static constexpr std::size_t eagerCards = 24;
 
     // How long a card takes to join or leave the list (ms, ease-in-out).
@@ -88,8 +90,14 @@ private:
     void layOutPlaces();
     // Makes the card of a far place; the caller lays the places out again.
     ProjectCard* realize(Place& place);
-    // Makes the cards of the far places on screen or near it.
+    // Goes down the places with the top and height of each, in the list's box, until visit
+    // returns false. The places are worked out from the heights the cards ask for: the box
+    // itself is laid out later, once its parents are.
+    void walkPlaces(const std::function<bool(Place&, int top, int height)>& visit);
+    // Makes the cards of the far places on screen or near it, and turns those far from it
+    // (past the first ones) back into places of their height.
     void realizeNear();
+    void releaseFar(const QRect& near);
     // Makes the card a scroll request names, when it is far down the list.
     void realizeTarget(const std::optional<QString>& target);
 
