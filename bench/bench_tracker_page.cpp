@@ -1,7 +1,8 @@
 // The tracker page's one-second update: the model's refresh plus the page's sync, with the
-// page's widgets created once and then updated in place, and the switches between the period
-// tabs, on generated databases of 1, 10 or 30 years (offscreen). The widget count before and
-// after the timed updates is reported, so a sync that leaks or rebuilds widgets shows as growth.
+// page's widgets created once and then updated in place, the switches between the period tabs,
+// and the scroll of a fresh All tab to its end, on generated databases of 1, 10 or 30 years
+// (offscreen). The widget count before and after the timed updates is reported, so a sync that
+// leaks or rebuilds widgets shows as growth.
 //
 //   tarnvelle_bench_tracker_page --tv-years=N [--tv-data=DIR] [benchmark flags]
 //   valgrind --tool=callgrind --instr-atstart=no tarnvelle_bench_tracker_page --tv-years=N --tv-count=RUNS
@@ -26,6 +27,7 @@
 #include "model/app_model.h"
 #include "store/store.h"
 #include "ui/kit/animations.h"
+#include "ui/kit/page_scroll.h"
 #include "ui/main/main_view.h"
 #include "ui/main/tracker_page.h"
 
@@ -35,6 +37,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -43,6 +46,7 @@
 #include <valgrind/callgrind.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <ctime>
@@ -174,6 +178,52 @@ void tabSwitchBench(benchmark::State& state, Period from, Period to, bool animat
     Animations::setEnabled(false);
 }
 
+// Scrolls the page from where it is to the end of its list, a quarter of a screen a step (a
+// quick turn of the wheel), each step settled; returns the steps.
+int scrollToEnd() {
+    QScrollBar* bar = page->scroll()->verticalScrollBar();
+    int steps = 0;
+    while (bar->value() < bar->maximum() && steps < 100000) {
+        QElapsedTimer t;
+        t.start();
+        bar->setValue(bar->value() + std::max(1, bar->pageStep() / 4));
+        settle(t);
+        ++steps;
+    }
+    return steps;
+}
+
+// The All tab just switched to, at its top: the cards below its first screens are not made.
+void freshAllTab() {
+    showPeriod(Period::today);
+    settle();
+    showPeriod(Period::all);
+    settle();
+    page->scroll()->verticalScrollBar()->setValue(0);
+    settle();
+}
+
+// Scrolling the All tab from the top to the end of the list right after a switch to it: the
+// cards are made as they come into view. "longest_run_ms" is the longest step.
+void scrollAllBench(benchmark::State& state, bool animated) {
+    Animations::setEnabled(animated);
+    double longest = 0;
+    long steps = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        freshAllTab();
+        longestRunMs = 0;
+        state.ResumeTiming();
+        steps += scrollToEnd();
+        longest = std::max(longest, longestRunMs);
+    }
+    state.counters["cards"] = double(page->cards().size());
+    state.counters["steps"] = benchmark::Counter(double(steps), benchmark::Counter::kAvgIterations);
+    state.counters["scroll_height"] = double(page->scroll()->verticalScrollBar()->maximum());
+    state.counters["longest_run_ms"] = longest;
+    Animations::setEnabled(false);
+}
+
 // The search cleared on the All tab: every project's card comes back.
 void clearSearchBench(benchmark::State& state, bool animated) {
     Animations::setEnabled(animated);
@@ -218,6 +268,10 @@ void countInstructions(int runs, const std::string& y) {
                           settle();
                       });
         }
+        // The whole scroll of a fresh All tab to its end (its steps are printed).
+        int steps = 0;
+        countCase("trackerPage/AllScroll" + y + a, runs, [] { freshAllTab(); }, [&steps] { steps = scrollToEnd(); });
+        if (steps > 0) std::fprintf(stderr, "trackerPage/AllScroll%s%s steps=%d\n", y.c_str(), a.c_str(), steps);
         for (Period period : {Period::today, Period::all}) {
             showPeriod(period);
             settle();
@@ -327,6 +381,8 @@ int main(int argc, char** argv) {
                                          tabSwitchBench, from, to, animated)
                 ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("trackerPage/clearSearchAll" + y + a).c_str(), clearSearchBench, animated)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("trackerPage/AllScroll" + y + a).c_str(), scrollAllBench, animated)
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark(("startup/firstFrame/countInPlace" + y).c_str(), startupBench, false)

@@ -18,6 +18,7 @@
 #include "ui/kit/view_sync.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QLayoutItem>
 #include <QBoxLayout>
 #include <QLabel>
@@ -28,7 +29,6 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <unordered_set>
 
 QString emptyListText(const QString& search, Period period, bool resolveHasProject) {
     if (!search.isEmpty()) return QStringLiteral("No projects match your search.");
@@ -134,6 +134,7 @@ TrackerPage::TrackerPage(AppModel* model, QWidget* parent) : QWidget(parent), mo
 void TrackerPage::sync() {
     if (!model_) return;
     AppModel& m = *model_;
+    realizeTarget(m.tourScroll());
     scroll_->setScrollTo(m.tourScroll());
     syncSearchField(m.showSearch() || !m.search().isEmpty());
     if (searchEdit_->text() != m.search()) searchEdit_->setText(m.search());
@@ -155,41 +156,49 @@ void TrackerPage::sync() {
         return;
     }
 
-    // Wanted sequence of widgets, by identity.
-    std::vector<QWidget*> wanted;
+    // The wanted places, with their widgets by identity.
+    std::vector<Place> places;
+    places.reserve(places_.size());
     std::vector<QWidget*> joined;
     std::map<QString, ProjectCard*> cards;
-    std::map<QString, CardHolder*> holders;
     std::map<QString, ClientHeader*> headers;
-    std::size_t place = 0;
+    // A far project that stays far keeps its height.
+    QHash<QString, int> farHeights;
+    if (far_ > 0) {
+        farHeights.reserve(qsizetype(far_));
+        for (const Place& p : places_)
+            if (!p.widget) farHeights.insert(p.key.name, p.height);
+    }
+    std::optional<int> held;
+    std::size_t projects = 0;
+    std::size_t far = 0;
     auto takeCard = [&](const ProjectRow& row) {
-        const bool early = place++ < eagerCards;
-        ProjectCard* card = nullptr;
+        const bool early = projects++ < eagerCards;
+        Place place{{false, row.name}};
         if (auto it = cards_.find(row.name); it != cards_.end()) {
-            card = it->second;
+            ProjectCard* card = it->second;
             cards_.erase(it);
             card->setRow(row);
+            cards[row.name] = card;
+            place.widget = card;
         } else if (!early) {
-            // Far down a long list: a stand-in of a card's height, made into the card when it
-            // comes near the screen (realizeNear).
-            CardHolder* holder = nullptr;
-            if (auto h = holders_.find(row.name); h != holders_.end()) {
-                holder = h->second;
-                holders_.erase(h);
+            // Far down a long list: the card is made when it comes near the screen
+            // (realizeNear); until then its place is part of a spacer.
+            if (const auto h = farHeights.constFind(row.name); h != farHeights.cend()) {
+                place.height = *h;
             } else {
-                holder = new CardHolder(heldHeight());
-                PageScroll::tag(holder, row.name);
+                if (!held) held = heldHeight();
+                place.height = *held;
             }
-            holder->row = row;
-            holders[row.name] = holder;
-            wanted.push_back(holder);
-            return;
+            place.row = row;
+            ++far;
         } else {
-            card = makeCard(row);
+            ProjectCard* card = makeCard(row);
             joined.push_back(card);
+            cards[row.name] = card;
+            place.widget = card;
         }
-        cards[row.name] = card;
-        wanted.push_back(card);
+        places.push_back(std::move(place));
     };
     if (grouped) {
         for (const ClientGroup& g : m.groups()) {
@@ -205,7 +214,7 @@ void TrackerPage::sync() {
                 joined.push_back(header);
             }
             headers[g.name] = header;
-            wanted.push_back(header);
+            places.push_back({{true, g.name}, header});
             for (const ProjectRow& row : g.rows) takeCard(row);
         }
     } else {
@@ -214,62 +223,48 @@ void TrackerPage::sync() {
     std::vector<QWidget*> left;
     for (auto& [name, card] : cards_) left.push_back(card);
     for (auto& [name, header] : headers_) left.push_back(header);
-    for (auto& [name, holder] : holders_) left.push_back(holder);
     cards_ = std::move(cards);
-    holders_ = std::move(holders);
     headers_ = std::move(headers);
-    orderKeys_ = listKeys(grouped);
     const std::map<QWidget*, int> before = listPlaces();
-    if (!left.empty()) {
-        // All that leaves is taken out of the layout in one pass (one by one, each removal
-        // would search the whole list); each stays where it is drawn until it is retired.
-        const std::unordered_set<QWidget*> gone(left.begin(), left.end());
-        for (int i = list_->count() - 1; i >= 0; --i) {
-            QWidget* w = list_->itemAt(i)->widget();
-            if (w && gone.count(w)) delete list_->takeAt(i);
-        }
-    }
-    if (wanted != order_) {
-        for (size_t i = 0; i < wanted.size(); ++i) {
-            if (list_->indexOf(wanted[i]) != static_cast<int>(i)) list_->insertWidget(static_cast<int>(i), wanted[i]);
-        }
-        order_ = wanted;
-    }
+    places_ = std::move(places);
+    far_ = far;
+    // What leaves is taken out of the layout with the rest; each stays where it is drawn until
+    // it is retired.
+    layOutPlaces();
     moveList(joined, left, before);
     realizeNear();
 }
 
-std::vector<TrackerPage::ListKey> TrackerPage::listKeys(bool grouped) const {
-    std::vector<ListKey> keys;
-    if (grouped) {
-        for (const ClientGroup& g : model_->groups()) {
-            keys.push_back({true, g.name});
-            for (const ProjectRow& row : g.rows) keys.push_back({false, row.name});
-        }
-    } else {
-        keys.reserve(model_->rows().size());
-        for (const ProjectRow& row : model_->rows()) keys.push_back({false, row.name});
-    }
-    return keys;
-}
-
 bool TrackerPage::syncInPlace(bool grouped) {
     // The same headers and projects in the same order (the one-second refresh, mostly): each
-    // widget takes its new figures where it is, without a look-up per project.
+    // place takes its new figures where it is, without a look-up per project.
     const AppModel& m = *model_;
-    if (order_.size() != orderKeys_.size() || listKeys(grouped) != orderKeys_) return false;
     std::size_t at = 0;
-    const auto update = [&](const ProjectRow& row) {
-        QWidget* w = order_[at++];
-        if (auto* holder = dynamic_cast<CardHolder*>(w)) {
-            if (!(holder->row == row)) holder->row = row;
-        } else if (auto* card = dynamic_cast<ProjectCard*>(w)) {
-            card->setRow(row);
-        }
+    const auto same = [&](bool header, const QString& name) {
+        if (at >= places_.size()) return false;
+        const ListKey& key = places_[at++].key;
+        return key.header == header && key.name == name;
     };
     if (grouped) {
         for (const ClientGroup& g : m.groups()) {
-            if (auto* header = dynamic_cast<ClientHeader*>(order_[at++])) header->setGroup(g);
+            if (!same(true, g.name)) return false;
+            for (const ProjectRow& row : g.rows)
+                if (!same(false, row.name)) return false;
+        }
+    } else {
+        for (const ProjectRow& row : m.rows())
+            if (!same(false, row.name)) return false;
+    }
+    if (at != places_.size()) return false;
+    at = 0;
+    const auto update = [&](const ProjectRow& row) {
+        Place& place = places_[at++];
+        if (place.widget) static_cast<ProjectCard*>(place.widget)->setRow(row);
+        else if (!(place.row == row)) place.row = row;
+    };
+    if (grouped) {
+        for (const ClientGroup& g : m.groups()) {
+            static_cast<ClientHeader*>(places_[at++].widget)->setGroup(g);
             for (const ProjectRow& row : g.rows) update(row);
         }
     } else {
@@ -278,10 +273,68 @@ bool TrackerPage::syncInPlace(bool grouped) {
     return true;
 }
 
+void TrackerPage::layOutPlaces() {
+    // A spacer is no item of its own to the box (it gets no spacing), so each far place's
+    // height counts the spacing after it: the cards after a run sit where they would with a
+    // card in each of its places.
+    struct Item {
+        QWidget* widget = nullptr;
+        int height = 0;  // a spacer's
+    };
+    std::vector<Item> items;
+    order_.clear();
+    int run = 0;
+    for (const Place& p : places_) {
+        if (!p.widget) {
+            run += p.height + list_->spacing();
+            continue;
+        }
+        if (run > 0) items.push_back({nullptr, run});
+        run = 0;
+        items.push_back({p.widget});
+        order_.push_back(p.widget);
+    }
+    if (run > 0) items.push_back({nullptr, run});
+
+    // The layout as it stands up to the first difference is kept; the rest is laid in again
+    // (the stretch stays last).
+    const int laid = list_->count() - 1;
+    int at = 0;
+    for (; at < int(items.size()) && at < laid; ++at) {
+        QLayoutItem* item = list_->itemAt(at);
+        const Item& want = items[std::size_t(at)];
+        if (want.widget) {
+            if (item->widget() != want.widget) break;
+            continue;
+        }
+        QSpacerItem* spacer = item->spacerItem();
+        if (!spacer) break;
+        if (spacer->sizeHint().height() != want.height) {
+            spacer->changeSize(0, want.height, QSizePolicy::Minimum, QSizePolicy::Fixed);
+            list_->invalidate();
+        }
+    }
+    for (int i = laid - 1; i >= at; --i) delete list_->takeAt(i);
+    for (; at < int(items.size()); ++at) {
+        const Item& want = items[std::size_t(at)];
+        if (want.widget) list_->insertWidget(at, want.widget);
+        else list_->insertSpacerItem(at, new QSpacerItem(0, want.height, QSizePolicy::Minimum, QSizePolicy::Fixed));
+    }
+}
+
 ProjectCard* TrackerPage::makeCard(const ProjectRow& row) {
     auto* card = new ProjectCard(model_, row);
     card->hide();  // shown with the others that join (showJoined)
     PageScroll::tag(card, row.name);
+    return card;
+}
+
+ProjectCard* TrackerPage::realize(Place& place) {
+    ProjectCard* card = makeCard(place.row);
+    place.widget = card;
+    place.row = ProjectRow{};
+    cards_[place.key.name] = card;
+    --far_;
     return card;
 }
 
@@ -295,10 +348,9 @@ int TrackerPage::heldHeight() const {
     return 96;
 }
 
-void TrackerPage::realizeNear() {
-    if (holders_.empty() || !isVisible()) return;
-    // The places are worked out from the heights the cards ask for: the list's box itself is
-    // laid out later, once its parents are.
+void TrackerPage::walkPlaces(const std::function<bool(Place&, int, int)>& visit) {
+    // A card in the layout asks through its layout item, which keeps the answer until the card
+    // changes (working it out anew costs a pass over all a card holds).
     QWidget* box = list_->parentWidget();
     const QMargins margins = list_->contentsMargins();
     const int width = box->width() - margins.left() - margins.right();
@@ -306,35 +358,92 @@ void TrackerPage::realizeNear() {
         const int asked = w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
         return std::clamp(asked, w->minimumHeight(), w->maximumHeight());
     };
-    // A few rounds: the cards made may be taller or shorter than their stand-ins.
-    for (int round = 0; round < 4; ++round) {
+    int y = margins.top();
+    // The layout item of the next place with a widget; a run of far places has one spacer.
+    int item = 0;
+    bool inRun = false;
+    bool laid = true;  // the layout still follows the places
+    for (Place& place : places_) {
+        int height = place.height;
+        if (place.widget) {
+            if (inRun) ++item;
+            inRun = false;
+            QLayoutItem* li = laid ? list_->itemAt(item++) : nullptr;
+            laid = li && li->widget() == place.widget;
+            if (laid && !li->isEmpty()) height = li->hasHeightForWidth() ? li->heightForWidth(width) : li->sizeHint().height();
+            else height = heightOf(place.widget);
+        } else {
+            inRun = true;
+        }
+        if (!visit(place, y, height)) return;
+        y += height + list_->spacing();
+    }
+}
+
+void TrackerPage::realizeNear() {
+    if (places_.size() <= eagerCards || !isVisible()) return;
+    releaseFar(listViewport());
+    // A few rounds: the cards made may be taller or shorter than the places they kept.
+    for (int round = 0; round < 4 && far_ > 0; ++round) {
         const QRect near = listViewport();
         std::vector<QWidget*> made;
-        int y = margins.top();
-        for (QWidget*& w : order_) {
-            if (y > near.bottom()) break;
-            const int height = heightOf(w);
-            auto* holder = dynamic_cast<CardHolder*>(w);
-            if (holder && y + height >= near.top()) {
-                ProjectCard* card = makeCard(holder->row);
-                delete list_->replaceWidget(holder, card);
-                std::replace(movedOrder_.begin(), movedOrder_.end(), w, static_cast<QWidget*>(card));
-                holders_.erase(holder->row.name);
-                cards_[holder->row.name] = card;
-                holder->hide();
-                holder->deleteLater();
-                w = card;
-                made.push_back(card);
-            }
-            y += height + list_->spacing();
-        }
+        walkPlaces([&](Place& place, int top, int height) {
+            if (top > near.bottom()) return false;
+            if (!place.widget && top + height >= near.top()) made.push_back(realize(place));
+            return true;
+        });
         if (made.empty()) return;
+        layOutPlaces();
         if (made.size() <= 4) {
             for (QWidget* w : made) w->show();  // while scrolling: the hover stays where it is
         } else {
             showJoined(made);
         }
     }
+}
+
+void TrackerPage::releaseFar(const QRect& near) {
+    // Two screens beyond the cards made near the screen, a plain card (closed, still, not
+    // hovered, without the focus) goes back to a place of its height: a long scroll keeps only
+    // the cards around the screen.
+    const QRect keep = near.adjusted(0, -2 * near.height() / 3, 0, 2 * near.height() / 3);
+    const QWidget* focus = QApplication::focusWidget();
+    std::size_t projects = 0;
+    std::vector<QWidget*> released;
+    walkPlaces([&](Place& place, int top, int height) {
+        if (place.key.header || projects++ < eagerCards || !place.widget) return true;
+        if (top + height >= keep.top() && top <= keep.bottom()) return true;
+        auto* card = static_cast<ProjectCard*>(place.widget);
+        if (card->isHidden() || card->expanded() || card->hovering() || card->graphicsEffect() ||
+            (focus && card->isAncestorOf(focus)))
+            return true;
+        place.row = card->row();
+        place.height = height;
+        place.widget = nullptr;
+        cards_.erase(place.key.name);
+        ++far_;
+        released.push_back(card);
+        return true;
+    });
+    if (released.empty()) return;
+    layOutPlaces();
+    for (QWidget* card : released) {
+        card->hide();
+        card->deleteLater();
+    }
+}
+
+void TrackerPage::realizeTarget(const std::optional<QString>& target) {
+    // A scroll request finds its card by its tag: a far project's is made first, and laid out
+    // so that its place is known at once.
+    if (!target || far_ == 0 || target == scroll_->scrollTo()) return;
+    const auto it = std::find_if(places_.begin(), places_.end(),
+                                 [&](const Place& p) { return !p.widget && p.key.name == *target; });
+    if (it == places_.end()) return;
+    ProjectCard* card = realize(*it);
+    layOutPlaces();
+    card->show();
+    list_->activate();
 }
 
 void TrackerPage::showEvent(QShowEvent* event) {
@@ -344,7 +453,7 @@ void TrackerPage::showEvent(QShowEvent* event) {
 
 void TrackerPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (!holders_.empty()) QMetaObject::invokeMethod(this, [this] { realizeNear(); }, Qt::QueuedConnection);
+    if (places_.size() > eagerCards) QMetaObject::invokeMethod(this, [this] { realizeNear(); }, Qt::QueuedConnection);
 }
 
 std::map<QWidget*, int> TrackerPage::listPlaces() const {
@@ -394,11 +503,10 @@ void TrackerPage::moveList(const std::vector<QWidget*>& joined, const std::vecto
     // While the page is on screen, arrivals and departures slide from and to the top edge
     // while fading; a page filled out of sight shows its list at once.
     const bool animate = isVisible();
-    if (!animate) movedOrder_ = order_;
-    // Only a card on screen or near it plays its way out; a stand-in draws nothing.
+    // Only a card on screen or near it plays its way out.
     const QRect seen = animate ? listViewport() : QRect();
     for (QWidget* w : left) {
-        if (animate && !dynamic_cast<CardHolder*>(w) && w->geometry().intersects(seen)) SlideFade::leave(w, listMotionMs);
+        if (animate && w->geometry().intersects(seen)) SlideFade::leave(w, listMotionMs);
         else retire(w);
     }
     showJoined(joined);
@@ -411,12 +519,10 @@ void TrackerPage::moveList(const std::vector<QWidget*>& joined, const std::vecto
     };
     // Cards that stay travel from their old place to their new one; one whose old place was
     // out of sight fades in where it lands (a long way would show nothing but a blur).
-    const bool changed = !joined.empty() || !left.empty() || order_ != movedOrder_;
-    movedOrder_ = order_;
-    if (!before.empty() && changed) {
+    if (!before.empty()) {
         for (QWidget* w : order_) {
             const auto it = before.find(w);
-            if (it == before.end() || it->second == w->y() || dynamic_cast<CardHolder*>(w)) continue;
+            if (it == before.end() || it->second == w->y()) continue;
             if (inSight(w, it->second)) SlideFade::shift(w, it->second - w->y(), listMotionMs);
             else if (inSight(w, w->y())) SlideFade::fadeIn(w, listMotionMs);
         }

@@ -8,7 +8,10 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <map>
+#include <optional>
+#include <vector>
 
 class AppModel;
 class ClientHeader;
@@ -26,24 +29,12 @@ class SyncQueue;
 // The text of an empty project list.
 QString emptyListText(const QString& search, Period period, bool resolveHasProject);
 
-// A project far down the list whose card is not made yet: it keeps the card's place, hidden
-// (it draws nothing, so it is never shown, laid out only for its height).
-class CardHolder : public QWidget {
-public:
-    explicit CardHolder(int height) {
-        setFixedHeight(height);
-        QSizePolicy policy = sizePolicy();
-        policy.setRetainSizeWhenHidden(true);
-        setSizePolicy(policy);
-        hide();
-    }
-    ProjectRow row;
-};
-
 class TrackerPage : public QWidget {
 public:
     // How many cards of a list are made at once; those after them are made as they come near
-    // the screen.
+    // the screen, and let go again once far from it. A run of places without a card keeps its
+    // room in the list as one spacer of their summed height, so the list lays out, scrolls and
+    // switches at the cost of the cards around the screen.
     static constexpr std::size_t eagerCards = 24;
 
     // How long a card takes to join or leave the list (ms, ease-in-out).
@@ -75,7 +66,14 @@ private:
         QString name;
         bool operator==(const ListKey&) const = default;
     };
-    std::vector<ListKey> listKeys(bool grouped) const;
+    // A place and what fills it: its card or header, or, for a project far down the list whose
+    // card is not made yet, nothing but the project's figures and the height it keeps.
+    struct Place {
+        ListKey key;
+        QWidget* widget = nullptr;
+        ProjectRow row;  // a far project's, kept current by each sync
+        int height = 0;  // a far project's
+    };
     // Updates the list where it stands when its headers and projects are the same, in the same
     // order, as at the last sync; false when they are not.
     bool syncInPlace(bool grouped);
@@ -87,8 +85,21 @@ private:
     QRect listViewport() const;
     ProjectCard* makeCard(const ProjectRow& row);
     int heldHeight() const;
-    // Makes the cards of the stand-ins on screen or near it.
+    // Puts the places into the list's layout: each card and header, and one spacer for each run
+    // of far places in between (only what differs from the layout as it stands is redone).
+    void layOutPlaces();
+    // Makes the card of a far place; the caller lays the places out again.
+    ProjectCard* realize(Place& place);
+    // Goes down the places with the top and height of each, in the list's box, until visit
+    // returns false. The places are worked out from the heights the cards ask for: the box
+    // itself is laid out later, once its parents are.
+    void walkPlaces(const std::function<bool(Place&, int top, int height)>& visit);
+    // Makes the cards of the far places on screen or near it, and turns those far from it
+    // (past the first ones) back into places of their height.
     void realizeNear();
+    void releaseFar(const QRect& near);
+    // Makes the card a scroll request names, when it is far down the list.
+    void realizeTarget(const std::optional<QString>& target);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -108,9 +119,8 @@ private:
     QLabel* empty_ = nullptr;
     QVBoxLayout* list_ = nullptr;
     std::map<QString, ProjectCard*> cards_;
-    std::map<QString, CardHolder*> holders_;
     std::map<QString, ClientHeader*> headers_;
-    std::vector<QWidget*> order_;
-    std::vector<ListKey> orderKeys_;  // what order_ shows, place by place
-    std::vector<QWidget*> movedOrder_;  // the order the last list motion started from
+    std::vector<Place> places_;
+    std::size_t far_ = 0;  // how many places have no card yet
+    std::vector<QWidget*> order_;  // the cards and headers made, in list order
 };

@@ -35,6 +35,9 @@
 #include <QTest>
 #include <QVariantAnimation>
 
+#include <map>
+#include <memory>
+
 namespace {
 
 QStringList titles(const std::vector<MenuEntry>& menu) {
@@ -250,13 +253,24 @@ TEST_F(TrackerPageTest, ALongListMakesTheCardsNearTheScreenFirstAndTheOthersAsIt
         EXPECT_GE(near[i]->y(), near[i - 1]->y() + near[i - 1]->height()) << "cards overlap at " << i;
     }
 
-    // Scrolled down a page at a time to the end, every card is made, in the list's order.
+    // Scrolled down a page at a time to the end, every card is made as it comes near, in the
+    // list's order; those left far behind (past the first ones) are let go again.
     QScrollBar* bar = page.scroll()->verticalScrollBar();
+    QStringList passed;
     for (int i = 0; i < 100 && bar->value() < bar->maximum(); ++i) {
         bar->setValue(bar->value() + bar->pageStep());
         settle();
+        for (const QString& name : cardNames(page))
+            if (!passed.contains(name)) passed << name;
     }
-    EXPECT_EQ(cardNames(page), names);
+    passed.sort();
+    QStringList sorted = names;
+    sorted.sort();
+    EXPECT_EQ(passed, sorted);
+    const QStringList made = cardNames(page);
+    EXPECT_LT(made.size(), 60);
+    EXPECT_EQ(made.mid(0, qsizetype(TrackerPage::eagerCards)), names.mid(0, qsizetype(TrackerPage::eagerCards)));
+    EXPECT_EQ(made.back(), names.back());
     ProjectCard* last = page.card(names.back());
     ASSERT_TRUE(last);
     EXPECT_TRUE(last->isVisible());
@@ -265,7 +279,7 @@ TEST_F(TrackerPageTest, ALongListMakesTheCardsNearTheScreenFirstAndTheOthersAsIt
     EXPECT_EQ(page.card(names.back()), last);  // kept like every other card
     const auto widgets = page.findChildren<QWidget*>();
     EXPECT_EQ(std::count_if(widgets.begin(), widgets.end(), [](QWidget* w) { return dynamic_cast<ProjectCard*>(w); }),
-              60);
+              made.size());
 
     // A search and its end: the list comes back with its first cards and those near the screen
     // made again, in the list's order.
@@ -274,14 +288,104 @@ TEST_F(TrackerPageTest, ALongListMakesTheCardsNearTheScreenFirstAndTheOthersAsIt
     EXPECT_EQ(page.cards().size(), 10u);
     model->setSearch(QString());
     settle();
-    const QStringList made = cardNames(page);
+    const QStringList back = cardNames(page);
     const qsizetype eager = qsizetype(TrackerPage::eagerCards);
-    ASSERT_GE(made.size(), eager);
-    EXPECT_EQ(made.mid(0, eager), names.mid(0, eager));
+    ASSERT_GE(back.size(), eager);
+    EXPECT_EQ(back.mid(0, eager), names.mid(0, eager));
     qsizetype at = 0;
-    for (const QString& name : made) {
+    for (const QString& name : back) {
         at = names.indexOf(name, at);
         ASSERT_GE(at, 0) << qPrintable(name) << " out of order";
+    }
+}
+
+// Far down a long list, flat and grouped, the cards not made yet take no widget each, yet
+// every card and header made lands where it stands on a page tall enough to make them all, as
+// the page jumps, scrolls, lets cards go and takes a scroll request for a far project.
+TEST_F(TrackerPageTest, FarCardsKeepTheirPlacesAndAScrollRequestMakesItsCard) {
+    const qint64 acme = *store->addClient(QStringLiteral("Acme"), 0);
+    const qint64 brio = *store->addClient(QStringLiteral("Brio"), 0);
+    for (int i = 0; i < 60; ++i) {
+        const QString name = QStringLiteral("Project %1").arg(i, 2, 10, QLatin1Char('0'));
+        seg(name, Category::editing, at(2026, 3, 18, 8) + i * 60.0, 30);
+        if (i % 3 == 1) store->setProjectClient(name, acme);
+        if (i % 3 == 2) store->setProjectClient(name, brio);
+    }
+    model->setPeriod(Period::today);
+    const auto places = [](const TrackerPage& page) {
+        std::map<QString, int> out;
+        for (const ProjectCard* c : page.cards()) out[c->row().name] = c->y();
+        for (const ClientHeader* h : page.headers()) out[h->nameText()] = h->y();
+        return out;
+    };
+    for (const bool grouped : {false, true}) {
+        SCOPED_TRACE(grouped ? "grouped" : "flat");
+        if (model->groupByClient() != grouped) model->toggleGroupByClient();
+        refresh();
+        std::map<QString, int> all;
+        {
+            TrackerPage tall(model.get());
+            tall.resize(900, 20000);
+            tall.show();
+            settle();
+            ASSERT_EQ(tall.cards().size(), 60u);
+            all = places(tall);
+        }
+        settle();
+        TrackerPage page(model.get());
+        page.resize(900, 700);
+        page.show();
+        settle();
+        QScrollBar* bar = page.scroll()->verticalScrollBar();
+        QWidget* box = page.cards().front()->parentWidget();
+        const auto widgetsInList = [box] { return box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(); };
+        EXPECT_LT(page.cards().size(), 60u);
+        EXPECT_EQ(widgetsInList(), qsizetype(page.cards().size() + page.headers().size()));
+        const int height = bar->maximum();
+        const auto expectInPlace = [&](const char* when) {
+            for (const auto& [name, y] : places(page)) EXPECT_EQ(y, all[name]) << qPrintable(name) << " " << when;
+            EXPECT_EQ(bar->maximum(), height) << when;
+        };
+        expectInPlace("at first");
+
+        // A scroll request for a project far down: its card is made and centred.
+        QStringList far;  // in list order
+        const auto noteFar = [&](const std::vector<ProjectRow>& rows) {
+            for (const ProjectRow& row : rows)
+                if (!page.card(row.name)) far << row.name;
+        };
+        if (grouped) {
+            for (const ClientGroup& g : model->groups()) noteFar(g.rows);
+        } else {
+            noteFar(model->rows());
+        }
+        ASSERT_GT(far.size(), 20);
+        const QString target = far[far.size() / 3];
+        model->setTourScroll(target);
+        settle();
+        ProjectCard* card = page.card(target);
+        ASSERT_TRUE(card);
+        const QWidget* viewport = page.scroll()->viewport();
+        EXPECT_NEAR(card->mapTo(viewport, QPoint(0, card->height() / 2)).y(), viewport->height() / 2, 1);
+        expectInPlace("after the request");
+
+        // Jumps to the end, to the top and back down a page at a time.
+        bar->setValue(bar->maximum());
+        settle();
+        EXPECT_TRUE(page.card(far.back()));
+        expectInPlace("at the end");
+        bar->setValue(0);
+        settle();
+        EXPECT_FALSE(page.card(far.back()));  // let go, far from the screen
+        expectInPlace("back at the top");
+        for (int i = 0; i < 100 && bar->value() < bar->maximum(); ++i) {
+            bar->setValue(bar->value() + bar->pageStep());
+            settle();
+            expectInPlace("scrolling");
+        }
+        EXPECT_LT(page.cards().size(), 60u);
+        EXPECT_EQ(widgetsInList(), qsizetype(page.cards().size() + page.headers().size()));
+        model->setTourScroll(std::nullopt);
     }
 }
 
