@@ -71,8 +71,10 @@ void quitOnSignals(QObject* context) {
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
 }
 
-// Runs `work` on the main loop's next turn after `window` has painted its first frame, or after
-// `latest` milliseconds when it has not by then (a launch into the mini timer or the tray).
+// Runs `work` once `window` has painted its first frame and that frame is on screen, after the
+// launch animation when it plays (so that none of its frames waits for the work), or after
+// `latest` milliseconds when the window has not painted by then (a launch into the mini timer
+// or the tray).
 class AfterFirstFrame : public QObject {
 public:
     AfterFirstFrame(std::function<QWidget*()> window, std::function<void()> work, int latest)
@@ -85,8 +87,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && watched == window_()) {
             qApp->removeEventFilter(this);
-            // The paint and its flush to the screen end this turn; the work comes after them.
-            QTimer::singleShot(0, this, [this] { fire(); });
+            // The frame reaches the X server when the event loop next waits; the animation's
+            // end comes well after that.
+            const double wait = LaunchIntro::plays() ? LaunchIntro::remaining() : 0.1;
+            QTimer::singleShot(static_cast<int>(wait * 1000) + 50, this, [this] { fire(); });
         }
         return false;
     }
@@ -116,7 +120,8 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(CommandLine::version());
     QApplication::setDesktopFileName(QStringLiteral("tarnvelle"));
     // The drawn icon's large sizes (256 and 512 pixels, nine tenths of its pixels) are drawn once
-    // the first frame is on screen; until then the window manager has the sizes up to 128.
+    // the main window's first frame is on screen and its launch animation has played; until
+    // then the window manager has the sizes up to 128.
     const bool drawnIcon = !AppIcon::hasThemeIcon();
     QApplication::setWindowIcon(AppIcon::windowIcon(128));
     // The application lives on in the mini timer and the status item with no window open;
@@ -176,7 +181,7 @@ int main(int argc, char* argv[]) {
                                     [drawnIcon] {
                                         if (drawnIcon) QApplication::setWindowIcon(AppIcon::windowIcon());
                                     },
-                                    2000);
+                                    5000);
     QTimer::singleShot(0, &controller, [&controller] { controller.applicationDidFinishLaunching(); });
 #if defined(__GLIBC__)
     // Large drawings (an animation's frames, a long page's shadows) leave freed memory that the C
