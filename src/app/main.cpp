@@ -87,8 +87,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && watched == window_()) {
             qApp->removeEventFilter(this);
-            // The frame reaches the X server when the event loop next waits; the animation's
-            // end comes well after that.
+            // Work queued right behind the paint would hold the frame back from the screen; the
+            // animation's end comes well after the frame.
             const double wait = LaunchIntro::plays() ? LaunchIntro::remaining() : 0.1;
             QTimer::singleShot(static_cast<int>(wait * 1000) + 50, this, [this] { fire(); });
         }

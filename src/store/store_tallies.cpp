@@ -10,8 +10,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <thread>
 #include <string_view>
+#include <thread>
 
 void Store::widenSpan(Tally& tally, bool fresh, double firstStart, double lastStart, double firstEnd, double lastEnd) {
     if (fresh) {
