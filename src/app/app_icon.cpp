@@ -79,11 +79,14 @@ QByteArray svg() { return svgOf(&draw, Brand::name()); }
 
 QByteArray symbolicSvg() { return svgOf(&drawSymbolic, Brand::name()); }
 
-QIcon windowIcon() {
+bool hasThemeIcon() { return QIcon::hasThemeIcon(QLatin1String(themeName)); }
+
+QIcon windowIcon(int largest) {
     const QIcon themed = QIcon::fromTheme(QLatin1String(themeName));
     if (!themed.isNull()) return themed;
     QIcon icon;
-    for (int side : pngSizes()) icon.addPixmap(QPixmap::fromImage(image(side)));
+    for (int side : pngSizes())
+        if (side <= largest) icon.addPixmap(QPixmap::fromImage(image(side)));
     return icon;
 }
 

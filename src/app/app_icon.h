@@ -10,6 +10,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <limits>
 #include <vector>
 
 class QPainter;
@@ -33,7 +34,10 @@ QImage image(int side);
 // The icon as SVG text (scalable) at a nominal size of 128.
 QByteArray svg();
 QByteArray symbolicSvg();
-// The window icon: the installed theme icon when there is one, else the drawing at each size.
-QIcon windowIcon();
+// Whether the icon theme has the installed icon.
+bool hasThemeIcon();
+// The window icon: the installed theme icon when there is one, else the drawing at each of the
+// installed sizes up to `largest` pixels.
+QIcon windowIcon(int largest = std::numeric_limits<int>::max());
 
 }  // namespace AppIcon

@@ -3,6 +3,7 @@
 #include "app/app_controller.h"
 #include "app/app_icon.h"
 #include "app/command_line.h"
+#include "app/main_window.h"
 #include "foundation/brand.h"
 #include "foundation/data_directory.h"
 #include "foundation/login_item.h"
@@ -17,12 +18,14 @@
 #include "ui/kit/animations.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include <sys/socket.h>
@@ -80,6 +83,43 @@ long long residentBytes() {
 }
 #endif
 
+// Runs `work` once `window` has painted its first frame and that frame is on screen, after the
+// launch animation when it plays (so that none of its frames waits for the work), or after
+// `latest` milliseconds when the window has not painted by then (a launch into the mini timer
+// or the tray).
+class AfterFirstFrame : public QObject {
+public:
+    AfterFirstFrame(std::function<QWidget*()> window, std::function<void()> work, int latest)
+        : window_(std::move(window)), work_(std::move(work)) {
+        qApp->installEventFilter(this);
+        QTimer::singleShot(latest, this, [this] { fire(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched == window_()) {
+            qApp->removeEventFilter(this);
+            // Work queued right behind the paint would hold the frame back from the screen; the
+            // animation's end comes well after the frame.
+            const double wait = LaunchIntro::plays() ? LaunchIntro::remaining() : 0.1;
+            QTimer::singleShot(static_cast<int>(wait * 1000) + 50, this, [this] { fire(); });
+        }
+        return false;
+    }
+
+private:
+    void fire() {
+        if (!work_) return;
+        qApp->removeEventFilter(this);
+        const std::function<void()> work = std::move(work_);
+        work_ = nullptr;
+        work();
+    }
+
+    std::function<QWidget*()> window_;
+    std::function<void()> work_;
+};
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -91,7 +131,11 @@ int main(int argc, char* argv[]) {
     // No display name: Qt would append it to every window title.
     QApplication::setApplicationVersion(CommandLine::version());
     QApplication::setDesktopFileName(QStringLiteral("tarnvelle"));
-    QApplication::setWindowIcon(AppIcon::windowIcon());
+    // The drawn icon's large sizes (256 and 512 pixels, nine tenths of its pixels) are drawn once
+    // the main window's first frame is on screen and its launch animation has played; until
+    // then the window manager has the sizes up to 128.
+    const bool drawnIcon = !AppIcon::hasThemeIcon();
+    QApplication::setWindowIcon(AppIcon::windowIcon(128));
     // The application lives on in the mini timer and the status item with no window open;
     // closing the main window quits through the controller.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -145,6 +189,11 @@ int main(int argc, char* argv[]) {
     quitOnSignals(&controller);
 
     controller.applicationWillFinishLaunching(arguments);
+    AfterFirstFrame afterFirstFrame([&controller]() -> QWidget* { return controller.window.data(); },
+                                    [drawnIcon] {
+                                        if (drawnIcon) QApplication::setWindowIcon(AppIcon::windowIcon());
+                                    },
+                                    5000);
     QTimer::singleShot(0, &controller, [&controller] { controller.applicationDidFinishLaunching(); });
 #if defined(__GLIBC__)
     // Large drawings (an animation's frames, a long page's shadows) leave freed memory that the C

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <thread>
 
 void Store::widenSpan(Tally& tally, bool fresh, double firstStart, double lastStart, double firstEnd, double lastEnd) {
     if (fresh) {
@@ -468,20 +469,106 @@ Store::FullCountResult Store::applyFullCount(TallyCount& count) {
     return FullCountResult::applied;
 }
 
+namespace {
+
+// The part of seg_project a worker of the full count walks: the projects from `from` (inclusive)
+// to `to` (exclusive), either end open when absent.
+std::string rangeTalliesSql(bool from, bool to) {
+    std::string sql = "SELECT project, category, SUM(end - start), MIN(start), MAX(start), MIN(end), MAX(end) "
+                      "FROM segments INDEXED BY seg_project";
+    if (from) sql += " WHERE project>=?";
+    if (to) sql += from ? " AND project<?" : " WHERE project<?";
+    return sql + " GROUP BY project, category";
+}
+
+// How many parts the full count is split into: a core is left to the main thread and one to the
+// page check that runs beside the count at launch.
+std::size_t countParts() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores > 3 ? std::min<std::size_t>(cores - 2, 3) : 1;
+}
+
+}  // namespace
+
 bool TallyCount::run() noexcept {
     ok_ = false;
     tallies_.clear();
     sqlite3* db = nullptr;
     try {
         const QByteArray file = path_.toUtf8();
-        if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) ==
-            SQLITE_OK) {
-            sqlite3_busy_timeout(db, 2000);
-            // One read transaction: the count sees one state of the file, however long it takes.
-            bool ok = sqlExec(db, "BEGIN");
-            ok = ok && Store::countAllTallies(db, tallies_);
-            sqlExec(db, "COMMIT");
-            ok_ = ok;
+        const auto open = [&file](sqlite3** to) {
+            if (sqlite3_open_v2(file.constData(), to, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+                return false;
+            sqlite3_busy_timeout(*to, 2000);
+            return true;
+        };
+        if (open(&db)) {
+            // A long history is counted in parts split at project names, each on a connection and
+            // a thread of its own. Each part walks its stretch of seg_project in the same order
+            // as the one walk over all of it, so every sum comes out the same to the last bit;
+            // the model takes the count only if the file has not changed since it was made.
+            std::vector<QString> bounds;
+            if (const std::size_t parts = countParts(); parts > 1) {
+                std::vector<QString> names;
+                SqlStatement st(db, "SELECT project FROM projects ORDER BY project");
+                while (st.next()) names.push_back(st.text(0));
+                for (std::size_t i = 1; i < parts && names.size() >= parts * 8; ++i)
+                    bounds.push_back(names[i * names.size() / parts]);
+            }
+            if (bounds.empty()) {
+                // One read transaction: the count sees one state of the file, however long it takes.
+                bool ok = sqlExec(db, "BEGIN");
+                ok = ok && Store::countAllTallies(db, tallies_);
+                sqlExec(db, "COMMIT");
+                ok_ = ok;
+            } else {
+                std::vector<std::map<QString, Store::Tally>> counted(bounds.size() + 1);
+                std::vector<char> done(counted.size(), 0);
+                const auto count = [&](std::size_t i, sqlite3* on) noexcept {
+                    try {
+                        std::vector<Val> params;
+                        if (i > 0) params.emplace_back(bounds[i - 1]);
+                        if (i < bounds.size()) params.emplace_back(bounds[i]);
+                        bool ok = sqlExec(on, "BEGIN");
+                        if (ok) {
+                            const std::string sql = rangeTalliesSql(i > 0, i < bounds.size());
+                            SqlStatement st(on, sql.c_str(), params);
+                            ok = st.ok();
+                            while (ok && st.next()) {
+                                const auto [it, fresh] = counted[i].try_emplace(st.text(0));
+                                Store::addTallyGroup(it->second, fresh, st, 1);
+                            }
+                            const int code = sqlite3_errcode(on);
+                            ok = ok && (code == SQLITE_DONE || code == SQLITE_OK);
+                        }
+                        sqlExec(on, "COMMIT");
+                        done[i] = ok;
+                    } catch (...) {
+                        done[i] = 0;
+                    }
+                };
+                const auto countOwn = [&count, &open](std::size_t i) noexcept {
+                    sqlite3* own = nullptr;
+                    if (open(&own)) count(i, own);
+                    if (own) sqlite3_close_v2(own);
+                };
+                std::vector<std::thread> workers;
+                for (std::size_t i = 1; i < counted.size(); ++i) {
+                    try {
+                        workers.emplace_back(countOwn, i);
+                    } catch (...) {
+                        countOwn(i);  // no thread to be had: the part is counted here
+                    }
+                }
+                count(0, db);
+                for (std::thread& worker : workers) worker.join();
+                bool ok = true;
+                for (std::size_t i = 0; i < counted.size(); ++i) {
+                    ok = ok && done[i];
+                    if (ok) tallies_.merge(counted[i]);
+                }
+                ok_ = ok;
+            }
         }
     } catch (...) {
         ok_ = false;

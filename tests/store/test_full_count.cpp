@@ -155,4 +155,30 @@ TEST_F(FullCount, OutlivesItsStoreAndFailsCleanlyWithoutTheFile) {
     EXPECT_TRUE(kept == fresh(path));
 }
 
+// A long history is counted in parts split at project names (on a machine of four cores or
+// more): every project counted once, in whichever part its name falls, and every sum the one
+// walk over the whole index gives, to the last bit. Names around the split points share
+// prefixes, sort beyond ASCII, and some rows belong to projects without a projects row.
+TEST_F(FullCount, ACountInPartsGivesWhatOneWalkGives) {
+    for (int p = 0; p < 60; ++p) {
+        const QString name = (p % 3 == 0   ? QStringLiteral("Spot %1").arg(p)
+                              : p % 3 == 1 ? QStringLiteral("Spot %1 cut").arg(p - 1)
+                                           : QStringLiteral("\u00c9t\u00e9 %1").arg(p));
+        if (p % 5 != 4) ASSERT_TRUE(store->registerProject(name));
+        for (int i = 0; i < 7; ++i) {
+            const double start = kNow - 86400.0 * (p + 2) + 977.31 * i + 0.1 * p;
+            store->insertSegment(name, i % 3 ? Category::editing : Category::color, start,
+                                 start + 601.17 * (i + 1) + 0.013 * p);
+        }
+    }
+    otherConnectionWrites();
+    auto count = store->fullCount();
+    ASSERT_TRUE(count);
+    runOnAThread(*count);
+    EXPECT_EQ(store->applyFullCount(*count), Store::FullCountResult::applied);
+    const Figures kept = read(*store);
+    EXPECT_TRUE(kept == fresh(path));
+    EXPECT_EQ(kept.allTime.size(), 62u);
+}
+
 }  // namespace
