@@ -1,0 +1,102 @@
+#!/usr/bin/env python3
+"""How long the main thread of a running process keeps its event loop waiting.
+
+    bench/main_thread_runs.py PID SECONDS [THRESHOLD_MS]
+
+Watches the process's main thread for SECONDS and prints one line: its CPU time, the longest
+stall and run, and how many of each were longer than THRESHOLD_MS (16: one frame).
+
+A stall is the time from the thread's leaving its event loop's wait to its coming back to it:
+an event handled, however long it runs or waits for the X server, a lock or the disk inside. The
+thread is in its event loop's wait when it sleeps in poll() on more than one descriptor or with
+a timeout (libxcb waits for a reply in poll() on the X connection alone, with none). A run is the
+CPU time the thread gathers while its count of voluntary context switches stays the same: the
+work between two waits of any kind. Being preempted by another process ends neither, and adds
+to a stall's length but not to a run's. The thread is sampled about every half millisecond, so
+both are known to about a millisecond, and two events handled back to back with less than that
+between them count as one stall.
+
+bench/tab-switch imports Watcher to measure each click.
+"""
+import sys
+import time
+
+POLL, PPOLL = 7, 271  # x86-64 system call numbers
+
+
+class Watcher:
+    def __init__(self, pid):
+        self.task = f"/proc/{pid}/task/{pid}"
+
+    def run_time(self):
+        with open(f"{self.task}/schedstat") as f:
+            return int(f.read().split()[0])
+
+    def waits(self):
+        with open(f"{self.task}/status") as f:
+            for line in f:
+                if line.startswith("voluntary_ctxt_switches"):
+                    return int(line.split()[1])
+        return 0
+
+    def in_event_loop(self):
+        with open(f"{self.task}/syscall") as f:
+            fields = f.read().split()
+        if len(fields) < 4 or not fields[0].isdigit() or int(fields[0]) not in (POLL, PPOLL):
+            return False
+        descriptors, timeout = int(fields[2], 16), int(fields[3], 16)
+        # poll() takes an int timeout (-1: none), ppoll() a pointer to one (null: none).
+        none = timeout == 0 if int(fields[0]) == PPOLL else timeout in (0xFFFFFFFF, 0xFFFFFFFFFFFFFFFF)
+        return not (descriptors == 1 and none)
+
+    def watch(self, seconds, action=None):
+        """Samples from just before `action` (when given) is called until `seconds` after it;
+        returns the CPU time, the stalls and the runs, in milliseconds."""
+        start = self.run_time()
+        run_start, last_waits, run = start, self.waits(), 0
+        stall_start = None if self.in_event_loop() else time.monotonic()
+        # The action must not wait for what it starts: the thread is watched meanwhile.
+        if action:
+            action()
+        end = time.monotonic() + seconds
+        runs, stalls = [], []
+        while time.monotonic() < end:
+            now, w, idle, t = self.run_time(), self.waits(), self.in_event_loop(), time.monotonic()
+            if w != last_waits:
+                if run:
+                    runs.append(run)
+                run_start, last_waits, run = now, w, 0
+            else:
+                run = now - run_start
+            if idle and stall_start is not None:
+                stalls.append((t - stall_start) * 1e9)
+                stall_start = None
+            elif not idle and stall_start is None:
+                stall_start = t
+            time.sleep(0.0005)
+        if run:
+            runs.append(run)
+        if stall_start is not None:
+            stalls.append((time.monotonic() - stall_start) * 1e9)
+        ms = lambda values: sorted((v / 1e6 for v in values), reverse=True)
+        return (self.run_time() - start) / 1e6, ms(stalls), ms(runs)
+
+
+def main():
+    pid, seconds = int(sys.argv[1]), float(sys.argv[2])
+    threshold = float(sys.argv[3]) if len(sys.argv) > 3 else 16.0
+    try:
+        cpu, stalls, runs = Watcher(pid).watch(seconds)
+    except FileNotFoundError:
+        print("main thread: the process ended")
+        return 1
+    top = lambda values: ", ".join(f"{v:.1f}" for v in values[:5]) or "none"
+    over = lambda values: len([v for v in values if v > threshold])
+    print(f"main thread: {cpu:.0f} ms of CPU in {seconds:g} s; "
+          f"longest stall {stalls[0] if stalls else 0:.1f} ms, {over(stalls)} over {threshold:g} ms (longest five: {top(stalls)}); "
+          f"longest run {runs[0] if runs else 0:.1f} ms, {over(runs)} over {threshold:g} ms")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
