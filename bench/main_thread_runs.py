@@ -11,8 +11,8 @@ an event handled, however long it runs or waits for the X server, a lock or the 
 thread is in its event loop's wait when it sleeps in poll() on more than one descriptor or with
 a timeout (libxcb waits for a reply in poll() on the X connection alone, with none). A run is the
 CPU time the thread gathers while its count of voluntary context switches stays the same: the
-work between two waits of any kind. Being preempted by another process ends neither, and adds
-to a stall's length but not to a run's. The thread is sampled about every half millisecond, so
+work between two waits of any kind. Being preempted by another process ends neither and adds to
+neither: the time the thread waits for a CPU (schedstat's second field) is left out of a stall. The thread is sampled about every half millisecond, so
 both are known to about a millisecond, and two events handled back to back with less than that
 between them count as one stall.
 
@@ -28,9 +28,14 @@ class Watcher:
     def __init__(self, pid):
         self.task = f"/proc/{pid}/task/{pid}"
 
-    def run_time(self):
+    def sched(self):
+        """Nanoseconds on a CPU, and waiting for one (runnable, preempted)."""
         with open(f"{self.task}/schedstat") as f:
-            return int(f.read().split()[0])
+            fields = f.read().split()
+        return int(fields[0]), int(fields[1])
+
+    def run_time(self):
+        return self.sched()[0]
 
     def waits(self):
         with open(f"{self.task}/status") as f:
@@ -52,16 +57,17 @@ class Watcher:
     def watch(self, seconds, action=None):
         """Samples from just before `action` (when given) is called until `seconds` after it;
         returns the CPU time, the stalls and the runs, in milliseconds."""
-        start = self.run_time()
+        start, queued = self.sched()
         run_start, last_waits, run = start, self.waits(), 0
-        stall_start = None if self.in_event_loop() else time.monotonic()
+        # A stall's length leaves out the time the thread waited for a CPU (other processes').
+        stall_start = None if self.in_event_loop() else (time.monotonic(), queued)
         # The action must not wait for what it starts: the thread is watched meanwhile.
         if action:
             action()
         end = time.monotonic() + seconds
         runs, stalls = [], []
         while time.monotonic() < end:
-            now, w, idle, t = self.run_time(), self.waits(), self.in_event_loop(), time.monotonic()
+            (now, queued), w, idle, t = self.sched(), self.waits(), self.in_event_loop(), time.monotonic()
             if w != last_waits:
                 if run:
                     runs.append(run)
@@ -69,15 +75,16 @@ class Watcher:
             else:
                 run = now - run_start
             if idle and stall_start is not None:
-                stalls.append((t - stall_start) * 1e9)
+                stalls.append((t - stall_start[0]) * 1e9 - (queued - stall_start[1]))
                 stall_start = None
             elif not idle and stall_start is None:
-                stall_start = t
+                stall_start = (t, queued)
             time.sleep(0.0005)
         if run:
             runs.append(run)
         if stall_start is not None:
-            stalls.append((time.monotonic() - stall_start) * 1e9)
+            t, (_, queued) = time.monotonic(), self.sched()
+            stalls.append((t - stall_start[0]) * 1e9 - (queued - stall_start[1]))
         ms = lambda values: sorted((v / 1e6 for v in values), reverse=True)
         return (self.run_time() - start) / 1e6, ms(stalls), ms(runs)
 

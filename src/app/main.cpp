@@ -198,20 +198,32 @@ int main(int argc, char* argv[]) {
 #if defined(__GLIBC__)
     // Large drawings (an animation's frames, a long page's shadows) leave freed memory that the C
     // library keeps in its heap. Handing it back stalls this thread for tens of milliseconds, so
-    // it is done only once the footprint has grown well past what it was after the last time.
-    QTimer trim;
+    // it is done when nobody looks: ten seconds after the user has left the application's
+    // windows (to cut in Resolve, say), and while they stay in them only once the footprint has
+    // grown well past what it was after the last time.
     long long trimmedTo = 0;
-    QObject::connect(&trim, &QTimer::timeout, [&trimmedTo] {
-        constexpr long long margin = 32LL << 20;
-        const long long resident = residentBytes();
-        if (trimmedTo == 0 || resident < trimmedTo + margin) {
-            if (trimmedTo == 0) trimmedTo = resident;
-            return;
-        }
+    const auto handBack = [&trimmedTo] {
         malloc_trim(0);
         trimmedTo = residentBytes();
+    };
+    QTimer trim;
+    QObject::connect(&trim, &QTimer::timeout, [&trimmedTo, handBack] {
+        constexpr long long margin = 32LL << 20;
+        const long long resident = residentBytes();
+        if (trimmedTo == 0) trimmedTo = resident;
+        else if (resident >= trimmedTo + margin) handBack();
     });
     trim.start(60 * 1000);
+    QTimer left;
+    left.setSingleShot(true);
+    left.setInterval(10 * 1000);
+    QObject::connect(&left, &QTimer::timeout, [handBack] {
+        if (QGuiApplication::applicationState() != Qt::ApplicationActive) handBack();
+    });
+    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &left, [&left](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive) left.stop();
+        else if (!left.isActive()) left.start();
+    });
 #endif
     return app.exec();
 }
