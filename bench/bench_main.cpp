@@ -280,6 +280,12 @@ void countInstructions(Bench& b, int runs, const std::string& y) {
         model.setPeriod(p);
         countCase("refresh/" + shortLabel(p).toStdString() + y, runs, {}, refresh);
     }
+    // A tab switch: the full refresh of the tab, coming from another one (Today, or All to Today).
+    for (Period p : Periods::allCases) {
+        const Period from = p == Period::today ? Period::all : Period::today;
+        countCase("tabSwitch/" + shortLabel(p).toStdString() + y, runs, [&model, from] { model.setPeriod(from); },
+                  [&model, p] { model.setPeriod(p); });
+    }
 
     // The tracker counting between refreshes, on today's tab and on every other one.
     const double start = benchNow;

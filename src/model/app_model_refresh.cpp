@@ -167,7 +167,35 @@ struct AppModel::Run {
             priced = st.pricedEntryTime(from, to);
             extras = st.extraTotals(from, to);
             covers.clear();
-            for (const auto& [name, retainer] : retained) readCover(st, name, retainer);
+            readCovers(st, retained);
+        }
+        // Every retained project's time inside its retainer's term. A client's projects share
+        // their term's part of the window: its filming by the day and its own-priced time are
+        // read once for all of them, not once per project over the whole window.
+        void readCovers(Store& st, const std::map<QString, Retainer>& retained) {
+            std::map<double, double> termEnds;  // by the retainer's last day
+            std::map<TimeWindow, std::vector<std::pair<const QString*, RetainerCover*>>> byTerm;
+            for (const auto& [name, retainer] : retained) {
+                auto [end, added] = termEnds.try_emplace(retainer.end, 0.0);
+                if (added) end->second = retainer.termEnd();
+                const double termEnd = end->second;
+                if (!(retainer.start < window.second && window.first < termEnd)) continue;
+                const TimeWindow term{std::max(window.first, retainer.start), std::min(window.second, termEnd)};
+                if (!(term.first < term.second)) continue;
+                CategorySeconds seconds = st.projectTotals(name, term.first, term.second);
+                if (seconds.empty()) continue;
+                RetainerCover& cover = covers.emplace(name, RetainerCover()).first->second;
+                cover.seconds = std::move(seconds);
+                byTerm[term].emplace_back(&name, &cover);
+            }
+            for (const auto& [term, inTerm] : byTerm) {
+                const auto film = st.byDayFilming(term.first, term.second);
+                auto own = st.pricedEntryTime(term.first, term.second);
+                for (const auto& [name, cover] : inTerm) {
+                    if (const auto it = film.find(*name); it != film.end()) cover->byDay = it->second;
+                    if (const auto it = own.find(*name); it != own.end()) cover->own = std::move(it->second);
+                }
+            }
         }
         // The project's time inside its retainer's term, read again (the live project's).
         void readCover(Store& st, const QString& name, const Retainer& retainer) {
@@ -1255,7 +1283,11 @@ double AppModel::earned(Run& run, Period period) {
     Run::Earned& parts = period == Period::today ? run.today : run.week;
     parts = Run::Earned();
     const auto [from, to] = range(period, now());
-    parts.read(st, from, to, run.retained);
+    // The period's window, when it is this one, was read just before.
+    if (period == Period::week && period_ != Period::session && run.periodWindow.window == TimeWindow{from, to})
+        static_cast<Run::WindowMoney&>(parts) = run.periodWindow;
+    else
+        parts.read(st, from, to, run.retained);
     // Every project with time or extras in the window, in name order; the projects the lists
     // leave out (default-named, removed from tracking) have a term but do not add up.
     ProjectSeconds totals = st.totals(from, to);
@@ -1285,9 +1317,13 @@ double AppModel::retainerEarnedOnWorkedDays(const Retainers& retainers, const Pr
     const bool todayInside = from < LocalCalendar::nextDay(today) && today < to;
     for (const auto& [clientID, retainer] : retainers) {
         if (!(retainer.fee > 0)) continue;
-        // The retainer runs from its first day to the end of its last day.
-        const auto inTerm = [&retainer](double day) {
-            return retainer.start < LocalCalendar::nextDay(day) && day < retainer.termEnd();
+        // The retainer runs from its first day to the end of its last day. Only a day starting
+        // less than two days before the retainer needs its end looked up.
+        const double termEnd = retainer.termEnd();
+        const auto inTerm = [&retainer, termEnd](double day) {
+            constexpr double twoDays = 2 * 86400;
+            return day < termEnd && (retainer.start <= day || (retainer.start < day + twoDays &&
+                                                               retainer.start < LocalCalendar::nextDay(day)));
         };
         const auto add = [&](double day, bool worked) {
             const int days = LocalCalendar::daysInMonth(day);
@@ -1367,7 +1403,15 @@ void AppModel::publishEarnings(Run& run) {
     // projects without a rate
     const bool session = period_ == Period::session;
     run.periodWindow = Run::WindowMoney();
-    if (!session) run.periodWindow.read(st, run.window.first, run.window.second, run.retained);
+    // A window read already (all time, today) is taken as read: nothing is written in between.
+    if (!session) {
+        if (run.window == run.allWindow.window)
+            run.periodWindow = run.allWindow;
+        else if (run.window == run.today.window)
+            run.periodWindow = run.today;
+        else
+            run.periodWindow.read(st, run.window.first, run.window.second, run.retained);
+    }
     run.entryMoney.assign(run.entries.size(), 0.0);
     run.entryNoRate.assign(run.entries.size(), 0);
     for (std::size_t i = 0; i < run.entries.size(); ++i) run.entryMoneyAt(i, session);
