@@ -100,9 +100,14 @@ namespace {
 // rebuild before with one project's read again.
 // `records` are the projects' own records (their rates before earningInfos), read from the
 // store when not given.
+// `earned`, when given, receives each project's price of its time (its extras left out);
+// `known` holds such prices of an earlier measure that still hold for every project but
+// `changed` (none: for every project), so they are not priced again.
 Measured measureOver(Store& store, double from, double to, const AppModel::ProjectInfos& infos,
                      const AppModel::Retainers& ret, const ProjectSeconds& totals,
-                     const std::map<QString, ProjectInfo>* records = nullptr) {
+                     const std::map<QString, ProjectInfo>* records = nullptr,
+                     std::map<QString, double>* earnedOut = nullptr, const std::map<QString, double>* known = nullptr,
+                     const QString* changed = nullptr) {
     Measured out;
     auto leftOut = [&](const QString& name) {
         if (isDefaultProjectName(name)) return true;
@@ -118,8 +123,19 @@ Measured measureOver(Store& store, double from, double to, const AppModel::Proje
     std::map<QString, ProjectInfo> read;
     if (!records && !ret.empty()) read = store.projectRecords();
     const std::map<QString, ProjectInfo>& own = records ? *records : read;
+    if (earnedOut) earnedOut->clear();
     for (const auto& [name, cats] : totals) {
         if (leftOut(name)) continue;
+        if (known && (!changed || name != *changed)) {
+            if (const auto k = known->find(name); k != known->end()) {
+                out.seconds += postOf(cats);
+                out.all += allOf(cats);
+                out.money += k->second;
+                out.perProject[name] = ProjectMeasure{cats, k->second};
+                if (earnedOut) earnedOut->emplace(name, k->second);
+                continue;
+            }
+        }
         const auto it = infos.find(name);
         std::optional<ProjectInfo> info =
             it != infos.end() ? std::optional<ProjectInfo>(it->second) : std::nullopt;
@@ -143,6 +159,7 @@ Measured measureOver(Store& store, double from, double to, const AppModel::Proje
         out.all += allOf(cats);
         out.money += earned;
         out.perProject[name] = ProjectMeasure{cats, earned};
+        if (earnedOut) earnedOut->emplace(name, earned);
     }
     for (const auto& [name, amount] : store.extraTotals(from, to)) {
         if (leftOut(name)) continue;
@@ -520,6 +537,8 @@ struct AppModel::ClientFigures {
     // Windows that ended before `at`, by their bounds; windows up to `at` + 1 s, by their start.
     std::map<std::pair<double, double>, Measured> closed;
     std::map<double, Measured> open;
+    // The open windows' prices of each project's time, extras left out (measureOver's earned).
+    std::map<double, std::map<QString, double>> openEarned;
     std::map<qint64, RetainerUsage> usage;  // by client
     std::optional<std::map<QString, double>> firstSeen, lastEdited;
     // The projects' own records (their rates before earningInfos), as the basis holds them.
@@ -527,6 +546,7 @@ struct AppModel::ClientFigures {
 
     void forgetMoving() {
         open.clear();
+        openEarned.clear();
         usage.clear();
     }
 
@@ -575,12 +595,15 @@ struct AppModel::ClientFigures {
             if (!(changes->othersLatest < at + 1)) {
                 forgetMoving();
             } else {
-                // The other projects' time up to now is what it was; this one's is read again.
+                // The other projects' time up to now is what it was, and so is its price; this
+                // one's is read and priced again.
                 for (auto& [from, m] : open) {
                     ProjectSeconds totals = totalsOf(m, &project);
                     CatSeconds mine = st.projectTotals(project, from, t + 1);
                     if (!mine.empty()) totals[project] = std::move(mine);
-                    m = measureOver(st, from, t + 1, newInfos, newRet, totals, records);
+                    std::map<QString, double>& earned = openEarned[from];
+                    const std::map<QString, double> known = std::move(earned);
+                    m = measureOver(st, from, t + 1, newInfos, newRet, totals, records, &earned, &known, &project);
                 }
                 if (is != newInfos.end() && is->second.clientID) usage.erase(*is->second.clientID);
             }
@@ -608,7 +631,9 @@ struct AppModel::ClientFigures {
         if (to == at + 1) {
             auto it = open.find(from);
             if (it == open.end())
-                it = open.emplace(from, measureOver(st, from, to, infos, ret, st.totals(from, to), records)).first;
+                it = open.emplace(from, measureOver(st, from, to, infos, ret, st.totals(from, to), records,
+                                                    &openEarned[from]))
+                         .first;
             return it->second;
         }
         auto it = closed.find({from, to});
