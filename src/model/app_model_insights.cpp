@@ -536,6 +536,8 @@ struct AppModel::ClientFigures {
     Retainers ret;
     // Windows that ended before `at`, by their bounds; windows up to `at` + 1 s, by their start.
     std::map<std::pair<double, double>, Measured> closed;
+    // Each closed window's prices of each project's time, extras left out.
+    std::map<std::pair<double, double>, std::map<QString, double>> closedEarned;
     std::map<double, Measured> open;
     // The open windows' prices of each project's time, extras left out (measureOver's earned).
     std::map<double, std::map<QString, double>> openEarned;
@@ -582,16 +584,26 @@ struct AppModel::ClientFigures {
             if (!(st.latestInstant() < at + 1)) forgetMoving();
         } else {
             const QString& project = changes->project;
-            for (auto it = closed.begin(); it != closed.end();)
-                it = it->first.second > changes->earliest ? closed.erase(it) : std::next(it);
+            for (auto it = closed.begin(); it != closed.end();) {
+                if (it->first.second > changes->earliest) {
+                    closedEarned.erase(it->first);
+                    it = closed.erase(it);
+                } else {
+                    ++it;
+                }
+            }
             // The project's billing factors follow its time: its money in the windows kept is
             // priced again over the same seconds.
             const auto was = infos.find(project);
             const auto is = newInfos.find(project);
             if ((was == infos.end()) != (is == newInfos.end()) ||
                 (was != infos.end() && !(was->second == is->second)))
-                for (auto& [range, m] : closed)
-                    m = measureOver(st, range.first, range.second, newInfos, newRet, totalsOf(m), records);
+                for (auto& [range, m] : closed) {
+                    std::map<QString, double>& earned = closedEarned[range];
+                    const std::map<QString, double> known = std::move(earned);
+                    m = measureOver(st, range.first, range.second, newInfos, newRet, totalsOf(m), records, &earned,
+                                    &known, &project);
+                }
             if (!(changes->othersLatest < at + 1)) {
                 forgetMoving();
             } else {
@@ -638,7 +650,8 @@ struct AppModel::ClientFigures {
         }
         auto it = closed.find({from, to});
         if (it == closed.end())
-            it = closed.emplace(std::pair(from, to), measureOver(st, from, to, infos, ret, st.totals(from, to), records))
+            it = closed.emplace(std::pair(from, to), measureOver(st, from, to, infos, ret, st.totals(from, to), records,
+                                                                 &closedEarned[{from, to}]))
                      .first;
         return it->second;
     }
