@@ -100,9 +100,14 @@ namespace {
 // rebuild before with one project's read again.
 // `records` are the projects' own records (their rates before earningInfos), read from the
 // store when not given.
+// `earned`, when given, receives each project's price of its time (its extras left out);
+// `known` holds such prices of an earlier measure that still hold for every project but
+// `changed` (none: for every project), so they are not priced again.
 Measured measureOver(Store& store, double from, double to, const AppModel::ProjectInfos& infos,
                      const AppModel::Retainers& ret, const ProjectSeconds& totals,
-                     const std::map<QString, ProjectInfo>* records = nullptr) {
+                     const std::map<QString, ProjectInfo>* records = nullptr,
+                     std::map<QString, double>* earnedOut = nullptr, const std::map<QString, double>* known = nullptr,
+                     const QString* changed = nullptr) {
     Measured out;
     auto leftOut = [&](const QString& name) {
         if (isDefaultProjectName(name)) return true;
@@ -118,8 +123,19 @@ Measured measureOver(Store& store, double from, double to, const AppModel::Proje
     std::map<QString, ProjectInfo> read;
     if (!records && !ret.empty()) read = store.projectRecords();
     const std::map<QString, ProjectInfo>& own = records ? *records : read;
+    if (earnedOut) earnedOut->clear();
     for (const auto& [name, cats] : totals) {
         if (leftOut(name)) continue;
+        if (known && (!changed || name != *changed)) {
+            if (const auto k = known->find(name); k != known->end()) {
+                out.seconds += postOf(cats);
+                out.all += allOf(cats);
+                out.money += k->second;
+                out.perProject[name] = ProjectMeasure{cats, k->second};
+                if (earnedOut) earnedOut->emplace(name, k->second);
+                continue;
+            }
+        }
         const auto it = infos.find(name);
         std::optional<ProjectInfo> info =
             it != infos.end() ? std::optional<ProjectInfo>(it->second) : std::nullopt;
@@ -143,6 +159,7 @@ Measured measureOver(Store& store, double from, double to, const AppModel::Proje
         out.all += allOf(cats);
         out.money += earned;
         out.perProject[name] = ProjectMeasure{cats, earned};
+        if (earnedOut) earnedOut->emplace(name, earned);
     }
     for (const auto& [name, amount] : store.extraTotals(from, to)) {
         if (leftOut(name)) continue;
@@ -519,7 +536,11 @@ struct AppModel::ClientFigures {
     Retainers ret;
     // Windows that ended before `at`, by their bounds; windows up to `at` + 1 s, by their start.
     std::map<std::pair<double, double>, Measured> closed;
+    // Each closed window's prices of each project's time, extras left out.
+    std::map<std::pair<double, double>, std::map<QString, double>> closedEarned;
     std::map<double, Measured> open;
+    // The open windows' prices of each project's time, extras left out (measureOver's earned).
+    std::map<double, std::map<QString, double>> openEarned;
     std::map<qint64, RetainerUsage> usage;  // by client
     std::optional<std::map<QString, double>> firstSeen, lastEdited;
     // The projects' own records (their rates before earningInfos), as the basis holds them.
@@ -527,6 +548,7 @@ struct AppModel::ClientFigures {
 
     void forgetMoving() {
         open.clear();
+        openEarned.clear();
         usage.clear();
     }
 
@@ -562,25 +584,38 @@ struct AppModel::ClientFigures {
             if (!(st.latestInstant() < at + 1)) forgetMoving();
         } else {
             const QString& project = changes->project;
-            for (auto it = closed.begin(); it != closed.end();)
-                it = it->first.second > changes->earliest ? closed.erase(it) : std::next(it);
+            for (auto it = closed.begin(); it != closed.end();) {
+                if (it->first.second > changes->earliest) {
+                    closedEarned.erase(it->first);
+                    it = closed.erase(it);
+                } else {
+                    ++it;
+                }
+            }
             // The project's billing factors follow its time: its money in the windows kept is
             // priced again over the same seconds.
             const auto was = infos.find(project);
             const auto is = newInfos.find(project);
             if ((was == infos.end()) != (is == newInfos.end()) ||
                 (was != infos.end() && !(was->second == is->second)))
-                for (auto& [range, m] : closed)
-                    m = measureOver(st, range.first, range.second, newInfos, newRet, totalsOf(m), records);
+                for (auto& [range, m] : closed) {
+                    std::map<QString, double>& earned = closedEarned[range];
+                    const std::map<QString, double> known = std::move(earned);
+                    m = measureOver(st, range.first, range.second, newInfos, newRet, totalsOf(m), records, &earned,
+                                    &known, &project);
+                }
             if (!(changes->othersLatest < at + 1)) {
                 forgetMoving();
             } else {
-                // The other projects' time up to now is what it was; this one's is read again.
+                // The other projects' time up to now is what it was, and so is its price; this
+                // one's is read and priced again.
                 for (auto& [from, m] : open) {
                     ProjectSeconds totals = totalsOf(m, &project);
                     CatSeconds mine = st.projectTotals(project, from, t + 1);
                     if (!mine.empty()) totals[project] = std::move(mine);
-                    m = measureOver(st, from, t + 1, newInfos, newRet, totals, records);
+                    std::map<QString, double>& earned = openEarned[from];
+                    const std::map<QString, double> known = std::move(earned);
+                    m = measureOver(st, from, t + 1, newInfos, newRet, totals, records, &earned, &known, &project);
                 }
                 if (is != newInfos.end() && is->second.clientID) usage.erase(*is->second.clientID);
             }
@@ -608,12 +643,15 @@ struct AppModel::ClientFigures {
         if (to == at + 1) {
             auto it = open.find(from);
             if (it == open.end())
-                it = open.emplace(from, measureOver(st, from, to, infos, ret, st.totals(from, to), records)).first;
+                it = open.emplace(from, measureOver(st, from, to, infos, ret, st.totals(from, to), records,
+                                                    &openEarned[from]))
+                         .first;
             return it->second;
         }
         auto it = closed.find({from, to});
         if (it == closed.end())
-            it = closed.emplace(std::pair(from, to), measureOver(st, from, to, infos, ret, st.totals(from, to), records))
+            it = closed.emplace(std::pair(from, to), measureOver(st, from, to, infos, ret, st.totals(from, to), records,
+                                                                 &closedEarned[{from, to}]))
                      .first;
         return it->second;
     }

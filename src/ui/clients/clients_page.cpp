@@ -409,8 +409,12 @@ QString ClientRowCard::subtitleText(const ClientStat& row) {
 }
 
 void ClientRowCard::setRow(const ClientStat& row, double share) {
+    // Every rebuild hands each card its row again: a card whose row is the same repaints nothing.
+    share = std::clamp(share, 0.0, 1.0);
+    if (shown_ && row == row_ && share == share_) return;
+    shown_ = true;
     row_ = row;
-    share_ = std::clamp(share, 0.0, 1.0);
+    share_ = share;
     static_cast<Badge*>(badge_)->set(row.name, row.id);
     name_->setText(row.name);
     static_cast<Tag*>(tag_)->setText(row.retainer ? QStringLiteral("RETAINER ") + money(row.retainer->fee) +
@@ -612,6 +616,13 @@ QString ClientDetailView::allTimeText(const ClientDetailData& d) {
 }
 
 void ClientDetailView::setData(const ClientDetailData& d) {
+    // The 15-s rebuild hands the same figures again most of the time: the head card stays as
+    // it is, and only what the projects' details read besides is looked at.
+    if (filled_ && d == d_) {
+        syncProjects();
+        return;
+    }
+    filled_ = true;
     d_ = d;
     name_->setText(d.name);
     static_cast<Badge*>(badge_)->set(d.name, d.id);
@@ -741,8 +752,8 @@ void ClientDetailView::syncBlock(ProjectBlock& b, const QString& rank, const Pro
         b.longest = longest;
     }
     const bool open = isOpen(name);
-    b.statRow->setToolTip(open ? QStringLiteral("Close")
-                               : QStringLiteral("Show time per task, earnings, revisions and cost"));
+    const QString tip = open ? QStringLiteral("Close") : QStringLiteral("Show time per task, earnings, revisions and cost");
+    if (b.statRow->toolTip() != tip) b.statRow->setToolTip(tip);
     if (open) {
         const ClientProjectExtras& x = extras_.at(name);
         if (!b.details) {

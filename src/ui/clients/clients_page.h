@@ -112,6 +112,7 @@ private:
     QWidget* shareBar_ = nullptr;
     UsageBar* usage_ = nullptr;
     double share_ = 0;
+    bool shown_ = false;  // setRow has filled the card once
 };
 
 // One client's page: the back link; the head card with the client's badge, name and
@@ -203,4 +204,5 @@ private:
     std::vector<QString> order_;
     std::map<QString, ClientProjectExtras> extras_;
     std::map<QString, ExtrasInputs> extrasFrom_;
+    bool filled_ = false;  // setData has filled the page once
 };

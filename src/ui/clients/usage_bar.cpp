@@ -64,10 +64,16 @@ UsageBar::UsageBar(const RetainerUsage& u, bool big, QWidget* parent) : QWidget(
     bar_ = new FillBar(
         big ? 6 : 4, [this] { return filled(); }, [this] { return u_.color(); });
     col->addWidget(bar_);
-    setUsage(u);
+    apply(u);
 }
 
+// The figures come again with every rebuild: the same ones repaint nothing.
 void UsageBar::setUsage(const RetainerUsage& u) {
+    if (u == u_) return;
+    apply(u);
+}
+
+void UsageBar::apply(const RetainerUsage& u) {
     u_ = u;
     text_->setText(u.text());
     const auto warning = u.warning();

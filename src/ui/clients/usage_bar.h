@@ -28,6 +28,8 @@ public:
     bool showsTriangle() const;
 
 private:
+    void apply(const RetainerUsage& u);
+
     RetainerUsage u_;
     bool big_;
     KitLabel* text_ = nullptr;

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QHash>
 #include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -304,32 +305,51 @@ Patch render(const QSizeF& size, double cornerRadius, double blur, const QColor&
     return patch;
 }
 
-// The whole image: the cut plane widened again, its middle lines repeated over what was cut.
-// Into memory kept from one shadow to the next when `scratch` is set (the image is then only
-// good until the next shadow), so drawing a shadow touches no fresh pages.
-QImage compose(const Patch& patch, bool scratch) {
+// The plane's line for line i of the whole image along one axis: the lines up to mid as they
+// are, the middle line repeated over count more, then the rest.
+int planeLine(int i, int mid, int count) { return i <= mid ? i : (i < mid + count ? mid : i - count); }
+
+// The whole image's pixel size.
+QSize wholeSize(const Patch& patch) {
+    return QSize(patch.plane.width() + patch.countX, patch.plane.height() + patch.countY);
+}
+
+// The part `part` (in the whole image's pixels) of the whole image: the cut plane widened
+// again, its middle lines repeated over what was cut. Into memory kept from one shadow to the
+// next when `scratch` is set (the image is then only good until the next shadow), so drawing a
+// shadow touches no fresh pages.
+QImage compose(const Patch& patch, bool scratch, QRect part = {}) {
     const QImage& plane = patch.plane;
-    const int cw = plane.width(), pw = cw + patch.countX, ph = plane.height() + patch.countY;
+    if (part.isNull()) part = QRect(QPoint(0, 0), wholeSize(patch));
+    const int pw = part.width(), ph = part.height(), x0 = part.x(), y0 = part.y();
     const int middle = patch.midX;
     thread_local Scratch kept(size_t(8) * 1024 * 1024);
     uchar* data = scratch ? kept.take(size_t(pw) * size_t(ph) * sizeof(QRgb)) : nullptr;
     QImage out = data ? QImage(data, pw, ph, pw * int(sizeof(QRgb)), QImage::Format_ARGB32_Premultiplied)
                       : QImage(pw, ph, QImage::Format_ARGB32_Premultiplied);
+    // The columns of the part: those before the repeated middle, the middle's copies, the rest.
+    const int leftEnd = std::clamp(middle - x0, 0, pw);
+    const int fillEnd = patch.countX > 0 ? std::clamp(middle + patch.countX - x0, leftEnd, pw) : leftEnd;
+    int lastFrom = -1;
     for (int y = 0; y < ph; ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-        if (patch.countY > 0 && y > patch.midY && y < patch.midY + patch.countY) {
+        const int from = planeLine(y0 + y, patch.midY, patch.countY);
+        if (from == lastFrom) {
             std::memcpy(line, out.constScanLine(y - 1), size_t(pw) * sizeof(QRgb));
             continue;
         }
-        const int from = y <= patch.midY ? y : y - patch.countY;
+        lastFrom = from;
         const QRgb* src = reinterpret_cast<const QRgb*>(plane.constScanLine(from));
         if (patch.countX == 0) {
-            std::memcpy(line, src, size_t(pw) * sizeof(QRgb));
+            std::memcpy(line, src + x0, size_t(pw) * sizeof(QRgb));
             continue;
         }
-        std::memcpy(line, src, size_t(middle) * sizeof(QRgb));
-        std::fill(line + middle, line + middle + patch.countX, src[middle]);
-        std::memcpy(line + middle + patch.countX, src + middle, size_t(cw - middle) * sizeof(QRgb));
+        if (leftEnd > 0) std::memcpy(line, src + x0, size_t(leftEnd) * sizeof(QRgb));
+        std::fill(line + leftEnd, line + fillEnd, src[middle]);
+        if (fillEnd < pw) {
+            const int rest = x0 + fillEnd - patch.countX;
+            std::memcpy(line + fillEnd, src + rest, size_t(pw - fillEnd) * sizeof(QRgb));
+        }
     }
     out.setDevicePixelRatio(plane.devicePixelRatio());
     return out;
@@ -366,10 +386,28 @@ double deviceRatio(const QPainter& p) { return p.device() ? p.device()->devicePi
 void drawShadow(QPainter& p, const QPointF& at, const QSizeF& size, double cornerRadius, double blur,
                 const QColor& color, double dpr, double ringWidth) {
     const bool raster = p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Raster;
-    const QImage img = compose(opaquePatch(size, cornerRadius, blur, color, dpr, ringWidth), raster);
+    const Patch patch = opaquePatch(size, cornerRadius, blur, color, dpr, ringWidth);
+    // Where the image lands on whole device pixels of an unscaled painter, the part inside the
+    // painter's clip is all that shows: only that part is put together.
+    QPointF to = at;
+    QRect part;
+    const QTransform& t = p.transform();
+    const double pdr = deviceRatio(p);
+    const QPointF device = (at + QPointF(t.dx(), t.dy())) * pdr;
+    if (p.hasClipping() && t.type() <= QTransform::TxTranslate && pdr == dpr &&
+        std::abs(device.x() - std::round(device.x())) < 1e-6 && std::abs(device.y() - std::round(device.y())) < 1e-6) {
+        const QSize whole = wholeSize(patch);
+        const QRectF clip = p.clipBoundingRect().translated(-at);
+        part = QRect(QPoint(int(std::floor(clip.left() * dpr)) - 1, int(std::floor(clip.top() * dpr)) - 1),
+                     QPoint(int(std::ceil(clip.right() * dpr)) + 1, int(std::ceil(clip.bottom() * dpr)) + 1))
+                   .intersected(QRect(QPoint(0, 0), whole));
+        if (part.isEmpty()) return;
+        to = at + QPointF(part.topLeft()) / dpr;
+    }
+    const QImage img = compose(patch, raster, part);
     const double opacity = p.opacity();
     p.setOpacity(opacity * color.alphaF());
-    p.drawImage(at, img);
+    p.drawImage(to, img);
     p.setOpacity(opacity);
 }
 
@@ -485,9 +523,12 @@ bool ShadowLayer::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void ShadowLayer::paintEvent(QPaintEvent*) {
+void ShadowLayer::paintEvent(QPaintEvent* event) {
     if (!target_ || !draw_) return;
     QPainter p(this);
+    // What lies outside the repainted rectangle is not drawn at all (a shadow puts together
+    // only the part inside the clip), so a change in one corner of a tall card costs that corner.
+    p.setClipRect(event->rect());
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const int m = int(std::ceil(margin_));

@@ -7,6 +7,7 @@
 
 #include "foundation/theme.h"
 #include "ui/clients/clients_page.h"
+#include "ui/clients/usage_bar.h"
 #include "ui/kit/eyebrow.h"
 #include "ui/kit/hover_card.h"
 #include "ui/kit/kit_label.h"
@@ -18,6 +19,8 @@
 #include <QDir>
 #include <QPixmap>
 #include <QTest>
+
+#include <set>
 
 class ClientsPageTest : public PromptsControllerTest {
   protected:
@@ -153,4 +156,88 @@ TEST_F(ClientsPageTest, ScopeWellHoverCardAndBackLink) {
     settle();
     EXPECT_FALSE(page.detail());
     EXPECT_FALSE(model().clientSel());
+}
+
+namespace {
+
+// Counts the paint events of a widget and every widget under it.
+class PaintCount : public QObject {
+  public:
+    explicit PaintCount(QWidget* root) {
+        root->installEventFilter(this);
+        for (QWidget* w : root->findChildren<QWidget*>()) w->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted.insert(watched);
+        return false;
+    }
+    std::set<QObject*> painted;
+};
+
+}  // namespace
+
+TEST_F(ClientsPageTest, ARebuildWithTheSameFiguresRepaintsNothingAndAChangeOnlyItsCard) {
+    const qint64 acme = *store().addClient(QStringLiteral("Acme"), 90);
+    const qint64 studio = *store().addClient(QStringLiteral("Studio North"), 0);
+    model().refresh();
+    RetainerUsage usage{3, 10, true, QStringLiteral("March"), true};
+    ClientStat acmeRow{acme, QStringLiteral("Acme"), 900, 7200, 2, 300};
+    acmeRow.retainer = Retainer{};
+    acmeRow.usage = usage;
+    const ClientStat studioRow{studio, QStringLiteral("Studio North"), 450, 3600, 1, 0};
+    ClientsPage page(&model());
+    page.resize(760, 520);
+    page.show();  // shown, the page rebuilds the figures from the store
+    settle();
+    model().setClientRows({acmeRow, studioRow});
+    settle();
+    settle();  // the cards laid out anew, and painted
+    ASSERT_EQ(page.cards().size(), 2u);
+
+    // The list: the rows handed again, as every rebuild does, leave every pixel as it was.
+    {
+        PaintCount count(&page);
+        page.sync();
+        settle();
+        EXPECT_TRUE(count.painted.empty()) << count.painted.size() << " widgets repainted";
+    }
+    // One client's figures change: its card repaints, the other card does not.
+    acmeRow.usage->used = 4;
+    acmeRow.monthMoney = 320;  // the largest amount stays, so the other card's share does too
+    {
+        PaintCount count(&page);
+        model().setClientRows({acmeRow, studioRow});
+        settle();
+        EXPECT_TRUE(count.painted.count(static_cast<QObject*>(page.cards()[0]->usageBar())));
+        for (QWidget* w : page.cards()[1]->findChildren<QWidget*>())
+            EXPECT_FALSE(count.painted.count(w)) << w->metaObject()->className();
+    }
+
+    // A client's page with its retainer box: the same figures again repaint nothing.
+    ClientDetailData d{acme, QStringLiteral("Acme")};
+    d.monthMoney = 300;
+    d.allMoney = 950;
+    d.retainer = Retainer{};
+    d.usage = usage;
+    ProjectStat p;
+    p.name = QStringLiteral("Trailer");
+    p.seconds = 3600;
+    p.money = 950;
+    d.projects = {p};
+    model().setClientSel(acme);
+    model().setClientDetail(d);
+    settle();
+    ASSERT_TRUE(page.detail());
+    ASSERT_FALSE(page.detail()->retainerBox()->isHidden());
+    settle();  // the page laid out and painted
+    {
+        PaintCount count(page.detail());
+        page.sync();
+        settle();
+        EXPECT_TRUE(count.painted.empty()) << count.painted.size() << " widgets repainted";
+    }
+    d.usage->used = 5;
+    model().setClientDetail(d);
+    settle();
+    EXPECT_DOUBLE_EQ(page.detail()->retainerUsage()->usage().used, 5);
 }

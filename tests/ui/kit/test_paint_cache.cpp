@@ -150,6 +150,70 @@ TEST_F(KitTest, ShadowsLookAsTheFloatingPointBlurDrewThem) {
     }
 }
 
+TEST_F(KitTest, AShadowPaintedThroughAClipHasThePixelsOfTheWholeShadowClipped) {
+    // A shadow repainted in a small rectangle (a label changing on a tall card) puts together
+    // only that part of its image: corners, straight edges, the repeated middle and their seams
+    // come out as the whole shadow's pixels there, at every pixel ratio and through a translated
+    // painter; nothing is drawn for a clip the shadow does not reach.
+    struct Case {
+        QSizeF size;
+        double radius, blur, dpr, ring;
+        QPointF translate;
+    };
+    const Case cases[] = {
+        {{840, 1900}, 16, 10, 1, 0, {0, 0}},     // a tall card: both axes cut
+        {{300.5, 120.25}, 18, 22, 1, 0, {3, 5}},  // odd size, little to repeat
+        {{612.5, 420.75}, 16, 22, 2, 0, {0, 0}},  // a strong one at 2x
+        {{420, 300}, 10, 4, 1, 2.5, {-7, 2}},     // a well's inner ring
+    };
+    const QColor color(0, 0, 0, 140);
+    for (const Case& c : cases) {
+        const double m = Shadow::reach(c.blur);
+        const QSize room = (c.size + QSizeF(2 * m + 60, 2 * m + 60)).toSize();
+        const QRectF shape(QPointF(30, 20), c.size);
+        const QPointF offset(0, c.ring > 0 ? 1 : 7);
+        auto draw = [&](QPainter& p) {
+            p.translate(c.translate);
+            if (c.ring > 0)
+                Shadow::paintInner(p, shape, c.radius, c.ring, c.blur, offset, color);
+            else
+                Shadow::paint(p, shape, c.radius, c.blur, offset, color);
+        };
+        QImage whole = canvas(room, QColor(230, 232, 236), c.dpr);
+        {
+            QPainter p(&whole);
+            draw(p);
+        }
+        const double w = c.size.width(), h = c.size.height();
+        const QRect clips[] = {
+            QRect(0, 0, 60, 50),                                  // a corner
+            QRect(int(w / 2) - 3, 10, 7, 40),                     // the top edge's middle
+            QRect(int(w) - 10, int(h / 2) - 20, 80, 41),          // the right edge
+            QRect(20, int(h / 3), int(w), 23),                    // across, through the middle
+            QRect(int(w / 2) - 41, int(h / 2) - 33, 83, 67),      // the middle alone
+            QRect(0, int(h) - 30, room.width(), 200),             // the whole bottom
+            QRect(room.width() - 5, 0, 5, 5),                     // beyond the shadow's reach
+        };
+        for (const QRect& clip : clips) {
+            QImage part = canvas(room, QColor(230, 232, 236), c.dpr);
+            {
+                QPainter p(&part);
+                p.setClipRect(clip);
+                draw(p);
+            }
+            QImage expected = canvas(room, QColor(230, 232, 236), c.dpr);
+            {
+                QPainter p(&expected);
+                p.setClipRect(clip);
+                p.drawImage(QPointF(0, 0), whole);
+            }
+            EXPECT_EQ(largestDifference(part, expected), 0)
+                << c.size.width() << "x" << c.size.height() << " at " << c.dpr << "x, clip " << clip.x() << ","
+                << clip.y() << " " << clip.width() << "x" << clip.height();
+        }
+    }
+}
+
 TEST_F(KitTest, ShadowsThatFadeShareOneImageAndTheCacheKeepsItsBudget) {
     QImage target = canvas(QSize(300, 200), Qt::white);
     QPainter p(&target);
