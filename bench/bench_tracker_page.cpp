@@ -267,16 +267,6 @@ void countInstructions(int runs, const std::string& y) {
                           showPeriod(to);
                           settle();
                       });
-            // The click's own step alone: the model's refresh, the page's sync, and the posted
-            // layouts and the first paint, before the motion's first frame.
-            const std::string click = name + "Click" + y + a;
-            if (click.find(countOnly) == std::string::npos) continue;
-            countRuns(click, runs,
-                      {.warmups = 1, .before = [from] { showPeriod(from); settle(); }, .after = [] { settle(); }},
-                      [to] {
-                          showPeriod(to);
-                          posted();
-                      });
         }
         // The whole scroll of a fresh All tab to its end (its steps are printed).
         int steps = 0;

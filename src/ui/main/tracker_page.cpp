@@ -16,7 +16,6 @@
 #include "ui/main/slide_fade.h"
 #include "ui/main/summary_card.h"
 #include "ui/kit/view_sync.h"
-#include "ui/kit/animations.h"
 
 #include <QApplication>
 #include <QHash>
@@ -26,7 +25,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPainter>
-#include <QVariantAnimation>
 #include <QScrollBar>
 #include <QToolButton>
 
@@ -174,11 +172,8 @@ void TrackerPage::sync() {
     std::optional<int> held;
     std::size_t projects = 0;
     std::size_t far = 0;
-    // On screen, with the list in motion, a new card is made only where it is seen: the others
-    // keep places of a card's height and are made over the next frames (scheduleFill).
-    const bool spread = isVisible() && Animations::enabled();
     auto takeCard = [&](const ProjectRow& row) {
-        const bool early = projects++ < eagerCards && !spread;
+        const bool early = projects++ < eagerCards;
         Place place{{false, row.name}};
         if (auto it = cards_.find(row.name); it != cards_.end()) {
             ProjectCard* card = it->second;
@@ -236,17 +231,8 @@ void TrackerPage::sync() {
     // What leaves is taken out of the layout with the rest; each stays where it is drawn until
     // it is retired.
     layOutPlaces();
-    if (spread) {
-        // Twice: the cards made may be taller or shorter than the places they kept.
-        for (int round = 0; round < 2; ++round) {
-            const std::vector<QWidget*> seen = realizeIn(listViewport(0), false);
-            if (seen.empty()) break;
-            joined.insert(joined.end(), seen.begin(), seen.end());
-        }
-    }
     moveList(joined, left, before);
-    if (spread) scheduleFill();
-    else realizeNear();
+    realizeNear();
 }
 
 bool TrackerPage::syncInPlace(bool grouped) {
@@ -394,50 +380,26 @@ void TrackerPage::walkPlaces(const std::function<bool(Place&, int, int)>& visit)
     }
 }
 
-std::vector<QWidget*> TrackerPage::realizeIn(const QRect& area, bool first, std::size_t limit) {
-    std::vector<QWidget*> made;
-    std::size_t projects = 0;
-    walkPlaces([&](Place& place, int top, int height) {
-        const bool eager = first && !place.key.header && projects++ < eagerCards;
-        if (made.size() >= limit || (top > area.bottom() && !eager)) return false;
-        if (!place.widget && (eager || top + height >= area.top())) made.push_back(realize(place));
-        return true;
-    });
-    if (!made.empty()) layOutPlaces();
-    return made;
-}
-
-bool TrackerPage::realizeNear(std::size_t limit) {
-    if ((places_.size() <= eagerCards && far_ == 0) || !isVisible()) return false;
+void TrackerPage::realizeNear() {
+    if (places_.size() <= eagerCards || !isVisible()) return;
     releaseFar(listViewport());
     // A few rounds: the cards made may be taller or shorter than the places they kept.
-    for (int round = 0; round < 4 && far_ > 0 && limit > 0; ++round) {
-        const std::vector<QWidget*> made = realizeIn(listViewport(), true, limit);
-        if (made.empty()) return false;
-        limit -= made.size();
+    for (int round = 0; round < 4 && far_ > 0; ++round) {
+        const QRect near = listViewport();
+        std::vector<QWidget*> made;
+        walkPlaces([&](Place& place, int top, int height) {
+            if (top > near.bottom()) return false;
+            if (!place.widget && top + height >= near.top()) made.push_back(realize(place));
+            return true;
+        });
+        if (made.empty()) return;
+        layOutPlaces();
         if (made.size() <= 4) {
             for (QWidget* w : made) w->show();  // while scrolling: the hover stays where it is
         } else {
             showJoined(made);
         }
     }
-    return limit == 0;
-}
-
-void TrackerPage::scheduleFill() {
-    // A frame later, and then a few cards each frame, until the cards near the screen and the
-    // first ones are all made.
-    if (fill_) return;
-    auto* wait = new QVariantAnimation(this);
-    wait->setStartValue(0.0);
-    wait->setEndValue(1.0);
-    wait->setDuration(fillFrameMs);
-    fill_ = wait;
-    connect(wait, &QAbstractAnimation::finished, this, [this] {
-        fill_ = nullptr;
-        if (realizeNear(fillCards)) scheduleFill();
-    });
-    wait->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void TrackerPage::releaseFar(const QRect& near) {
@@ -528,12 +490,12 @@ void TrackerPage::showJoined(const std::vector<QWidget*>& joined) {
     if (focusInside && focus && focus->isVisible()) focus->setFocus(Qt::OtherFocusReason);
 }
 
-QRect TrackerPage::listViewport(int screens) const {
-    // The part of the list's box the scroll area shows, with `screens` screen heights around it.
+QRect TrackerPage::listViewport() const {
+    // The part of the list's box the scroll area shows, with a screen's height around it.
     QWidget* box = list_->parentWidget();
     QWidget* viewport = scroll_->viewport();
     const QRect seen(box->mapFrom(viewport, QPoint(0, 0)), viewport->size());
-    return seen.adjusted(0, -screens * seen.height(), 0, screens * seen.height());
+    return seen.adjusted(0, -seen.height(), 0, seen.height());
 }
 
 void TrackerPage::moveList(const std::vector<QWidget*>& joined, const std::vector<QWidget*>& left,

@@ -41,10 +41,6 @@ public:
     static constexpr int listMotionMs = 300;
     // How long the search field takes to come and go (ms, ease-in-out).
     static constexpr int searchMotionMs = 200;
-    // While a rebuilt list moves on screen, its cards out of sight are made a frame later,
-    // this many a frame.
-    static constexpr int fillFrameMs = 16;
-    static constexpr std::size_t fillCards = 4;
 
     explicit TrackerPage(AppModel* model, QWidget* parent = nullptr);
 
@@ -86,7 +82,7 @@ private:
                   const std::map<QWidget*, int>& before);
     void syncSearchField(bool shown);
     void showJoined(const std::vector<QWidget*>& joined);
-    QRect listViewport(int screens = 1) const;
+    QRect listViewport() const;
     ProjectCard* makeCard(const ProjectRow& row);
     int heldHeight() const;
     // Puts the places into the list's layout: each card and header, and one spacer for each run
@@ -98,15 +94,9 @@ private:
     // returns false. The places are worked out from the heights the cards ask for: the box
     // itself is laid out later, once its parents are.
     void walkPlaces(const std::function<bool(Place&, int top, int height)>& visit);
-    // Makes the cards of the far places in the area (and, with `first`, of the first projects),
-    // in list order, at most `limit`, and lays the places out again; the cards are still hidden.
-    std::vector<QWidget*> realizeIn(const QRect& area, bool first, std::size_t limit = std::size_t(-1));
-    // Makes the cards of the far places on screen or near it and of the first projects (at most
-    // `limit`), and turns those far from it (past the first ones) back into places of their
-    // height. True when it stopped at the limit.
-    bool realizeNear(std::size_t limit = std::size_t(-1));
-    // Makes the cards a rebuilt list left for later, a few each frame.
-    void scheduleFill();
+    // Makes the cards of the far places on screen or near it, and turns those far from it
+    // (past the first ones) back into places of their height.
+    void realizeNear();
     void releaseFar(const QRect& near);
     // Makes the card a scroll request names, when it is far down the list.
     void realizeTarget(const std::optional<QString>& target);
@@ -133,5 +123,4 @@ private:
     std::vector<Place> places_;
     std::size_t far_ = 0;  // how many places have no card yet
     std::vector<QWidget*> order_;  // the cards and headers made, in list order
-    QObject* fill_ = nullptr;  // the wait for the next cards to be made
 };

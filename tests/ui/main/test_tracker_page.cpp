@@ -472,57 +472,6 @@ TEST_F(TrackerPageTest, CardsMoveAndFadeInDrawnFromOneSnapshotOfTheirOwnSize) {
     Animations::setEnabled(false);
 }
 
-TEST_F(TrackerPageTest, AListRebuiltOnScreenMakesTheCardsInSightFirstAndTheOthersOnTheNextFrames) {
-    // 40 projects, the one edited last first; the search first empties the list.
-    QStringList names;
-    for (int i = 0; i < 40; ++i) {
-        const QString name = QStringLiteral("Project %1").arg(i, 2, 10, QLatin1Char('0'));
-        seg(name, Category::editing, at(2026, 3, 18, 8) + i * 60.0, 30);
-        names.prepend(name);
-    }
-    model->setPeriod(Period::today);
-    TrackerPage page(model.get());
-    refresh();
-    page.resize(900, 700);
-    page.show();
-    settle();
-    Animations::setEnabled(true);
-    HeldAnimationClock clock;
-    model->setSearch(QStringLiteral("no such project"));
-    settle();
-    runToEnd(&page);
-    ASSERT_TRUE(page.cards().empty());
-
-    // The list comes back while it moves: only the cards in sight are made with it, each
-    // coming in; the first ones and those near the screen follow, in the list's order.
-    model->setSearch(QString());
-    settle();
-    const QWidget* viewport = page.scroll()->viewport();
-    const std::vector<ProjectCard*> first = page.cards();
-    ASSERT_FALSE(first.empty());
-    EXPECT_LT(first.size(), TrackerPage::eagerCards);
-    for (ProjectCard* card : first) {
-        EXPECT_LT(card->mapTo(&page, QPoint(0, 0)).y(), viewport->mapTo(&page, QPoint(0, viewport->height())).y());
-        ASSERT_TRUE(motionOf(card)) << qPrintable(card->row().name);
-        EXPECT_EQ(motionOf(card)->kind(), MotionEffect::Kind::slideFade);
-    }
-    ProjectCard* lastSeen = first.back();
-    EXPECT_GT(lastSeen->mapTo(viewport, QPoint(0, lastSeen->height())).y(), viewport->height() - lastSeen->height() - 16)
-        << "the screen is filled";
-    for (int frames = 0; frames < 4; ++frames) runToEnd(&page);  // a few cards a frame
-    const QStringList made = cardNames(page);
-    const qsizetype eager = qsizetype(TrackerPage::eagerCards);
-    ASSERT_GE(made.size(), eager);
-    EXPECT_EQ(made, names.mid(0, made.size()));
-    EXPECT_EQ(page.card(first.front()->row().name), first.front());  // kept
-    const std::vector<ProjectCard*> all = page.cards();
-    for (std::size_t i = 1; i < all.size(); ++i) {
-        EXPECT_TRUE(all[i]->isVisible());
-        EXPECT_GE(all[i]->y(), all[i - 1]->y() + all[i - 1]->height()) << "cards overlap at " << i;
-    }
-    Animations::setEnabled(false);
-}
-
 TEST_F(TrackerPageTest, CardsLeftWhenALongListGetsShortKeepTheirHeight) {
     for (int i = 0; i < 60; ++i)
         seg(QStringLiteral("Project %1").arg(i, 2, 10, QLatin1Char('0')), Category::editing,
