@@ -112,7 +112,8 @@ AppController::~AppController() {
 AppModel& AppController::model() {
     if (!model_) {
         model_ = std::make_unique<AppModel>(&store, options_.clock);
-        model_->useFullCountThread();  // another program's write is counted off the main thread
+        // Another program's write is counted off the main thread, and so is the count at launch.
+        model_->useFullCountThread(std::move(options_.startedCount));
         model_->tourStops = Tour::stops();
     }
     return *model_;

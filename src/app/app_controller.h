@@ -78,6 +78,7 @@ class DesktopNotifications;
 class SystemSound;
 class StatusNotifierItem;
 class StatusTray;
+struct StartedCount;
 struct TrayIcon;
 class MenuBarPopover;
 
@@ -109,6 +110,9 @@ struct AppControllerOptions {
     bool checkStoreInBackground = false;
     // Tests: runs on that thread before the check does (a gate the test opens).
     std::function<void()> beforeStoreCheck;
+    // The full count of the database's tallies, begun at launch before the controller (main.cpp);
+    // the model's first refresh takes it.
+    std::shared_ptr<StartedCount> startedCount;
     // Whether a tray is looked for (tests switch it off). Without a tray the status menu
     // still exists, and the menu-bar-only mode falls back to the mini timer.
     bool statusItemEnabled = true;

@@ -7,6 +7,7 @@
 #include "foundation/brand.h"
 #include "foundation/data_directory.h"
 #include "foundation/login_item.h"
+#include "model/full_count_thread.h"
 #include "platform/appearance_portal.h"
 #include "platform/desktop_notifications.h"
 #include "platform/display_sleep.h"
@@ -15,6 +16,7 @@
 #include "platform/single_instance.h"
 #include "platform/sleep_watcher.h"
 #include "platform/system_sound.h"
+#include "store/store.h"
 #include "ui/kit/animations.h"
 
 #include <QApplication>
@@ -126,6 +128,22 @@ int main(int argc, char* argv[]) {
     // --help and --version answer before any window, bus name or database exists.
     if (const std::optional<int> code = CommandLine::handle(argc, argv)) return *code;
     choosePlatform();
+
+    // One running copy: a second launch asks the first to show its full window and ends. The
+    // lock in the data folder keeps two copies from counting into one database also when the
+    // session bus cannot tell them apart.
+    InstanceLock lock(dataFilePath(QStringLiteral("tarnvelle.lock")));
+    const bool first = lock.acquire();
+    // The first refresh needs every project's tallies, a read of the whole history: the only
+    // copy counts them on threads of their own while the application object, the windows and
+    // the controller are made.
+    auto startedCount = std::make_shared<StartedCount>();
+    if (first) {
+        startedCount->count = TallyCount::ahead(Store::defaultPath());
+        startedCount->thread = std::make_unique<FullCountThread>();
+        startedCount->thread->run([count = startedCount->count] { count->run(); });
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(Brand::name());
     // No display name: Qt would append it to every window title.
@@ -142,11 +160,6 @@ int main(int argc, char* argv[]) {
     // Benchmarks compare runs without interface animations.
     if (qgetenv("TARNVELLE_ANIMATIONS") == "off") Animations::setEnabled(false);
 
-    // One running copy: a second launch asks the first to show its full window and ends. The
-    // lock in the data folder keeps two copies from counting into one database also when the
-    // session bus cannot tell them apart.
-    InstanceLock lock(dataFilePath(QStringLiteral("tarnvelle.lock")));
-    const bool first = lock.acquire();
     DBusSingleInstance instance;
     if (!instance.claim()) return 0;
     if (!first) {
@@ -167,6 +180,7 @@ int main(int argc, char* argv[]) {
     AppControllerOptions options;
     // The window does not wait for the database's page check; the first writes do.
     options.checkStoreInBackground = true;
+    options.startedCount = std::move(startedCount);
     options.sessionWatcher = std::make_shared<LinuxSessionWatcher>();
     options.sleepWatcher = std::make_shared<LinuxSleepWatcher>();
     auto display = std::make_shared<LinuxDisplaySleep>();

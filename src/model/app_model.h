@@ -40,6 +40,7 @@
 #include <vector>
 
 class FullCountThread;
+struct StartedCount;
 class Store;
 class TallyCount;
 
@@ -168,8 +169,9 @@ public:
     using Executor = std::function<void(std::function<void()> work)>;
     void setFullCountExecutor(Executor executor);
     // The executor of the application: one worker thread of the model's own, joined when the
-    // model goes.
-    void useFullCountThread();
+    // model goes. A count `started` at launch on the file of the model's store becomes that
+    // worker's, and the first refresh takes it.
+    void useFullCountThread(std::shared_ptr<StartedCount> started = nullptr);
 
     // ---- the guided tour ----
     // Shows step `step`; a number outside the table ends the tour.

@@ -918,7 +918,13 @@ void AppModel::setFullCountExecutor(Executor executor) {
     if (store_) store_->setFullCountDeferred(bool(fullCountExecutor_));
 }
 
-void AppModel::useFullCountThread() {
+void AppModel::useFullCountThread(std::shared_ptr<StartedCount> started) {
+    if (started && started->count && started->thread && !fullCountThread_ && !fullCount_ && !lastRun_ && store_ &&
+        !demo_) {
+        fullCountThread_ = std::move(started->thread);
+        fullCount_ = std::move(started->count);
+        fullCountStore_ = store_;
+    }
     if (!fullCountThread_) fullCountThread_ = std::make_unique<FullCountThread>();
     setFullCountExecutor([worker = fullCountThread_.get()](std::function<void()> work) { worker->run(std::move(work)); });
     // Before the first refresh every tally is due: the worker counts them while the windows are

@@ -4,7 +4,10 @@
 // before the next starts and when the worker goes. Nothing thrown by the work leaves the thread.
 
 #include <functional>
+#include <memory>
 #include <thread>
+
+class TallyCount;
 
 class FullCountThread {
 public:
@@ -20,4 +23,11 @@ public:
 
 private:
     std::thread thread_;
+};
+
+// A full count begun on a thread of its own before the model exists (at launch, while the
+// application starts); the model's first refresh takes it as it takes its own.
+struct StartedCount {
+    std::shared_ptr<TallyCount> count;
+    std::unique_ptr<FullCountThread> thread;
 };

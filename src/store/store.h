@@ -692,20 +692,33 @@ private:
 // may close meanwhile) and throws nothing. Store::applyFullCount() takes the result.
 class TallyCount {
 public:
+    // A count of the file at `path` made before any store is open on it (at launch, while the
+    // application starts): a store on that file takes it only when no connection at all has
+    // written to the file since the count began. It keeps its connection open until then.
+    static std::shared_ptr<TallyCount> ahead(QString path);
+    ~TallyCount();
+    TallyCount(const TallyCount&) = delete;
+    TallyCount& operator=(const TallyCount&) = delete;
+
     // Counts; false when the file could not be read.
     bool run() noexcept;
-    // The store it was made by (Store ids are never reused).
+    // The store it was made by (Store ids are never reused); 0 for a count made ahead.
     quint64 storeId() const { return storeId_; }
 
 private:
     friend class Store;
     TallyCount(quint64 storeId, quint64 stamp, QString path)
         : storeId_(storeId), stamp_(stamp), path_(std::move(path)) {}
+    // A count made ahead: whether the file is as it was when the count began.
+    bool unchangedSinceCounted() noexcept;
     quint64 storeId_ = 0;
     quint64 stamp_ = 0;  // the store's change stamp when it was made
     QString path_;
     std::map<QString, Store::Tally> tallies_;
     std::atomic<bool> ok_{false};
+    bool ahead_ = false;
+    sqlite3* kept_ = nullptr;      // a count made ahead: its connection, which tells later commits
+    long long versionBefore_ = 0;  // and that connection's data version before it counted
 };
 
 // The page check (PRAGMA quick_check) of a store opened with checkPagesLater, on a read-only

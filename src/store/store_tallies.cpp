@@ -454,14 +454,20 @@ std::shared_ptr<TallyCount> Store::fullCount() {
 
 Store::FullCountResult Store::applyFullCount(TallyCount& count) {
     std::lock_guard lock(mutex_);
-    if (count.storeId_ != id_ || !db_) return FullCountResult::notNeeded;
+    if (!db_ || (count.ahead_ ? count.path_ != path_ : count.storeId_ != id_)) return FullCountResult::notNeeded;
     if (!count.ok_) return FullCountResult::failed;
     checkDataVersionLocked();
     if (talliesValid_) return FullCountResult::notNeeded;
-    // Every change through this connection and every commit of another one raises the stamp, so
-    // an unchanged stamp means the file is as it was when the count was made, and the count's
-    // read, which began after that, saw exactly that.
-    if (changes_ != count.stamp_) return FullCountResult::stale;
+    if (count.ahead_) {
+        // Made before this store opened: its own connection tells whether any connection, this
+        // store's included, has committed to the file since the count began.
+        if (!count.unchangedSinceCounted()) return FullCountResult::stale;
+    } else if (changes_ != count.stamp_) {
+        // Every change through this connection and every commit of another one raises the
+        // stamp, so an unchanged stamp means the file is as it was when the count was made, and
+        // the count's read, which began after that, saw exactly that.
+        return FullCountResult::stale;
+    }
     tallies_ = std::move(count.tallies_);
     count.ok_ = false;
     changedProjects_.clear();
@@ -490,6 +496,41 @@ std::size_t countParts() {
 
 }  // namespace
 
+namespace {
+
+// PRAGMA data_version of `db`: it changes whenever another connection has committed to the file.
+std::optional<long long> dataVersion(sqlite3* db) {
+    SqlStatement st(db, "PRAGMA data_version");
+    if (!st.next()) return std::nullopt;
+    return st.int64(0);
+}
+
+}  // namespace
+
+std::shared_ptr<TallyCount> TallyCount::ahead(QString path) {
+    std::shared_ptr<TallyCount> count(new TallyCount(0, 0, std::move(path)));
+    count->ahead_ = true;
+    return count;
+}
+
+TallyCount::~TallyCount() {
+    if (kept_) sqlite3_close_v2(kept_);
+}
+
+bool TallyCount::unchangedSinceCounted() noexcept {
+    if (!kept_) return false;
+    bool unchanged = false;
+    try {
+        const std::optional<long long> now = dataVersion(kept_);
+        unchanged = now && *now == versionBefore_;
+    } catch (...) {
+    }
+    // Asked once, when the count is taken or turned down.
+    sqlite3_close_v2(kept_);
+    kept_ = nullptr;
+    return unchanged;
+}
+
 bool TallyCount::run() noexcept {
     ok_ = false;
     tallies_.clear();
@@ -502,7 +543,14 @@ bool TallyCount::run() noexcept {
             sqlite3_busy_timeout(*to, 2000);
             return true;
         };
-        if (open(&db)) {
+        bool opened = open(&db);
+        if (opened && ahead_) {
+            // Read before any part of the count begins its read: a commit after it shows.
+            const std::optional<long long> version = dataVersion(db);
+            opened = bool(version);
+            versionBefore_ = version.value_or(0);
+        }
+        if (opened) {
             // A long history is counted in parts split at project names, each on a connection and
             // a thread of its own. Each part walks its stretch of seg_project in the same order
             // as the one walk over all of it, so every sum comes out the same to the last bit;
@@ -572,6 +620,10 @@ bool TallyCount::run() noexcept {
         }
     } catch (...) {
         ok_ = false;
+    }
+    if (ok_ && ahead_ && db) {
+        kept_ = db;
+        db = nullptr;
     }
     if (db) sqlite3_close_v2(db);
     if (!ok_) tallies_.clear();

@@ -3,6 +3,8 @@
 // on a new store over the same file publishes on its first refresh.
 #include "model_fixture.h"
 
+#include "model/full_count_thread.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -559,6 +561,35 @@ TEST_F(IncrementalRefresh, TheWorkerThreadsCountIsTakenOnTheMainThread) {
     ASSERT_TRUE(store->talliesCounted());
     refreshKept();  // the models whose own count has not come back yet take the tallies now
     compareWithFresh();
+}
+
+// At launch the count starts before the store and the model exist: the model's first refresh
+// takes it, and a file written after the count was made is counted again.
+TEST_F(IncrementalRefresh, ACountStartedBeforeTheModelIsTakenByItsFirstRefresh) {
+    for (const bool writtenSince : {false, true}) {
+        SCOPED_TRACE(writtenSince);
+        kept.clear();
+        auto started = std::make_shared<StartedCount>();
+        started->count = TallyCount::ahead(path);
+        ASSERT_TRUE(started->count->run());
+        started->thread = std::make_unique<FullCountThread>();
+        started->thread->run([] {});  // the count's thread, still to be joined
+        if (writtenSince)
+            writeFromAnotherConnection("DELETE FROM segments WHERE id = (SELECT MIN(id) FROM segments WHERE project='Other')");
+        auto launched = std::make_unique<Store>(path, true);
+        launched->setClock([this] { return clock; });
+        kept.push_back(std::make_unique<AppModel>(launched.get(), [this] { return clock; }));
+        AppModel& m = *kept.back();
+        m.setScheduler([](double, std::function<void()>) {});
+        m.setStatus(model->status());
+        m.useFullCountThread(started);
+        EXPECT_FALSE(started->thread) << "the model's worker now";
+        EXPECT_FALSE(launched->talliesCounted());
+        m.refresh();
+        EXPECT_TRUE(launched->talliesCounted());
+        compareWithFresh();
+        kept.clear();
+    }
 }
 
 }  // namespace

@@ -181,4 +181,42 @@ TEST_F(FullCount, ACountInPartsGivesWhatOneWalkGives) {
     EXPECT_EQ(kept.allTime.size(), 62u);
 }
 
+// At launch the count starts before any store is open on the file. A store takes it only when
+// nobody, the store itself included, has committed to the file since the count began.
+TEST_F(FullCount, ACountMadeBeforeTheStoreOpensIsTakenOnlyWhileTheFileIsUnchanged) {
+    otherConnectionWrites();
+    store.reset();
+    enum class Write { none, otherConnection, theStoreItself };
+    for (const Write write : {Write::none, Write::otherConnection, Write::theStoreItself}) {
+        auto count = TallyCount::ahead(path);
+        runOnAThread(*count);
+        if (write == Write::otherConnection) {
+            RawDb raw(path);
+            ASSERT_TRUE(raw.exec("UPDATE segments SET end = end + 1 WHERE project='Old'"));
+        }
+        Store opened(path, true);
+        ASSERT_TRUE(opened.isUsable());
+        opened.setFullCountDeferred(true);
+        Store other(path + QStringLiteral(".other"), true);
+        EXPECT_EQ(other.applyFullCount(*count), Store::FullCountResult::notNeeded) << "a count of another file";
+        if (write == Write::theStoreItself) {
+            Store writer(path);  // opened at once, so it can write
+            writer.insertSegment(QStringLiteral("Cut"), Category::audio, kNow - 500, kNow - 100);
+        }
+        const auto expected = write == Write::none ? Store::FullCountResult::applied : Store::FullCountResult::stale;
+        EXPECT_EQ(opened.applyFullCount(*count), expected) << int(write);
+        EXPECT_EQ(opened.talliesCounted(), write == Write::none) << int(write);
+        const Figures kept = read(opened);
+        EXPECT_TRUE(kept == fresh(path)) << int(write);
+    }
+
+    // No file yet (the first launch): the count fails and makes none.
+    const QString missing = StoreFixture::freshDb(QStringLiteral("full-count-none"));
+    auto none = TallyCount::ahead(missing);
+    EXPECT_FALSE(none->run());
+    EXPECT_FALSE(QFile::exists(missing));
+    Store created(missing, true);
+    EXPECT_EQ(created.applyFullCount(*none), Store::FullCountResult::failed);
+}
+
 }  // namespace
