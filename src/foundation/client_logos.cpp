@@ -20,8 +20,6 @@
 #include <QMetaType>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPdfDocument>
-#include <QPdfDocumentRenderOptions>
 #include <QProcess>
 #include <QSvgRenderer>
 #include <QTextBoundaryFinder>
@@ -212,25 +210,6 @@ bool svgStaysInside(const QByteArray& data, int depth) {
     return !xml.hasError();
 }
 
-// A vector picture kept as a raster whose longer side is kVectorRasterSide pixels, marked as
-// vector so that writing it scales it up as needed; `paint` draws it into the given pixels.
-template <typename Paint>
-std::optional<QImage> vectorRaster(const QSizeF& size, Paint paint) {
-    if (!(size.width() > 0 && size.height() > 0) || !std::isfinite(size.width()) ||
-        !std::isfinite(size.height())) {
-        return std::nullopt;
-    }
-    const double longer = std::max(size.width(), size.height());
-    const double scale = kVectorRasterSide / longer;
-    const int pw = std::max(1, static_cast<int>(std::lround(size.width() * scale)));
-    const int ph = std::max(1, static_cast<int>(std::lround(size.height() * scale)));
-    std::optional<QImage> raster = paint(QSize(pw, ph));
-    if (!raster || raster->isNull()) return std::nullopt;
-    raster->setDevicePixelRatio(scale);
-    raster->setText(kVectorKey, QStringLiteral("1"));
-    return raster;
-}
-
 std::optional<QImage> loadSvg(const QByteArray& data) {
     if (!svgStaysInside(data, 0)) return std::nullopt;
     QSvgRenderer renderer(data);
@@ -251,22 +230,7 @@ std::optional<QImage> loadSvg(const QByteArray& data) {
     });
 }
 
-// The first page of a PDF document, rasterised like an SVG.
-std::optional<QImage> loadPdf(const QByteArray& data) {
-    QBuffer buffer;
-    buffer.setData(data);
-    if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
-    QPdfDocument document;
-    document.load(&buffer);
-    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1) return std::nullopt;
-    return vectorRaster(document.pagePointSize(0), [&document](const QSize& pixels) -> std::optional<QImage> {
-        QPdfDocumentRenderOptions options;
-        options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
-        QImage page = document.render(0, pixels, options);
-        if (page.isNull()) return std::nullopt;
-        return page.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    });
-}
+std::atomic<PdfReader> gPdfReader{nullptr};
 
 std::optional<QImage> loadBitmap(const QByteArray& data) {
     QBuffer buffer;
@@ -393,6 +357,27 @@ std::optional<QImage> loadCached(const QString& path) {
 
 }  // namespace
 
+std::optional<QImage> vectorRaster(const QSizeF& points,
+                                   const std::function<std::optional<QImage>(const QSize& pixels)>& paint) {
+    if (!(points.width() > 0 && points.height() > 0) || !std::isfinite(points.width()) ||
+        !std::isfinite(points.height())) {
+        return std::nullopt;
+    }
+    const double longer = std::max(points.width(), points.height());
+    const double scale = kVectorRasterSide / longer;
+    const int pw = std::max(1, static_cast<int>(std::lround(points.width() * scale)));
+    const int ph = std::max(1, static_cast<int>(std::lround(points.height() * scale)));
+    std::optional<QImage> raster = paint(QSize(pw, ph));
+    if (!raster || raster->isNull()) return std::nullopt;
+    raster->setDevicePixelRatio(scale);
+    raster->setText(kVectorKey, QStringLiteral("1"));
+    return raster;
+}
+
+void setPdfReader(PdfReader reader) {
+    gPdfReader.store(reader);
+}
+
 QString folder() {
     return dataFilePath(QStringLiteral("Client logos"));
 }
@@ -458,7 +443,7 @@ std::optional<QImage> load(const QString& path) {
         if (svg) {
             image = loadSvg(*data);
         } else if (format.isEmpty() && isPdf(*data)) {
-            image = loadPdf(*data);
+            if (const PdfReader read = gPdfReader.load()) image = read(*data);
         } else {
             image = loadBitmap(*data);
         }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QPainter;
@@ -50,11 +51,20 @@ std::optional<QImage> original(qint64 id);
 // The stored frame; none unless exactly three numbers are stored for the client.
 std::optional<LogoFrame> frame(qint64 id);
 
-// Reads an image file in any format Qt reads, SVG and PDF (its first page) included. None when
+// Reads an image file in any format Qt reads, SVG included, and PDF (its first page) once a PDF
+// reader is set. None when
 // the file is missing, unreadable, not an image, corrupt, larger than the limits below, or has
 // no positive size, and for an SVG that refers to anything outside itself (another file, a
 // URL, an external entity or stylesheet), which is never drawn, or that is compressed.
 std::optional<QImage> load(const QString& path);
+// How load() reads a PDF document: the PDF renderer is a large library of its own, linked only
+// into the logo reader (logo_reader/logo_pdf.h), so the app itself neither loads it at start
+// nor parses a PDF in its own process. Without a reader load() refuses PDF files.
+using PdfReader = std::optional<QImage> (*)(const QByteArray& data);
+void setPdfReader(PdfReader reader);
+// A vector picture of `points` kept as a raster whose longer side is pickPixelSide pixels and
+// marked isVector(); `paint` draws it into an image of the pixels it is given.
+std::optional<QImage> vectorRaster(const QSizeF& points, const std::function<std::optional<QImage>(const QSize& pixels)>& paint);
 // Reads a file the user picked, as load() does, in the short-lived helper program
 // "tarnvelle-logo-reader", so that no file can hold the app: the helper gets pickCpuSeconds of
 // processor time, pickMemoryLimit bytes and, for a helper that waits rather than works (a file

@@ -1,4 +1,5 @@
 #include "foundation/client_logos.h"
+#include "foundation/logo_reader/logo_pdf.h"
 #include "foundation/logo_store.h"
 #include "foundation/settings.h"
 #include "foundation/theme.h"
@@ -288,7 +289,11 @@ TEST_F(ClientLogosTest, PdfLogoIsItsFirstPage) {
         writer.newPage();
         p.fillRect(QRectF(0, 0, 200, 100), Qt::blue);
     }
+    // Only a process that set a reader (the logo reader) parses a PDF.
+    EXPECT_FALSE(ClientLogos::load(file)) << "no PDF reader";
+    ClientLogos::setPdfReader(&ClientLogos::readPdf);
     const auto pdf = ClientLogos::load(file);
+    ClientLogos::setPdfReader(nullptr);
     ASSERT_TRUE(pdf);
     EXPECT_EQ(ClientLogos::pointSize(*pdf), QSizeF(200, 100));
     EXPECT_TRUE(ClientLogos::isVector(*pdf));
@@ -305,8 +310,8 @@ TEST_F(ClientLogosTest, PdfLogoIsItsFirstPage) {
     // A damaged or empty document is no logo.
     QFile whole(file);
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
-    EXPECT_FALSE(ClientLogos::load(writeBytes("cut.pdf", whole.readAll().left(200))));
-    EXPECT_FALSE(ClientLogos::load(writeBytes("stub.pdf", "%PDF-1.4\n%%EOF\n")));
+    EXPECT_FALSE(ClientLogos::readPdf(whole.readAll().left(200)));
+    EXPECT_FALSE(ClientLogos::readPdf("%PDF-1.4\n%%EOF\n"));
 }
 
 TEST_F(ClientLogosTest, ImagesInsideThePixelLimitLoadWhateverQtAllocatesByDefault) {

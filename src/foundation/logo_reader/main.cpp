@@ -7,6 +7,7 @@
 // process can: it limits its own processor time and memory before it reads anything, and the
 // app kills it when it takes too long.
 #include "foundation/client_logos.h"
+#include "foundation/logo_reader/logo_pdf.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
     char* qtArgv[] = {argv[0], nullptr};
     QGuiApplication app(qtArgc, qtArgv);
 
+    ClientLogos::setPdfReader(&ClientLogos::readPdf);
     std::optional<QImage> image = ClientLogos::load(path);
     if (!image) return 1;
     // A large bitmap is handed over at the size of a vector raster, with its size in points kept.
