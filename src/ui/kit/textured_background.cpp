@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <future>
+#include <optional>
 #include <mutex>
 
 const QImage& grainImage() {
@@ -82,22 +84,84 @@ bool whole(double v) { return std::abs(v - std::round(v)) < 1e-6; }
 
 }  // namespace
 
-void TexturedBackground::paintAnew(QPainter& p, const QRectF& rect) {
+namespace {
+
+// What the background's look depends on, read on the main thread.
+struct Look {
+    QColor bg;
+    bool dark;
+    double grain;
+};
+
+Look currentLook() { return {Theme::bg(), Theme::isDark(), TexturedBackground::grainOpacity()}; }
+
+// Paints the background of `look`; touches nothing but the painter (any thread).
+void paintLook(QPainter& p, const QRectF& rect, const Look& look) {
     p.save();
-    p.fillRect(rect, Theme::bg());
-    if (Theme::isDark()) {
+    p.fillRect(rect, look.bg);
+    if (look.dark) {
         QRadialGradient g(QPointF(rect.center().x(), rect.top()), 380);
         g.setColorAt(0, QColor(255, 255, 255, int(0.035 * 255 + 0.5)));
         g.setColorAt(1, QColor(255, 255, 255, 0));
         p.fillRect(rect, g);
     }
-    p.setOpacity(grainOpacity());
+    p.setOpacity(look.grain);
     p.setCompositionMode(QPainter::CompositionMode_Overlay);
-    p.fillRect(rect, grainTile(rect.topLeft()));
+    p.fillRect(rect, TexturedBackground::grainTile(rect.topLeft()));
     p.restore();
 }
 
+// The cached drawing of a background of `points` at `pixels` (any thread).
+QImage drawn(const QSize& pixels, double dpr, const QSizeF& points, const Look& look) {
+    QImage made(pixels, QImage::Format_ARGB32_Premultiplied);
+    made.setDevicePixelRatio(dpr);
+    made.fill(Qt::transparent);
+    QPainter ip(&made);
+    paintLook(ip, QRectF(QPointF(0, 0), points), look);
+    return made;
+}
+
+// A background being drawn on a thread of its own for a window's first paint.
+struct Prepared {
+    BackgroundKey key;
+    QSizeF points;
+    std::future<QImage> image;
+};
+
+int gPreparedTaken = 0;
+
+std::optional<Prepared>& prepared() {
+    static std::optional<Prepared> slot;
+    return slot;
+}
+
+BackgroundKey keyFor(const QSize& pixels, double dpr, bool dark) {
+    return {pixels.width(), pixels.height(), qint64(std::llround(dpr * 64)), dark};
+}
+
+}  // namespace
+
+void TexturedBackground::paintAnew(QPainter& p, const QRectF& rect) { paintLook(p, rect, currentLook()); }
+
+void TexturedBackground::prepare(const QSize& size, double dpr) {
+    const QSize pixels(int(std::lround(size.width() * dpr)), int(std::lround(size.height() * dpr)));
+    const qsizetype bytes = qsizetype(pixels.width()) * pixels.height() * 4;
+    if (size.isEmpty() || !(dpr > 0) || bytes > backgrounds().budget() / 2) return;
+    const Look look = currentLook();
+    const BackgroundKey key = keyFor(pixels, dpr, look.dark);
+    if (backgrounds().find(key) || (prepared() && prepared()->key == key)) return;
+    try {
+        prepared() = Prepared{key, QSizeF(size), std::async(std::launch::async, [pixels, dpr, size, look] {
+                                  return drawn(pixels, dpr, QSizeF(size), look);
+                              })};
+    } catch (...) {
+        prepared().reset();  // no thread to be had: the first paint draws it
+    }
+}
+
 int TexturedBackground::cachedBackgrounds() { return backgrounds().size(); }
+
+int TexturedBackground::preparedTaken() { return gPreparedTaken; }
 
 void TexturedBackground::paint(QPainter& p, const QRectF& rect) {
     // The cached drawing is copied where it lands on whole device pixels through a plain
@@ -115,16 +179,20 @@ void TexturedBackground::paint(QPainter& p, const QRectF& rect) {
         paintAnew(p, rect);
         return;
     }
-    const BackgroundKey key{pixels.width(), pixels.height(), qint64(std::llround(dpr * 64)), Theme::isDark()};
+    const BackgroundKey key = keyFor(pixels, dpr, Theme::isDark());
     const QImage* img = cache.find(key);
     if (!img) {
-        QImage made(pixels, QImage::Format_ARGB32_Premultiplied);
-        made.setDevicePixelRatio(dpr);
-        made.fill(Qt::transparent);
-        {
-            QPainter ip(&made);
-            paintAnew(ip, QRectF(QPointF(0, 0), rect.size()));
+        QImage made;
+        // One drawn ahead is taken when it is this one, and dropped when it is not.
+        if (std::optional<Prepared>& ahead = prepared()) {
+            QImage image = ahead->image.get();
+            if (ahead->key == key && ahead->points == rect.size()) {
+                made = std::move(image);
+                ++gPreparedTaken;
+            }
+            ahead.reset();
         }
+        if (made.isNull()) made = drawn(pixels, dpr, rect.size(), currentLook());
         img = &cache.insert(key, std::move(made), bytes);
     }
     p.drawImage(rect.topLeft(), *img);

@@ -21,10 +21,14 @@ public:
     // Paints the background over rect; drawn once per size, pixel ratio and appearance and
     // copied from then on wherever it lands on whole device pixels.
     static void paint(QPainter& p, const QRectF& rect);
+    // Starts drawing the background of a view of `size` points at `dpr` on a thread of its own
+    // (a window about to show for the first time), so that its first paint only copies it.
+    static void prepare(const QSize& size, double dpr);
     // Paints the background without the cache (what the cache holds; tests compare the two).
     static void paintAnew(QPainter& p, const QRectF& rect);
-    // The number of backgrounds drawn and kept (tests).
+    // The number of backgrounds drawn and kept, and of those drawn ahead and taken (tests).
     static int cachedBackgrounds();
+    static int preparedTaken();
     // The grain as a tiling brush at 2 pixels per point, its first tile's corner at origin.
     static QBrush grainTile(const QPointF& origin);
     // The grain's opacity in the current appearance (0.06 dark, 0.035 light).

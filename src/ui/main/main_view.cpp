@@ -200,6 +200,12 @@ QWidget* MainView::page(AppSection section) const {
 
 int MainView::sidebarWidth() const { return slot_->isHidden() ? 0 : slot_->width(); }
 
+void MainView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The window manager takes a moment to map the window: the background is drawn meanwhile.
+    TexturedBackground::prepare(size(), devicePixelRatioF());
+}
+
 void MainView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     TexturedBackground::paint(p, QRectF(rect()));

@@ -338,6 +338,40 @@ TEST_F(KitTest, ACachedBackgroundLooksAsTheBackgroundPaintedAnew) {
     }
 }
 
+// A window's background drawn ahead on a thread of its own: taken by the first paint at that
+// size, with the pixels of painting it anew; one drawn for another size (the window manager
+// resized the window meanwhile) is dropped and the paint draws its own.
+TEST_F(KitTest, ABackgroundDrawnAheadIsTakenOnlyAtItsSize) {
+    struct Case {
+        bool dark;
+        double dpr;
+        QSize ahead;
+        QSizeF painted;
+    };
+    const Case cases[] = {{true, 1, {433, 301}, {433, 301}}, {false, 2, {211, 97}, {211, 97}},
+                          {false, 1, {500, 400}, {377, 250}}};
+    for (const Case& c : cases) {
+        Theme::ScopedAppearance appearance(c.dark);
+        const int kept = TexturedBackground::cachedBackgrounds();
+        const int taken = TexturedBackground::preparedTaken();
+        TexturedBackground::prepare(c.ahead, c.dpr);
+        const QRectF area(QPointF(0, 0), c.painted);
+        QImage cached = canvas(c.painted.toSize() + QSize(10, 10), Qt::red, c.dpr);
+        QImage fresh = cached.copy();
+        {
+            QPainter p(&cached);
+            TexturedBackground::paint(p, area);
+        }
+        {
+            QPainter p(&fresh);
+            TexturedBackground::paintAnew(p, area);
+        }
+        EXPECT_EQ(largestDifference(cached, fresh), 0) << "dark " << c.dark << " dpr " << c.dpr;
+        EXPECT_EQ(TexturedBackground::preparedTaken(), taken + (QSizeF(c.ahead) == c.painted ? 1 : 0));
+        EXPECT_EQ(TexturedBackground::cachedBackgrounds(), kept + 1);
+    }
+}
+
 namespace {
 
 // Records the areas a widget is asked to repaint.
