@@ -16,8 +16,12 @@ neither: the time the thread waits for a CPU (schedstat's second field) is left 
 both are known to about a millisecond, and two events handled back to back with less than that
 between them count as one stall.
 
+With STALL_LOG=FILE in the environment, appends to FILE each stall over THRESHOLD_MS as its
+start and end (CLOCK_MONOTONIC seconds, the clock of `perf record -k mono`) and its length.
+
 bench/tab-switch imports Watcher to measure each click.
 """
+import os
 import sys
 import time
 
@@ -66,6 +70,7 @@ class Watcher:
             action()
         end = time.monotonic() + seconds
         runs, stalls = [], []
+        self.intervals = []  # (start, end) of each stall, CLOCK_MONOTONIC seconds
         while time.monotonic() < end:
             (now, queued), w, idle, t = self.sched(), self.waits(), self.in_event_loop(), time.monotonic()
             if w != last_waits:
@@ -76,6 +81,7 @@ class Watcher:
                 run = now - run_start
             if idle and stall_start is not None:
                 stalls.append((t - stall_start[0]) * 1e9 - (queued - stall_start[1]))
+                self.intervals.append((stall_start[0], t, stalls[-1]))
                 stall_start = None
             elif not idle and stall_start is None:
                 stall_start = (t, queued)
@@ -85,6 +91,7 @@ class Watcher:
         if stall_start is not None:
             t, (_, queued) = time.monotonic(), self.sched()
             stalls.append((t - stall_start[0]) * 1e9 - (queued - stall_start[1]))
+            self.intervals.append((stall_start[0], t, stalls[-1]))
         ms = lambda values: sorted((v / 1e6 for v in values), reverse=True)
         return (self.run_time() - start) / 1e6, ms(stalls), ms(runs)
 
@@ -92,11 +99,18 @@ class Watcher:
 def main():
     pid, seconds = int(sys.argv[1]), float(sys.argv[2])
     threshold = float(sys.argv[3]) if len(sys.argv) > 3 else 16.0
+    watcher = Watcher(pid)
     try:
-        cpu, stalls, runs = Watcher(pid).watch(seconds)
+        cpu, stalls, runs = watcher.watch(seconds)
     except FileNotFoundError:
         print("main thread: the process ended")
         return 1
+    if os.environ.get("STALL_LOG"):
+        # The stalls over the threshold, in CLOCK_MONOTONIC seconds (perf script -k mono's clock).
+        with open(os.environ["STALL_LOG"], "a") as f:
+            for start, end, length in watcher.intervals:
+                if length / 1e6 > threshold:
+                    f.write(f"{start:.6f} {end:.6f} {length / 1e6:.1f}\n")
     top = lambda values: ", ".join(f"{v:.1f}" for v in values[:5]) or "none"
     over = lambda values: len([v for v in values if v > threshold])
     print(f"main thread: {cpu:.0f} ms of CPU in {seconds:g} s; "

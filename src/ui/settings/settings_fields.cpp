@@ -13,6 +13,7 @@
 #include <QBoxLayout>
 #include <QColorDialog>
 #include <QEvent>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -386,6 +387,16 @@ void AccentTarget::changed(const QColor& color) {
 ReportLogoWell::ReportLogoWell(QWidget* parent) : QWidget(parent) { setFixedSize(34, 34); }
 
 void ReportLogoWell::setMode(const QString& mode) {
+    // The page sets the mode on every refresh of the model: the well repaints for another
+    // logo only, a picked file that replaced the stored one included.
+    QString shown = mode;
+    if (mode == QLatin1String("custom")) {
+        const QFileInfo file(ReportLogo::path());
+        shown += QLatin1Char(' ') + QString::number(file.lastModified().toMSecsSinceEpoch()) + QLatin1Char(' ') +
+                 QString::number(file.size());
+    }
+    if (shown == shown_) return;
+    shown_ = shown;
     mode_ = mode;
     update();
 }

@@ -139,6 +139,7 @@ class ReportLogoWell : public QWidget {
 
   private:
     QString mode_;
+    QString shown_;  // the mode, and for a custom logo its file's time and size, last painted
 };
 
 // A row's footnote: 10 pt Theme.dim, wrapping, at most three lines. Its text is shaped once per

@@ -25,6 +25,10 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <map>
+#include <optional>
+#include <string>
+
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 class SettingsPageTest : public ModelTest {
@@ -517,6 +521,92 @@ TEST_F(SettingsPageTest, FilledFieldsTakeTheTextColourOfTheAppearanceNow) {
             EXPECT_EQ(edit->palette().color(QPalette::PlaceholderText), Theme::dim());
         }
     }
+}
+
+namespace {
+// The paints and layout requests of the widgets under a root, while it lives.
+class PageEvents : public QObject {
+  public:
+    explicit PageEvents(QWidget* root) : root_(root) { qApp->installEventFilter(this); }
+    ~PageEvents() override { qApp->removeEventFilter(this); }
+    std::map<QString, int> paints, layouts;
+
+  protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || (w != root_ && !root_->isAncestorOf(w))) return false;
+        const QString name = QString::fromLatin1(w->metaObject()->className());
+        if (e->type() == QEvent::Paint) ++paints[name];
+        if (e->type() == QEvent::LayoutRequest) ++layouts[name];
+        return false;
+    }
+
+  private:
+    QWidget* root_;
+};
+
+std::string listed(const std::map<QString, int>& counts) {
+    std::string out;
+    for (const auto& [name, n] : counts) out += name.toStdString() + " \u00d7" + std::to_string(n) + " ";
+    return out;
+}
+}  // namespace
+
+// The model republishes every second while the tracker counts; nothing the page shows changes
+// then, so nothing on it repaints or lays out again (a logo in the well, switches on and off).
+TEST_F(SettingsPageTest, ACountingSecondRepaintsAndLaysOutNothing) {
+    for (const QString& logo : {QStringLiteral("mark"), QStringLiteral("none")}) {
+        SCOPED_TRACE(logo.toStdString());
+        Settings::shared().setReportLogo(logo);
+        Settings::shared().setNotifyWeekly(true);
+        store->registerProject(QStringLiteral("Teaser"));
+        store->registerProject(QStringLiteral("Old Teaser"));
+        store->setIgnored(QStringLiteral("Old Teaser"), true);
+        goLive(QStringLiteral("Teaser"), clock);
+        const qint64 live = *store->insertSegment(QStringLiteral("Teaser"), Category::editing, clock, clock + 1);
+        model->refresh();
+        page->resize(820, 2600);  // every section in sight
+        settle();
+        // The first seconds still bring the ignored name in and lay the page out; the ones
+        // after it count.
+        std::optional<PageEvents> events;
+        for (int second = 0; second <= 5; ++second) {
+            if (second == 3) {
+                ASSERT_EQ(page->ignoredShown(), std::vector<QString>{QStringLiteral("Old Teaser")});
+                events.emplace(page.get());
+            }
+            clock += 1;
+            store->updateEnd(live, clock);
+            model->refresh();
+            settle();
+        }
+        EXPECT_TRUE(events->paints.empty()) << listed(events->paints);
+        EXPECT_TRUE(events->layouts.empty()) << listed(events->layouts);
+
+        // A change the page shows still repaints it.
+        events->paints.clear();
+        Settings::shared().setNotifyWeekly(false);
+        model->setSettingsTick(model->settingsTick() + 1);
+        settle();
+        EXPECT_FALSE(page->toggle(QStringLiteral("Weekly summary"))->isChecked());
+        EXPECT_GT(events->paints[QStringLiteral("SheetSwitch")], 0);
+    }
+
+    // "My logo" stays the choice while the user picks another file: the well shows the new one.
+    QImage first(64, 64, QImage::Format_ARGB32);
+    first.fill(Qt::red);
+    ASSERT_TRUE(ReportLogo::save(first));
+    Settings::shared().setReportLogo(QStringLiteral("custom"));
+    model->setSettingsTick(model->settingsTick() + 1);
+    settle();
+    PageEvents events(page.get());
+    QImage second(64, 32, QImage::Format_ARGB32);
+    for (int y = 0; y < second.height(); ++y)
+        for (int x = 0; x < second.width(); ++x) second.setPixel(x, y, qRgba(x * 4, y * 8, 90, 255));
+    ASSERT_TRUE(ReportLogo::save(second));
+    model->setSettingsTick(model->settingsTick() + 1);
+    settle();
+    EXPECT_GT(events.paints[QStringLiteral("ReportLogoWell")], 0);
 }
 
 TEST_F(SettingsPageTest, Screenshots) {
