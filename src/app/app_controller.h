@@ -355,9 +355,10 @@ public:
                       std::function<void()> completion);
     void startNotificationChecks();
     void checkNotifications();
-    void checkRetainers();
-    void checkForgotten();
-    void checkWeekly();
+    // The checks share one read of every project's record (`infos`).
+    void checkRetainers(const std::map<QString, ProjectInfo>& infos);
+    void checkForgotten(const std::map<QString, ProjectInfo>& infos);
+    void checkWeekly(const std::map<QString, ProjectInfo>& infos);
     // A notification was chosen (action empty for the notification itself).
     void notificationResponse(const QString& id, const QString& action, const QVariantMap& info);
 

@@ -335,13 +335,18 @@ void AppController::startNotificationChecks() {
 void AppController::checkNotifications() {
     if (model().demo()) return;
     const Settings& settings = Settings::shared();
-    if (settings.notifyRetainer()) checkRetainers();
-    if (settings.notifyForgotten()) checkForgotten();
-    if (settings.notifyWeekly()) checkWeekly();
+    const bool retainers = settings.notifyRetainer();
+    const bool forgotten = settings.notifyForgotten();
+    const bool weekly = settings.notifyWeekly();
+    if (!retainers && !forgotten && !weekly) return;
+    // Every project's record is a read of the whole projects table: once for all three.
+    const std::map<QString, ProjectInfo> infos = store.allProjectInfo();
+    if (retainers) checkRetainers(infos);
+    if (forgotten) checkForgotten(infos);
+    if (weekly) checkWeekly(infos);
 }
 
-void AppController::checkRetainers() {
-    const auto infos = store.allProjectInfo();
+void AppController::checkRetainers(const std::map<QString, ProjectInfo>& infos) {
     const double t = now();
     const auto clients = store.clients();
     auto use = [this, &infos, t](qint64 id, const Retainer& retainer) {
@@ -351,17 +356,16 @@ void AppController::checkRetainers() {
         send(n.id, n.title, n.body, n.category, n.info);
 }
 
-void AppController::checkForgotten() {
-    const auto notes = NotificationRules::checkForgotten(store.allProjectInfo(), store.lastEdited(),
-                                                         model().status().project, now());
+void AppController::checkForgotten(const std::map<QString, ProjectInfo>& infos) {
+    const auto notes =
+        NotificationRules::checkForgotten(infos, store.lastEdited(), model().status().project, now());
     for (const LocalNotification& n : notes) send(n.id, n.title, n.body, n.category, n.info);
 }
 
-void AppController::checkWeekly() {
-    auto figures = [this](double from, double to) {
+void AppController::checkWeekly(const std::map<QString, ProjectInfo>& infos) {
+    auto figures = [this, &infos](double from, double to) {
         const auto retainers = AppModel::retainers(store.clients());
-        const auto infos = AppModel::earningInfos(store.allProjectInfo(), retainers);
-        return NotificationRules::measure(store, from, to, infos, retainers);
+        return NotificationRules::measure(store, from, to, AppModel::earningInfos(infos, retainers), retainers);
     };
     if (const auto n = NotificationRules::checkWeekly(now(), figures))
         send(n->id, n->title, n->body, n->category, n->info);

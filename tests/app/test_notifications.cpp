@@ -472,7 +472,7 @@ TEST(ControllerNotificationsBus, TheServerGetsTheUrgencyAndAnIconThatResolvesFro
     c.notifyBudget(QStringLiteral("Promo"), 100, b, false, {});
     Settings::shared().setValue(QStringLiteral("forgottenAsked"), QVariantMap{});
     c.store.insertSegment(QStringLiteral("Old"), Category::editing, clock - 40 * 86400.0, clock - 40 * 86400.0 + 600);
-    c.checkForgotten();
+    c.checkForgotten(c.store.allProjectInfo());
     ASSERT_TRUE(waitFor([&] { return server.notifies.size() == 3 && !centre->busy(); }));
 
     struct Expected {
