@@ -78,7 +78,12 @@ AppController::AppController(AppControllerOptions options, QObject* parent)
     // The page check reads the whole file on a connection of its own while the application
     // starts; its answer comes back to this thread.
     storeCheck_ = store.pendingCheck();
-    if (!storeCheck_) return;
+    if (!options_.storeCheckWhenAsked) startStoreCheck();
+}
+
+void AppController::startStoreCheck() {
+    if (!storeCheck_ || storeCheckStarted_) return;
+    storeCheckStarted_ = true;
     storeCheckThread_ = std::thread([this, check = storeCheck_, gate = options_.beforeStoreCheck] {
         if (gate) gate();
         check->run();
@@ -259,6 +264,7 @@ void AppController::storeCheckDone(bool wait) {
     if (!storeCheck_ || (!wait && !storeCheck_->answer())) return;
     const std::shared_ptr<Store::PageCheck> check = std::move(storeCheck_);
     if (storeCheckThread_.joinable()) storeCheckThread_.join();
+    else if (!storeCheckStarted_) check->run();  // quitting before it was started: it runs here
     const Store::OpenProblem problem = store.finishCheck(*check);
     // Before the launch has read the store, the launch reports what is wrong with it.
     if (!launched_) return;

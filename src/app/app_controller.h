@@ -108,6 +108,9 @@ struct AppControllerOptions {
     // while the application starts, rather than before the store opens: the window shows at
     // once, and nothing is written to the file until the check has passed (main.cpp sets it).
     bool checkStoreInBackground = false;
+    // With it, the check waits for startStoreCheck() (main.cpp: once the first frame is on
+    // screen, so that the check does not take a core from the launch); quitting first runs it.
+    bool storeCheckWhenAsked = false;
     // Tests: runs on that thread before the check does (a gate the test opens).
     std::function<void()> beforeStoreCheck;
     // The full count of the database's tallies, begun at launch before the controller (main.cpp);
@@ -153,6 +156,9 @@ public:
     // Records whether this is a login launch (from the autostart argument).
     void applicationWillFinishLaunching(const QStringList& arguments);
     // The launch order.
+    // Starts the database's page check held back by storeCheckWhenAsked (once; a no-op
+    // otherwise).
+    void startStoreCheck();
     void applicationDidFinishLaunching();
     // Saves notes, stops the tracker.
     void applicationWillTerminate();
@@ -649,6 +655,7 @@ private:
     // The store's page check at start-up, on its thread; the tracker's writes held until it ends.
     std::shared_ptr<Store::PageCheck> storeCheck_;
     std::thread storeCheckThread_;
+    bool storeCheckStarted_ = false;
     bool writesHeldForCheck_ = false;
     bool terminated_ = false;
 };

@@ -86,9 +86,9 @@ long long residentBytes() {
 #endif
 
 // Runs `work` once `window` has painted its first frame and that frame is on screen, after the
-// launch animation when it plays (so that none of its frames waits for the work), or after
-// `latest` milliseconds when the window has not painted by then (a launch into the mini timer
-// or the tray).
+// launch animation when it plays (so that none of its frames waits for the work or shares a core
+// with it), or after `latest` milliseconds when the window has not painted by then (a launch
+// into the mini timer or the tray).
 class AfterFirstFrame : public QObject {
 public:
     AfterFirstFrame(std::function<QWidget*()> window, std::function<void()> work, int latest)
@@ -178,8 +178,10 @@ int main(int argc, char* argv[]) {
     portal.installAsReduceMotionProvider();
 
     AppControllerOptions options;
-    // The window does not wait for the database's page check; the first writes do.
+    // The window does not wait for the database's page check; the first writes do. The check
+    // reads the whole file: it starts once the window is on screen and its launch has played.
     options.checkStoreInBackground = true;
+    options.storeCheckWhenAsked = true;
     options.startedCount = std::move(startedCount);
     options.sessionWatcher = std::make_shared<LinuxSessionWatcher>();
     options.sleepWatcher = std::make_shared<LinuxSleepWatcher>();
@@ -204,7 +206,8 @@ int main(int argc, char* argv[]) {
 
     controller.applicationWillFinishLaunching(arguments);
     AfterFirstFrame afterFirstFrame([&controller]() -> QWidget* { return controller.window.data(); },
-                                    [drawnIcon] {
+                                    [drawnIcon, &controller] {
+                                        controller.startStoreCheck();
                                         if (drawnIcon) QApplication::setWindowIcon(AppIcon::windowIcon());
                                     },
                                     5000);

@@ -37,9 +37,10 @@ protected:
     }
 
     // Launches with the check on its thread, stopped at the gate until open().
-    void launchChecking() {
+    void launchChecking(bool whenAsked = false) {
         AppControllerOptions o = options();
         o.checkStoreInBackground = true;
+        o.storeCheckWhenAsked = whenAsked;
         o.beforeStoreCheck = [this] {
             checkThread = std::this_thread::get_id();
             gate.wait();
@@ -195,5 +196,40 @@ TEST_F(StoreCheckAtLaunch, ADamagedFileIsReportedWhenTheCheckAnswersAndNeverWrit
         controller->applicationWillTerminate();
         controller.reset();
         EXPECT_EQ(bytesOf(path), bytes);
+    }
+}
+
+// The application starts the check once its window is on screen: until then it does not run,
+// and quitting before it was started runs it there and then, keeping what was counted.
+TEST_F(StoreCheckAtLaunch, ACheckHeldUntilAskedRunsWhenAskedOrAtQuit) {
+    for (const bool asked : {true, false}) {
+        SCOPED_TRACE(asked ? "asked" : "quit first");
+        const char* project = asked ? "Teaser" : "Trailer";
+        resolveShows = QString::fromLatin1(project);
+        launchChecking(true);
+        open();
+        const double first = nowValue;
+        controller->tracker().waitForQueue();
+        tick(2);
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+        EXPECT_EQ(checkThread, std::thread::id()) << "not started";
+        EXPECT_TRUE(controller->store.checkPending());
+        EXPECT_EQ(rowsOf(project), 0);
+        if (asked) {
+            controller->startStoreCheck();
+            while (controller->store.checkPending()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            controller->tracker().waitForQueue();
+            EXPECT_NE(checkThread, std::thread::id());
+            EXPECT_EQ(rowsOf(project), 1);
+        }
+        controller->applicationWillTerminate();
+        EXPECT_FALSE(controller->store.checkPending());
+        std::vector<SegmentRow> rows = controller->store.segments(first - 1, nowValue + 1);
+        std::erase_if(rows, [&](const SegmentRow& r) { return r.project != QString::fromLatin1(project); });
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_DOUBLE_EQ(rows[0].start, first);
+        EXPECT_DOUBLE_EQ(rows[0].end, nowValue);
+        controller.reset();
+        checkThread = {};
     }
 }
