@@ -487,11 +487,11 @@ std::string rangeTalliesSql(bool from, bool to) {
     return sql + " GROUP BY project, category";
 }
 
-// How many parts the full count is split into: a core is left to the main thread and one to the
-// page check that runs beside the count at launch.
+// How many parts the full count is split into: a core is left to the main thread (the page
+// check at launch waits until the window is on screen).
 std::size_t countParts() {
     const unsigned cores = std::thread::hardware_concurrency();
-    return cores > 3 ? std::min<std::size_t>(cores - 2, 3) : 1;
+    return cores > 2 ? std::min<std::size_t>(cores - 1, 3) : 1;
 }
 
 }  // namespace

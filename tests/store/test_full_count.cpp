@@ -155,7 +155,7 @@ TEST_F(FullCount, OutlivesItsStoreAndFailsCleanlyWithoutTheFile) {
     EXPECT_TRUE(kept == fresh(path));
 }
 
-// A long history is counted in parts split at project names (on a machine of four cores or
+// A long history is counted in parts split at project names (on a machine of three cores or
 // more): every project counted once, in whichever part its name falls, and every sum the one
 // walk over the whole index gives, to the last bit. Names around the split points share
 // prefixes, sort beyond ASCII, and some rows belong to projects without a projects row.
