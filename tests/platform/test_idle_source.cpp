@@ -161,8 +161,9 @@ TEST(IdleSource, TheFreedesktopUnitFollowsItsProvider) {
         other.unregisterService(QStringLiteral("org.kde.screensaver"));
         if (c.kde == Kde::sameOwner) ASSERT_TRUE(server.registerService(QStringLiteral("org.kde.screensaver")));
         if (c.kde == Kde::otherOwner) ASSERT_TRUE(other.registerService(QStringLiteral("org.kde.screensaver")));
-        if (c.kde != Kde::absent)
+        if (c.kde != Kde::absent) {
             ASSERT_TRUE(kdeNews.waitFor(c.kde == Kde::sameOwner ? server.baseService() : other.baseService()));
+        }
         service.screenSaverSeconds = c.answer;
         EXPECT_EQ(source.fromScreenSaver(), c.seconds) << int(c.kde);
         EXPECT_EQ(source.secondsSinceLastInput(), c.seconds) << int(c.kde);
