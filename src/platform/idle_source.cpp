@@ -4,6 +4,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QDBusServiceWatcher>
 #include <QVariant>
 
 #include <xcb/screensaver.h>
@@ -26,8 +27,25 @@ bool isX11Session() {
 LinuxIdleSource::LinuxIdleSource()
     : LinuxIdleSource(QDBusConnection::sessionBus(), QString(), callTimeoutMs, isX11Session()) {}
 
+namespace {
+
+const QString mutterService = QStringLiteral("org.gnome.Mutter.IdleMonitor");
+const QString screenSaverService = QStringLiteral("org.freedesktop.ScreenSaver");
+const QString kdeScreenSaverService = QStringLiteral("org.kde.screensaver");
+
+}  // namespace
+
 LinuxIdleSource::LinuxIdleSource(QDBusConnection bus, QString display, int timeoutMs, bool preferX)
-    : bus_(std::move(bus)), display_(std::move(display)), timeoutMs_(timeoutMs), preferX_(preferX) {}
+    : bus_(std::move(bus)), display_(std::move(display)), timeoutMs_(timeoutMs), preferX_(preferX) {
+    if (!bus_.isConnected()) return;
+    // Its match rules reach the bus before any later call: an owner that comes after a call
+    // found none is announced.
+    owners_ = std::make_unique<QDBusServiceWatcher>(mutterService, bus_, QDBusServiceWatcher::WatchForOwnerChange);
+    owners_->addWatchedService(screenSaverService);
+    owners_->addWatchedService(kdeScreenSaverService);
+    QObject::connect(owners_.get(), &QDBusServiceWatcher::serviceOwnerChanged, owners_.get(),
+                     [this](const QString& service) { ownerChanged(service); });
+}
 
 LinuxIdleSource::~LinuxIdleSource() {
     if (x_) xcb_disconnect(x_);
@@ -41,14 +59,28 @@ std::optional<double> LinuxIdleSource::secondsSinceLastInput() {
     return preferX_ ? std::nullopt : fromX();
 }
 
-namespace {
+void LinuxIdleSource::ownerChanged(const QString& service) {
+    absent_.erase(service);
+    if (service != mutterService) kde_.reset();
+}
 
-std::optional<qulonglong> callUnsigned(QDBusConnection& bus, const QString& service,
-                                       const QString& path, const QString& interface,
-                                       const QString& method, int timeoutMs) {
-    if (!bus.isConnected()) return std::nullopt;
+std::optional<qulonglong> LinuxIdleSource::callUnsigned(const QString& service, const QString& path,
+                                                        const QString& interface, const QString& method) {
+    if (!bus_.isConnected()) return std::nullopt;
+    // Nobody to ask: the tracker asks every 2 s, and each ask would be a round trip for an error.
+    if (const auto absent = absent_.find(service); absent != absent_.end()) {
+        if (++absent->second < absentRetry) return std::nullopt;
+        absent_.erase(absent);
+    }
     const QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, method);
-    const QDBusMessage reply = bus.call(call, QDBus::Block, timeoutMs);
+    ++busCalls_;
+    const QDBusMessage reply = bus_.call(call, QDBus::Block, timeoutMs_);
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+        const QString error = reply.errorName();
+        if (error == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+            error == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
+            absent_[service] = 0;
+    }
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return std::nullopt;
     bool ok = false;
@@ -57,33 +89,30 @@ std::optional<qulonglong> callUnsigned(QDBusConnection& bus, const QString& serv
     return value;
 }
 
-}  // namespace
-
 std::optional<double> LinuxIdleSource::fromMutter() {
-    const auto ms = callUnsigned(bus_, QStringLiteral("org.gnome.Mutter.IdleMonitor"),
-                                 QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"),
-                                 QStringLiteral("org.gnome.Mutter.IdleMonitor"),
-                                 QStringLiteral("GetIdletime"), timeoutMs_);
+    const auto ms = callUnsigned(mutterService, QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"),
+                                 QStringLiteral("org.gnome.Mutter.IdleMonitor"), QStringLiteral("GetIdletime"));
     if (!ms) return std::nullopt;
     return static_cast<double>(*ms) / 1000.0;
 }
 
 std::optional<double> LinuxIdleSource::fromScreenSaver() {
-    const auto value = callUnsigned(bus_, QStringLiteral("org.freedesktop.ScreenSaver"),
-                                    QStringLiteral("/org/freedesktop/ScreenSaver"),
-                                    QStringLiteral("org.freedesktop.ScreenSaver"),
-                                    QStringLiteral("GetSessionIdleTime"), timeoutMs_);
+    const auto value = callUnsigned(screenSaverService, QStringLiteral("/org/freedesktop/ScreenSaver"),
+                                    QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("GetSessionIdleTime"));
     if (!value) return std::nullopt;
     if (screenSaverIsKde()) return static_cast<double>(*value) / 1000.0;
     return static_cast<double>(*value);
 }
 
 bool LinuxIdleSource::screenSaverIsKde() {
+    if (kde_ && owners_) return *kde_;
     QDBusConnectionInterface* names = bus_.interface();
     if (!names) return false;
-    const QDBusReply<QString> freedesktop = names->serviceOwner(QStringLiteral("org.freedesktop.ScreenSaver"));
-    const QDBusReply<QString> kde = names->serviceOwner(QStringLiteral("org.kde.screensaver"));
-    return freedesktop.isValid() && kde.isValid() && freedesktop.value() == kde.value();
+    busCalls_ += 2;
+    const QDBusReply<QString> freedesktop = names->serviceOwner(screenSaverService);
+    const QDBusReply<QString> kde = names->serviceOwner(kdeScreenSaverService);
+    kde_ = freedesktop.isValid() && kde.isValid() && freedesktop.value() == kde.value();
+    return *kde_;
 }
 
 std::optional<double> LinuxIdleSource::fromX() {

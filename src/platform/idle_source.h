@@ -3,7 +3,11 @@
 #include <QDBusConnection>
 #include <QString>
 
+#include <memory>
 #include <optional>
+#include <map>
+
+class QDBusServiceWatcher;
 
 struct xcb_connection_t;
 
@@ -21,7 +25,9 @@ public:
 // X clients' input). Each source's unit is pinned: the X extension and GNOME answer in
 // milliseconds; GetSessionIdleTime in milliseconds when KDE provides it (KIdleTime), in seconds
 // from other providers. Each source that is absent or fails is skipped; nothing here blocks
-// for long.
+// for long. A service found without an owner is not called again until the bus announces one
+// (or, should that announcement be missed, for `absentRetry` asks); which provider holds the
+// freedesktop name is asked again only when one of the two names changes owner.
 class LinuxIdleSource : public IdleSource {
 public:
     // The session bus and the X display of the environment.
@@ -46,14 +52,27 @@ public:
 
     // Longest wait for one D-Bus answer.
     static constexpr int callTimeoutMs = 200;
+    // Asks after which a service without an owner is called again, announced or not.
+    static constexpr int absentRetry = 30;
+
+    // Calls made on the bus so far (idle times and owner lookups).
+    qint64 busCalls() const { return busCalls_; }
 
 private:
+    std::optional<qulonglong> callUnsigned(const QString& service, const QString& path, const QString& interface,
+                                           const QString& method);
+    void ownerChanged(const QString& service);
+
     QDBusConnection bus_;
     QString display_;
     int timeoutMs_ = callTimeoutMs;
     bool preferX_ = false;
     xcb_connection_t* x_ = nullptr;
     int screen_ = 0;
+    std::unique_ptr<QDBusServiceWatcher> owners_;
+    std::map<QString, int> absent_;  // service without an owner -> asks skipped since
+    std::optional<bool> kde_;        // screenSaverIsKde() until a name changes owner
+    qint64 busCalls_ = 0;
 };
 
 // An idle source that reports what the test sets.

@@ -72,13 +72,14 @@ SharedScan& SharedScan::of(const QString& procRoot) {
     return *scan;
 }
 
-std::vector<RunningProcess> SharedScan::processes(double maxAge) {
+std::vector<RunningProcess> SharedScan::processes(double maxAge, qint64* scan) {
     std::lock_guard lock(mutex_);
     const double now = steadySeconds();
     if (lastAt_ < 0 || now - lastAt_ > maxAge || now < lastAt_) {
         scanLocked();
         lastAt_ = now;
     }
+    if (scan) *scan = scans_;
     return last_;
 }
 

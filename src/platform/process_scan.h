@@ -29,8 +29,9 @@ class SharedScan {
 public:
     explicit SharedScan(QString procRoot);
 
-    // The processes of a scan made at most `maxAge` seconds ago, or of a new scan.
-    std::vector<RunningProcess> processes(double maxAge);
+    // The processes of a scan made at most `maxAge` seconds ago, or of a new scan; `scan`,
+    // when given, receives the number of the scan they come from (the first is 1).
+    std::vector<RunningProcess> processes(double maxAge, qint64* scan = nullptr);
 
     // The one shared scan of a folder.
     static SharedScan& of(const QString& procRoot);

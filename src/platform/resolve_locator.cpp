@@ -6,8 +6,30 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
+#include <map>
+#include <mutex>
+
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// The last answer of find() per folder and rules, with the scan it came from.
+struct FoundInScan {
+    qint64 scan = 0;
+    std::optional<ResolveInstance> found;
+};
+
+std::mutex foundLock;
+std::atomic<qint64> toolChecksMade{0};
+
+std::map<QString, FoundInScan>& foundByRules() {
+    static auto* found = new std::map<QString, FoundInScan>;
+    return *found;
+}
+
+}  // namespace
 
 LinuxResolveLocator::LinuxResolveLocator() : LinuxResolveLocator(Options{.shareScanFor = pollShare}) {}
 
@@ -57,8 +79,10 @@ std::optional<QString> LinuxResolveLocator::safeTool(const QString& path, bool* 
         }
     };
     const QString linkFolder = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
-    const bool trusted = trustedEntry(canonical, false) && chainTrusted(QFileInfo(canonical).absolutePath()) &&
-                         !linkFolder.isEmpty() && chainTrusted(linkFolder);
+    const QString realFolder = QFileInfo(canonical).absolutePath();
+    // A tool that is no link (the usual install) has one chain of folders, checked once.
+    const bool trusted = trustedEntry(canonical, false) && chainTrusted(realFolder) && !linkFolder.isEmpty() &&
+                         (linkFolder == realFolder || chainTrusted(linkFolder));
     if (!trusted) {
         if (refused) *refused = true;
         return std::nullopt;
@@ -94,10 +118,29 @@ std::vector<ResolveInstance> LinuxResolveLocator::findAll() {
 }
 
 std::optional<ResolveInstance> LinuxResolveLocator::find() {
-    for (const RunningProcess& process : ProcessScan::SharedScan::of(options_.procRoot).processes(options_.shareScanFor)) {
+    qint64 scan = 0;
+    const std::vector<RunningProcess> processes =
+        ProcessScan::SharedScan::of(options_.procRoot).processes(options_.shareScanFor, &scan);
+    // Within one scan the answer can only differ by what the tool's folders became since the
+    // first caller looked: the next scan looks again.
+    const QString rules = options_.procRoot + QChar(0) + options_.knownRoots.join(QChar(0)) + QChar(0) +
+                          QString::number(options_.trustedOwner) + QChar(0) + QString::number(options_.runningUser);
+    {
+        std::lock_guard guard(foundLock);
+        const auto it = foundByRules().find(rules);
+        if (it != foundByRules().end() && it->second.scan == scan) return it->second.found;
+    }
+    std::optional<ResolveInstance> found;
+    for (const RunningProcess& process : processes) {
         const std::optional<QString> root = installRootOf(process.executable);
         if (!root) continue;
-        return instanceFor(process.pid, process.executable, *root);
+        ++toolChecksMade;
+        found = instanceFor(process.pid, process.executable, *root);
+        break;
     }
-    return std::nullopt;
+    std::lock_guard guard(foundLock);
+    foundByRules()[rules] = FoundInScan{scan, found};
+    return found;
 }
+
+qint64 LinuxResolveLocator::toolChecks() { return toolChecksMade; }

@@ -56,7 +56,11 @@ public:
     LinuxResolveLocator();
     explicit LinuxResolveLocator(Options options);
 
+    // Locators of the same folder and rules called for the same shared scan (the tracker and
+    // the Resolve watcher, every 2 s) get one answer: its tool is checked once per scan.
     std::optional<ResolveInstance> find() override;
+    // How often find() has checked the tool of the Resolve it found, in this process.
+    static qint64 toolChecks();
     // Every Resolve process, by ascending pid.
     std::vector<ResolveInstance> findAll();
 

@@ -1,8 +1,11 @@
 #include "platform/idle_source.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusServiceWatcher>
 #include <QDBusVirtualObject>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QStandardPaths>
 #include <QThread>
@@ -43,6 +46,27 @@ public:
     }
 };
 
+// The bus's news of a name's owner as a connection receives it: a source on that connection
+// has had the same news once wait() returns.
+class OwnerNews {
+public:
+    OwnerNews(const QDBusConnection& connection, const QString& name)
+        : watcher_(name, connection, QDBusServiceWatcher::WatchForOwnerChange) {
+        QObject::connect(&watcher_, &QDBusServiceWatcher::serviceOwnerChanged, &watcher_,
+                         [this](const QString&, const QString&, const QString& owner) { owner_ = owner; });
+    }
+    // Until the name's newest owner is `owner` (empty: none); false after a long wait.
+    bool waitFor(const QString& owner) {
+        const QDeadlineTimer deadline(20000);
+        while (owner_ != owner && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return owner_ == owner;
+    }
+
+private:
+    QDBusServiceWatcher watcher_;
+    std::optional<QString> owner_;
+};
+
 }  // namespace
 
 TEST(IdleSource, WithoutABusOrADisplayEverySourceFailsSoft) {
@@ -75,14 +99,18 @@ TEST(IdleSource, AsksGnomeFirstThenTheFreedesktopScreenSaver) {
     ASSERT_TRUE(client.isConnected());
     // A loaded machine may take a while to route an answer through the bus.
     LinuxIdleSource source(client, QStringLiteral("-"), 20000);
+    OwnerNews screenSaverNews(client, QStringLiteral("org.freedesktop.ScreenSaver"));
+    OwnerNews mutterNews(client, QStringLiteral("org.gnome.Mutter.IdleMonitor"));
 
     EXPECT_FALSE(source.secondsSinceLastInput());  // no service names yet
 
     ASSERT_TRUE(server.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
+    ASSERT_TRUE(screenSaverNews.waitFor(server.baseService()));
     service.screenSaverSeconds = 42;
     EXPECT_EQ(source.secondsSinceLastInput(), 42.0);
 
     ASSERT_TRUE(server.registerService(QStringLiteral("org.gnome.Mutter.IdleMonitor")));
+    ASSERT_TRUE(mutterNews.waitFor(server.baseService()));
     service.mutterMs = 1500;
     EXPECT_EQ(source.secondsSinceLastInput(), 1.5);
 
@@ -114,7 +142,9 @@ TEST(IdleSource, TheFreedesktopUnitFollowsItsProvider) {
     QDBusConnection other = bus.connect(QStringLiteral("ss-other"));
     ASSERT_TRUE(server.registerVirtualObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &service));
     ASSERT_TRUE(server.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
-    LinuxIdleSource source(bus.connect(QStringLiteral("ss-client")), QStringLiteral("-"), 20000);
+    const QDBusConnection client = bus.connect(QStringLiteral("ss-client"));
+    LinuxIdleSource source(client, QStringLiteral("-"), 20000);
+    OwnerNews kdeNews(client, QStringLiteral("org.kde.screensaver"));
 
     enum class Kde { absent, sameOwner, otherOwner };
     const struct {
@@ -131,10 +161,65 @@ TEST(IdleSource, TheFreedesktopUnitFollowsItsProvider) {
         other.unregisterService(QStringLiteral("org.kde.screensaver"));
         if (c.kde == Kde::sameOwner) ASSERT_TRUE(server.registerService(QStringLiteral("org.kde.screensaver")));
         if (c.kde == Kde::otherOwner) ASSERT_TRUE(other.registerService(QStringLiteral("org.kde.screensaver")));
+        if (c.kde != Kde::absent) {
+            ASSERT_TRUE(kdeNews.waitFor(c.kde == Kde::sameOwner ? server.baseService() : other.baseService()));
+        }
         service.screenSaverSeconds = c.answer;
         EXPECT_EQ(source.fromScreenSaver(), c.seconds) << int(c.kde);
         EXPECT_EQ(source.secondsSinceLastInput(), c.seconds) << int(c.kde);
     }
+    server.unregisterObject(QStringLiteral("/org/freedesktop/ScreenSaver"));
+    serviceThread.quit();
+    serviceThread.wait();
+}
+
+// The tracker asks every 2 s: a desktop without one of the services costs no call to it per
+// ask, nor does asking which provider holds the freedesktop name; a name that gains an owner
+// is asked at once.
+TEST(IdleSource, AsksNoServiceWithoutAnOwnerAndTheProviderOnlyWhenItChanges) {
+    if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+        GTEST_SKIP() << "dbus-daemon is not installed";
+    PrivateBus bus(PrivateBus::Activation::none);
+    ASSERT_TRUE(bus.ok());
+    QThread serviceThread;
+    serviceThread.start();
+    FakeIdleService service;
+    service.moveToThread(&serviceThread);
+    QDBusConnection server = bus.connect(QStringLiteral("few-server"));
+    ASSERT_TRUE(server.registerVirtualObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &service));
+    const QDBusConnection client = bus.connect(QStringLiteral("few-client"));
+    LinuxIdleSource source(client, QStringLiteral("-"), 20000);
+    OwnerNews screenSaverNews(client, QStringLiteral("org.freedesktop.ScreenSaver"));
+    OwnerNews kdeNews(client, QStringLiteral("org.kde.screensaver"));
+
+    for (int i = 0; i < 10; ++i) EXPECT_FALSE(source.secondsSinceLastInput());
+    EXPECT_EQ(source.busCalls(), 2);  // each service once
+
+    ASSERT_TRUE(server.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
+    ASSERT_TRUE(screenSaverNews.waitFor(server.baseService()));
+    service.screenSaverSeconds = 42;
+    EXPECT_EQ(source.secondsSinceLastInput(), 42.0);
+    const qint64 afterFirst = source.busCalls();  // the idle time and the two owners
+    EXPECT_EQ(afterFirst, 5);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(source.secondsSinceLastInput(), 42.0);
+    EXPECT_EQ(source.busCalls(), afterFirst + 10);  // the idle time only
+
+    // KDE takes the name: its unit (milliseconds) from the next ask on.
+    ASSERT_TRUE(server.registerService(QStringLiteral("org.kde.screensaver")));
+    ASSERT_TRUE(kdeNews.waitFor(server.baseService()));
+    service.screenSaverSeconds = 42500;
+    EXPECT_EQ(source.secondsSinceLastInput(), 42.5);
+
+    // A service that is never announced is still asked now and then.
+    LinuxIdleSource unannounced(client, QStringLiteral("-"), 20000);
+    server.unregisterService(QStringLiteral("org.freedesktop.ScreenSaver"));
+    ASSERT_TRUE(screenSaverNews.waitFor(QString()));
+    const qint64 before = unannounced.busCalls();
+    for (int i = 0; i < LinuxIdleSource::absentRetry; ++i) EXPECT_FALSE(unannounced.fromScreenSaver());
+    EXPECT_EQ(unannounced.busCalls(), before + 1);
+    EXPECT_FALSE(unannounced.fromScreenSaver());
+    EXPECT_EQ(unannounced.busCalls(), before + 2);
+
     server.unregisterObject(QStringLiteral("/org/freedesktop/ScreenSaver"));
     serviceThread.quit();
     serviceThread.wait();

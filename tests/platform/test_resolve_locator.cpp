@@ -199,6 +199,46 @@ TEST(SharedProcessScan, TheApplicationsLocatorsShareOneScan) {
     EXPECT_EQ(ProcessScan::SharedScan::of(root).scans(), 1);
 }
 
+// The tracker and the Resolve watcher both look for Resolve every 2 s: the tool's folders are
+// checked once per scan, not once per caller, and again with the next scan.
+TEST(SharedProcessScan, TheApplicationsLocatorsCheckTheToolOncePerScan) {
+    const QString install = TestEnv::freshDir(QStringLiteral("checked-once"));
+    installTool(install, 0755);
+    QDir().mkpath(install + QStringLiteral("/bin"));
+    const QString root = fakeProc({{"9", install + QStringLiteral("/bin/resolve")}});
+    LinuxResolveLocator::Options options;
+    options.procRoot = root;
+    options.runningUser = ::getuid();
+    options.shareScanFor = 3600;
+    LinuxResolveLocator tracker(options), watcher(options);
+
+    const qint64 before = LinuxResolveLocator::toolChecks();
+    const std::optional<ResolveInstance> first = tracker.find();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->scriptingTool);
+    EXPECT_EQ(watcher.find(), first);
+    EXPECT_EQ(tracker.find(), first);
+    EXPECT_EQ(LinuxResolveLocator::toolChecks(), before + 1);
+
+    // Other rules are answered for themselves.
+    LinuxResolveLocator::Options stricter = options;
+    stricter.runningUser = ::getuid() + 1;
+    stricter.trustedOwner = ::getuid() + 1;
+    const std::optional<ResolveInstance> refused = LinuxResolveLocator(stricter).find();
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(refused->scriptingTool);
+    EXPECT_TRUE(refused->refusedTool);
+    EXPECT_EQ(LinuxResolveLocator::toolChecks(), before + 2);
+
+    // A new scan looks at the tool again: made writable by others, it is refused at once.
+    options.shareScanFor = 0;
+    ::chmod(QFile::encodeName(install + QStringLiteral("/libs/Fusion/fuscript")).constData(), 0777);
+    const std::optional<ResolveInstance> again = LinuxResolveLocator(options).find();
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(again->scriptingTool);
+    EXPECT_EQ(LinuxResolveLocator::toolChecks(), before + 3);
+}
+
 TEST(ResolveLocator, OneRuleForEveryInstallTheToolAndEveryFolderAboveIt) {
     const QString base = QFileInfo(TestEnv::freshDir(QStringLiteral("path-rule"))).canonicalFilePath();
     const auto setMode = [](const QString& path, mode_t mode) { ::chmod(QFile::encodeName(path).constData(), mode); };
