@@ -782,6 +782,8 @@ void AppModel::republish(bool reading) {
 void AppModel::refresh() {
     if (!store_) return;
     Store& st = *store_;
+    // Another program's commit is looked for once, at the refresh's first read.
+    const Store::ReadBatch batch(st);
     // Only what changed is read again: with the store as it was, the same windows and the same
     // things on screen, every figure is the one published last.
     auto inputs = std::make_shared<RefreshInputs>(refreshInputs(now()));

@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <thread>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -413,6 +414,22 @@ public:
         failed,     // the count could not read the file
     };
     FullCountResult applyFullCount(TallyCount& count);
+
+    // Reads made on one thread while a batch is open there (the model's refresh, every second)
+    // ask whether another connection has committed once, at the first of them, rather than at
+    // each: the batch reads the file as other programs had left it when it began. Nestable.
+    class ReadBatch {
+    public:
+        explicit ReadBatch(Store& store);
+        ~ReadBatch();
+        ReadBatch(const ReadBatch&) = delete;
+        ReadBatch& operator=(const ReadBatch&) = delete;
+
+    private:
+        Store& store_;
+    };
+    // How many times the store has asked whether another connection committed (tests).
+    quint64 commitChecks() const { return commitChecks_; }
     // ---- end ----
 
 private:
@@ -663,6 +680,11 @@ private:
     std::set<QString> changedProjects_;
     std::map<QString, qint64> movingRow_;
     qint64 dataVersion_ = -1;
+    // The open read batch: its depth, its thread, and whether it has asked already.
+    int batchDepth_ = 0;
+    std::thread::id batchThread_;
+    bool batchAsked_ = false;
+    std::atomic<quint64> commitChecks_{0};
     quint64 changes_ = 0;
     std::optional<std::pair<quint64, double>> latest_;  // latestInstant() at a change stamp
     // The changes of one project's tracked rows in a row of changes, from change stamp `from`

@@ -287,7 +287,25 @@ void Store::dropTalliesLocked() {
     kept_.reset();
 }
 
+Store::ReadBatch::ReadBatch(Store& store) : store_(store) {
+    std::lock_guard lock(store_.mutex_);
+    if (store_.batchDepth_++ == 0) {
+        store_.batchThread_ = std::this_thread::get_id();
+        store_.batchAsked_ = false;
+    }
+}
+
+Store::ReadBatch::~ReadBatch() {
+    std::lock_guard lock(store_.mutex_);
+    if (--store_.batchDepth_ == 0) store_.batchThread_ = {};
+}
+
 void Store::checkDataVersionLocked() {
+    if (batchDepth_ > 0 && batchThread_ == std::this_thread::get_id()) {
+        if (batchAsked_) return;
+        batchAsked_ = true;
+    }
+    ++commitChecks_;
     // Another connection's commit changes data_version; ours do not, they reach the hook.
     // Asked several times a second, so the statement is kept prepared.
     if (!dataVersionStmt_) sqlite3_prepare_v2(db_, "PRAGMA data_version", -1, &dataVersionStmt_, nullptr);

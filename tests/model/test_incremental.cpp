@@ -13,6 +13,8 @@
 
 #include <sqlite3.h>
 
+#include <string_view>
+
 namespace {
 
 class IncrementalRefresh : public ModelTest {
@@ -589,6 +591,27 @@ TEST_F(IncrementalRefresh, ACountStartedBeforeTheModelIsTakenByItsFirstRefresh) 
         EXPECT_TRUE(launched->talliesCounted());
         compareWithFresh();
         kept.clear();
+    }
+}
+
+// Each refresh asks once whether another program committed (each ask is a read transaction on
+// the file, every second), and still sees a commit made between two refreshes.
+TEST_F(IncrementalRefresh, ARefreshAsksOnceForAnotherProgramsCommit) {
+    expectSameAsFromScratch("start");
+    for (const char* step : {"counting", "another program", "full"}) {
+        SCOPED_TRACE(step);
+        if (std::string_view(step) == "another program")
+            writeFromAnotherConnection("UPDATE segments SET end = end + 7 WHERE project='Other'");
+        tick();
+        for (auto& m : kept) {
+            if (std::string_view(step) == "full") m->setPeriod(m->period() == Period::all ? Period::today : Period::all);
+            m->setStatus(model->status());
+            const quint64 before = store->commitChecks();
+            m->refresh();
+            EXPECT_LE(store->commitChecks() - before, 1u) << rawValue(m->period()).toStdString();
+        }
+        compareWithFresh();
+        for (auto& m : kept) m->refresh();  // takes in the fresh store's opening
     }
 }
 
