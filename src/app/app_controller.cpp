@@ -82,8 +82,7 @@ AppController::AppController(AppControllerOptions options, QObject* parent)
 }
 
 void AppController::startStoreCheck() {
-    if (!storeCheck_ || storeCheckStarted_) return;
-    storeCheckStarted_ = true;
+    if (!storeCheck_ || storeCheckThread_.joinable()) return;
     storeCheckThread_ = std::thread([this, check = storeCheck_, gate = options_.beforeStoreCheck] {
         if (gate) gate();
         check->run();
@@ -264,7 +263,7 @@ void AppController::storeCheckDone(bool wait) {
     if (!storeCheck_ || (!wait && !storeCheck_->answer())) return;
     const std::shared_ptr<Store::PageCheck> check = std::move(storeCheck_);
     if (storeCheckThread_.joinable()) storeCheckThread_.join();
-    else if (!storeCheckStarted_) check->run();  // quitting before it was started: it runs here
+    else check->run();  // quitting before it was started: it runs here
     const Store::OpenProblem problem = store.finishCheck(*check);
     // Before the launch has read the store, the launch reports what is wrong with it.
     if (!launched_) return;

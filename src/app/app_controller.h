@@ -655,7 +655,6 @@ private:
     // The store's page check at start-up, on its thread; the tracker's writes held until it ends.
     std::shared_ptr<Store::PageCheck> storeCheck_;
     std::thread storeCheckThread_;
-    bool storeCheckStarted_ = false;
     bool writesHeldForCheck_ = false;
     bool terminated_ = false;
 };

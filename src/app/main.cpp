@@ -137,8 +137,9 @@ int main(int argc, char* argv[]) {
     // The first refresh needs every project's tallies, a read of the whole history: the only
     // copy counts them on threads of their own while the application object, the windows and
     // the controller are made.
-    auto startedCount = std::make_shared<StartedCount>();
+    std::shared_ptr<StartedCount> startedCount;
     if (first) {
+        startedCount = std::make_shared<StartedCount>();
         startedCount->count = TallyCount::ahead(Store::defaultPath());
         startedCount->thread = std::make_unique<FullCountThread>();
         startedCount->thread->run([count = startedCount->count] { count->run(); });

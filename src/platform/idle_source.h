@@ -3,9 +3,9 @@
 #include <QDBusConnection>
 #include <QString>
 
+#include <map>
 #include <memory>
 #include <optional>
-#include <map>
 
 class QDBusServiceWatcher;
 

@@ -21,12 +21,12 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <thread>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "foundation/category.h"
@@ -731,6 +731,8 @@ private:
     friend class Store;
     TallyCount(quint64 storeId, quint64 stamp, QString path)
         : storeId_(storeId), stamp_(stamp), path_(std::move(path)) {}
+    // Made by ahead(), before any store: no store id.
+    bool ahead() const { return storeId_ == 0; }
     // A count made ahead: whether the file is as it was when the count began.
     bool unchangedSinceCounted() noexcept;
     quint64 storeId_ = 0;
@@ -738,7 +740,6 @@ private:
     QString path_;
     std::map<QString, Store::Tally> tallies_;
     std::atomic<bool> ok_{false};
-    bool ahead_ = false;
     sqlite3* kept_ = nullptr;      // a count made ahead: its connection, which tells later commits
     long long versionBefore_ = 0;  // and that connection's data version before it counted
 };

@@ -472,11 +472,11 @@ std::shared_ptr<TallyCount> Store::fullCount() {
 
 Store::FullCountResult Store::applyFullCount(TallyCount& count) {
     std::lock_guard lock(mutex_);
-    if (!db_ || (count.ahead_ ? count.path_ != path_ : count.storeId_ != id_)) return FullCountResult::notNeeded;
+    if (!db_ || (count.ahead() ? count.path_ != path_ : count.storeId_ != id_)) return FullCountResult::notNeeded;
     if (!count.ok_) return FullCountResult::failed;
     checkDataVersionLocked();
     if (talliesValid_) return FullCountResult::notNeeded;
-    if (count.ahead_) {
+    if (count.ahead()) {
         // Made before this store opened: its own connection tells whether any connection, this
         // store's included, has committed to the file since the count began.
         if (!count.unchangedSinceCounted()) return FullCountResult::stale;
@@ -512,10 +512,6 @@ std::size_t countParts() {
     return cores > 2 ? std::min<std::size_t>(cores - 1, 3) : 1;
 }
 
-}  // namespace
-
-namespace {
-
 // PRAGMA data_version of `db`: it changes whenever another connection has committed to the file.
 std::optional<long long> dataVersion(sqlite3* db) {
     SqlStatement st(db, "PRAGMA data_version");
@@ -526,9 +522,7 @@ std::optional<long long> dataVersion(sqlite3* db) {
 }  // namespace
 
 std::shared_ptr<TallyCount> TallyCount::ahead(QString path) {
-    std::shared_ptr<TallyCount> count(new TallyCount(0, 0, std::move(path)));
-    count->ahead_ = true;
-    return count;
+    return std::shared_ptr<TallyCount>(new TallyCount(0, 0, std::move(path)));
 }
 
 TallyCount::~TallyCount() {
@@ -562,7 +556,7 @@ bool TallyCount::run() noexcept {
             return true;
         };
         bool opened = open(&db);
-        if (opened && ahead_) {
+        if (opened && ahead()) {
             // Read before any part of the count begins its read: a commit after it shows.
             const std::optional<long long> version = dataVersion(db);
             opened = bool(version);
@@ -639,7 +633,7 @@ bool TallyCount::run() noexcept {
     } catch (...) {
         ok_ = false;
     }
-    if (ok_ && ahead_ && db) {
+    if (ok_ && ahead() && db) {
         kept_ = db;
         db = nullptr;
     }

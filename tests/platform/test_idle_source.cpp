@@ -46,6 +46,21 @@ public:
     }
 };
 
+// The fake service on a thread of its own, so that blocking calls get answers; the thread ends
+// with it.
+struct ServiceThread {
+    ServiceThread() {
+        thread.start();
+        service.moveToThread(&thread);
+    }
+    ~ServiceThread() {
+        thread.quit();
+        thread.wait();
+    }
+    QThread thread;
+    FakeIdleService service;
+};
+
 // The bus's news of a name's owner as a connection receives it: a source on that connection
 // has had the same news once wait() returns.
 class OwnerNews {
@@ -86,11 +101,8 @@ TEST(IdleSource, AsksGnomeFirstThenTheFreedesktopScreenSaver) {
     PrivateBus bus;
     ASSERT_TRUE(bus.ok());
 
-    // The service answers on its own connection and thread, so blocking calls get answers.
-    QThread serviceThread;
-    serviceThread.start();
-    FakeIdleService service;
-    service.moveToThread(&serviceThread);
+    ServiceThread running;
+    FakeIdleService& service = running.service;
     QDBusConnection server = bus.connect(QStringLiteral("idle-server"));
     ASSERT_TRUE(server.isConnected());
     ASSERT_TRUE(server.registerVirtualObject(QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"), &service));
@@ -124,8 +136,6 @@ TEST(IdleSource, AsksGnomeFirstThenTheFreedesktopScreenSaver) {
     server.unregisterObject(QStringLiteral("/org/freedesktop/ScreenSaver"));
     QDBusConnection::disconnectFromBus(QStringLiteral("idle-client"));
     QDBusConnection::disconnectFromBus(QStringLiteral("idle-server"));
-    serviceThread.quit();
-    serviceThread.wait();
 }
 
 // The freedesktop interface answers in seconds, but in milliseconds where KDE provides it.
@@ -134,10 +144,8 @@ TEST(IdleSource, TheFreedesktopUnitFollowsItsProvider) {
         GTEST_SKIP() << "dbus-daemon is not installed";
     PrivateBus bus(PrivateBus::Activation::none);
     ASSERT_TRUE(bus.ok());
-    QThread serviceThread;
-    serviceThread.start();
-    FakeIdleService service;
-    service.moveToThread(&serviceThread);
+    ServiceThread running;
+    FakeIdleService& service = running.service;
     QDBusConnection server = bus.connect(QStringLiteral("ss-server"));
     QDBusConnection other = bus.connect(QStringLiteral("ss-other"));
     ASSERT_TRUE(server.registerVirtualObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &service));
@@ -169,8 +177,6 @@ TEST(IdleSource, TheFreedesktopUnitFollowsItsProvider) {
         EXPECT_EQ(source.secondsSinceLastInput(), c.seconds) << int(c.kde);
     }
     server.unregisterObject(QStringLiteral("/org/freedesktop/ScreenSaver"));
-    serviceThread.quit();
-    serviceThread.wait();
 }
 
 // The tracker asks every 2 s: a desktop without one of the services costs no call to it per
@@ -181,10 +187,8 @@ TEST(IdleSource, AsksNoServiceWithoutAnOwnerAndTheProviderOnlyWhenItChanges) {
         GTEST_SKIP() << "dbus-daemon is not installed";
     PrivateBus bus(PrivateBus::Activation::none);
     ASSERT_TRUE(bus.ok());
-    QThread serviceThread;
-    serviceThread.start();
-    FakeIdleService service;
-    service.moveToThread(&serviceThread);
+    ServiceThread running;
+    FakeIdleService& service = running.service;
     QDBusConnection server = bus.connect(QStringLiteral("few-server"));
     ASSERT_TRUE(server.registerVirtualObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &service));
     const QDBusConnection client = bus.connect(QStringLiteral("few-client"));
@@ -221,8 +225,6 @@ TEST(IdleSource, AsksNoServiceWithoutAnOwnerAndTheProviderOnlyWhenItChanges) {
     EXPECT_EQ(unannounced.busCalls(), before + 2);
 
     server.unregisterObject(QStringLiteral("/org/freedesktop/ScreenSaver"));
-    serviceThread.quit();
-    serviceThread.wait();
 }
 
 // In an X11 session the X extension is asked first; elsewhere the desktop's services are.
@@ -234,10 +236,8 @@ TEST(IdleSource, PrefersTheXExtensionInAnX11Session) {
     ASSERT_TRUE(xvfb.ok());
     PrivateBus bus(PrivateBus::Activation::none);
     ASSERT_TRUE(bus.ok());
-    QThread serviceThread;
-    serviceThread.start();
-    FakeIdleService service;
-    service.moveToThread(&serviceThread);
+    ServiceThread running;
+    FakeIdleService& service = running.service;
     service.mutterMs = 7200000;  // two hours
     QDBusConnection server = bus.connect(QStringLiteral("x-server"));
     ASSERT_TRUE(server.registerVirtualObject(QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"), &service));
@@ -255,8 +255,6 @@ TEST(IdleSource, PrefersTheXExtensionInAnX11Session) {
     xvfb.stop();
     EXPECT_EQ(x11.secondsSinceLastInput(), 7200.0);
     server.unregisterObject(QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"));
-    serviceThread.quit();
-    serviceThread.wait();
 }
 
 TEST(IdleSource, ReadsTheXScreenSaverExtension) {

@@ -11,8 +11,8 @@
 #include <cmath>
 #include <cstdint>
 #include <future>
-#include <optional>
 #include <mutex>
+#include <optional>
 
 const QImage& grainImage() {
     static QImage image;
@@ -81,10 +81,6 @@ PaintCache<BackgroundKey, QImage>& backgrounds() {
 }
 
 bool whole(double v) { return std::abs(v - std::round(v)) < 1e-6; }
-
-}  // namespace
-
-namespace {
 
 // What the background's look depends on, read on the main thread.
 struct Look {

@@ -126,11 +126,7 @@ SheetSwitch* SettingsPage::addToggle(QVBoxLayout* sec, const QString& title, con
                                              }});
     sec->addWidget(line(title, title, footnote, sw));
     switches_[title] = sw;
-    // The page syncs on every refresh of the model (each counting second): a switch that shows
-    // its value already is left alone, as its sync repaints it, and with it the page around.
-    syncs_.push_back([sw, value = std::move(value)] {
-        if (sw->isChecked() != value()) sw->sync();
-    });
+    syncs_.push_back([sw] { sw->sync(); });
     return sw;
 }
 

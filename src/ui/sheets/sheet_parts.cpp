@@ -170,12 +170,12 @@ SheetSwitch::SheetSwitch(Binding<bool> on, QWidget* parent) : QAbstractButton(pa
 }
 
 void SheetSwitch::sync() {
+    // Synced on every change of the model (each counting second): setChecked repaints a switch
+    // whose value changed, and one showing its value already is left alone.
     const bool v = on_.value();
-    if (isChecked() != v) {
-        const QSignalBlocker block(this);
-        setChecked(v);
-    }
-    update();
+    if (isChecked() == v) return;
+    const QSignalBlocker block(this);
+    setChecked(v);
 }
 
 void SheetSwitch::paintEvent(QPaintEvent*) {
