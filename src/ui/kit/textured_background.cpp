@@ -112,8 +112,13 @@ QImage drawn(const QSize& pixels, double dpr, const QSizeF& points, const Look& 
     QImage made(pixels, QImage::Format_ARGB32_Premultiplied);
     made.setDevicePixelRatio(dpr);
     made.fill(Qt::transparent);
-    QPainter ip(&made);
-    paintLook(ip, QRectF(QPointF(0, 0), points), look);
+    {
+        QPainter ip(&made);
+        paintLook(ip, QRectF(QPointF(0, 0), points), look);
+    }
+    // On an opaque ground every pixel is opaque: as such the image is copied onto the window,
+    // not blended with it pixel by pixel (a full frame's paint starts with it).
+    if (look.bg.alpha() == 255) made.reinterpretAsFormat(QImage::Format_RGB32);
     return made;
 }
 

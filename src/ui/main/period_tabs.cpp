@@ -43,14 +43,31 @@ void TabSegment::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const double h = on_ ? 0.0 : hover_->value();
     if (h > 0) p.fillPath(KitPaint::continuousRect(QRectF(rect()), 8), KitPaint::faded(Theme::chipHover(), h));
-    QFont f = KitFont::font(13, on_ ? QFont::DemiBold : QFont::Medium);
+    const QFont base = KitFont::font(13, on_ ? QFont::DemiBold : QFont::Medium);
+    const QStaticText& text = label(base);
+    p.setFont(label_.font);
+    p.setPen(on_ ? Theme::text() : KitPaint::mix(Theme::muted(), Theme::text(), hover_->value()));
+    // Centred as a one-line drawText centres: on the font's line box.
+    const QFontMetricsF metrics(label_.font);
+    const QRectF box = QRectF(rect()).adjusted(4, 0, -4, 0);
+    const QPointF at(box.center().x() - text.size().width() / 2, box.center().y() - metrics.height() / 2);
+    p.drawStaticText(at, text);
+}
+
+const QStaticText& TabSegment::label(const QFont& base) {
+    if (label_.width == width() && label_.base == base) return label_.text;
+    // Narrow tabs shrink the title (to three quarters at most), then elide it.
+    QFont f = base;
     const double avail = width() - 8;
     const double natural = QFontMetricsF(f).horizontalAdvance(title_);
     if (natural > avail && natural > 0) KitFont::setSize(f, 13 * std::max(0.75, avail / natural));
-    p.setFont(f);
-    p.setPen(on_ ? Theme::text() : KitPaint::mix(Theme::muted(), Theme::text(), hover_->value()));
-    const QString shown = QFontMetricsF(f).elidedText(title_, Qt::ElideRight, avail);
-    p.drawText(QRectF(rect()).adjusted(4, 0, -4, 0), Qt::AlignCenter, shown);
+    label_.base = base;
+    label_.font = f;
+    label_.width = width();
+    label_.text.setTextFormat(Qt::PlainText);
+    label_.text.setText(QFontMetricsF(f).elidedText(title_, Qt::ElideRight, avail));
+    label_.text.prepare(QTransform(), f);
+    return label_.text;
 }
 
 void TabSegment::enterEvent(QEnterEvent*) {

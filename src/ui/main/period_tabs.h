@@ -4,6 +4,7 @@
 
 #include "model/model_types.h"
 
+#include <QStaticText>
 #include <QWidget>
 
 #include <vector>
@@ -55,6 +56,16 @@ protected:
 
 private:
     QString title_;
+    // The title as last laid out: the selection's slide repaints every tab each frame, and
+    // shaping the text anew each time cost more than the rest of the tab's paint.
+    struct Label {
+        QFont base;  // the font asked for
+        QFont font;  // the font drawn with
+        int width = -1;
+        QStaticText text;
+    };
+    const QStaticText& label(const QFont& font);
+    Label label_;
     std::function<void()> action_;
     bool on_ = false;
     bool hovering_ = false;

@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -134,6 +135,21 @@ TrackerPage::TrackerPage(AppModel* model, QWidget* parent) : QWidget(parent), mo
 void TrackerPage::sync() {
     if (!model_) return;
     AppModel& m = *model_;
+    // A switch of period replaces most of the list. On screen the page follows a frame after
+    // the click, which refreshed the model and drew the tabs and the summary: the two are not
+    // one long wait for the next frame.
+    if (listPeriod_ && *listPeriod_ != m.period() && isVisible()) {
+        if (!periodWaits_) {
+            periodWaits_ = true;
+            QTimer::singleShot(periodFollowMs, this, [this] {
+                periodWaits_ = false;
+                listPeriod_.reset();
+                sync();
+            });
+        }
+        return;
+    }
+    listPeriod_ = m.period();
     realizeTarget(m.tourScroll());
     scroll_->setScrollTo(m.tourScroll());
     syncSearchField(m.showSearch() || !m.search().isEmpty());
@@ -323,10 +339,31 @@ void TrackerPage::layOutPlaces() {
 }
 
 ProjectCard* TrackerPage::makeCard(const ProjectRow& row) {
+    const auto spare = std::find_if(spare_.begin(), spare_.end(), [&](const ProjectCard* c) { return c->row().name == row.name; });
+    if (spare != spare_.end()) {
+        ProjectCard* card = *spare;
+        spare_.erase(spare);
+        card->setRow(row);
+        return card;
+    }
     auto* card = new ProjectCard(model_, row);
     card->hide();  // shown with the others that join (showJoined)
     PageScroll::tag(card, row.name);
     return card;
+}
+
+bool TrackerPage::canSpare(const ProjectCard* card) {
+    const QWidget* focus = QApplication::focusWidget();
+    return !card->expanded() && !(focus && card->isAncestorOf(focus));
+}
+
+void TrackerPage::keepSpare(ProjectCard* card) {
+    card->hide();
+    spare_.push_back(card);
+    if (spare_.size() > spareCards) {
+        retire(spare_.front());
+        spare_.erase(spare_.begin());
+    }
 }
 
 ProjectCard* TrackerPage::realize(Place& place) {
@@ -427,10 +464,7 @@ void TrackerPage::releaseFar(const QRect& near) {
     });
     if (released.empty()) return;
     layOutPlaces();
-    for (QWidget* card : released) {
-        card->hide();
-        card->deleteLater();
-    }
+    for (QWidget* card : released) keepSpare(static_cast<ProjectCard*>(card));
 }
 
 void TrackerPage::realizeTarget(const std::optional<QString>& target) {
@@ -506,8 +540,15 @@ void TrackerPage::moveList(const std::vector<QWidget*>& joined, const std::vecto
     // Only a card on screen or near it plays its way out.
     const QRect seen = animate ? listViewport() : QRect();
     for (QWidget* w : left) {
-        if (animate && w->geometry().intersects(seen)) SlideFade::leave(w, listMotionMs);
-        else retire(w);
+        const bool plays = animate && w->geometry().intersects(seen);
+        if (auto* card = dynamic_cast<ProjectCard*>(w); card && canSpare(card)) {
+            if (plays) SlideFade::hide(card, listMotionMs);
+            keepSpare(card);
+        } else if (plays) {
+            SlideFade::leave(w, listMotionMs);
+        } else {
+            retire(w);
+        }
     }
     showJoined(joined);
     if (!animate) return;

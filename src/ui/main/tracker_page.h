@@ -37,10 +37,17 @@ public:
     // switches at the cost of the cards around the screen.
     static constexpr std::size_t eagerCards = 24;
 
+    // How many cards that left the list are kept, hidden, for their projects' return (a switch
+    // back to the tab they came from): a card taken again costs its new figures, not its making.
+    static constexpr std::size_t spareCards = 48;
+
     // How long a card takes to join or leave the list (ms, ease-in-out).
     static constexpr int listMotionMs = 300;
     // How long the search field takes to come and go (ms, ease-in-out).
     static constexpr int searchMotionMs = 200;
+    // How long after a switch of period the list on screen follows the tabs and the summary
+    // (a frame): the click refreshes the model and draws those, the list is made next.
+    static constexpr int periodFollowMs = 16;
 
     explicit TrackerPage(AppModel* model, QWidget* parent = nullptr);
 
@@ -83,7 +90,12 @@ private:
     void syncSearchField(bool shown);
     void showJoined(const std::vector<QWidget*>& joined);
     QRect listViewport() const;
+    // A card for the row, hidden: a spare of its project's when one is kept, else a new one.
     ProjectCard* makeCard(const ProjectRow& row);
+    // A card that leaves is kept as a spare unless it is open or holds the focus.
+    static bool canSpare(const ProjectCard* card);
+    // Keeps a card out of the list, hidden, as a spare (the oldest beyond spareCards goes).
+    void keepSpare(ProjectCard* card);
     int heldHeight() const;
     // Puts the places into the list's layout: each card and header, and one spacer for each run
     // of far places in between (only what differs from the layout as it stands is redone).
@@ -123,4 +135,7 @@ private:
     std::vector<Place> places_;
     std::size_t far_ = 0;  // how many places have no card yet
     std::vector<QWidget*> order_;  // the cards and headers made, in list order
+    std::vector<ProjectCard*> spare_;  // hidden, out of the list, the oldest first
+    std::optional<Period> listPeriod_;  // the period the list shows
+    bool periodWaits_ = false;  // the list's sync for a new period is on its way
 };

@@ -97,6 +97,7 @@ TEST_F(MainMotion, CardsJoinAndLeaveTheListThenSettleInPlace) {
     runToEnd(&page);
     EXPECT_FALSE(alpha->graphicsEffect());
     EXPECT_FALSE(beta->graphicsEffect());
+    const double alphaTime = alpha->row().total;
     model->setSearch(QStringLiteral("Beta"));
     settle();
     EXPECT_EQ(cardNames(page), QStringList({"Beta"}));
@@ -105,7 +106,20 @@ TEST_F(MainMotion, CardsJoinAndLeaveTheListThenSettleInPlace) {
     EXPECT_FALSE(page.card(QStringLiteral("Alpha")));
     runToEnd(&page);
     EXPECT_TRUE(page.findChildren<SlideFadeGhost*>().isEmpty());
-    EXPECT_EQ(countOf<ProjectCard>(page), 1);
+    EXPECT_TRUE(alpha->isHidden());  // kept out of the list for its return
+    EXPECT_EQ(countOf<ProjectCard>(page), 2);
+
+    // Back in the list, Alpha's card is the one that left, with its figures, entering again.
+    seg(QStringLiteral("Alpha"), Category::editing, at(2026, 3, 18, 11, 30), 60);
+    model->setSearch(QString());
+    settle();
+    EXPECT_EQ(cardNames(page), QStringList({"Alpha", "Beta"}));
+    EXPECT_EQ(page.card(QStringLiteral("Alpha")), alpha);
+    EXPECT_EQ(alpha->row().total, alphaTime + 60);
+    EXPECT_TRUE(isMotion(alpha, MotionEffect::Kind::slideFade));
+    runToEnd(&page);
+    EXPECT_TRUE(alpha->isVisible());
+    EXPECT_EQ(countOf<ProjectCard>(page), 2);
 }
 
 TEST_F(MainMotion, OpenCardsLiftTwoPointsWhileHovered) {

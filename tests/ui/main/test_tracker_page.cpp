@@ -277,9 +277,15 @@ TEST_F(TrackerPageTest, ALongListMakesTheCardsNearTheScreenFirstAndTheOthersAsIt
     EXPECT_FALSE(last->visibleRegion().isEmpty());  // on screen at the end of the scroll
     refresh();
     EXPECT_EQ(page.card(names.back()), last);  // kept like every other card
+    // The cards let go are kept hidden for their return, a bounded number of them.
     const auto widgets = page.findChildren<QWidget*>();
+    const auto spare = std::count_if(widgets.begin(), widgets.end(), [](QWidget* w) {
+        return dynamic_cast<ProjectCard*>(w) && w->isHidden();
+    });
     EXPECT_EQ(std::count_if(widgets.begin(), widgets.end(), [](QWidget* w) { return dynamic_cast<ProjectCard*>(w); }),
-              made.size());
+              made.size() + spare);
+    EXPECT_GT(spare, 0);
+    EXPECT_LE(spare, qsizetype(TrackerPage::spareCards));
 
     // A search and its end: the list comes back with its first cards and those near the screen
     // made again, in the list's order.
@@ -338,7 +344,11 @@ TEST_F(TrackerPageTest, FarCardsKeepTheirPlacesAndAScrollRequestMakesItsCard) {
         settle();
         QScrollBar* bar = page.scroll()->verticalScrollBar();
         QWidget* box = page.cards().front()->parentWidget();
-        const auto widgetsInList = [box] { return box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(); };
+        // The box's children shown: the cards and headers in the list (spares are hidden).
+        const auto widgetsInList = [box] {
+            const auto children = box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+            return std::count_if(children.begin(), children.end(), [](const QWidget* w) { return !w->isHidden(); });
+        };
         EXPECT_LT(page.cards().size(), 60u);
         EXPECT_EQ(widgetsInList(), qsizetype(page.cards().size() + page.headers().size()));
         const int height = bar->maximum();
