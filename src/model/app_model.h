@@ -461,6 +461,12 @@ private:
     // rest as they were (refreshCounting; false when a full refresh is needed).
     std::shared_ptr<Run> lastRun_;
     bool refreshCounting(const RefreshInputs& inputs);
+    // What a full refresh read of all time (the records, clients, all-time totals and money),
+    // kept while the store stays the same and the clock is past every row: a switch of tab or
+    // a search then reads only its own window (app_model_refresh.cpp).
+    struct AllTimeBasis;
+    std::shared_ptr<const AllTimeBasis> allTimeBasis_;
+    void readAllTime(Run& run, const RefreshInputs& inputs, const TimeWindow& allTimeWindow);
 
     void schedule(double seconds, std::function<void()> work);
 

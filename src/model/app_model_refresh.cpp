@@ -779,6 +779,93 @@ void AppModel::republish(bool reading) {
     }
 }
 
+struct AppModel::AllTimeBasis {
+    // What it was read from.
+    Store* store = nullptr;
+    quint64 stamp = 0;
+    std::pair<qint64, qint64> rounding;
+    bool demo = false;
+    // What it read.
+    std::map<QString, double> lastEdits;
+    std::vector<Client> clients;
+    Retainers retainers;
+    ProjectInfos rated, infos;
+    std::map<QString, Retainer> retained;
+    ProjectSeconds allTime;
+    Run::WindowMoney allWindow;
+    std::map<QString, double> allFilmDays;
+
+    bool holdsFor(const Store* st, const RefreshInputs& in) const {
+        // With the clock past every row, windows that end now read the same as time goes on.
+        return in.timeless && st == store && in.stamp == stamp && in.rounding == rounding && in.demo == demo;
+    }
+};
+
+void AppModel::readAllTime(Run& run, const RefreshInputs& inputs, const TimeWindow& allTimeWindow) {
+    if (run.live) run.liveEntriesSettle = std::numeric_limits<double>::infinity();
+    if (allTimeBasis_ && allTimeBasis_->holdsFor(store_, inputs)) {
+        // Kept only with every row and edit before the clock: no hand-added entry of the live
+        // project is still running, so liveEntriesSettle stays at for ever.
+        const AllTimeBasis& b = *allTimeBasis_;
+        run.lastEdits = b.lastEdits;
+        run.clients = b.clients;
+        run.retainers = b.retainers;
+        run.rated = b.rated;
+        run.infos = b.infos;
+        run.retained = b.retained;
+        run.allTime = b.allTime;
+        run.allWindow = b.allWindow;
+        run.allWindow.window = allTimeWindow;
+        run.allFilmDays = b.allFilmDays;
+        return;
+    }
+    allTimeBasis_ = nullptr;
+    Store& st = *store_;
+    run.lastEdits = st.lastEdited();
+    // An edit stamped after the clock (the clock was set back) is read as the one before it
+    // until the clock passes it: such a reading holds only for now.
+    const bool editsAhead = std::any_of(run.lastEdits.begin(), run.lastEdits.end(),
+                                        [&](const auto& edit) { return edit.second > run.at + 1; });
+    if (run.live) {
+        const auto edit = run.lastEdits.find(*run.live);
+        if (edit != run.lastEdits.end() && edit->second > run.at + 1)
+            for (const ManualEntry& entry : st.manualEntries(*run.live))
+                if (entry.end > run.at + 1) run.liveEntriesSettle = std::min(run.liveEntriesSettle, entry.start);
+    }
+    lastEditsUpTo(st, run.lastEdits, run.at);
+    run.clients = st.clients();
+    run.retainers = retainers(run.clients);
+    // The billing factors come from the all-time totals just below.
+    run.rated = st.projectRecords();
+    run.allTime = st.totals(allTimeWindow.first, allTimeWindow.second);
+    st.rebill(run.rated, run.allTime);
+    latchOverBudget(run.rated, run.allTime);
+    run.infos = earningInfos(run.rated, run.retainers);
+    for (const auto& [name, info] : run.rated)
+        if (info.clientID)
+            if (const auto r = run.retainers.find(*info.clientID); r != run.retainers.end())
+                run.retained.emplace_hint(run.retained.end(), name, r->second);
+    run.allWindow.read(st, allTimeWindow.first, allTimeWindow.second, run.retained);
+    run.allFilmDays = billedDays(run.allWindow.byDay, run.allTime);
+    // Kept only when nothing was written meanwhile (the over-budget latch writes).
+    if (!inputs.timeless || editsAhead || st.changeStamp() != inputs.stamp) return;
+    auto b = std::make_shared<AllTimeBasis>();
+    b->store = store_;
+    b->stamp = inputs.stamp;
+    b->rounding = inputs.rounding;
+    b->demo = inputs.demo;
+    b->lastEdits = run.lastEdits;
+    b->clients = run.clients;
+    b->retainers = run.retainers;
+    b->rated = run.rated;
+    b->infos = run.infos;
+    b->retained = run.retained;
+    b->allTime = run.allTime;
+    b->allWindow = run.allWindow;
+    b->allFilmDays = run.allFilmDays;
+    allTimeBasis_ = std::move(b);
+}
+
 void AppModel::refresh() {
     if (!store_) return;
     Store& st = *store_;
@@ -814,42 +901,14 @@ void AppModel::refresh() {
     run.search = trimBlanksAndTabs(search_).toLower();
     run.live = status_.project;
 
-    // 2. last edits, clients, retainers, infos
-    run.lastEdits = st.lastEdited();
-    if (run.live) {
-        run.liveEntriesSettle = std::numeric_limits<double>::infinity();
-        const auto edit = run.lastEdits.find(*run.live);
-        if (edit != run.lastEdits.end() && edit->second > run.at + 1)
-            for (const ManualEntry& entry : st.manualEntries(*run.live))
-                if (entry.end > run.at + 1) run.liveEntriesSettle = std::min(run.liveEntriesSettle, entry.start);
-    }
-    lastEditsUpTo(st, run.lastEdits, run.at);
-    run.clients = st.clients();
-    run.retainers = retainers(run.clients);
-    // The billing factors come from the all-time totals just below.
-    run.rated = st.projectRecords();
-
-    // 3. all-time totals, billing factors, the over-budget latch
+    // 2.–5. last edits, clients, retainers, infos, all-time totals and money
     const TimeWindow allTimeWindow{0, now() + 1};
-    run.allTime = st.totals(allTimeWindow.first, allTimeWindow.second);
-    st.rebill(run.rated, run.allTime);
-    latchOverBudget(run.rated, run.allTime);
-    run.infos = earningInfos(run.rated, run.retainers);
+    readAllTime(run, *inputs, allTimeWindow);
     run.nextCompletion = std::numeric_limits<double>::infinity();
     for (const auto& [name, info] : run.infos)
         if (info.completedAt && run.at + 1 <= *info.completedAt)
             run.nextCompletion = std::min(run.nextCompletion, *info.completedAt);
-    for (const auto& [name, info] : run.rated)
-        if (info.clientID)
-            if (const auto r = run.retainers.find(*info.clientID); r != run.retainers.end())
-                run.retained.emplace_hint(run.retained.end(), name, r->second);
-
-    // 4.
     setProjectInfos(run.infos);
-
-    // 5.
-    run.allWindow.read(st, allTimeWindow.first, allTimeWindow.second, run.retained);
-    run.allFilmDays = billedDays(run.allWindow.byDay, run.allTime);
 
     // 6.
     setClients(run.clients);

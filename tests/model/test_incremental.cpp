@@ -189,6 +189,50 @@ TEST_F(IncrementalRefresh, PublishesWhatAFullRefreshDoesAfterEveryKindOfWrite) {
     expectSameAsFromScratch("another connection");
 }
 
+// At rest, the clock past every row, a switch of tab takes what the last full refresh read of
+// all time and reads only its own window; after any write through the store or from another
+// program it reads all time again. Every tab, visited twice between writes, shows a full
+// refresh's figures.
+TEST_F(IncrementalRefresh, TabSwitchesAtRestPublishWhatAFullRefreshDoesAfterEachWrite) {
+    kept.push_back(std::make_unique<AppModel>(store.get(), [this] { return clock; }));
+    AppModel& m = *kept.back();
+    m.setScheduler([](double, std::function<void()>) {});
+    m.setStatus(model->status());
+    const auto throughTheTabs = [&](const char* step) {
+        SCOPED_TRACE(step);
+        for (int round = 0; round < 2; ++round) {
+            for (Period p : {Period::today, Period::week, Period::month, Period::session, Period::all}) {
+                m.setPeriod(p);
+                compareWithFresh();
+            }
+        }
+        m.setSearch(QStringLiteral("re"));
+        compareWithFresh();
+        m.setSearch(QString());
+    };
+    clock += 60;  // the open row ended before the clock
+    throughTheTabs("at rest");
+    const auto acme = store->addClient(QStringLiteral("ACME Films"), 90);
+    ASSERT_TRUE(acme);
+    store->updateClient(*acme, QStringLiteral("ACME Films"), 120, std::nullopt);
+    throughTheTabs("a client's rate");
+    store->setProjectClient(QStringLiteral("Other"), acme);
+    store->setBudget(QStringLiteral("Other"), 1, 50, 0);
+    throughTheTabs("a project's client and budget");
+    store->saveExtra(Extra{0, QStringLiteral("Other"), ExtraKind::parking, clock - 100, QString(), 12.5});
+    throughTheTabs("an extra");
+    writeFromAnotherConnection("INSERT INTO segments(project, category, start, end) VALUES "
+                               "('Other', 'Editing', 1773700000.25, 1773703000.5)");
+    throughTheTabs("another program's row");
+    // A row that lies after the clock (the clock was set back) comes in as the clock reaches
+    // it, with nothing written.
+    ASSERT_TRUE(store->insertSegment(QStringLiteral("Other"), Category::editing, clock + 100, clock + 500));
+    for (int i = 0; i < 3; ++i) {
+        clock += 200;
+        throughTheTabs("a row after the clock");
+    }
+}
+
 // Many ticks of the tracker with a refresh after each (and seconds without a write between
 // them), with billing rounding on, the live project open on screen and on its project page, and
 // a search: the refreshes that only follow the open row's growth publish what a full refresh does.
