@@ -801,22 +801,29 @@ struct AppModel::AllTimeBasis {
     }
 };
 
+namespace {
+// The all-time reads, from a run to what is kept of it and back.
+template <class From, class To>
+void copyAllTimeReads(const From& from, To& to) {
+    to.lastEdits = from.lastEdits;
+    to.clients = from.clients;
+    to.retainers = from.retainers;
+    to.rated = from.rated;
+    to.infos = from.infos;
+    to.retained = from.retained;
+    to.allTime = from.allTime;
+    to.allWindow = from.allWindow;
+    to.allFilmDays = from.allFilmDays;
+}
+}  // namespace
+
 void AppModel::readAllTime(Run& run, const RefreshInputs& inputs, const TimeWindow& allTimeWindow) {
     if (run.live) run.liveEntriesSettle = std::numeric_limits<double>::infinity();
     if (allTimeBasis_ && allTimeBasis_->holdsFor(store_, inputs)) {
         // Kept only with every row and edit before the clock: no hand-added entry of the live
         // project is still running, so liveEntriesSettle stays at for ever.
-        const AllTimeBasis& b = *allTimeBasis_;
-        run.lastEdits = b.lastEdits;
-        run.clients = b.clients;
-        run.retainers = b.retainers;
-        run.rated = b.rated;
-        run.infos = b.infos;
-        run.retained = b.retained;
-        run.allTime = b.allTime;
-        run.allWindow = b.allWindow;
+        copyAllTimeReads(*allTimeBasis_, run);
         run.allWindow.window = allTimeWindow;
-        run.allFilmDays = b.allFilmDays;
         return;
     }
     allTimeBasis_ = nullptr;
@@ -854,15 +861,7 @@ void AppModel::readAllTime(Run& run, const RefreshInputs& inputs, const TimeWind
     b->stamp = inputs.stamp;
     b->rounding = inputs.rounding;
     b->demo = inputs.demo;
-    b->lastEdits = run.lastEdits;
-    b->clients = run.clients;
-    b->retainers = run.retainers;
-    b->rated = run.rated;
-    b->infos = run.infos;
-    b->retained = run.retained;
-    b->allTime = run.allTime;
-    b->allWindow = run.allWindow;
-    b->allFilmDays = run.allFilmDays;
+    copyAllTimeReads(run, *b);
     allTimeBasis_ = std::move(b);
 }
 
