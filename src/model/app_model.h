@@ -463,9 +463,10 @@ private:
     bool refreshCounting(const RefreshInputs& inputs);
     // What a full refresh read of all time (the records, clients, all-time totals and money),
     // kept while the store stays the same and the clock is past every row: a switch of tab or
-    // a search then reads only its own window (app_model_refresh.cpp).
+    // a search then reads only its own window, and today's and the week's earnings not at all
+    // (app_model_refresh.cpp).
     struct AllTimeBasis;
-    std::shared_ptr<const AllTimeBasis> allTimeBasis_;
+    std::shared_ptr<AllTimeBasis> allTimeBasis_;
     void readAllTime(Run& run, const RefreshInputs& inputs, const TimeWindow& allTimeWindow);
 
     void schedule(double seconds, std::function<void()> work);

@@ -279,8 +279,17 @@ struct AppModel::Run {
         static const RetainerCover outside;  // a retained project without time in the term
         const RetainerCover* cover =
             c != allWindow.covers.end() ? &c->second : (r != retained.end() ? &outside : nullptr);
+        const bool active = r != retained.end() && r->second.start <= at && at < termEnd(r->second);
         return projectPrice(ratedValue(project), seconds, film, p == allWindow.priced.end() ? nullptr : &p->second,
-                            cover, r != retained.end() && r->second.isActive(at));
+                            cover, active);
+    }
+    // A retainer's end of term, looked up in the calendar once per last day (a client's
+    // projects share their retainer's).
+    mutable std::map<double, double> termEnds;
+    double termEnd(const Retainer& retainer) const {
+        auto [it, added] = termEnds.try_emplace(retainer.end, 0.0);
+        if (added) it->second = retainer.termEnd();
+        return it->second;
     }
     bool ignored(const QString& project) const {
         const ProjectInfo* i = info(project);
@@ -794,6 +803,12 @@ struct AppModel::AllTimeBasis {
     ProjectSeconds allTime;
     Run::WindowMoney allWindow;
     std::map<QString, double> allFilmDays;
+    // Today's and the week's earnings as read with it, by their window's start and the day.
+    struct KeptEarned {
+        double from = 0, day = 0;
+        Run::Earned parts;
+    };
+    std::vector<KeptEarned> earned;
 
     bool holdsFor(const Store* st, const RefreshInputs& in) const {
         // With the clock past every row, windows that end now read the same as time goes on.
@@ -1349,6 +1364,15 @@ double AppModel::earned(Run& run, Period period) {
     Run::Earned& parts = period == Period::today ? run.today : run.week;
     parts = Run::Earned();
     const auto [from, to] = range(period, now());
+    // Present, the all-time basis is this run's: read with the same store, at rest.
+    const double day = LocalCalendar::startOfDay(now());
+    if (allTimeBasis_)
+        for (const AllTimeBasis::KeptEarned& kept : allTimeBasis_->earned)
+            if (kept.from == from && kept.day == day) {
+                parts = kept.parts;
+                parts.window = {from, to};
+                return parts.total();
+            }
     // The period's window, when it is this one, was read just before.
     if (period == Period::week && period_ != Period::session && run.periodWindow.window == TimeWindow{from, to})
         static_cast<Run::WindowMoney&>(parts) = run.periodWindow;
@@ -1367,6 +1391,11 @@ double AppModel::earned(Run& run, Period period) {
     }
     // A retainer's fee counts for the days its client's projects were worked, as in the period.
     parts.retainers = retainerEarnedOnWorkedDays(run.retainers, run.infos, from, to, &parts.shares);
+    if (allTimeBasis_) {
+        std::vector<AllTimeBasis::KeptEarned>& kept = allTimeBasis_->earned;
+        std::erase_if(kept, [day](const AllTimeBasis::KeptEarned& k) { return k.day != day; });
+        kept.push_back({from, day, parts});
+    }
     return parts.total();
 }
 

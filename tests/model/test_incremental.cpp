@@ -231,6 +231,18 @@ TEST_F(IncrementalRefresh, TabSwitchesAtRestPublishWhatAFullRefreshDoesAfterEach
         clock += 200;
         throughTheTabs("a row after the clock");
     }
+    clock = at(2026, 3, 19, 0, 0, 30);
+    throughTheTabs("past midnight");
+    {
+        // The tracker goes on after the night at rest: its refresh builds on the tabs' last one.
+        SCOPED_TRACE("counting after midnight");
+        m.setPeriod(Period::week);
+        tick();
+        refreshKept();
+        compareWithFresh();
+    }
+    clock = at(2026, 3, 23, 0, 0, 30);
+    throughTheTabs("a new week");
 }
 
 // Many ticks of the tracker with a refresh after each (and seconds without a write between
