@@ -97,6 +97,43 @@ TEST_F(ModelTest, RetainerEndsWithItsLastDay) {
     EXPECT_NEAR(model->earnedPeriod(), 100, 1e-6);
 }
 
+// A retainer in the middle of a longer history: on every tab only the days of its term are paid,
+// whatever was worked before it began or after it ended.
+TEST_F(ModelTest, RetainerPaysTheDaysOfItsTermAmongOtherYears) {
+    const qint64 client = *store->addClient("Midway", 0);
+    Retainer r;
+    r.fee = 3100;
+    r.start = at(2026, 3, 5);
+    r.end = at(2026, 3, 10);
+    store->setRetainer(client, r);
+    store->setProjectClient("Ret", client);
+    for (const double day : {at(2024, 6, 3), at(2026, 2, 20), at(2026, 3, 4), at(2026, 3, 5), at(2026, 3, 10),
+                             at(2026, 3, 11), at(2026, 3, 17)})
+        seg("Ret", Category::editing, day + 9 * 3600, 3600);
+    seg("Ret", Category::editing, at(2026, 3, 4, 22), 4 * 3600);  // into the first day
+    const struct {
+        Period period;
+        double earned;
+    } cases[] = {{Period::all, 200}, {Period::month, 200}, {Period::week, 0}, {Period::today, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(rawValue(c.period).toStdString());
+        model->setPeriod(c.period);
+        EXPECT_NEAR(model->earnedPeriod(), c.earned, 1e-6);
+    }
+
+    // A term that holds today: today is paid once worked, and only then.
+    r.start = at(2026, 3, 1);
+    r.end = at(2026, 3, 31);
+    store->setRetainer(client, r);
+    model->setPeriod(Period::all);
+    EXPECT_NEAR(model->earnedPeriod(), 5 * 100, 1e-6);  // 4, 5, 10, 11 and 17 March
+    EXPECT_NEAR(model->earnedToday(), 0, 1e-6);
+    seg("Ret", Category::editing, clock - 3600, 1800);
+    model->refresh();
+    EXPECT_NEAR(model->earnedPeriod(), 6 * 100, 1e-6);
+    EXPECT_NEAR(model->earnedToday(), 100, 1e-6);
+}
+
 // 29 March 2026 has 23 hours in Europe/Berlin: a term ending that day is over at midnight.
 TEST_F(ModelTest, RetainerLastDayOfTwentyThreeHours) {
     clock = at(2026, 3, 31, 12);
