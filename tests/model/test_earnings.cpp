@@ -3,6 +3,24 @@
 
 #include "model_fixture.h"
 
+namespace {
+// A 3,100 fee a month (100 a day in March) from the start of `first` to the end of `last`.
+Retainer feeFor(double first, double last) {
+    Retainer r;
+    r.fee = 3100;
+    r.start = first;
+    r.end = last;
+    return r;
+}
+// A client of its own on that retainer, with "Ret" its project.
+qint64 retainRet(Store& store, const QString& client, const Retainer& r) {
+    const qint64 id = *store.addClient(client, 0);
+    store.setRetainer(id, r);
+    store.setProjectClient("Ret", id);
+    return id;
+}
+}  // namespace
+
 TEST_F(ModelTest, OneMoneyRuleForTodayTheWeekAndThePeriod) {
     const double nine = at(2026, 3, 18, 9);
     store->setBudget("Rated", 0, 60, 0);
@@ -84,13 +102,7 @@ TEST_F(ModelTest, RetainerFeesByDaysWorked) {
 }
 
 TEST_F(ModelTest, RetainerEndsWithItsLastDay) {
-    const qint64 client = *store->addClient("Short term", 0);
-    Retainer r;
-    r.fee = 3100;
-    r.start = at(2026, 3, 1);
-    r.end = at(2026, 3, 10);  // the last day is 10 March
-    store->setRetainer(client, r);
-    store->setProjectClient("Ret", client);
+    retainRet(*store, "Short term", feeFor(at(2026, 3, 1), at(2026, 3, 10)));  // the last day is 10 March
     seg("Ret", Category::editing, at(2026, 3, 10, 9), 3600);
     seg("Ret", Category::editing, at(2026, 3, 11, 9), 3600);  // the day after the term
     model->setPeriod(Period::month);
@@ -100,13 +112,7 @@ TEST_F(ModelTest, RetainerEndsWithItsLastDay) {
 // A retainer in the middle of a longer history: on every tab only the days of its term are paid,
 // whatever was worked before it began or after it ended.
 TEST_F(ModelTest, RetainerPaysTheDaysOfItsTermAmongOtherYears) {
-    const qint64 client = *store->addClient("Midway", 0);
-    Retainer r;
-    r.fee = 3100;
-    r.start = at(2026, 3, 5);
-    r.end = at(2026, 3, 10);
-    store->setRetainer(client, r);
-    store->setProjectClient("Ret", client);
+    const qint64 client = retainRet(*store, "Midway", feeFor(at(2026, 3, 5), at(2026, 3, 10)));
     for (const double day : {at(2024, 6, 3), at(2026, 2, 20), at(2026, 3, 4), at(2026, 3, 5), at(2026, 3, 10),
                              at(2026, 3, 11), at(2026, 3, 17)})
         seg("Ret", Category::editing, day + 9 * 3600, 3600);
@@ -122,9 +128,7 @@ TEST_F(ModelTest, RetainerPaysTheDaysOfItsTermAmongOtherYears) {
     }
 
     // A term that holds today: today is paid once worked, and only then.
-    r.start = at(2026, 3, 1);
-    r.end = at(2026, 3, 31);
-    store->setRetainer(client, r);
+    store->setRetainer(client, feeFor(at(2026, 3, 1), at(2026, 3, 31)));
     model->setPeriod(Period::all);
     EXPECT_NEAR(model->earnedPeriod(), 5 * 100, 1e-6);  // 4, 5, 10, 11 and 17 March
     EXPECT_NEAR(model->earnedToday(), 0, 1e-6);
@@ -138,13 +142,8 @@ TEST_F(ModelTest, RetainerPaysTheDaysOfItsTermAmongOtherYears) {
 TEST_F(ModelTest, RetainerLastDayOfTwentyThreeHours) {
     clock = at(2026, 3, 31, 12);
     makeModel();
-    const qint64 client = *store->addClient("Spring", 0);
-    Retainer r;
-    r.fee = 3100;
-    r.start = at(2026, 3, 1);
-    r.end = at(2026, 3, 29);
-    store->setRetainer(client, r);
-    store->setProjectClient("Ret", client);
+    const Retainer r = feeFor(at(2026, 3, 1), at(2026, 3, 29));
+    retainRet(*store, "Spring", r);
     seg("Ret", Category::editing, at(2026, 3, 30, 9), 3600);  // only after the term
     model->setPeriod(Period::month);
     EXPECT_NEAR(model->earnedPeriod(), 0, 1e-6);
