@@ -48,6 +48,8 @@ public:
     // How long after a switch of period the list on screen follows the tabs and the summary
     // (a frame): the click refreshes the model and draws those, the list is made next.
     static constexpr int periodFollowMs = 16;
+    // The list's sync for a new period is still to come.
+    bool listFollowing() const { return periodWaits_; }
 
     explicit TrackerPage(AppModel* model, QWidget* parent = nullptr);
 

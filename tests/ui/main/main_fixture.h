@@ -6,8 +6,12 @@
 #include "../../model/model_fixture.h"
 
 #include "ui/kit/animations.h"
+#include "ui/main/tracker_page.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QPointer>
+#include <QTest>
 
 class MainViewsTest : public ModelTest {
 protected:
@@ -27,6 +31,14 @@ protected:
             QCoreApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
+        // A tracker page on screen shows a new period's list a frame after its tabs.
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* shown = dynamic_cast<TrackerPage*>(w); shown && shown->listFollowing()) {
+                const QPointer<TrackerPage> page(shown);
+                QTest::qWaitFor([&page] { return !page || !page->listFollowing(); }, 2000);
+                settle();
+                return;
+            }
     }
 
     void refresh() {
