@@ -49,6 +49,17 @@ struct AppModel::RetainerShares {
     }
 };
 
+// Retainers' ends of term, looked up in the calendar once per last day (a client's projects
+// share their retainer's).
+struct TermEnds {
+    std::map<double, double> byLastDay;
+    double of(const Retainer& retainer) {
+        auto [it, added] = byLastDay.try_emplace(retainer.end, 0.0);
+        if (added) it->second = retainer.termEnd();
+        return it->second;
+    }
+};
+
 struct AppModel::Run {
     QString search;  // trimmed of blanks and tabs, lower-cased; empty = no search
     std::optional<QString> live;
@@ -173,12 +184,10 @@ struct AppModel::Run {
         // their term's part of the window: its filming by the day and its own-priced time are
         // read once for all of them, not once per project over the whole window.
         void readCovers(Store& st, const std::map<QString, Retainer>& retained) {
-            std::map<double, double> termEnds;  // by the retainer's last day
+            TermEnds termEnds;
             std::map<TimeWindow, std::vector<std::pair<const QString*, RetainerCover*>>> byTerm;
             for (const auto& [name, retainer] : retained) {
-                auto [end, added] = termEnds.try_emplace(retainer.end, 0.0);
-                if (added) end->second = retainer.termEnd();
-                const double termEnd = end->second;
+                const double termEnd = termEnds.of(retainer);
                 if (!(retainer.start < window.second && window.first < termEnd)) continue;
                 const TimeWindow term{std::max(window.first, retainer.start), std::min(window.second, termEnd)};
                 if (!(term.first < term.second)) continue;
@@ -279,18 +288,11 @@ struct AppModel::Run {
         static const RetainerCover outside;  // a retained project without time in the term
         const RetainerCover* cover =
             c != allWindow.covers.end() ? &c->second : (r != retained.end() ? &outside : nullptr);
-        const bool active = r != retained.end() && r->second.start <= at && at < termEnd(r->second);
+        const bool active = r != retained.end() && r->second.start <= at && at < termEnds.of(r->second);
         return projectPrice(ratedValue(project), seconds, film, p == allWindow.priced.end() ? nullptr : &p->second,
                             cover, active);
     }
-    // A retainer's end of term, looked up in the calendar once per last day (a client's
-    // projects share their retainer's).
-    mutable std::map<double, double> termEnds;
-    double termEnd(const Retainer& retainer) const {
-        auto [it, added] = termEnds.try_emplace(retainer.end, 0.0);
-        if (added) it->second = retainer.termEnd();
-        return it->second;
-    }
+    mutable TermEnds termEnds;
     bool ignored(const QString& project) const {
         const ProjectInfo* i = info(project);
         return i && i->ignored;
@@ -789,8 +791,7 @@ void AppModel::republish(bool reading) {
 }
 
 struct AppModel::AllTimeBasis {
-    // What it was read from.
-    Store* store = nullptr;
+    // What it was read from (the model's store, which is set once).
     quint64 stamp = 0;
     std::pair<qint64, qint64> rounding;
     bool demo = false;
@@ -810,9 +811,9 @@ struct AppModel::AllTimeBasis {
     };
     std::vector<KeptEarned> earned;
 
-    bool holdsFor(const Store* st, const RefreshInputs& in) const {
+    bool holdsFor(const RefreshInputs& in) const {
         // With the clock past every row, windows that end now read the same as time goes on.
-        return in.timeless && st == store && in.stamp == stamp && in.rounding == rounding && in.demo == demo;
+        return in.timeless && in.stamp == stamp && in.rounding == rounding && in.demo == demo;
     }
 };
 
@@ -834,7 +835,7 @@ void copyAllTimeReads(const From& from, To& to) {
 
 void AppModel::readAllTime(Run& run, const RefreshInputs& inputs, const TimeWindow& allTimeWindow) {
     if (run.live) run.liveEntriesSettle = std::numeric_limits<double>::infinity();
-    if (allTimeBasis_ && allTimeBasis_->holdsFor(store_, inputs)) {
+    if (allTimeBasis_ && allTimeBasis_->holdsFor(inputs)) {
         // Kept only with every row and edit before the clock: no hand-added entry of the live
         // project is still running, so liveEntriesSettle stays at for ever.
         copyAllTimeReads(*allTimeBasis_, run);
@@ -872,7 +873,6 @@ void AppModel::readAllTime(Run& run, const RefreshInputs& inputs, const TimeWind
     // Kept only when nothing was written meanwhile (the over-budget latch writes).
     if (!inputs.timeless || editsAhead || st.changeStamp() != inputs.stamp) return;
     auto b = std::make_shared<AllTimeBasis>();
-    b->store = store_;
     b->stamp = inputs.stamp;
     b->rounding = inputs.rounding;
     b->demo = inputs.demo;
