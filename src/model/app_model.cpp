@@ -5,6 +5,7 @@
 #include "foundation/login_item.h"
 #include "foundation/settings.h"
 #include "model/full_count_thread.h"
+#include "model/release_thread.h"
 #include "store/store.h"
 
 #include <QDateTime>

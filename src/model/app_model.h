@@ -40,6 +40,7 @@
 #include <vector>
 
 class FullCountThread;
+class ReleaseThread;
 struct StartedCount;
 class Store;
 class TallyCount;
@@ -460,6 +461,9 @@ private:
     // live project's rows today: they work out the live project's figures again and publish the
     // rest as they were (refreshCounting; false when a full refresh is needed).
     std::shared_ptr<Run> lastRun_;
+    // Where a run that is done with goes: its figures of every row over the whole history take
+    // a millisecond or more to free, which a tab's click would otherwise wait for.
+    std::unique_ptr<ReleaseThread> releaser_;
     bool refreshCounting(const RefreshInputs& inputs);
     // What a full refresh read of all time (the records, clients, all-time totals and money),
     // kept while the store stays the same and the clock is past every row: a switch of tab or

@@ -6,6 +6,7 @@
 #include "foundation/local_calendar.h"
 #include "foundation/settings.h"
 #include "model/full_count_thread.h"
+#include "model/release_thread.h"
 #include "store/store.h"
 
 #include <QCollator>
@@ -906,7 +907,11 @@ void AppModel::refresh() {
         return;
     }
     lastInputs_ = inputs->timeless ? inputs : nullptr;
-    lastRun_ = nullptr;
+    if (lastRun_) {
+        if (!releaser_) releaser_ = std::make_unique<ReleaseThread>();
+        releaser_->release(std::move(lastRun_));
+        lastRun_ = nullptr;
+    }
     const auto kept = std::make_shared<Run>();
     Run& run = *kept;
     run.at = now();

@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QRawFont>
 #include <QScreen>
 
 #include <algorithm>
@@ -98,9 +100,23 @@ double tabularWidth(const QFont& font, const QString& text) {
 }
 
 void drawTabular(QPainter& p, const QRectF& rect, int align, const QString& text) {
+    if (text.isEmpty()) return;
     const QFontMetricsF fm(p.font());
     const double cell = digitCell(fm);
-    const double total = tabularWidth(p.font(), text);
+    // Each character's left edge from the first's, a digit centred in its cell.
+    QList<QPointF> places;
+    places.reserve(text.size());
+    double total = 0;
+    for (const QChar ch : text) {
+        const double adv = fm.horizontalAdvance(ch);
+        if (ch.isDigit()) {
+            places.append(QPointF(total + (cell - adv) / 2.0, 0));
+            total += cell;
+        } else {
+            places.append(QPointF(total, 0));
+            total += adv;
+        }
+    }
     double x = rect.left();
     if (align & Qt::AlignRight) {
         x = rect.right() - total;
@@ -113,16 +129,20 @@ void drawTabular(QPainter& p, const QRectF& rect, int align, const QString& text
     } else if (align & Qt::AlignVCenter) {
         baseline = rect.top() + (rect.height() - (fm.ascent() + fm.descent())) / 2.0 + fm.ascent();
     }
-    for (const QChar ch : text) {
-        const double adv = fm.horizontalAdvance(ch);
-        if (ch.isDigit()) {
-            p.drawText(QPointF(x + (cell - adv) / 2.0, baseline), QString(ch));
-            x += cell;
-        } else {
-            p.drawText(QPointF(x, baseline), QString(ch));
-            x += adv;
-        }
+    // One glyph per character of the font itself (digits, separators, units): placed as they
+    // are, without shaping each character on its own. Anything else (a character the font
+    // lacks, a pair of surrogates) is drawn character by character with the font's fallbacks.
+    const QRawFont raw = QRawFont::fromFont(p.font());
+    const QList<quint32> glyphs = raw.isValid() ? raw.glyphIndexesForString(text) : QList<quint32>();
+    if (glyphs.size() == text.size() && !glyphs.contains(0u)) {
+        QGlyphRun run;
+        run.setRawFont(raw);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(places);
+        p.drawGlyphRun(QPointF(x, baseline), run);
+        return;
     }
+    for (qsizetype i = 0; i < text.size(); ++i) p.drawText(QPointF(x + places[i].x(), baseline), QString(text[i]));
 }
 
 }  // namespace KitFont

@@ -124,6 +124,10 @@ TrackerPage::TrackerPage(AppModel* model, QWidget* parent) : QWidget(parent), mo
     sl->addWidget(listBox);
     col->addWidget(stack);
     col->addStretch(1);
+    // The boxes grow and shrink with the list: what they hold is laid out from the top and
+    // repaints itself where it changes, so a new height repaints only what it uncovers, not
+    // the live card, the tabs and the summary above.
+    for (QWidget* box : {content, stack, listBox, cardsBox}) box->setAttribute(Qt::WA_StaticContents);
 
     scroll_ = new PageScroll(content);
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { realizeNear(); });

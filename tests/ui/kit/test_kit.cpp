@@ -149,6 +149,50 @@ TEST_F(KitTest, FiguresDrawDigitsInEqualCells) {
     EXPECT_NE(KitFont::font(12.5).pointSizeF(), KitFont::font(12).pointSizeF());
 }
 
+TEST_F(KitTest, FiguresDrawAsEachCharacterDrawnInItsCell) {
+    // The reference: every character drawn on its own, a digit centred in the widest digit's
+    // cell, the line centred on the rectangle's middle.
+    const auto reference = [](QPainter& p, const QRectF& r, const QString& text) {
+        const QFontMetricsF fm(p.font());
+        double cell = 0;
+        for (char c = '0'; c <= '9'; ++c) cell = std::max(cell, fm.horizontalAdvance(QChar(c)));
+        double x = r.right() - KitFont::tabularWidth(p.font(), text);
+        const double baseline = r.top() + (r.height() - (fm.ascent() + fm.descent())) / 2.0 + fm.ascent();
+        for (const QChar ch : text) {
+            const double adv = fm.horizontalAdvance(ch);
+            p.drawText(QPointF(ch.isDigit() ? x + (cell - adv) / 2.0 : x, baseline), QString(ch));
+            x += ch.isDigit() ? cell : adv;
+        }
+    };
+    const QFont fonts[] = {KitFont::font(24, QFont::Bold),
+                           KitFont::font(11, QFont::DemiBold, KitFont::Design::monospaced)};
+    const QString texts[] = {QStringLiteral("1:07:45"), QStringLiteral("\u20AC1,250.50"), QStringLiteral("12h 5m"),
+                             QStringLiteral("3 \u4E2D 4")};
+    for (const QFont& font : fonts) {
+        for (const QString& text : texts) {
+            QImage drawn(240, 40, QImage::Format_ARGB32_Premultiplied);
+            QImage wanted(drawn.size(), drawn.format());
+            const QRectF r(4, 2, 230, 36);
+            for (auto [image, tabular] : {std::pair{&drawn, true}, std::pair{&wanted, false}}) {
+                image->fill(Qt::white);
+                QPainter p(image);
+                p.setFont(font);
+                p.setPen(Qt::black);
+                if (tabular) KitFont::drawTabular(p, r, Qt::AlignRight | Qt::AlignVCenter, text);
+                else reference(p, r, text);
+            }
+            int off = 0, ink = 0;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x) {
+                    if (std::abs(qGray(drawn.pixel(x, y)) - qGray(wanted.pixel(x, y))) > 24) ++off;
+                    if (qGray(drawn.pixel(x, y)) < 128) ++ink;
+                }
+            EXPECT_LE(off, 4) << qPrintable(font.family() + QLatin1Char(' ') + text);
+            EXPECT_GT(ink, 20) << qPrintable(text);
+        }
+    }
+}
+
 TEST_F(KitTest, DrawableRectangles) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
