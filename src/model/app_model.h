@@ -471,7 +471,8 @@ private:
     // (app_model_refresh.cpp).
     struct AllTimeBasis;
     std::shared_ptr<AllTimeBasis> allTimeBasis_;
-    void readAllTime(Run& run, const RefreshInputs& inputs, const TimeWindow& allTimeWindow);
+    // Reads what the refresh needs of all time, or takes it from the last run when it holds.
+    void readAllTime(Run& run, const RefreshInputs& inputs, const TimeWindow& allTimeWindow, Run* last);
 
     void schedule(double seconds, std::function<void()> work);
 

@@ -84,6 +84,27 @@ struct AppModel::Run {
     std::map<QString, double> periodFilmDays;
 
     ProjectSeconds& period() { return periodIsAllTime ? allTime : periodTotals; }
+    // The all-time reads (last edits to all-time film days) are as kept at rest: nothing but the
+    // empty entries listed here was added to allTime (the All tab's completed and new projects
+    // without time), and no counting refresh changed them. The next refresh at rest takes them.
+    bool allTimeKept = false;
+    std::vector<QString> addedToAllTime;
+    // Moves those reads of a run that is done with here, as they were read.
+    void takeAllTimeReads(Run& from) {
+        for (const QString& name : from.addedToAllTime) from.allTime.erase(name);
+        from.addedToAllTime.clear();
+        from.allTimeKept = false;
+        lastEdits = std::move(from.lastEdits);
+        clients = std::move(from.clients);
+        retainers = std::move(from.retainers);
+        rated = std::move(from.rated);
+        infos = std::move(from.infos);
+        retained = std::move(from.retained);
+        allTime = std::move(from.allTime);
+        allWindow = std::move(from.allWindow);
+        allFilmDays = std::move(from.allFilmDays);
+        allTimeKept = true;
+    }
 
     // One entry per project of the period's totals, in the same (name) order, with what the rows and
     // the money both need, looked up once.
@@ -414,15 +435,21 @@ bool isDefaultName(std::map<QString, bool>& known, const QString& name) {
 // Adds an empty entry for each name, given in ascending order, that the map lacks.
 class EmptyFiller {
 public:
-    explicit EmptyFiller(ProjectSeconds& map) : map_(map), it_(map.begin()) {}
+    // added, when given, lists the names the filler adds.
+    explicit EmptyFiller(ProjectSeconds& map, std::vector<QString>* added = nullptr)
+        : map_(map), it_(map.begin()), added_(added) {}
     void ensure(const QString& name) {
         while (it_ != map_.end() && it_->first < name) ++it_;
-        if (it_ == map_.end() || it_->first != name) it_ = map_.emplace_hint(it_, name, CatSeconds{});
+        if (it_ == map_.end() || it_->first != name) {
+            it_ = map_.emplace_hint(it_, name, CatSeconds{});
+            if (added_) added_->push_back(name);
+        }
     }
 
 private:
     ProjectSeconds& map_;
     ProjectSeconds::iterator it_;
+    std::vector<QString>* added_;
 };
 
 // Finds keys of a map keyed by name, asked for in ascending order. When about as many keys are
@@ -796,15 +823,7 @@ struct AppModel::AllTimeBasis {
     quint64 stamp = 0;
     std::pair<qint64, qint64> rounding;
     bool demo = false;
-    // What it read.
-    std::map<QString, double> lastEdits;
-    std::vector<Client> clients;
-    Retainers retainers;
-    ProjectInfos rated, infos;
-    std::map<QString, Retainer> retained;
-    ProjectSeconds allTime;
-    Run::WindowMoney allWindow;
-    std::map<QString, double> allFilmDays;
+    // What it read lives in the last run (Run::allTimeKept), which hands it to the next.
     // Today's and the week's earnings as read with it, by their window's start and the day.
     struct KeptEarned {
         double from = 0, day = 0;
@@ -818,28 +837,12 @@ struct AppModel::AllTimeBasis {
     }
 };
 
-namespace {
-// The all-time reads, from a run to what is kept of it and back.
-template <class From, class To>
-void copyAllTimeReads(const From& from, To& to) {
-    to.lastEdits = from.lastEdits;
-    to.clients = from.clients;
-    to.retainers = from.retainers;
-    to.rated = from.rated;
-    to.infos = from.infos;
-    to.retained = from.retained;
-    to.allTime = from.allTime;
-    to.allWindow = from.allWindow;
-    to.allFilmDays = from.allFilmDays;
-}
-}  // namespace
-
-void AppModel::readAllTime(Run& run, const RefreshInputs& inputs, const TimeWindow& allTimeWindow) {
+void AppModel::readAllTime(Run& run, const RefreshInputs& inputs, const TimeWindow& allTimeWindow, Run* last) {
     if (run.live) run.liveEntriesSettle = std::numeric_limits<double>::infinity();
-    if (allTimeBasis_ && allTimeBasis_->holdsFor(inputs)) {
+    if (allTimeBasis_ && allTimeBasis_->holdsFor(inputs) && last && last->allTimeKept) {
         // Kept only with every row and edit before the clock: no hand-added entry of the live
         // project is still running, so liveEntriesSettle stays at for ever.
-        copyAllTimeReads(*allTimeBasis_, run);
+        run.takeAllTimeReads(*last);
         run.allWindow.window = allTimeWindow;
         return;
     }
@@ -877,8 +880,8 @@ void AppModel::readAllTime(Run& run, const RefreshInputs& inputs, const TimeWind
     b->stamp = inputs.stamp;
     b->rounding = inputs.rounding;
     b->demo = inputs.demo;
-    copyAllTimeReads(run, *b);
     allTimeBasis_ = std::move(b);
+    run.allTimeKept = true;
 }
 
 void AppModel::refresh() {
@@ -907,11 +910,8 @@ void AppModel::refresh() {
         return;
     }
     lastInputs_ = inputs->timeless ? inputs : nullptr;
-    if (lastRun_) {
-        if (!releaser_) releaser_ = std::make_unique<ReleaseThread>();
-        releaser_->release(std::move(lastRun_));
-        lastRun_ = nullptr;
-    }
+    const std::shared_ptr<Run> last = std::move(lastRun_);
+    lastRun_ = nullptr;
     const auto kept = std::make_shared<Run>();
     Run& run = *kept;
     run.at = now();
@@ -922,7 +922,11 @@ void AppModel::refresh() {
 
     // 2.–5. last edits, clients, retainers, infos, all-time totals and money
     const TimeWindow allTimeWindow{0, now() + 1};
-    readAllTime(run, *inputs, allTimeWindow);
+    readAllTime(run, *inputs, allTimeWindow, last.get());
+    if (last) {
+        if (!releaser_) releaser_ = std::make_unique<ReleaseThread>();
+        releaser_->release(last);
+    }
     run.nextCompletion = std::numeric_limits<double>::infinity();
     for (const auto& [name, info] : run.infos)
         if (info.completedAt && run.at + 1 <= *info.completedAt)
@@ -951,7 +955,7 @@ void AppModel::refresh() {
         run.periodFilmDays = allTime ? run.allFilmDays
                                      : billedDays(st.byDayFilming(run.window.first, run.window.second),
                                                   run.periodTotals);
-        EmptyFiller completed(run.period());
+        EmptyFiller completed(run.period(), allTime ? &run.addedToAllTime : nullptr);
         for (const auto& [name, info] : run.infos) {
             if (!info.completedAt || info.ignored) continue;
             if (run.window.first <= *info.completedAt && *info.completedAt < run.window.second)
@@ -960,7 +964,7 @@ void AppModel::refresh() {
     }
     // Whether a project is new depends only on its own entry, so adding these as we go (to
     // allTime itself on the All tab) changes no later answer.
-    EmptyFiller created(run.period());
+    EmptyFiller created(run.period(), run.periodIsAllTime ? &run.addedToAllTime : nullptr);
     for (const auto& [name, info] : run.infos) {
         if (!info.createdAt || info.ignored || info.completedAt) continue;
         if (isNewProject(&info, run.allTime, name)) created.ensure(name);
@@ -1120,6 +1124,7 @@ bool AppModel::refreshCounting(const RefreshInputs& in) {
     if (!todayTerm || !weekTerm) return false;
 
     // The live project's all-time seconds, billing factors and the over-budget latch.
+    run.allTimeKept = false;
     allTimeAt->second = st.projectTotals(live, 0, t + 1);
     if (auto infoAt = run.infos.find(live), ratedAt = run.rated.find(live);
         infoAt != run.infos.end() && ratedAt != run.rated.end()) {
