@@ -10,6 +10,7 @@
 #include "store/store.h"
 
 #include <QCollator>
+#include <QHash>
 #include <QMetaObject>
 
 #include <algorithm>
@@ -103,7 +104,13 @@ struct AppModel::Run {
         allTime = std::move(from.allTime);
         allWindow = std::move(from.allWindow);
         allFilmDays = std::move(from.allFilmDays);
+        keptCosts = std::move(from.keptCosts);
         allTimeKept = true;
+    }
+    // Forgets that the all-time reads are as read (a counting refresh changes them).
+    void changeAllTime() {
+        allTimeKept = false;
+        keptCosts.clear();
     }
 
     // One entry per project of the period's totals, in the same (name) order, with what the rows and
@@ -314,6 +321,20 @@ struct AppModel::Run {
         return projectPrice(ratedValue(project), seconds, film, p == allWindow.priced.end() ? nullptr : &p->second,
                             cover, active);
     }
+    // The same, of a project's seconds over all time (its entry of allTime, or none): at rest
+    // the price is the same on every tab, so it is worked out once and handed on with the
+    // all-time reads, along with whether the project's retainer term ran at the time.
+    ProjectCost keptAllTimeCost(const QString& project, const CatSeconds& seconds) const {
+        if (!allTimeKept) return allTimeCost(project, seconds);
+        const auto r = retained.find(project);
+        const bool active = r != retained.end() && r->second.start <= at && at < termEnds.of(r->second);
+        const auto kept = keptCosts.constFind(project);
+        if (kept != keptCosts.cend() && kept->first == active) return kept->second;
+        ProjectCost cost = allTimeCost(project, seconds);
+        keptCosts.insert(project, {active, cost});
+        return cost;
+    }
+    mutable QHash<QString, std::pair<bool, ProjectCost>> keptCosts;
     mutable TermEnds termEnds;
     bool ignored(const QString& project) const {
         const ProjectInfo* i = info(project);
@@ -1124,7 +1145,7 @@ bool AppModel::refreshCounting(const RefreshInputs& in) {
     if (!todayTerm || !weekTerm) return false;
 
     // The live project's all-time seconds, billing factors and the over-budget latch.
-    run.allTimeKept = false;
+    run.changeAllTime();
     allTimeAt->second = st.projectTotals(live, 0, t + 1);
     if (auto infoAt = run.infos.find(live), ratedAt = run.rated.find(live);
         infoAt != run.infos.end() && ratedAt != run.rated.end()) {
@@ -1274,7 +1295,7 @@ std::optional<ProjectRow> AppModel::Run::row(const Entry& e, Period period, bool
     row.lastEdited = e.lastEdit.value_or(0);
     row.budget = budgetOf(info, e.allTime);
     row.completedAt = info ? info->completedAt : std::nullopt;
-    row.cost = allTimeCost(name, e.allTime ? *e.allTime : noTime);
+    row.cost = keptAllTimeCost(name, e.allTime ? *e.allTime : noTime);
     return row;
 }
 
@@ -1575,7 +1596,7 @@ void AppModel::publishLive(Run& run) {
     setLiveRevision(revs.size() >= 2 ? std::optional<RevisionStat>(revs.back()) : std::nullopt);
     setLiveBudget(budget(run, live));
 
-    const ProjectCost cost = run.allTimeCost(live, allTime);
+    const ProjectCost cost = run.keptAllTimeCost(live, allTime);
     setLiveCost(cost.hasPhases() ? std::optional<ProjectCost>(cost) : std::nullopt);
     setLiveType(cost.type);
     const PhaseTotals phases(allTime, info ? info->phases.filmByDay : true, filmDays);

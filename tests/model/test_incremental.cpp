@@ -245,6 +245,43 @@ TEST_F(IncrementalRefresh, TabSwitchesAtRestPublishWhatAFullRefreshDoesAfterEach
     throughTheTabs("a new week");
 }
 
+// A retainer's term ends while the tracker rests, nothing written: a card of its client's
+// project without time is priced at the project's own rates again, as a fresh model prices it.
+TEST_F(IncrementalRefresh, ATermEndingAtRestPricesTheCardsAsAFreshModelDoes) {
+    kept.push_back(std::make_unique<AppModel>(store.get(), [this] { return clock; }));
+    AppModel& m = *kept.back();
+    m.setScheduler([](double, std::function<void()>) {});
+    m.setStatus(model->status());
+    const auto studio = store->addClient(QStringLiteral("Studio North"), 0);
+    ASSERT_TRUE(studio);
+    Retainer r;
+    r.fee = 900;
+    r.start = at(2026, 3, 1);
+    r.end = LocalCalendar::startOfDay(clock);  // its last day is today
+    store->setRetainer(*studio, r);
+    ASSERT_TRUE(store->createProjectByHand(QStringLiteral("Pitch")));
+    store->setProjectClient(QStringLiteral("Pitch"), studio);
+    store->setBudget(QStringLiteral("Pitch"), 10, 80, 0);
+    const auto pitchCost = [&m] {
+        for (const ProjectRow& row : m.rows())
+            if (row.name == QStringLiteral("Pitch")) return std::optional<ProjectCost>(row.cost);
+        return std::optional<ProjectCost>();
+    };
+    clock += 60;  // the open row ended before the clock
+    for (Period p : {Period::all, Period::today, Period::all}) {
+        m.setPeriod(p);
+        compareWithFresh();
+    }
+    const std::optional<ProjectCost> inTerm = pitchCost();
+    clock = LocalCalendar::nextDay(LocalCalendar::startOfDay(clock)) + 30;
+    for (Period p : {Period::today, Period::all}) {
+        m.setPeriod(p);
+        compareWithFresh();
+    }
+    ASSERT_TRUE(inTerm && pitchCost());
+    EXPECT_NE(inTerm->quotedMoney(), pitchCost()->quotedMoney());
+}
+
 // Many ticks of the tracker with a refresh after each (and seconds without a write between
 // them), with billing rounding on, the live project open on screen and on its project page, and
 // a search: the refreshes that only follow the open row's growth publish what a full refresh does.
