@@ -19,6 +19,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <cmath>
 
 std::vector<std::pair<Category, double>> summaryTasks(const CatSeconds& grand) {
     std::vector<std::pair<Category, double>> tasks;
@@ -64,6 +65,21 @@ void TaskBarRow::setValues(Category cat, double secs, double fraction) {
     update();
 }
 
+void TaskBarRow::setTimeWidth(double width) {
+    width = std::max(minTimeWidth, width);
+    if (width == timeWidth_) return;
+    timeWidth_ = width;
+    update();
+}
+
+namespace {
+QFont timeFont() { return KitFont::font(11, QFont::DemiBold, KitFont::Design::monospaced); }
+}  // namespace
+
+double TaskBarRow::timeWidthFor(double secs) {
+    return std::max(minTimeWidth, std::ceil(KitFont::tabularWidth(timeFont(), fmtHM(secs))));
+}
+
 double TaskBarRow::fillWidth(double fraction, double w) {
     return std::max(4.0, fraction < 1 ? fraction * w : w);
 }
@@ -83,7 +99,7 @@ void TaskBarRow::paintEvent(QPaintEvent*) {
     p.setPen(Theme::muted());
     p.drawText(QRectF(x, 0, 44, h), Qt::AlignLeft | Qt::AlignVCenter, shortLabel(cat_));
     x += 44 + 7;
-    const double timeW = 50;
+    const double timeW = timeWidth_;
     const double barW = std::max(0.0, width() - x - 7 - timeW);
     const QRectF track(x, (h - 5) / 2, barW, 5);
     p.fillPath(KitPaint::capsule(track), Theme::chip());
@@ -92,7 +108,7 @@ void TaskBarRow::paintEvent(QPaintEvent*) {
         fill.setWidth(std::min(barW, fillWidth(fraction_, barW)));
         p.fillPath(KitPaint::capsule(fill), color(cat_));
     }
-    p.setFont(KitFont::font(11, QFont::DemiBold, KitFont::Design::monospaced));
+    p.setFont(timeFont());
     p.setPen(Theme::text());
     KitFont::drawTabular(p, QRectF(width() - timeW, 0, timeW, h), Qt::AlignRight | Qt::AlignVCenter,
                          fmtHM(secs_));
@@ -221,6 +237,10 @@ void SummaryCard::sync() {
     const auto tasks = summaryTasks(m.grand());
     double scale = 1;
     for (const auto& t : tasks) scale = std::max(scale, t.second);
+    // Long totals (thousands of hours) keep clear of the bars: every row's time column is as
+    // wide as the widest time.
+    double timeWidth = 0;
+    for (const auto& t : tasks) timeWidth = std::max(timeWidth, TaskBarRow::timeWidthFor(t.second));
     showIf(noTasks_, tasks.empty());
     const int n = static_cast<int>(tasks.size());
     const int first = firstColumnCount(n);
@@ -243,6 +263,7 @@ void SummaryCard::sync() {
                 columnLayouts_[c]->insertWidget(static_cast<int>(k), row);
                 list.push_back(row);
             }
+            list[k]->setTimeWidth(timeWidth);
         }
         showIf(columnWidgets_[c], want > 0);
     }

@@ -34,6 +34,11 @@ class TaskBarRow : public QWidget {
 public:
     TaskBarRow(Category cat, double secs, double fraction, QWidget* parent = nullptr);
     void setValues(Category cat, double secs, double fraction);
+    // The width of the time at the row's end; the rows of a summary share the widest.
+    void setTimeWidth(double width);
+    double timeWidth() const { return timeWidth_; }
+    // The width a time needs.
+    static double timeWidthFor(double secs);
     Category category() const { return cat_; }
     double seconds() const { return secs_; }
     double fraction() const { return fraction_; }
@@ -48,6 +53,8 @@ private:
     Category cat_;
     double secs_;
     double fraction_;
+    double timeWidth_ = minTimeWidth;
+    static constexpr double minTimeWidth = 50;
 };
 
 class SummaryCard : public QWidget {

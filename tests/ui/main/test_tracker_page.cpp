@@ -11,6 +11,7 @@
 #include "ui/kit/header_button.h"
 #include "ui/kit/icon_button.h"
 #include "ui/kit/page_scroll.h"
+#include "ui/kit/kit_fonts.h"
 #include "ui/kit/kit_label.h"
 #include "ui/kit/pause_button.h"
 #include "ui/kit/pill_button.h"
@@ -156,6 +157,25 @@ TEST_F(TrackerPageTest, SummaryFollowsEachPeriodTab) {
     page.tabs()->tab(Period::month)->click();
     settle();
     EXPECT_EQ(s.moneyHint(), "1 project without a rate");
+}
+
+TEST_F(TrackerPageTest, TimesOfThousandsOfHoursKeepClearOfTheBars) {
+    seg(QStringLiteral("Archive"), Category::editing, at(2024, 1, 1), 10000 * 3600.0 + 41 * 60);
+    seg(QStringLiteral("Archive"), Category::color, at(2025, 6, 1), 3600);
+    TrackerPage page(model.get());
+    model->setPeriod(Period::all);
+    refresh();
+    settle();
+    const QFont timeFont = KitFont::font(11, QFont::DemiBold, KitFont::Design::monospaced);
+    const auto cols = page.summary()->columns();
+    ASSERT_FALSE(cols.empty());
+    ASSERT_EQ(cols[0].size(), 2u);
+    EXPECT_EQ(fmtHM(cols[0][0]->seconds()), "10000h 41m");
+    for (const auto& col : cols)
+        for (const TaskBarRow* r : col) {
+            EXPECT_GE(r->timeWidth(), KitFont::tabularWidth(timeFont, fmtHM(r->seconds())));
+            EXPECT_EQ(r->timeWidth(), cols[0][0]->timeWidth());  // the bars end in one line
+        }
 }
 
 TEST_F(TrackerPageTest, TimeWithoutRatesAsksForOne) {
