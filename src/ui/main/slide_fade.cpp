@@ -46,7 +46,11 @@ QRectF MotionEffect::boundingRectFor(const QRectF& rect) const { return rect.tra
 void MotionEffect::draw(QPainter* painter) {
     const double t = std::clamp(progress_, 0.0, 1.0);
     const bool fades = kind_ != Kind::shift;
-    if (fades && t <= 0) return;
+    // A fade's first frame, a few milliseconds in, would draw the widget all but invisible (under
+    // 2 % opaque): it draws nothing, and the snapshot waits for the next frame, out of the frame
+    // that lays the list out.
+    constexpr double unseen = 1.0 / 64;
+    if (fades && t < unseen) return;
     const QSizeF size = sourceBoundingRect(Qt::LogicalCoordinates).size();
     if (look_.isNull() || lookSize_ != size) {
         look_ = sourcePixmap(Qt::LogicalCoordinates, &lookAt_, QGraphicsEffect::NoPad);
