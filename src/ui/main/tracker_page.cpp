@@ -424,22 +424,41 @@ void TrackerPage::walkPlaces(const std::function<bool(Place&, int, int)>& visit)
 void TrackerPage::realizeNear() {
     if (places_.size() <= eagerCards || !isVisible()) return;
     releaseFar(listViewport());
-    // A few rounds: the cards made may be taller or shorter than the places they kept.
+    // A few rounds: the cards made may be taller or shorter than the places they kept. The
+    // cards on screen are made now; those within a screen of it, a few a frame.
+    std::size_t ahead = 0;
+    bool more = false;
     for (int round = 0; round < 4 && far_ > 0; ++round) {
         const QRect near = listViewport();
+        const int screen = near.height() / 3;
+        const QRect seen = near.adjusted(0, screen, 0, -screen);
         std::vector<QWidget*> made;
         walkPlaces([&](Place& place, int top, int height) {
             if (top > near.bottom()) return false;
-            if (!place.widget && top + height >= near.top()) made.push_back(realize(place));
+            if (place.widget || top + height < near.top()) return true;
+            const bool inSight = top <= seen.bottom() && top + height >= seen.top();
+            if (!inSight && ahead >= aheadPerTurn) {
+                more = true;
+                return true;
+            }
+            if (!inSight) ++ahead;
+            made.push_back(realize(place));
             return true;
         });
-        if (made.empty()) return;
+        if (made.empty()) break;
         layOutPlaces();
         if (made.size() <= 4) {
             for (QWidget* w : made) w->show();  // while scrolling: the hover stays where it is
         } else {
             showJoined(made);
         }
+    }
+    if (more && !aheadWaits_) {
+        aheadWaits_ = true;
+        QTimer::singleShot(periodFollowMs, this, [this] {
+            aheadWaits_ = false;
+            realizeNear();
+        });
     }
 }
 

@@ -48,8 +48,11 @@ public:
     // How long after a switch of period the list on screen follows the tabs and the summary
     // (a frame): the click refreshes the model and draws those, the list is made next.
     static constexpr int periodFollowMs = 16;
-    // The list's sync for a new period is still to come.
-    bool listFollowing() const { return periodWaits_; }
+    // How many cards beyond the screen (made ahead of a scroll) are made in one turn of the
+    // event loop; the others follow a frame later. Cards on screen are made at once.
+    static constexpr std::size_t aheadPerTurn = 3;
+    // The list's sync for a new period, or cards ahead of the screen, are still to come.
+    bool listFollowing() const { return periodWaits_ || aheadWaits_; }
 
     explicit TrackerPage(AppModel* model, QWidget* parent = nullptr);
 
@@ -140,4 +143,5 @@ private:
     std::vector<ProjectCard*> spare_;  // hidden, out of the list, the oldest first
     std::optional<Period> listPeriod_;  // the period the list shows
     bool periodWaits_ = false;  // the list's sync for a new period is on its way
+    bool aheadWaits_ = false;   // more cards ahead of the screen are made a frame later
 };

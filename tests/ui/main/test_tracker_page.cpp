@@ -36,6 +36,7 @@
 #include <QTest>
 #include <QVariantAnimation>
 
+#include <array>
 #include <map>
 #include <memory>
 
@@ -323,6 +324,44 @@ TEST_F(TrackerPageTest, ALongListMakesTheCardsNearTheScreenFirstAndTheOthersAsIt
         at = names.indexOf(name, at);
         ASSERT_GE(at, 0) << qPrintable(name) << " out of order";
     }
+}
+
+TEST_F(TrackerPageTest, AJumpMakesTheCardsOnScreenAtOnceAndThoseAheadAFewAFrame) {
+    for (int i = 0; i < 80; ++i)
+        seg(QStringLiteral("Project %1").arg(i, 2, 10, QLatin1Char('0')), Category::editing,
+            at(2026, 3, 18, 8) + i * 60.0, 30);
+    model->setPeriod(Period::today);
+    TrackerPage page(model.get());
+    page.resize(900, 700);
+    page.show();
+    refresh();
+    settle();
+    QWidget* viewport = page.scroll()->viewport();
+    const auto placed = [&] {
+        int inSight = 0, ahead = 0, top = viewport->height(), bottom = 0;
+        for (ProjectCard* card : page.cards()) {
+            const QRect r(card->mapTo(viewport, QPoint(0, 0)), card->size());
+            if (r.intersects(viewport->rect())) {
+                ++inSight;
+                top = std::min(top, r.top());
+                bottom = std::max(bottom, r.bottom());
+            } else if (r.top() >= viewport->height() && r.top() < 2 * viewport->height()) {
+                ++ahead;
+            }
+        }
+        return std::array<int, 4>{inSight, ahead, top, bottom};
+    };
+    QScrollBar* bar = page.scroll()->verticalScrollBar();
+    bar->setValue(bar->value() + 3 * viewport->height());  // past every card made so far
+    const auto now = placed();
+    EXPECT_GT(now[0], 0);
+    EXPECT_LE(now[2], 0);  // the screen is covered from its top edge
+    EXPECT_GE(now[3], viewport->height() - 1);  // to its bottom edge
+    EXPECT_LE(now[1], int(TrackerPage::aheadPerTurn));
+    EXPECT_TRUE(page.listFollowing());
+    settle();
+    EXPECT_GT(placed()[1], int(TrackerPage::aheadPerTurn));  // the screen ahead, a frame or two later
+    EXPECT_FALSE(page.listFollowing());
 }
 
 // Far down a long list, flat and grouped, the cards not made yet take no widget each, yet
