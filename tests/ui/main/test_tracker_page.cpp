@@ -63,7 +63,15 @@ void choose(const std::vector<MenuEntry>& menu, const QString& title) {
 
 }  // namespace
 
-using TrackerPageTest = MainViewsTest;
+class TrackerPageTest : public MainViewsTest {
+protected:
+    // n projects "Project 00" … with 30 s each this morning, the last one edited last.
+    void seedProjects(int n) {
+        for (int i = 0; i < n; ++i)
+            seg(QStringLiteral("Project %1").arg(i, 2, 10, QLatin1Char('0')), Category::editing,
+                at(2026, 3, 18, 8) + i * 60.0, 30);
+    }
+};
 
 TEST(SummaryTasks, OrderColumnsAndBars) {
     const CatSeconds grand{{Category::color, 600}, {Category::editing, 600}, {Category::audio, 0.5},
@@ -327,9 +335,7 @@ TEST_F(TrackerPageTest, ALongListMakesTheCardsNearTheScreenFirstAndTheOthersAsIt
 }
 
 TEST_F(TrackerPageTest, AJumpMakesTheCardsOnScreenAtOnceAndThoseAheadAFewAFrame) {
-    for (int i = 0; i < 80; ++i)
-        seg(QStringLiteral("Project %1").arg(i, 2, 10, QLatin1Char('0')), Category::editing,
-            at(2026, 3, 18, 8) + i * 60.0, 30);
+    seedProjects(80);
     model->setPeriod(Period::today);
     TrackerPage page(model.get());
     page.resize(900, 700);
@@ -542,9 +548,7 @@ TEST_F(TrackerPageTest, CardsMoveAndFadeInDrawnFromOneSnapshotOfTheirOwnSize) {
 }
 
 TEST_F(TrackerPageTest, CardsLeftWhenALongListGetsShortKeepTheirHeight) {
-    for (int i = 0; i < 60; ++i)
-        seg(QStringLiteral("Project %1").arg(i, 2, 10, QLatin1Char('0')), Category::editing,
-            at(2026, 3, 18, 8) + i * 60.0, 30);
+    seedProjects(60);
     model->setPeriod(Period::today);
     TrackerPage page(model.get());
     refresh();
