@@ -107,11 +107,6 @@ struct AppModel::Run {
         keptCosts = std::move(from.keptCosts);
         allTimeKept = true;
     }
-    // Forgets that the all-time reads are as read (a counting refresh changes them).
-    void changeAllTime() {
-        allTimeKept = false;
-        keptCosts.clear();
-    }
 
     // One entry per project of the period's totals, in the same (name) order, with what the rows and
     // the money both need, looked up once.
@@ -317,17 +312,19 @@ struct AppModel::Run {
         static const RetainerCover outside;  // a retained project without time in the term
         const RetainerCover* cover =
             c != allWindow.covers.end() ? &c->second : (r != retained.end() ? &outside : nullptr);
-        const bool active = r != retained.end() && r->second.start <= at && at < termEnds.of(r->second);
         return projectPrice(ratedValue(project), seconds, film, p == allWindow.priced.end() ? nullptr : &p->second,
-                            cover, active);
+                            cover, termRuns(r));
+    }
+    // Whether the retainer of a project (retained's entry, or its end) runs at the run's clock.
+    bool termRuns(std::map<QString, Retainer>::const_iterator r) const {
+        return r != retained.end() && r->second.start <= at && at < termEnds.of(r->second);
     }
     // The same, of a project's seconds over all time (its entry of allTime, or none): at rest
     // the price is the same on every tab, so it is worked out once and handed on with the
     // all-time reads, along with whether the project's retainer term ran at the time.
     ProjectCost keptAllTimeCost(const QString& project, const CatSeconds& seconds) const {
         if (!allTimeKept) return allTimeCost(project, seconds);
-        const auto r = retained.find(project);
-        const bool active = r != retained.end() && r->second.start <= at && at < termEnds.of(r->second);
+        const bool active = termRuns(retained.find(project));
         const auto kept = keptCosts.constFind(project);
         if (kept != keptCosts.cend() && kept->first == active) return kept->second;
         ProjectCost cost = allTimeCost(project, seconds);
@@ -931,8 +928,7 @@ void AppModel::refresh() {
         return;
     }
     lastInputs_ = inputs->timeless ? inputs : nullptr;
-    const std::shared_ptr<Run> last = std::move(lastRun_);
-    lastRun_ = nullptr;
+    std::shared_ptr<Run> last = std::move(lastRun_);
     const auto kept = std::make_shared<Run>();
     Run& run = *kept;
     run.at = now();
@@ -946,7 +942,7 @@ void AppModel::refresh() {
     readAllTime(run, *inputs, allTimeWindow, last.get());
     if (last) {
         if (!releaser_) releaser_ = std::make_unique<ReleaseThread>();
-        releaser_->release(last);
+        releaser_->release(std::move(last));  // this thread keeps no hold on it
     }
     run.nextCompletion = std::numeric_limits<double>::infinity();
     for (const auto& [name, info] : run.infos)
@@ -976,7 +972,7 @@ void AppModel::refresh() {
         run.periodFilmDays = allTime ? run.allFilmDays
                                      : billedDays(st.byDayFilming(run.window.first, run.window.second),
                                                   run.periodTotals);
-        EmptyFiller completed(run.period(), allTime ? &run.addedToAllTime : nullptr);
+        EmptyFiller completed(run.period(), run.periodIsAllTime ? &run.addedToAllTime : nullptr);
         for (const auto& [name, info] : run.infos) {
             if (!info.completedAt || info.ignored) continue;
             if (run.window.first <= *info.completedAt && *info.completedAt < run.window.second)
@@ -1145,7 +1141,7 @@ bool AppModel::refreshCounting(const RefreshInputs& in) {
     if (!todayTerm || !weekTerm) return false;
 
     // The live project's all-time seconds, billing factors and the over-budget latch.
-    run.changeAllTime();
+    run.allTimeKept = false;  // the reads change here: the next refresh reads them again
     allTimeAt->second = st.projectTotals(live, 0, t + 1);
     if (auto infoAt = run.infos.find(live), ratedAt = run.rated.find(live);
         infoAt != run.infos.end() && ratedAt != run.rated.end()) {

@@ -9,7 +9,6 @@ ReleaseThread::~ReleaseThread() {
     }
     wake_.notify_one();
     if (thread_.joinable()) thread_.join();
-    queued_.clear();
 }
 
 void ReleaseThread::release(std::shared_ptr<const void> held) {

@@ -89,24 +89,13 @@ double digitCell(const QFontMetricsF& fm) {
     return w;
 }
 
-}  // namespace
-
-double tabularWidth(const QFont& font, const QString& text) {
-    const QFontMetricsF fm(font);
+// Each character's left edge from the first's, a digit centred in the widest digit's cell;
+// total is the width of them all.
+QList<QPointF> tabularPlaces(const QFontMetricsF& fm, const QString& text, double& total) {
     const double cell = digitCell(fm);
-    double w = 0;
-    for (const QChar ch : text) w += ch.isDigit() ? cell : fm.horizontalAdvance(ch);
-    return w;
-}
-
-void drawTabular(QPainter& p, const QRectF& rect, int align, const QString& text) {
-    if (text.isEmpty()) return;
-    const QFontMetricsF fm(p.font());
-    const double cell = digitCell(fm);
-    // Each character's left edge from the first's, a digit centred in its cell.
     QList<QPointF> places;
     places.reserve(text.size());
-    double total = 0;
+    total = 0;
     for (const QChar ch : text) {
         const double adv = fm.horizontalAdvance(ch);
         if (ch.isDigit()) {
@@ -117,6 +106,22 @@ void drawTabular(QPainter& p, const QRectF& rect, int align, const QString& text
             total += adv;
         }
     }
+    return places;
+}
+
+}  // namespace
+
+double tabularWidth(const QFont& font, const QString& text) {
+    double total = 0;
+    tabularPlaces(QFontMetricsF(font), text, total);
+    return total;
+}
+
+void drawTabular(QPainter& p, const QRectF& rect, int align, const QString& text) {
+    if (text.isEmpty()) return;
+    const QFontMetricsF fm(p.font());
+    double total = 0;
+    const QList<QPointF> places = tabularPlaces(fm, text, total);
     double x = rect.left();
     if (align & Qt::AlignRight) {
         x = rect.right() - total;
