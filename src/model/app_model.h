@@ -447,6 +447,12 @@ private:
     double retainerEarnedAgain(const Run& run, RetainerShares& shares, TimeWindow window, double liveToday,
                                double last);
     std::optional<QString> clientOf(const Run& run, const QString& project) const;
+    // The days worked of the retainer clients' projects over their whole history, which the All
+    // tab and the long windows of the pages need, are read ahead a few projects a turn after a
+    // full refresh: read when first asked for, they cost a click tens of milliseconds.
+    static constexpr std::size_t daysAheadRows = 4000;  // rows read in one turn
+    void readDaysAhead();
+    bool daysAheadWaits_ = false;
 
     // What a full refresh read its figures from. A refresh whose inputs equal the last one's
     // (the store unchanged, no period boundary passed, nothing on screen changed) publishes the

@@ -1010,6 +1010,21 @@ void AppModel::refresh() {
 
     run.inputs = std::move(inputs);
     lastRun_ = kept;
+    if (!run.retainers.empty() && !daysAheadWaits_) {
+        daysAheadWaits_ = true;
+        schedule(1, [this] { readDaysAhead(); });
+    }
+}
+
+void AppModel::readDaysAhead() {
+    daysAheadWaits_ = false;
+    if (!store_) return;
+    std::set<QString> projects;
+    for (const Client& c : clients_)
+        if (c.retainer && c.retainer->fee > 0) projects.merge(retainedProjects(projectInfos_, c.id));
+    if (projects.empty() || store_->keepWorkedDays(projects, daysAheadRows)) return;
+    daysAheadWaits_ = true;
+    schedule(0.03, [this] { readDaysAhead(); });
 }
 
 // ---- the full count off the main thread ----

@@ -157,6 +157,10 @@ public:
                                                      const std::vector<std::pair<double, double>>& windows);
     // Starts of the local days on which any of `projects` has time inside the window.
     std::set<double> workedDays(const std::set<QString>& projects, double from, double to);
+    // Reads ahead what workedDays needs of a long window (one holding every row of a project):
+    // the days of each project's whole history, kept until its rows change. Stops once about
+    // `rows` rows were read; true when every project's days are kept (or cannot be).
+    bool keepWorkedDays(const std::set<QString>& projects, std::size_t rows);
     // Whether workedDays(projects, from, to) holds the local day starting at `day`, reading only
     // the rows that reach into that day.
     bool workedOn(const std::set<QString>& projects, double from, double to, double day);
@@ -551,6 +555,8 @@ private:
         std::optional<TallyTail> tail;
         quint64 generation = 0;  // new with every count of the project's rows
     };
+    // Fills t.days from the project's rows unless kept; how many rows it read.
+    std::size_t keepDaysLocked(Tally& t, const QString& project);
     // One project's windowed sums without its tail row, kept while the tally is the same count;
     // the tail's part inside the window is added on each read (projectTotalsLocked).
     struct WindowPart {

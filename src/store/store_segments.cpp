@@ -437,6 +437,31 @@ void addTouchedDays(std::set<double>& days, double s, double e, double& day, dou
 
 }  // namespace
 
+std::size_t Store::keepDaysLocked(Tally& t, const QString& project) {
+    if (t.days) return 0;
+    std::set<double> own;
+    double d = 0, n = 0;
+    std::size_t rows = 0;
+    SqlStatement st(db_, "SELECT start, end FROM segments WHERE project=?", {project});
+    for (; st.next(); ++rows) addTouchedDays(own, st.real(0), st.real(1), d, n);
+    t.days = std::move(own);
+    return rows;
+}
+
+bool Store::keepWorkedDays(const std::set<QString>& projects, std::size_t rows) {
+    std::lock_guard lock(mutex_);
+    // Never a count of every project here: with that count due, the next refresh takes it.
+    if (!db_ || !oneProjectTalliesLocked()) return true;
+    std::size_t read = 0;
+    for (const QString& project : projects) {
+        const auto it = tallies_.find(project);
+        if (it == tallies_.end() || it->second.days) continue;
+        if (read >= rows) return false;
+        read += keepDaysLocked(it->second, project);
+    }
+    return true;
+}
+
 std::set<double> Store::workedDays(const std::set<QString>& projects, double from, double to) {
     std::set<double> days;
     if (projects.empty() || !(from < to)) return days;
@@ -456,14 +481,7 @@ std::set<double> Store::workedDays(const std::set<QString>& projects, double fro
                     partial.insert(project);
                     continue;
                 }
-                if (!t.days) {
-                    std::set<double> own;
-                    double d = 0, n = 0;
-                    SqlStatement st(db_, "SELECT start, end FROM segments WHERE project=?",
-                                    {project});
-                    while (st.next()) addTouchedDays(own, st.real(0), st.real(1), d, n);
-                    t.days = std::move(own);
-                }
+                keepDaysLocked(t, project);
                 days.insert(t.days->begin(), t.days->end());
             }
         } else {

@@ -178,6 +178,11 @@ protected:
                                        std::pair{0.0, kNow + 90 * 86400.0}}) {
             EXPECT_EQ(store->workedDays(some, from, to), plain.workedDays(some, from, to)) << from << ".." << to;
         }
+        // The days of every project, read ahead a few rows a turn, are what the plain read gives;
+        // kept, the next step's writes must drop or mend them.
+        const std::set<QString> every(names.begin(), names.end());
+        for (int turn = 0; !store->keepWorkedDays(every, 40); ++turn) ASSERT_LT(turn, 200);
+        EXPECT_EQ(store->workedDays(every, 0, kNow + 1), plain.workedDays(every, 0, kNow + 1));
     }
 
     // 300 tracked rows over the projects, and four revisions of project(1).
