@@ -581,7 +581,10 @@ struct AppModel::ClientFigures {
             *this = ClientFigures{};
         } else if (now == stamp) {
             // Nothing written: the windows up to now read the same unless something lies ahead.
-            if (!(st.latestInstant() < at + 1)) forgetMoving();
+            if (!(st.latestInstant() < at + 1)) {
+                const Store::Settled settled = st.settledAt(at);  // only planned rows ahead
+                if (!settled.settled || !(t + 1 < settled.until)) forgetMoving();
+            }
         } else {
             const QString& project = changes->project;
             for (auto it = closed.begin(); it != closed.end();) {

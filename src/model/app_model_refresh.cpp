@@ -690,7 +690,10 @@ void AppModel::latchOverBudget(ProjectInfos& infos, const std::map<QString, CatS
 struct AppModel::RefreshInputs {
     Store* store = nullptr;
     quint64 stamp = 0;
-    bool timeless = false;  // the clock is past every row and extra: windows ending now read the same
+    // Nothing runs at the clock, and every row and extra lies before it or after `until` (a
+    // planned shoot, say): windows ending now read the same until the clock reaches `until`.
+    bool timeless = false;
+    double until = 0;
     double today = 0, week = 0, month = 0;
     Period period = Period::today;
     QString search;
@@ -764,7 +767,9 @@ AppModel::RefreshInputs AppModel::refreshInputs(double t) {
     RefreshInputs in;
     in.store = store_;
     in.stamp = store_->changeStamp();
-    in.timeless = store_->latestInstant() < t;
+    const Store::Settled settled = store_->settledAt(t);
+    in.timeless = settled.settled;
+    in.until = settled.until;
     in.today = LocalCalendar::startOfDay(t);
     in.week = LocalCalendar::startOfWeek(t);
     in.month = LocalCalendar::startOfMonth(t);
@@ -839,6 +844,7 @@ void AppModel::republish(bool reading) {
 struct AppModel::AllTimeBasis {
     // What it was read from (the model's store, which is set once).
     quint64 stamp = 0;
+    double until = 0;
     std::pair<qint64, qint64> rounding;
     bool demo = false;
     // What it read lives in the last run (Run::allTimeKept), which hands it to the next.
@@ -851,7 +857,7 @@ struct AppModel::AllTimeBasis {
 
     bool holdsFor(const RefreshInputs& in) const {
         // With the clock past every row, windows that end now read the same as time goes on.
-        return in.timeless && in.stamp == stamp && in.rounding == rounding && in.demo == demo;
+        return in.timeless && in.stamp == stamp && in.until == until && in.rounding == rounding && in.demo == demo;
     }
 };
 
@@ -867,10 +873,11 @@ void AppModel::readAllTime(Run& run, const RefreshInputs& inputs, const TimeWind
     allTimeBasis_ = nullptr;
     Store& st = *store_;
     run.lastEdits = st.lastEdited();
-    // An edit stamped after the clock (the clock was set back) is read as the one before it
-    // until the clock passes it: such a reading holds only for now.
-    const bool editsAhead = std::any_of(run.lastEdits.begin(), run.lastEdits.end(),
-                                        [&](const auto& edit) { return edit.second > run.at + 1; });
+    // An edit stamped after the clock is read as the one before it until the clock passes it.
+    // Such a reading holds only for now when the row runs at the clock (the clock was set
+    // back: the inputs are not settled then), or when it is a hand-added entry of the live
+    // project, which the counting refreshes look at (liveEntriesSettle); a planned row of
+    // another project holds it until the row begins (the inputs' `until`).
     if (run.live) {
         const auto edit = run.lastEdits.find(*run.live);
         if (edit != run.lastEdits.end() && edit->second > run.at + 1)
@@ -893,9 +900,11 @@ void AppModel::readAllTime(Run& run, const RefreshInputs& inputs, const TimeWind
     run.allWindow.read(st, allTimeWindow.first, allTimeWindow.second, run.retained);
     run.allFilmDays = billedDays(run.allWindow.byDay, run.allTime);
     // Kept only when nothing was written meanwhile (the over-budget latch writes).
-    if (!inputs.timeless || editsAhead || st.changeStamp() != inputs.stamp) return;
+    const bool liveAhead = run.liveEntriesSettle != std::numeric_limits<double>::infinity();
+    if (!inputs.timeless || liveAhead || st.changeStamp() != inputs.stamp) return;
     auto b = std::make_shared<AllTimeBasis>();
     b->stamp = inputs.stamp;
+    b->until = inputs.until;
     b->rounding = inputs.rounding;
     b->demo = inputs.demo;
     allTimeBasis_ = std::move(b);
@@ -1119,6 +1128,7 @@ bool AppModel::refreshCounting(const RefreshInputs& in) {
     RefreshInputs same = in;
     same.stamp = last.stamp;
     same.timeless = last.timeless;
+    same.until = last.until;
     same.today_ = last.today_;
     if (!same.sameButOpen(last)) return false;
 
@@ -1127,9 +1137,15 @@ bool AppModel::refreshCounting(const RefreshInputs& in) {
     const double t = now();
     const auto changed = st.rowChangesSince(last.stamp);
     if (!changed || changed->project != live || !changed->post) return false;
-    // Everything else lies before the last full refresh's clock, so the windows that end at the
-    // clock hold the same of it; and the time that changed lies within today.
-    if (!(changed->othersLatest < run.at) || t < run.at || !(changed->earliest > in.today) ||
+    // Everything else lies before the last full refresh's clock, or begins after this second
+    // (a planned row), so the windows that end at the clock hold the same of it; and the time
+    // that changed lies within today.
+    const auto othersAsRead = [&] {
+        if (changed->othersLatest < run.at) return true;
+        const Store::Settled others = st.settledAt(run.at, &live);
+        return others.settled && t + 1 < others.until;
+    };
+    if (t < run.at || !othersAsRead() || !(changed->earliest > in.today) ||
         LocalCalendar::startOfDay(t + 1) != in.today || LocalCalendar::startOfDay(changed->latest) != in.today)
         return false;
     if (t + 1 > run.nextCompletion) return false;  // a project completed since lists by it

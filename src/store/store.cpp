@@ -271,6 +271,7 @@ void Store::closeUnusableLocked() {
     projectRows_.reset();
     extraAmounts_.reset();
     latest_.reset();
+    settled_.reset();
     rowRun_.reset();
     busyLimitMs_ = busyWaitMs;
 }

@@ -383,6 +383,16 @@ public:
     // The latest segment end and extra date; windows that end at the clock's present read the
     // same as it moves on only once it has passed this instant.
     double latestInstant();
+    // Whether what the rows and extras give windows that end at the clock reads the same from
+    // clock t until `until`: no row runs at t (each one begun by t + 1 ended before t) and no
+    // extra falls within that second, and `until` is the first instant after t + 1 at which a
+    // planned row begins or an extra falls (infinity when none lies ahead). With `except`, that
+    // project's rows are left out.
+    struct Settled {
+        bool settled = false;
+        double until = 0;
+    };
+    Settled settledAt(double t, const QString* except = nullptr);
 
     // The tracker's changes to one project's rows: tracked rows of that project added, removed,
     // lengthened or shortened through this connection, with no other change in between.
@@ -693,6 +703,11 @@ private:
     std::atomic<quint64> commitChecks_{0};
     quint64 changes_ = 0;
     std::optional<std::pair<quint64, double>> latest_;  // latestInstant() at a change stamp
+    struct SettledRead {
+        quint64 stamp = 0;
+        double from = 0, until = 0;
+    };
+    std::optional<SettledRead> settled_;  // settledAt(from) at a change stamp, without `except`
     // The changes of one project's tracked rows in a row of changes, from change stamp `from`
     // to `to`.
     struct RowChangeRun {

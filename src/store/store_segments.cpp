@@ -488,9 +488,20 @@ std::set<double> Store::workedDays(const std::set<QString>& projects, double fro
             partial = projects;
         }
         if (partial.empty()) return days;
-        SqlStatement st(db_, "SELECT project, start, end FROM segments WHERE end > ? AND start < ?", {from, to});
-        while (st.next()) {
-            if (partial.count(st.text(0))) spans.emplace_back(st.real(1), st.real(2));
+        if (partial.size() <= 16 && partial.size() < projects.size()) {
+            // A long window that holds all but a few projects' every row (those with a row
+            // planned ahead, say): their rows are read through the project index, not the
+            // window's rows of every project.
+            for (const QString& project : partial) {
+                SqlStatement st(db_, "SELECT start, end FROM segments WHERE project=? AND end > ? AND start < ?",
+                                {project, from, to});
+                while (st.next()) spans.emplace_back(st.real(0), st.real(1));
+            }
+        } else {
+            SqlStatement st(db_, "SELECT project, start, end FROM segments WHERE end > ? AND start < ?", {from, to});
+            while (st.next()) {
+                if (partial.count(st.text(0))) spans.emplace_back(st.real(1), st.real(2));
+            }
         }
     }
     for (const auto& [start, end] : spans) addTouchedDays(days, std::max(from, start), std::min(to, end), day, next);

@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <limits>
 #include <string_view>
 #include <thread>
 
@@ -400,6 +401,41 @@ double Store::latestInstant() {
     }
     latest_ = std::pair{changes_, latest};
     return latest;
+}
+
+Store::Settled Store::settledAt(double t, const QString* except) {
+    constexpr double none = std::numeric_limits<double>::infinity();
+    if (latestInstant() < t) return {true, none};
+    std::lock_guard lock(mutex_);
+    if (!db_) return {};
+    checkDataVersionLocked();
+    // Read at an earlier clock with nothing changed since: no row or extra lies between.
+    if (!except && settled_ && settled_->stamp == changes_ && settled_->from <= t && t + 1 < settled_->until)
+        return {true, settled_->until};
+    // The rows of `except`, when given, are left out.
+    std::vector<Val> second{t, t + 1};
+    if (except) second.emplace_back(*except);
+    SqlStatement running(db_,
+                         except ? "SELECT 1 FROM segments INDEXED BY seg_end WHERE end >= ? AND start <= ? AND project <> ? LIMIT 1"
+                                : "SELECT 1 FROM segments INDEXED BY seg_end WHERE end >= ? AND start <= ? LIMIT 1",
+                         second);
+    if (!running.ok() || running.next()) return {};
+    SqlStatement extra(db_, "SELECT 1 FROM extras WHERE date >= ? AND date <= ? LIMIT 1", {t, t + 1});
+    if (!extra.ok() || extra.next()) return {};
+    double until = none;
+    std::vector<Val> plannedParams{t + 1};
+    if (except) plannedParams.emplace_back(*except);
+    SqlStatement planned(db_,
+                         except ? "SELECT MIN(start) FROM segments WHERE start > ? AND project <> ?"
+                                : "SELECT MIN(start) FROM segments WHERE start > ?",
+                         plannedParams);
+    if (!planned.ok()) return {};
+    if (planned.next() && !planned.isNull(0)) until = std::min(until, planned.real(0));
+    SqlStatement dated(db_, "SELECT MIN(date) FROM extras WHERE date > ?", {t + 1});
+    if (!dated.ok()) return {};
+    if (dated.next() && !dated.isNull(0)) until = std::min(until, dated.real(0));
+    if (!except) settled_ = SettledRead{changes_, t, until};
+    return {true, until};
 }
 
 std::optional<Store::RowChanges> Store::rowChangesSince(quint64 stamp) {

@@ -93,6 +93,12 @@ protected:
     void compareWithFresh() {
         Store fresh(path);
         fresh.setClock([this] { return clock; });
+        compareWith(fresh);
+    }
+
+    // Against new models on `fresh`, a store opened once (opening one writes to the file, which
+    // makes the kept models read everything again).
+    void compareWith(Store& fresh) {
         for (std::size_t i = 0; i < kept.size(); ++i) {
             AppModel& m = *kept[i];
             SCOPED_TRACE(rawValue(m.period()).toStdString());
@@ -245,6 +251,37 @@ TEST_F(IncrementalRefresh, TabSwitchesAtRestPublishWhatAFullRefreshDoesAfterEach
     throughTheTabs("a new week");
 }
 
+// Shoots planned ahead (hand-added filming days of the retainer client's project, and an extra
+// dated on the first) keep the reads at rest until the clock reaches one; as the clock passes
+// the first with no refresh in it (the computer asleep) and goes through the second, with
+// nothing written, every tab shows a full refresh's figures.
+TEST_F(IncrementalRefresh, APlannedShootAheadIsTakenInAsTheClockReachesIt) {
+    kept.push_back(std::make_unique<AppModel>(store.get(), [this] { return clock; }));
+    AppModel& m = *kept.back();
+    m.setScheduler([](double, std::function<void()>) {});
+    m.setStatus(model->status());
+    clock += 60;  // the open row ended before the clock
+    const double shoot = clock + 3 * 3600;
+    ASSERT_TRUE(store->addManual(QStringLiteral("Retained"), Category::filming, shoot, shoot + 2 * 3600,
+                                 QStringLiteral("Shoot"), 0, true, std::nullopt));
+    const double next = shoot + 86400;
+    ASSERT_TRUE(store->addManual(QStringLiteral("Retained"), Category::filming, next, next + 2 * 3600,
+                                 QStringLiteral("Shoot"), 0, true, std::nullopt));
+    store->saveExtra(Extra{0, QStringLiteral("Retained"), ExtraKind::parking, shoot + 3600, QString(), 9.5});
+    Store fresh(path);
+    fresh.setClock([this] { return clock; });
+    m.refresh();  // takes in the fresh store's opening
+    for (const double t : {clock, clock + 1800, shoot - 5, shoot + 2 * 3600 + 5, next + 600, next + 3600.5,
+                           next + 2 * 3600 + 5}) {
+        clock = t;
+        SCOPED_TRACE(t - shoot);  // seconds after the first shoot's start
+        for (Period p : {Period::today, Period::all, Period::week, Period::all, Period::month}) {
+            m.setPeriod(p);
+            compareWith(fresh);
+        }
+    }
+}
+
 // A retainer's term ends while the tracker rests, nothing written: a card of its client's
 // project without time is priced at the project's own rates again, as a fresh model prices it.
 TEST_F(IncrementalRefresh, ATermEndingAtRestPricesTheCardsAsAFreshModelDoes) {
@@ -337,6 +374,20 @@ TEST_F(CountingRefresh, AWriteOrAMidnightBetweenTicksIsTakenIn) {
     expectSameAsFromScratch("past midnight");
     tick();
     expectSameAsFromScratch("after midnight");
+}
+
+// Another project's hand-added row planned a few seconds ahead: the counting refreshes take
+// it in as the clock reaches it and once it is over.
+TEST_F(CountingRefresh, AnotherProjectsRowPlannedAheadIsTakenInAsTheClockReachesIt) {
+    expectSameAsFromScratch("start");
+    ASSERT_TRUE(store->addManual(QStringLiteral("Other"), Category::admin, clock + 9, clock + 21, QString(), 0, false,
+                                 std::nullopt));
+    refreshKept();
+    for (int i = 1; i <= 16; ++i) {
+        tick();
+        refreshKept();
+        if (i % 4 == 0) expectSameAsFromScratch(i < 5 ? "before it" : i < 11 ? "in it" : "after it");
+    }
 }
 
 // The billing rounding is a preference, not in the store: changing it prices every project

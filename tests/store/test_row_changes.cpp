@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -103,6 +104,49 @@ TEST_F(RowChanges, AHandAddedRowMovedIsNotTheTracker) {
     const quint64 before = store->changeStamp();
     store->updateManual(*manual, kNow - 3000, kNow - 1000, std::nullopt);
     EXPECT_FALSE(store->rowChangesSince(before));
+}
+
+// Whether windows ending at the clock read the same as it moves on: nothing runs at the clock,
+// and the first planned row or dated extra ahead tells until when.
+TEST_F(RowChanges, SettledAtTellsUntilWhenTheWindowsEndingAtTheClockReadTheSame) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const QString cut = QStringLiteral("Cut");
+    struct Case {
+        double t;
+        const QString* except;
+        bool settled;
+        double until;
+    };
+    const auto expect = [&](const char* step, std::initializer_list<Case> cases) {
+        SCOPED_TRACE(step);
+        for (const Case& c : cases) {
+            const Store::Settled s = store->settledAt(c.t, c.except);
+            EXPECT_EQ(s.settled, c.settled) << "at " << c.t - kNow;
+            if (c.settled) EXPECT_EQ(s.until, c.until) << "at " << c.t - kNow;
+        }
+    };
+    // The open row of Cut ends at kNow - 10.
+    expect("past rows only", {{kNow, nullptr, true, inf}, {kNow - 10.5, nullptr, false, 0}, {kNow - 300, nullptr, false, 0},
+                              {kNow - 300, &cut, true, inf}});
+    // A shoot planned for tomorrow, of another project, and an extra dated the day after.
+    ASSERT_TRUE(store->addManual(QStringLiteral("Old"), Category::filming, kNow + 86400, kNow + 90000, QString(), 0,
+                                 true, std::nullopt));
+    store->saveExtra(Extra{0, QStringLiteral("Old"), ExtraKind::parking, kNow + 2 * 86400, QString(), 5});
+    expect("planned ahead", {{kNow, nullptr, true, kNow + 86400},
+                             {kNow + 3600, nullptr, true, kNow + 86400},  // read again from the kept answer
+                             {kNow + 86400 - 0.5, nullptr, false, 0},     // the shoot begins within the second
+                             {kNow + 87000, nullptr, false, 0},
+                             {kNow + 90000.5, nullptr, true, kNow + 2 * 86400},
+                             {kNow + 2 * 86400, nullptr, false, 0},
+                             {kNow + 3 * 86400, nullptr, true, inf}});
+    // A planned row of the project left out counts nowhere; the extra still does.
+    ASSERT_TRUE(store->addManual(cut, Category::filming, kNow + 600, kNow + 700, QString(), 0, true, std::nullopt));
+    expect("the left-out project's own", {{kNow, nullptr, true, kNow + 600}, {kNow + 650, nullptr, false, 0},
+                                          {kNow + 650, &cut, true, kNow + 86400}});
+    // A write makes the kept answer go: a row planned earlier is taken in.
+    ASSERT_TRUE(store->addManual(QStringLiteral("Old"), Category::admin, kNow + 300, kNow + 400, QString(), 0, false,
+                                 std::nullopt));
+    expect("after a write", {{kNow, nullptr, true, kNow + 300}, {kNow + 350, &cut, false, 0}});
 }
 
 }  // namespace
