@@ -204,16 +204,18 @@ TEST_F(IncrementalRefresh, TabSwitchesAtRestPublishWhatAFullRefreshDoesAfterEach
     AppModel& m = *kept.back();
     m.setScheduler([](double, std::function<void()>) {});
     m.setStatus(model->status());
+    Store fresh(path);
+    fresh.setClock([this] { return clock; });
     const auto throughTheTabs = [&](const char* step) {
         SCOPED_TRACE(step);
         for (int round = 0; round < 2; ++round) {
             for (Period p : {Period::today, Period::week, Period::month, Period::session, Period::all}) {
                 m.setPeriod(p);
-                compareWithFresh();
+                compareWith(fresh);
             }
         }
         m.setSearch(QStringLiteral("re"));
-        compareWithFresh();
+        compareWith(fresh);
         m.setSearch(QString());
     };
     clock += 60;  // the open row ended before the clock
@@ -299,6 +301,8 @@ TEST_F(IncrementalRefresh, ATermEndingAtRestPricesTheCardsAsAFreshModelDoes) {
     ASSERT_TRUE(store->createProjectByHand(QStringLiteral("Pitch")));
     store->setProjectClient(QStringLiteral("Pitch"), studio);
     store->setBudget(QStringLiteral("Pitch"), 10, 80, 0);
+    Store fresh(path);
+    fresh.setClock([this] { return clock; });
     const auto pitchCost = [&m] {
         for (const ProjectRow& row : m.rows())
             if (row.name == QStringLiteral("Pitch")) return std::optional<ProjectCost>(row.cost);
@@ -307,13 +311,13 @@ TEST_F(IncrementalRefresh, ATermEndingAtRestPricesTheCardsAsAFreshModelDoes) {
     clock += 60;  // the open row ended before the clock
     for (Period p : {Period::all, Period::today, Period::all}) {
         m.setPeriod(p);
-        compareWithFresh();
+        compareWith(fresh);
     }
     const std::optional<ProjectCost> inTerm = pitchCost();
     clock = LocalCalendar::nextDay(LocalCalendar::startOfDay(clock)) + 30;
     for (Period p : {Period::today, Period::all}) {
         m.setPeriod(p);
-        compareWithFresh();
+        compareWith(fresh);
     }
     ASSERT_TRUE(inTerm && pitchCost());
     EXPECT_NE(inTerm->quotedMoney(), pitchCost()->quotedMoney());
