@@ -472,6 +472,9 @@ std::set<double> Store::workedDays(const std::set<QString>& projects, double fro
         // Projects whose every row lies inside the window give the days of their whole history,
         // kept with their tally; only the others need the window's rows.
         std::set<QString> partial;
+        // Whether the window holds each partial project's first row: its rows outside lie
+        // after the window (one planned ahead, say), and most of its rows are inside.
+        bool fromTheirStart = true;
         if (talliesLocked()) {
             for (const QString& project : projects) {
                 const auto it = tallies_.find(project);
@@ -479,6 +482,7 @@ std::set<double> Store::workedDays(const std::set<QString>& projects, double fro
                 Tally& t = it->second;
                 if (!holdsEveryRow(t, from, to)) {
                     partial.insert(project);
+                    fromTheirStart = fromTheirStart && from <= t.firstStart;
                     continue;
                 }
                 keepDaysLocked(t, project);
@@ -488,10 +492,10 @@ std::set<double> Store::workedDays(const std::set<QString>& projects, double fro
             partial = projects;
         }
         if (partial.empty()) return days;
-        if (partial.size() <= 16 && partial.size() < projects.size()) {
-            // A long window that holds all but a few projects' every row (those with a row
-            // planned ahead, say): their rows are read through the project index, not the
-            // window's rows of every project.
+        if (fromTheirStart && partial.size() <= 16 && partial.size() < projects.size()) {
+            // A window from the history's start that holds all but a few projects' every row:
+            // their rows are read through the project index, not the window's rows of every
+            // project (all of them, for the All tab).
             for (const QString& project : partial) {
                 SqlStatement st(db_, "SELECT start, end FROM segments WHERE project=? AND end > ? AND start < ?",
                                 {project, from, to});
