@@ -187,6 +187,9 @@ struct AppModel::Run {
     // the earliest start of its entries that end after the clock of the run (none: for ever).
     // Past it, what they earn up to now grows with the clock.
     double liveEntriesSettle = 0;
+    // Until when the other projects' rows and the extras read as at the run's clock, asked
+    // once: they stay as they are while the counting refreshes follow the live project.
+    std::optional<Store::Settled> othersSettled;
     // What each project earned in a window: its time at its rates (each second priced once,
     // filming by the day in billed days), its entries' own prices and its extras. The one
     // money figure of a project in a window, wherever it shows.
@@ -856,7 +859,8 @@ struct AppModel::AllTimeBasis {
     std::vector<KeptEarned> earned;
 
     bool holdsFor(const RefreshInputs& in) const {
-        // With the clock past every row, windows that end now read the same as time goes on.
+        // With nothing running at the clock, windows that end now read the same as time goes
+        // on, until it reaches a planned row (`until`).
         return in.timeless && in.stamp == stamp && in.until == until && in.rounding == rounding && in.demo == demo;
     }
 };
@@ -1142,8 +1146,8 @@ bool AppModel::refreshCounting(const RefreshInputs& in) {
     // that changed lies within today.
     const auto othersAsRead = [&] {
         if (changed->othersLatest < run.at) return true;
-        const Store::Settled others = st.settledAt(run.at, &live);
-        return others.settled && t + 1 < others.until;
+        if (!run.othersSettled) run.othersSettled = st.settledAt(run.at, &live);
+        return run.othersSettled->settled && t + 1 < run.othersSettled->until;
     };
     if (t < run.at || !othersAsRead() || !(changed->earliest > in.today) ||
         LocalCalendar::startOfDay(t + 1) != in.today || LocalCalendar::startOfDay(changed->latest) != in.today)
