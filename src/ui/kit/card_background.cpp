@@ -134,8 +134,10 @@ void paintLook(QPainter& p, const QRectF& rect, double radius, bool strong, doub
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const QColor drop = strong ? Theme::shadowStrong() : Theme::shadow();
+    // The drop shadow grows with the lift: one part way up is a frame of the hover's motion.
+    const bool resting = lift == 0 || lift == 1;
     Shadow::paint(p, rect, radius, S::shadowBlur(strong, lift), QPointF(0, S::shadowOffset(strong, lift)),
-                  drop);
+                  drop, resting);
     if (lift > 0) Shadow::paint(p, rect, radius, 14, QPointF(0, 0), KitPaint::faded(Theme::glow(), lift));
 
     const QPainterPath body = KitPaint::continuousRect(rect, radius);

@@ -34,8 +34,9 @@ void RoundButton::drawButton(QPainter& p, const QRectF& frame) {
         p.setBrush(KitPaint::faded(c, haloOpacity()));
         p.drawEllipse(circle.adjusted(-6, -6, 6, 6));
     }
+    const double t = hoverProgress();
     Shadow::paint(p, circle, size_ / 2, shadowBlur(), QPointF(0, shadowOffset()),
-                  KitPaint::faded(c, shadowOpacity()));
+                  KitPaint::faded(c, shadowOpacity()), t == 0 || t == 1);
     p.setPen(Qt::NoPen);
     p.setBrush(c);
     p.drawEllipse(circle);

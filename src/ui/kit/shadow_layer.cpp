@@ -204,8 +204,9 @@ size_t qHash(const CutKey& k, size_t seed = 0) noexcept {
     return qHashMulti(seed, k.shape, k.width, k.radius, k.rgba);
 }
 
-// The cut plane's coverage blurred by box passes of half width r, in color, premultiplied.
-QImage blurredCut(QByteArray shape, int w, int r, const QColor& color, double dpr) {
+// The cut plane's coverage blurred by box passes of half width r, in color, premultiplied;
+// kept for the next shape alike when keep is set.
+QImage blurredCut(QByteArray shape, int w, int r, const QColor& color, double dpr, bool keep) {
     static PaintCache<CutKey, QImage> planes(4 * 1024 * 1024);
     CutKey key{std::move(shape), w, r, color.rgba()};
     if (const QImage* hit = planes.find(key)) {
@@ -233,6 +234,7 @@ QImage blurredCut(QByteArray shape, int w, int r, const QColor& color, double dp
         for (int x = 0; x < w; ++x) line[x] = lut[std::min<uint32_t>(uint32_t(row[x] + 8) >> 4, kSteps)];
     }
     out.setDevicePixelRatio(dpr);
+    if (!keep) return out;
     const qsizetype bytes = out.sizeInBytes() + key.shape.size();
     return planes.insert(std::move(key), std::move(out), bytes);
 }
@@ -273,7 +275,7 @@ QImage scratchMask(int w, int h) {
 
 // The blurred shape in color (its alpha included), as its cut plane.
 Patch render(const QSizeF& size, double cornerRadius, double blur, const QColor& color, double dpr,
-             double ringWidth) {
+             double ringWidth, bool keep = true) {
     const double m = reach(blur);
     QImage shape = scratchMask(std::max(1, int(std::ceil((size.width() + 2 * m) * dpr))),
                                std::max(1, int(std::ceil((size.height() + 2 * m) * dpr))));
@@ -297,7 +299,7 @@ Patch render(const QSizeF& size, double cornerRadius, double blur, const QColor&
         std::memcpy(row + kept, line + kept + across.count, size_t(cw - kept));
     }
     Patch patch;
-    patch.plane = blurredCut(std::move(cutShape), cw, r, color, dpr);
+    patch.plane = blurredCut(std::move(cutShape), cw, r, color, dpr, keep);
     patch.midX = across.from + across.support;
     patch.countX = across.count;
     patch.midY = down.from + down.support;
@@ -367,14 +369,16 @@ PaintCache<Key, Patch>& cache() {
     return c;
 }
 
-// The cached cut plane of the shape in the colour's opaque form.
+// The cut plane of the shape in the colour's opaque form: cached, or rendered (and kept when
+// keep is set).
 Patch opaquePatch(const QSizeF& size, double cornerRadius, double blur, QColor color, double dpr,
-                  double ringWidth) {
+                  double ringWidth, bool keep = true) {
     color.setAlpha(255);
     const Key key = keyFor(size, cornerRadius, blur, color, dpr, ringWidth);
     auto& c = cache();
     if (const Patch* hit = c.find(key)) return *hit;
-    Patch patch = render(size, cornerRadius, blur, color, dpr, ringWidth);
+    Patch patch = render(size, cornerRadius, blur, color, dpr, ringWidth, keep);
+    if (!keep) return patch;
     const qsizetype bytes = patch.plane.sizeInBytes();
     return c.insert(key, std::move(patch), bytes);
 }
@@ -384,9 +388,9 @@ double deviceRatio(const QPainter& p) { return p.device() ? p.device()->devicePi
 // Draws the opaque shadow at `at` with the colour's alpha as opacity. A raster painter draws at
 // once, so the whole image can live in the kept memory; other engines may hold on to it.
 void drawShadow(QPainter& p, const QPointF& at, const QSizeF& size, double cornerRadius, double blur,
-                const QColor& color, double dpr, double ringWidth) {
+                const QColor& color, double dpr, double ringWidth, bool keep = true) {
     const bool raster = p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Raster;
-    const Patch patch = opaquePatch(size, cornerRadius, blur, color, dpr, ringWidth);
+    const Patch patch = opaquePatch(size, cornerRadius, blur, color, dpr, ringWidth, keep);
     // Where the image lands on whole device pixels of an unscaled painter, the part inside the
     // painter's clip is all that shows: only that part is put together.
     QPointF to = at;
@@ -434,12 +438,12 @@ QImage image(const QSizeF& size, double cornerRadius, double blur, const QColor&
 }
 
 void paint(QPainter& p, const QRectF& shape, double cornerRadius, double blur,
-           const QPointF& offset, const QColor& color) {
+           const QPointF& offset, const QColor& color, bool keep) {
     if (color.alpha() == 0 || shape.isEmpty()) return;
     const double scale = std::hypot(p.transform().m11(), p.transform().m12());
     const double dpr = std::max(1.0, deviceRatio(p) * std::max(1.0, scale));
     const double m = reach(blur);
-    drawShadow(p, shape.topLeft() + offset - QPointF(m, m), shape.size(), cornerRadius, blur, color, dpr, 0.0);
+    drawShadow(p, shape.topLeft() + offset - QPointF(m, m), shape.size(), cornerRadius, blur, color, dpr, 0.0, keep);
 }
 
 void paintInner(QPainter& p, const QRectF& shape, double cornerRadius, double ringWidth,

@@ -20,9 +20,11 @@ namespace Shadow {
 // drawn as opacity, so one image serves every alpha); the cache keeps the images used
 // last within a fixed budget of memory. A shape's straight edges are blurred once and
 // stretched: where the shadow lands on whole device pixels, it is copied in pieces from a
-// plane no larger than its corners and their blur.
+// plane no larger than its corners and their blur. A shadow passing through values on its
+// way between two looks (a hover's growth, frame by frame) is drawn from the cache but not
+// kept (keep false): its images would be of no use once the motion ends.
 void paint(QPainter& p, const QRectF& shape, double cornerRadius, double blur,
-           const QPointF& offset, const QColor& color);
+           const QPointF& offset, const QColor& color, bool keep = true);
 
 // The inner shadow of a sunken shape: its outline stroked ringWidth wide in color, blurred,
 // moved by offset and masked by the shape itself.

@@ -292,6 +292,11 @@ TEST_F(KitTest, ACachedCardLooksAsTheCardPaintedAnew) {
     CardBackground::paint(p, QRectF(10.5, 10, 100, 50), 14, false, 0, std::nullopt);
     CardBackground::paint(p, QRectF(10, 10, 100, 50), 14, false, 0.4, std::nullopt);
     EXPECT_EQ(CardBackground::cachedLooks(), before);
+    // Nor are the drop shadows of a hover's frames (each frame's blur is its own): the frames
+    // keep only the glow, whose blur stays, so hovering card after card fills no cache.
+    const int shadows = Shadow::cacheSize();
+    for (double lift = 0.1; lift < 0.95; lift += 0.1) CardBackground::paint(p, QRectF(10, 10, 100, 50), 14, false, lift, std::nullopt);
+    EXPECT_EQ(Shadow::cacheSize(), shadows);
 }
 
 TEST_F(KitTest, ACachedBackgroundLooksAsTheBackgroundPaintedAnew) {
