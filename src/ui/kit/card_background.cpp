@@ -134,10 +134,13 @@ void paintLook(QPainter& p, const QRectF& rect, double radius, bool strong, doub
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const QColor drop = strong ? Theme::shadowStrong() : Theme::shadow();
-    // The drop shadow grows with the lift: one part way up is a frame of the hover's motion.
-    const bool resting = lift == 0 || lift == 1;
-    Shadow::paint(p, rect, radius, S::shadowBlur(strong, lift), QPointF(0, S::shadowOffset(strong, lift)),
-                  drop, resting);
+    // The drop shadow grows with the lift. Part way up (a frame of the hover's motion) its blur
+    // moves in whole points, so the next hover of a card that size draws the same few shadows
+    // again, not one of its own for every frame.
+    const bool passing = lift != 0 && lift != 1;
+    const double blur = S::shadowBlur(strong, lift);
+    Shadow::paint(p, rect, radius, passing ? std::round(blur) : blur, QPointF(0, S::shadowOffset(strong, lift)),
+                  drop, passing);
     if (lift > 0) Shadow::paint(p, rect, radius, 14, QPointF(0, 0), KitPaint::faded(Theme::glow(), lift));
 
     const QPainterPath body = KitPaint::continuousRect(rect, radius);

@@ -36,7 +36,7 @@ void RoundButton::drawButton(QPainter& p, const QRectF& frame) {
     }
     const double t = hoverProgress();
     Shadow::paint(p, circle, size_ / 2, shadowBlur(), QPointF(0, shadowOffset()),
-                  KitPaint::faded(c, shadowOpacity()), t == 0 || t == 1);
+                  KitPaint::faded(c, shadowOpacity()), t != 0 && t != 1);
     p.setPen(Qt::NoPen);
     p.setBrush(c);
     p.drawEllipse(circle);

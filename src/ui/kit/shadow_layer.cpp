@@ -275,7 +275,7 @@ QImage scratchMask(int w, int h) {
 
 // The blurred shape in color (its alpha included), as its cut plane.
 Patch render(const QSizeF& size, double cornerRadius, double blur, const QColor& color, double dpr,
-             double ringWidth, bool keep = true) {
+             double ringWidth, bool keepPlane = true) {
     const double m = reach(blur);
     QImage shape = scratchMask(std::max(1, int(std::ceil((size.width() + 2 * m) * dpr))),
                                std::max(1, int(std::ceil((size.height() + 2 * m) * dpr))));
@@ -299,7 +299,7 @@ Patch render(const QSizeF& size, double cornerRadius, double blur, const QColor&
         std::memcpy(row + kept, line + kept + across.count, size_t(cw - kept));
     }
     Patch patch;
-    patch.plane = blurredCut(std::move(cutShape), cw, r, color, dpr, keep);
+    patch.plane = blurredCut(std::move(cutShape), cw, r, color, dpr, keepPlane);
     patch.midX = across.from + across.support;
     patch.countX = across.count;
     patch.midY = down.from + down.support;
@@ -369,16 +369,23 @@ PaintCache<Key, Patch>& cache() {
     return c;
 }
 
-// The cut plane of the shape in the colour's opaque form: cached, or rendered (and kept when
-// keep is set).
+// The shadows of motions' frames.
+PaintCache<Key, Patch>& passingCache() {
+    static PaintCache<Key, Patch> c(2 * 1024 * 1024);
+    return c;
+}
+
+// The cached cut plane of the shape in the colour's opaque form; one a motion passes through
+// is kept with the motions' (its plane is not shared).
 Patch opaquePatch(const QSizeF& size, double cornerRadius, double blur, QColor color, double dpr,
-                  double ringWidth, bool keep = true) {
+                  double ringWidth, bool passing = false) {
     color.setAlpha(255);
     const Key key = keyFor(size, cornerRadius, blur, color, dpr, ringWidth);
-    auto& c = cache();
-    if (const Patch* hit = c.find(key)) return *hit;
-    Patch patch = render(size, cornerRadius, blur, color, dpr, ringWidth, keep);
-    if (!keep) return patch;
+    if (const Patch* hit = cache().find(key)) return *hit;
+    auto& c = passing ? passingCache() : cache();
+    if (passing)
+        if (const Patch* hit = c.find(key)) return *hit;
+    Patch patch = render(size, cornerRadius, blur, color, dpr, ringWidth, !passing);
     const qsizetype bytes = patch.plane.sizeInBytes();
     return c.insert(key, std::move(patch), bytes);
 }
@@ -388,9 +395,9 @@ double deviceRatio(const QPainter& p) { return p.device() ? p.device()->devicePi
 // Draws the opaque shadow at `at` with the colour's alpha as opacity. A raster painter draws at
 // once, so the whole image can live in the kept memory; other engines may hold on to it.
 void drawShadow(QPainter& p, const QPointF& at, const QSizeF& size, double cornerRadius, double blur,
-                const QColor& color, double dpr, double ringWidth, bool keep = true) {
+                const QColor& color, double dpr, double ringWidth, bool passing = false) {
     const bool raster = p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Raster;
-    const Patch patch = opaquePatch(size, cornerRadius, blur, color, dpr, ringWidth, keep);
+    const Patch patch = opaquePatch(size, cornerRadius, blur, color, dpr, ringWidth, passing);
     // Where the image lands on whole device pixels of an unscaled painter, the part inside the
     // painter's clip is all that shows: only that part is put together.
     QPointF to = at;
@@ -438,12 +445,12 @@ QImage image(const QSizeF& size, double cornerRadius, double blur, const QColor&
 }
 
 void paint(QPainter& p, const QRectF& shape, double cornerRadius, double blur,
-           const QPointF& offset, const QColor& color, bool keep) {
+           const QPointF& offset, const QColor& color, bool passing) {
     if (color.alpha() == 0 || shape.isEmpty()) return;
     const double scale = std::hypot(p.transform().m11(), p.transform().m12());
     const double dpr = std::max(1.0, deviceRatio(p) * std::max(1.0, scale));
     const double m = reach(blur);
-    drawShadow(p, shape.topLeft() + offset - QPointF(m, m), shape.size(), cornerRadius, blur, color, dpr, 0.0, keep);
+    drawShadow(p, shape.topLeft() + offset - QPointF(m, m), shape.size(), cornerRadius, blur, color, dpr, 0.0, passing);
 }
 
 void paintInner(QPainter& p, const QRectF& shape, double cornerRadius, double ringWidth,
@@ -459,7 +466,12 @@ void paintInner(QPainter& p, const QRectF& shape, double cornerRadius, double ri
 
 int cacheSize() { return cache().size(); }
 qsizetype cacheBytes() { return cache().bytes(); }
-void clearCache() { cache().clear(); }
+int passingCacheSize() { return passingCache().size(); }
+qsizetype passingCacheBytes() { return passingCache().bytes(); }
+void clearCache() {
+    cache().clear();
+    passingCache().clear();
+}
 
 }  // namespace Shadow
 

@@ -21,10 +21,11 @@ namespace Shadow {
 // last within a fixed budget of memory. A shape's straight edges are blurred once and
 // stretched: where the shadow lands on whole device pixels, it is copied in pieces from a
 // plane no larger than its corners and their blur. A shadow passing through values on its
-// way between two looks (a hover's growth, frame by frame) is drawn from the cache but not
-// kept (keep false): its images would be of no use once the motion ends.
+// way between two looks (a hover's growth, frame by frame: passing set) is kept apart, in a
+// small cache of its own: a motion's frames never push out the shadows at rest, and what they
+// leave behind stays within a few motions' worth.
 void paint(QPainter& p, const QRectF& shape, double cornerRadius, double blur,
-           const QPointF& offset, const QColor& color, bool keep = true);
+           const QPointF& offset, const QColor& color, bool passing = false);
 
 // The inner shadow of a sunken shape: its outline stroked ringWidth wide in color, blurred,
 // moved by offset and masked by the shape itself.
@@ -44,9 +45,12 @@ QImage mask(const QSizeF& size, double cornerRadius, double blur, double deviceP
 // How far a blur of this radius reaches beyond the shape (2.5 standard deviations).
 double reach(double blur);
 
-// Number of cached images and the bytes they hold, and emptying the cache (tests).
+// Number of cached images and the bytes they hold, of shadows at rest and of motions' frames,
+// and emptying both caches (tests).
 int cacheSize();
 qsizetype cacheBytes();
+int passingCacheSize();
+qsizetype passingCacheBytes();
 void clearCache();
 
 }  // namespace Shadow

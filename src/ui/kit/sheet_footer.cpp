@@ -92,7 +92,7 @@ void SheetPrimaryButton::drawButton(QPainter& p, const QRectF& frame) {
     const QRectF r = frame.translated(0, -lift());
     const double blur = 8.0 + 5.0 * t;
     if (shadowOpacity() > 0) {
-        Shadow::paint(p, r, 10, blur, QPointF(0, 3), KitPaint::faded(Theme::pause(), shadowOpacity()), t == 0 || t == 1);
+        Shadow::paint(p, r, 10, blur, QPointF(0, 3), KitPaint::faded(Theme::pause(), shadowOpacity()), t != 0 && t != 1);
     }
     QColor top, bottom;
     const QColor restTop = QColor::fromRgbF(0.36f, 0.56f, 1.0f);

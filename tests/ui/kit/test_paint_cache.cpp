@@ -228,6 +228,13 @@ TEST_F(KitTest, ShadowsThatFadeShareOneImageAndTheCacheKeepsItsBudget) {
     for (int w = 0; w < 30; ++w) Shadow::paint(p, QRectF(0, 0, 400 + w, 300), 14, 22, QPointF(0, 18), Qt::black);
     EXPECT_LE(Shadow::cacheBytes(), qsizetype(16) * 1024 * 1024);
     EXPECT_GT(Shadow::cacheBytes(), qsizetype(8) * 1024 * 1024);
+
+    // A motion's frames go to a small cache of their own and push out none of those.
+    const qsizetype atRest = Shadow::cacheBytes();
+    for (int w = 0; w < 30; ++w) Shadow::paint(p, QRectF(0, 0, 300 + w, 200), 14, 15, QPointF(0, 9), Qt::black, true);
+    EXPECT_EQ(Shadow::cacheBytes(), atRest);
+    EXPECT_GT(Shadow::passingCacheSize(), 0);
+    EXPECT_LE(Shadow::passingCacheBytes(), qsizetype(2) * 1024 * 1024);
 }
 
 TEST_F(KitTest, APaintCacheDropsWhatWasUsedLeastRecently) {
@@ -292,11 +299,20 @@ TEST_F(KitTest, ACachedCardLooksAsTheCardPaintedAnew) {
     CardBackground::paint(p, QRectF(10.5, 10, 100, 50), 14, false, 0, std::nullopt);
     CardBackground::paint(p, QRectF(10, 10, 100, 50), 14, false, 0.4, std::nullopt);
     EXPECT_EQ(CardBackground::cachedLooks(), before);
-    // Nor are the drop shadows of a hover's frames (each frame's blur is its own): the frames
-    // keep only the glow, whose blur stays, so hovering card after card fills no cache.
-    const int shadows = Shadow::cacheSize();
-    for (double lift = 0.1; lift < 0.95; lift += 0.1) CardBackground::paint(p, QRectF(10, 10, 100, 50), 14, false, lift, std::nullopt);
-    EXPECT_EQ(Shadow::cacheSize(), shadows);
+    // A hover's frames keep a drop shadow for each whole point of blur it passes, not one for
+    // every frame, and apart from the shadows at rest: the next hover, whatever its frames'
+    // lifts, draws those again.
+    const int shadows = Shadow::cacheSize() + Shadow::passingCacheSize();
+    const auto hover = [&p](double first, double step) {
+        for (double lift = first; lift < 1; lift += step) CardBackground::paint(p, QRectF(10, 10, 100, 50), 14, false, lift, std::nullopt);
+    };
+    hover(0.005, 0.01);
+    const int kept = Shadow::cacheSize() + Shadow::passingCacheSize() - shadows;
+    EXPECT_LE(kept, 8) << "blur 10 to 17 in whole points";
+    EXPECT_GE(Shadow::passingCacheSize(), kept - 1) << "the glow, whose blur stays, is one at rest";
+    hover(0.05, 0.1);
+    hover(0.08, 0.07);
+    EXPECT_EQ(Shadow::cacheSize() + Shadow::passingCacheSize() - shadows, kept);
 }
 
 TEST_F(KitTest, ACachedBackgroundLooksAsTheBackgroundPaintedAnew) {
