@@ -110,18 +110,22 @@ QByteArray windowProperty(xcb_connection_t* x, xcb_window_t window, xcb_atom_t n
 }  // namespace
 
 std::optional<ActiveWindow> LinuxResolveWatcher::readActiveWindow() {
+    const bool kept = x_ && !xcb_connection_has_error(x_);
     if (!ensureXConnection(x_, display_, &screen_)) return std::nullopt;
+    if (!kept) activeAtom_ = pidAtom_ = XCB_ATOM_NONE;
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(x_));
     for (int i = 0; i < screen_ && it.rem; ++i) xcb_screen_next(&it);
     if (!it.rem || !it.data) return std::nullopt;
 
-    const QByteArray active = windowProperty(x_, it.data->root, atom(x_, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 1);
+    if (activeAtom_ == XCB_ATOM_NONE) activeAtom_ = atom(x_, "_NET_ACTIVE_WINDOW");
+    if (pidAtom_ == XCB_ATOM_NONE) pidAtom_ = atom(x_, "_NET_WM_PID");
+    const QByteArray active = windowProperty(x_, it.data->root, activeAtom_, XCB_ATOM_WINDOW, 1);
     if (active.size() < 4) return std::nullopt;
     ActiveWindow window;
     std::memcpy(&window.window, active.constData(), 4);
     if (window.window == 0) return std::nullopt;
 
-    const QByteArray pid = windowProperty(x_, window.window, atom(x_, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 1);
+    const QByteArray pid = windowProperty(x_, window.window, pidAtom_, XCB_ATOM_CARDINAL, 1);
     if (pid.size() >= 4) {
         quint32 value = 0;
         std::memcpy(&value, pid.constData(), 4);

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -96,6 +97,9 @@ class LinuxResolveWatcher : public ResolveWatcher {
     QTimer* timer_ = nullptr;
     xcb_connection_t* x_ = nullptr;
     int screen_ = 0;
+    // The atoms a poll reads, asked for once a connection: those a window manager has not
+    // made yet are asked for again at the next poll.
+    uint32_t activeAtom_ = 0, pidAtom_ = 0;
     bool scanned_ = false;
     int polls_ = 0;
     std::optional<ResolveInstance> instance_;
