@@ -392,8 +392,9 @@ TEST_P(FixedSizePrompts, TheWelcomePanelIsAFixedSizeDialogInFront) {
     EXPECT_TRUE(x_->has(welcome->id, "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ACTION_CLOSE"));
     for (const char* action : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"})
         EXPECT_FALSE(x_->has(welcome->id, "_NET_WM_ALLOWED_ACTIONS", action)) << action;
-    if (std::string(GetParam().binary) != "openbox")
+    if (std::string(GetParam().binary) != "openbox") {
         EXPECT_FALSE(x_->has(welcome->id, "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ACTION_MINIMIZE"));
+    }
     // The hints as they stand on the mapped window (nothing of the toolkit's overwrote them):
     // Motif functions move and close alone, decorations the border, the title and the menu.
     const std::vector<uint32_t> motif = x_->property(welcome->id, "_MOTIF_WM_HINTS", x_->atom("_MOTIF_WM_HINTS"));

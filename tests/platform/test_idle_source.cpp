@@ -167,8 +167,8 @@ TEST(IdleSource, TheFreedesktopUnitFollowsItsProvider) {
     for (const auto& c : cases) {
         server.unregisterService(QStringLiteral("org.kde.screensaver"));
         other.unregisterService(QStringLiteral("org.kde.screensaver"));
-        if (c.kde == Kde::sameOwner) ASSERT_TRUE(server.registerService(QStringLiteral("org.kde.screensaver")));
-        if (c.kde == Kde::otherOwner) ASSERT_TRUE(other.registerService(QStringLiteral("org.kde.screensaver")));
+        if (c.kde == Kde::sameOwner) { ASSERT_TRUE(server.registerService(QStringLiteral("org.kde.screensaver"))); }
+        if (c.kde == Kde::otherOwner) { ASSERT_TRUE(other.registerService(QStringLiteral("org.kde.screensaver"))); }
         if (c.kde != Kde::absent) {
             ASSERT_TRUE(kdeNews.waitFor(c.kde == Kde::sameOwner ? server.baseService() : other.baseService()));
         }

@@ -280,7 +280,7 @@ TEST(ResolveLocator, OneRuleForEveryInstallTheToolAndEveryFolderAboveIt) {
             const ResolveInstance instance = locator.instanceFor(7, c.root + "/bin/resolve", c.root);
             EXPECT_EQ(instance.scriptingTool.has_value(), c.accepted);
             EXPECT_EQ(instance.refusedTool.has_value(), !c.accepted);
-            if (!c.accepted) EXPECT_EQ(*instance.refusedTool, LinuxResolveLocator::scriptingToolPath(c.root));
+            if (!c.accepted) { EXPECT_EQ(*instance.refusedTool, LinuxResolveLocator::scriptingToolPath(c.root)); }
         }
     }
 }

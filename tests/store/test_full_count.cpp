@@ -164,7 +164,7 @@ TEST_F(FullCount, ACountInPartsGivesWhatOneWalkGives) {
         const QString name = (p % 3 == 0   ? QStringLiteral("Spot %1").arg(p)
                               : p % 3 == 1 ? QStringLiteral("Spot %1 cut").arg(p - 1)
                                            : QStringLiteral("\u00c9t\u00e9 %1").arg(p));
-        if (p % 5 != 4) ASSERT_TRUE(store->registerProject(name));
+        if (p % 5 != 4) { ASSERT_TRUE(store->registerProject(name)); }
         for (int i = 0; i < 7; ++i) {
             const double start = kNow - 86400.0 * (p + 2) + 977.31 * i + 0.1 * p;
             store->insertSegment(name, i % 3 ? Category::editing : Category::color, start,

@@ -122,7 +122,7 @@ TEST_F(RowChanges, SettledAtTellsUntilWhenTheWindowsEndingAtTheClockReadTheSame)
         for (const Case& c : cases) {
             const Store::Settled s = store->settledAt(c.t, c.except);
             EXPECT_EQ(s.settled, c.settled) << "at " << c.t - kNow;
-            if (c.settled) EXPECT_EQ(s.until, c.until) << "at " << c.t - kNow;
+            if (c.settled) { EXPECT_EQ(s.until, c.until) << "at " << c.t - kNow; }
         }
     };
     // The open row of Cut ends at kNow - 10.

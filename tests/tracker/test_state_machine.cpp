@@ -953,7 +953,7 @@ namespace {
 void expectSaneRows(const std::vector<SegmentRow>& rows) {
     for (size_t i = 0; i < rows.size(); ++i) {
         EXPECT_LT(rows[i].start, rows[i].end) << i;
-        if (i > 0) EXPECT_LE(rows[i - 1].end, rows[i].start) << i;
+        if (i > 0) { EXPECT_LE(rows[i - 1].end, rows[i].start) << i; }
     }
 }
 

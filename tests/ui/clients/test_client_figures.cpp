@@ -102,7 +102,7 @@ TEST_F(ClientFiguresTest, CardsShowTheModelsRows) {
     settle();
     EXPECT_EQ(page.eyebrow()->shownText(), QStringLiteral("CLIENTS \u00B7 THIS MONTH"));
     for (const ClientRowCard* card : page.cards())
-        if (card->row().id == acme) EXPECT_EQ(card->amount()->text(), money(2.5 * 90));
+        if (card->row().id == acme) { EXPECT_EQ(card->amount()->text(), money(2.5 * 90)); }
 }
 
 TEST_F(ClientFiguresTest, UsageBarFollowsTheUsageRecord) {
@@ -183,8 +183,9 @@ TEST_F(ClientFiguresTest, DetailShowsTheModelsClient) {
         EXPECT_EQ((*r)->totalText(), fmtHM(seconds));
     }
     for (ProjectStatRow* r : rows)
-        if (r->project().name == QStringLiteral("Promo"))
+        if (r->project().name == QStringLiteral("Promo")) {
             EXPECT_EQ(r->subtitle(), QStringLiteral("paid ") + completedDate(localAt(2026, 3, 2, 10)));
+        }
     const auto menu = v->projectMenu(QStringLiteral("Ad"));
     ASSERT_EQ(menu.size(), 4u);
     EXPECT_EQ(menu[0].title, QStringLiteral("Show Details"));

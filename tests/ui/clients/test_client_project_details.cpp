@@ -236,7 +236,7 @@ TEST_F(ClientProjectDetailsTest, FiguresEqualTheProjectPage) {
     EXPECT_EQ(v->details(QStringLiteral("Shoot"))->headline(), money(600));
     // The row above the panel shows the same money.
     for (const auto* row : v->projectRows())
-        if (row->project().name == QStringLiteral("Shoot")) EXPECT_DOUBLE_EQ(row->project().money, 600);
+        if (row->project().name == QStringLiteral("Shoot")) { EXPECT_DOUBLE_EQ(row->project().money, 600); }
     EXPECT_EQ(v->details(QStringLiteral("Shoot"))->handRows()[0], QStringLiteral("12 Mar|Filming|1 day"));
     ClientsShots::shoot(&page, QStringLiteral("detail-project-open"), QSize(760, 1100));
 
