@@ -125,6 +125,15 @@ private:
 }  // namespace
 
 int main(int argc, char* argv[]) {
+#if defined(__GLIBC__)
+    // Blocks of a megabyte or more (a window's background, a view's snapshot for a fade) get
+    // memory of their own, handed back to the system when freed. Left to itself the C library
+    // raises that bar to the largest block freed so far and keeps twice as much free at the top
+    // of its heap: such images then land in the heap, small blocks settle in the room they
+    // leave, and the footprint grew by megabytes over the first minutes of use.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 20);
+#endif
     // --help and --version answer before any window, bus name or database exists.
     if (const std::optional<int> code = CommandLine::handle(argc, argv)) return *code;
     choosePlatform();
