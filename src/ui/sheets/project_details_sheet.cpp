@@ -27,9 +27,6 @@
 
 namespace {
 
-QColor filmColour() {
-    return ::color(Category::filming);
-}
 QColor preColour() {
     return ::color(Category::preprod);
 }
