@@ -205,8 +205,8 @@ size_t qHash(const CutKey& k, size_t seed = 0) noexcept {
 }
 
 // The cut plane's coverage blurred by box passes of half width r, in color, premultiplied;
-// kept for the next shape alike when keep is set.
-QImage blurredCut(QByteArray shape, int w, int r, const QColor& color, double dpr, bool keep) {
+// kept for the next shape alike when keepPlane is set.
+QImage blurredCut(QByteArray shape, int w, int r, const QColor& color, double dpr, bool keepPlane) {
     static PaintCache<CutKey, QImage> planes(4 * 1024 * 1024);
     CutKey key{std::move(shape), w, r, color.rgba()};
     if (const QImage* hit = planes.find(key)) {
@@ -234,7 +234,7 @@ QImage blurredCut(QByteArray shape, int w, int r, const QColor& color, double dp
         for (int x = 0; x < w; ++x) line[x] = lut[std::min<uint32_t>(uint32_t(row[x] + 8) >> 4, kSteps)];
     }
     out.setDevicePixelRatio(dpr);
-    if (!keep) return out;
+    if (!keepPlane) return out;
     const qsizetype bytes = out.sizeInBytes() + key.shape.size();
     return planes.insert(std::move(key), std::move(out), bytes);
 }
@@ -382,12 +382,11 @@ Patch opaquePatch(const QSizeF& size, double cornerRadius, double blur, QColor c
     color.setAlpha(255);
     const Key key = keyFor(size, cornerRadius, blur, color, dpr, ringWidth);
     if (const Patch* hit = cache().find(key)) return *hit;
-    auto& c = passing ? passingCache() : cache();
     if (passing)
-        if (const Patch* hit = c.find(key)) return *hit;
+        if (const Patch* hit = passingCache().find(key)) return *hit;
     Patch patch = render(size, cornerRadius, blur, color, dpr, ringWidth, !passing);
     const qsizetype bytes = patch.plane.sizeInBytes();
-    return c.insert(key, std::move(patch), bytes);
+    return (passing ? passingCache() : cache()).insert(key, std::move(patch), bytes);
 }
 
 double deviceRatio(const QPainter& p) { return p.device() ? p.device()->devicePixelRatioF() : 1.0; }
