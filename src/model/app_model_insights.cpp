@@ -104,7 +104,7 @@ namespace {
 // `known` holds such prices of an earlier measure that still hold for every project but
 // `changed` (none: for every project), so they are not priced again.
 Measured measureOver(Store& store, double from, double to, const AppModel::ProjectInfos& infos,
-                     const AppModel::Retainers& ret, const ProjectSeconds& totals,
+                     const AppModel::Retainers& ret, ProjectSeconds totals,
                      const std::map<QString, ProjectInfo>* records = nullptr,
                      std::map<QString, double>* earnedOut = nullptr, const std::map<QString, double>* known = nullptr,
                      const QString* changed = nullptr) {
@@ -114,27 +114,35 @@ Measured measureOver(Store& store, double from, double to, const AppModel::Proje
         const auto it = infos.find(name);
         return it != infos.end() && it->second.ignored;
     };
-    // Each project's time is priced by the one rule (projectPrice): time with a rate of its own
-    // at that rate, time inside its client's retainer term not at all, the rest at the
-    // project's own rates (the earning infos hold 0 for a retainer client's projects: its own
-    // are read from its record), filming by the day in billed days.
-    const auto priced = store.pricedEntryTime(from, to);
-    const auto byDay = store.byDayFilming(from, to);
+    // The rows priced one by one: of `changed` alone when the others' prices are known.
+    const QString* only = known ? changed : nullptr;
+    auto priced = only ? store.pricedEntryTime(from, to, *only) : store.pricedEntryTime(from, to);
+    auto byDay = only ? store.byDayFilming(from, to, *only) : store.byDayFilming(from, to);
     std::map<QString, ProjectInfo> read;
     if (!records && !ret.empty()) read = store.projectRecords();
     const std::map<QString, ProjectInfo>& own = records ? *records : read;
     if (earnedOut) earnedOut->clear();
-    for (const auto& [name, cats] : totals) {
-        if (leftOut(name)) continue;
+    auto add = [&](const QString& name, CategorySeconds&& cats, double earned) {
+        out.seconds += postOf(cats);
+        out.all += allOf(cats);
+        out.money += earned;
+        out.perProject.emplace_hint(out.perProject.end(), name, ProjectMeasure{std::move(cats), earned});
+        if (earnedOut) earnedOut->emplace_hint(earnedOut->end(), name, earned);
+    };
+    for (auto& [name, cats] : totals) {
+        // A known price is of a project that was counted (not left out) under the same infos.
         if (known && (!changed || name != *changed)) {
             if (const auto k = known->find(name); k != known->end()) {
-                out.seconds += postOf(cats);
-                out.all += allOf(cats);
-                out.money += k->second;
-                out.perProject[name] = ProjectMeasure{cats, k->second};
-                if (earnedOut) earnedOut->emplace(name, k->second);
+                add(name, std::move(cats), k->second);
                 continue;
             }
+        }
+        if (leftOut(name)) continue;
+        if (only && name != *only) {
+            // A project of no known price: every project's rows after all.
+            only = nullptr;
+            priced = store.pricedEntryTime(from, to);
+            byDay = store.byDayFilming(from, to);
         }
         const auto it = infos.find(name);
         std::optional<ProjectInfo> info =
@@ -155,11 +163,7 @@ Measured measureOver(Store& store, double from, double to, const AppModel::Proje
         const auto p = priced.find(name);
         const double earned = projectMoney(info, cats, film, p == priced.end() ? nullptr : &p->second,
                                            cover ? &*cover : nullptr);
-        out.seconds += postOf(cats);
-        out.all += allOf(cats);
-        out.money += earned;
-        out.perProject[name] = ProjectMeasure{cats, earned};
-        if (earnedOut) earnedOut->emplace(name, earned);
+        add(name, std::move(cats), earned);
     }
     for (const auto& [name, amount] : store.extraTotals(from, to)) {
         if (leftOut(name)) continue;
@@ -563,10 +567,12 @@ struct AppModel::ClientFigures {
         return true;
     }
 
-    static ProjectSeconds totalsOf(const Measured& m, const QString* except = nullptr) {
+    // The time of a measure about to be replaced, taken out of it.
+    static ProjectSeconds takeTotals(Measured& m, const QString* except = nullptr) {
         ProjectSeconds totals;
-        for (const auto& [name, pm] : m.perProject)
-            if (!pm.cats.empty() && (!except || name != *except)) totals[name] = pm.cats;
+        for (auto& [name, pm] : m.perProject)
+            if (!pm.cats.empty() && (!except || name != *except))
+                totals.emplace_hint(totals.end(), name, std::move(pm.cats));
         return totals;
     }
 
@@ -604,21 +610,28 @@ struct AppModel::ClientFigures {
                 for (auto& [range, m] : closed) {
                     std::map<QString, double>& earned = closedEarned[range];
                     const std::map<QString, double> known = std::move(earned);
-                    m = measureOver(st, range.first, range.second, newInfos, newRet, totalsOf(m), records, &earned,
+                    m = measureOver(st, range.first, range.second, newInfos, newRet, takeTotals(m), records, &earned,
                                     &known, &project);
                 }
-            if (!(changes->othersLatest < at + 1)) {
+            // The other projects' rows lie before the last rebuild's clock, or begin after this
+            // second (planned ahead): the windows up to now hold the same of them.
+            const auto othersAsRead = [&] {
+                if (changes->othersLatest < at + 1) return true;
+                const Store::Settled settled = st.settledAt(at, &project);
+                return settled.settled && t + 1 < settled.until;
+            };
+            if (!othersAsRead()) {
                 forgetMoving();
             } else {
                 // The other projects' time up to now is what it was, and so is its price; this
                 // one's is read and priced again.
                 for (auto& [from, m] : open) {
-                    ProjectSeconds totals = totalsOf(m, &project);
+                    ProjectSeconds totals = takeTotals(m, &project);
                     CatSeconds mine = st.projectTotals(project, from, t + 1);
                     if (!mine.empty()) totals[project] = std::move(mine);
                     std::map<QString, double>& earned = openEarned[from];
                     const std::map<QString, double> known = std::move(earned);
-                    m = measureOver(st, from, t + 1, newInfos, newRet, totals, records, &earned, &known, &project);
+                    m = measureOver(st, from, t + 1, newInfos, newRet, std::move(totals), records, &earned, &known, &project);
                 }
                 if (is != newInfos.end() && is->second.clientID) usage.erase(*is->second.clientID);
             }

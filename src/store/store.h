@@ -297,11 +297,15 @@ public:
     std::map<QString, double> entryEarnings(double from, double to);
     // Per project, its filming entries billed by the day inside the window, for billedFilmDays.
     std::map<QString, ByDayFilming> byDayFilming(double from, double to);
+    // The same of one project (its entry, when it has one).
+    std::map<QString, ByDayFilming> byDayFilming(double from, double to, const QString& project);
     // The same over all time before `to`, of one project (none when it has no such entry there).
     std::optional<ByDayFilming> projectByDayFilming(const QString& project, double to = 1e12);
     // Per project, the hand-added time inside the window that has a rate of its own (what
     // entryEarnings prices).
     std::map<QString, PricedEntryTime> pricedEntryTime(double from, double to);
+    // The same of one project, summed in the same order.
+    std::map<QString, PricedEntryTime> pricedEntryTime(double from, double to, const QString& project);
     // The project's time inside the retainer's term and the window [from, to).
     RetainerCover retainerCover(const QString& project, const Retainer& retainer, double from, double to);
 

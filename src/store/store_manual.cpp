@@ -135,6 +135,11 @@ std::map<QString, ByDayFilming> Store::byDayFilming(double from, double to) {
     return byDayFilmingLocked(from, to, nullptr);
 }
 
+std::map<QString, ByDayFilming> Store::byDayFilming(double from, double to, const QString& project) {
+    std::lock_guard lock(mutex_);
+    return byDayFilmingLocked(from, to, &project);
+}
+
 std::optional<ByDayFilming> Store::projectByDayFilming(const QString& project, double to) {
     std::lock_guard lock(mutex_);
     const auto all = byDayFilmingLocked(0, to, &project);
@@ -219,13 +224,23 @@ std::map<QString, PricedEntryTime> Store::pricedEntryTime(double from, double to
     return pricedEntryTimeLocked(from, to, nullptr);
 }
 
+std::map<QString, PricedEntryTime> Store::pricedEntryTime(double from, double to, const QString& project) {
+    std::lock_guard lock(mutex_);
+    return pricedEntryTimeLocked(from, to, &project);
+}
+
 std::map<QString, PricedEntryTime> Store::pricedEntryTimeLocked(double from, double to, const QString* project) {
     std::map<QString, PricedEntryTime> out;
     if (!(from < to)) return out;
-    SqlStatement st(db_,
-                    "SELECT project, category, MAX(start, ?), MIN(end, ?), entry_by_day, billed_days, start, end, "
-                    "entry_rate FROM segments WHERE entry_rate > 0 AND end > ? AND start < ?",
-                    {Val(from), Val(to), Val(from), Val(to)});
+    // Both reads walk seg_rate, so one project's rows are summed in the order all rows are.
+    const char* const all =
+        "SELECT project, category, MAX(start, ?), MIN(end, ?), entry_by_day, billed_days, start, end, "
+        "entry_rate FROM segments INDEXED BY seg_rate WHERE entry_rate > 0 AND end > ? AND start < ?";
+    const char* const one =
+        "SELECT project, category, MAX(start, ?), MIN(end, ?), entry_by_day, billed_days, start, end, "
+        "entry_rate FROM segments INDEXED BY seg_rate WHERE entry_rate > 0 AND end > ? AND start < ? AND project = ?";
+    SqlStatement st = project ? SqlStatement(db_, one, {Val(from), Val(to), Val(from), Val(to), Val(*project)})
+                              : SqlStatement(db_, all, {Val(from), Val(to), Val(from), Val(to)});
     while (st.next()) {
         const QString name = st.text(0);
         if (project && name != *project) continue;

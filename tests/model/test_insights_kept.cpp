@@ -172,7 +172,8 @@ TEST_F(InsightsKept, TheSnapshotHasTheFiguresOfEachWindowReadOnItsOwn) {
 }
 
 // What the two pages keep between rebuilds follows every change of the store: the tracker
-// lengthening the live row of a project that waits for payment, an extra, a project paid, a
+// lengthening the live row of a project that waits for payment (with time of a rate of its own),
+// an extra, a project paid, a
 // hand-added entry with a rate of its own, time planned ahead that the clock then reaches, a
 // client's rate, the billing rounding, and the tracker moving to a retainer client's project.
 TEST_F(InsightsKept, TheKeptFiguresFollowEveryChangeOfTheStore) {
@@ -206,6 +207,8 @@ TEST_F(InsightsKept, TheKeptFiguresFollowEveryChangeOfTheStore) {
     store->setCompleted(done, at(2026, 3, 10));
     std::optional<qint64> open = store->insertSegment(owed, Category::editing, clock - 600.5, clock - 10);
     ASSERT_TRUE(open);
+    // Time of its own rate on the live project: re-priced alone while the tracker counts.
+    store->addManual(owed, Category::color, clock - 9000, clock - 8000, QString(), 150, false, std::nullopt);
     goLive(owed, clock - 3600);
 
     expectSameAsFromScratch("start", acme);
@@ -235,7 +238,15 @@ TEST_F(InsightsKept, TheKeptFiguresFollowEveryChangeOfTheStore) {
     store->addManual(done, Category::color, clock + 60, clock + 1860, QString(), 0, false, std::nullopt);
     expectSameAsFromScratch("planned", acme);
     const double planned = waitingOf(*model->stats(), done);
+    // The tracker counts on while that time lies ahead, and then into it.
+    for (int i = 0; i < 3; ++i) {
+        clock += 15;
+        store->updateEnd(*open, clock);
+        model->refreshInsights(false);
+    }
+    expectSameAsFromScratch("counting with time planned ahead", acme);
     clock += 1900;
+    store->updateEnd(*open, clock);
     expectSameAsFromScratch("planned time reached", acme);
     EXPECT_GT(waitingOf(*model->stats(), done), planned);
 
