@@ -452,18 +452,19 @@ bool SettingsFootnote::shape() const {
     if (text() == shapedText_ && font() == shapedFont_) return plain_;
     shapedText_ = text();
     shapedFont_ = font();
+    ++shapes_;
     breaks_.clear();
     plain_ = !shapedText_.contains(QLatin1Char('\n')) && !shapedText_.contains(QChar::LineSeparator) &&
              !shapedText_.contains(QLatin1Char('\t'));
     if (!plain_) return false;
-    QTextLayout layout(shapedText_, shapedFont_);
+    shaped_ = std::make_unique<QTextLayout>(shapedText_, shapedFont_);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    layout.endLayout();
-    if (!line.isValid()) return plain_;
+    shaped_->setTextOption(option);
+    shaped_->beginLayout();
+    QTextLine line = shaped_->createLine();
+    shaped_->endLayout();
+    if (!line.isValid()) return plain_ = false;  // the label lays it out
     lineHeight_ = line.height();
     QTextBoundaryFinder finder(QTextBoundaryFinder::Line, shapedText_);
     for (int at = int(finder.toNextBoundary()); at > 0; at = int(finder.toNextBoundary())) {
@@ -514,29 +515,32 @@ void SettingsFootnote::paintEvent(QPaintEvent* event) {
         return;
     }
     const QRect area = contentsRect();
-    if (!painted_ || paintedSize_ != area.size() || painted_->text() != shapedText_ || painted_->font() != shapedFont_) {
-        painted_ = std::make_unique<QTextLayout>(shapedText_, shapedFont_);
+    if (paintedSize_ != area.size() || paintedShape_ != shapes_) {
+        // Each line's glyphs cut from the shaped text, moved to the line's start, with each line on
+        // whole pixels as a label places them, and as many lines as start within the rectangle.
+        painted_.clear();
         const std::vector<int> starts = lineStarts(area.width());
         const double leading = QFontMetricsF(shapedFont_).leading();
         double y = -leading;
-        painted_->beginLayout();
         for (size_t i = 0; i + 1 < starts.size(); ++i) {
-            // Each line on whole pixels, as a label places them, and as many as start within
-            // the rectangle.
             const double top = std::ceil(y + leading);
             if (i > 0 && top >= area.height()) break;
-            QTextLine line = painted_->createLine();
-            if (!line.isValid()) break;
-            line.setNumColumns(starts[i + 1] - starts[i]);
-            line.setPosition(QPointF(0, top));
-            y = top + line.height();
+            const double startX = shaped_->lineAt(0).cursorToX(starts[i]);
+            for (QGlyphRun run : shaped_->glyphRuns(starts[i], starts[i + 1] - starts[i])) {
+                QList<QPointF> positions = run.positions();
+                for (QPointF& at : positions) at += QPointF(-startX, top);
+                run.setPositions(positions);
+                painted_.push_back(std::move(run));
+            }
+            y = top + lineHeight_;
         }
-        painted_->endLayout();
         paintedSize_ = area.size();
+        paintedShape_ = shapes_;
         paintedHeight_ = std::max(0.0, y);
     }
     // Vertically centred in its rectangle, as a label draws its text.
     QPainter p(this);
     p.setPen(Theme::dim());
-    painted_->draw(&p, QPointF(area.left(), area.top() + (area.height() - paintedHeight_) / 2));
+    const QPointF origin(area.left(), area.top() + (area.height() - paintedHeight_) / 2);
+    for (const QGlyphRun& run : painted_) p.drawGlyphRun(origin, run);
 }

@@ -7,6 +7,7 @@
 #include "ui/sheets/sheet_parts.h"
 
 #include <QAbstractButton>
+#include <QGlyphRun>
 #include <QLineEdit>
 #include <QWidget>
 
@@ -145,8 +146,8 @@ class ReportLogoWell : public QWidget {
 // A row's footnote: 10 pt Theme.dim, wrapping, at most three lines. Its text is shaped once per
 // text and font, and the lines for a width are found from the shaped text's break points, so
 // the layouts' many questions of its height (a few widths each while the page settles) shape
-// nothing; it paints the lines laid out for its width, kept from one paint to the next. The
-// lines break where a wrapping label breaks them.
+// nothing; it paints each line's part of the shaped glyphs, found for its width and kept from
+// one paint to the next. The lines break where a wrapping label breaks them.
 class SettingsFootnote : public WrapText {
     Q_OBJECT
   public:
@@ -175,7 +176,12 @@ class SettingsFootnote : public WrapText {
     mutable bool plain_ = false;
     mutable double lineHeight_ = 0;
     mutable std::vector<Break> breaks_;
-    std::unique_ptr<QTextLayout> painted_;
+    mutable std::unique_ptr<QTextLayout> shaped_;  // the whole text on one line
+    mutable int shapes_ = 0;                       // counts the texts shaped
+    // The glyphs painted for paintedSize_ and the shaping paintedShape_, placed in their lines,
+    // and the lines' height.
+    std::vector<QGlyphRun> painted_;
     QSize paintedSize_;
+    int paintedShape_ = -1;
     double paintedHeight_ = 0;
 };

@@ -105,8 +105,9 @@ QWidget* SettingsPage::line(const QString& key, const QString& title, const QStr
     auto* h = KitLayout::hbox(10, row);
     auto* labels = KitLayout::vbox(1);
     labels->addWidget(new KitLabel(title, KitFont::font(13), Theme::text, row));
-    auto* foot = new SettingsFootnote(footnote);
-    foot->setVisible(!footnote.isEmpty());
+    // Made in its row: shown with no parent, it would open as a window of its own first.
+    auto* foot = new SettingsFootnote(footnote, row);
+    if (footnote.isEmpty()) foot->hide();
     labels->addWidget(foot);
     footnotes_[key] = foot;
     h->addLayout(labels, 1);

@@ -670,3 +670,19 @@ TEST_F(SettingsPageTest, FootnotesBreakMeasureAndDrawAsAWrappingLabel) {
         }
     }
 }
+
+// Making the page shows nothing outside it: none of its parts opens as a window of its own on
+// the way into its rows.
+TEST_F(SettingsPageTest, MakingThePageOpensNoWindow) {
+    struct WindowShows : QObject {
+        int shown = 0;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow()) ++shown;
+            return false;
+        }
+    } shows;
+    qApp->installEventFilter(&shows);
+    auto second = std::make_unique<SettingsPage>(model.get());
+    qApp->removeEventFilter(&shows);
+    EXPECT_EQ(shows.shown, 0);
+}
