@@ -154,14 +154,15 @@ void detailCountingBench(benchmark::State& state, bool animated) {
     settle();
     for (auto _ : state) {
         state.PauseTiming();
-        for (int i = 0; i < 14; ++i) {
+        for (int i = 0; i < 15; ++i) {
             benchNow += 1;
             if (i % 2 == 0) store->updateEnd(openRow, benchNow);
-            model->refresh();
+            model->setStatus(liveStatus());  // the tracker's status follows its clock, as in the app
+            if (i < 14) model->refresh();
         }
         settle();
         state.ResumeTiming();
-        model->refreshInsights(true);
+        model->refreshInsights(false);
         page.sync();
         state.PauseTiming();
         settle();
