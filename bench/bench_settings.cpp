@@ -2,6 +2,8 @@
 // interface's animations on (the user's default) and off:
 // - firstShow: the page made in a window on screen, laid out at the main window's page size and
 //   painted once, as the main window does the first time the Settings section opens;
+// - firstShowAhead: the first show of a page the main window made ahead (made and prepared
+//   hidden, which is not counted), as the Settings section opens once the window has been up;
 // - counting: the page on screen while the tracker counts, one second of the main thread: the
 //   tracker's write, the model's refresh, the page's sync and repaint.
 //
@@ -22,6 +24,7 @@
 #include "foundation/theme.h"
 #include "ui/kit/card_background.h"
 #include "ui/kit/kit_fonts.h"
+#include "ui/kit/page_ahead.h"
 #include "ui/kit/symbols.h"
 #include "ui/settings/settings_page.h"
 #include "ui/sheets/sheet_parts.h"
@@ -50,6 +53,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -72,6 +76,35 @@ __attribute__((noinline)) void settingsFirstShow() {
     QCoreApplication::processEvents();
     benchmark::DoNotOptimize(page->isVisible());
     delete page;
+}
+
+// A page made ahead, hidden, as the main window makes it a while after it shows: made, laid out
+// and painted, each on a turn of the event loop of its own (their wall times, ms).
+SettingsPage* aheadPage = nullptr;
+double aheadMs[3] = {};
+void makeAhead() {
+    const std::function<void()> steps[3] = {
+        [] { aheadPage = new SettingsPage(model, host); },
+        [] { layOutAhead(aheadPage, QSize(884, 760)); },
+        [] { paintAhead(aheadPage); },
+    };
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer t;
+        t.start();
+        steps[i]();
+        QCoreApplication::processEvents();
+        aheadMs[i] = double(t.nsecsElapsed()) / 1e6;
+    }
+}
+__attribute__((noinline)) void settingsAheadShow() {
+    aheadPage->setGeometry(0, 0, 884, 760);
+    aheadPage->show();
+    QCoreApplication::processEvents();
+    benchmark::DoNotOptimize(aheadPage->isVisible());
+}
+void dropAhead() {
+    delete aheadPage;
+    aheadPage = nullptr;
 }
 
 // What the app has done before anyone opens Settings: a window painted with the interface's
@@ -115,6 +148,28 @@ void settle() {
 void firstShowBench(benchmark::State& state, bool animated) {
     Animations::setEnabled(animated);
     for (auto _ : state) settingsFirstShow();
+    Animations::setEnabled(false);
+}
+
+void firstShowAheadBench(benchmark::State& state, bool animated) {
+    Animations::setEnabled(animated);
+    std::vector<double> steps[3];
+    for (auto _ : state) {
+        state.PauseTiming();
+        makeAhead();
+        for (int i = 0; i < 3; ++i) steps[i].push_back(aheadMs[i]);
+        state.ResumeTiming();
+        settingsAheadShow();
+        state.PauseTiming();
+        dropAhead();
+        state.ResumeTiming();
+    }
+    // The median of each step ahead.
+    const char* const names[3] = {"make_ms", "layout_ms", "paint_ms"};
+    for (int i = 0; i < 3; ++i) {
+        std::sort(steps[i].begin(), steps[i].end());
+        if (!steps[i].empty()) state.counters[names[i]] = steps[i][steps[i].size() / 2];
+    }
     Animations::setEnabled(false);
 }
 
@@ -214,6 +269,8 @@ void countInstructions(int runs, const std::string& y) {
         Animations::setEnabled(animated);
         const std::string a = animated ? "/animated" : "";
         countCase("settings/firstShow" + a + y, runs, settingsFirstShow);
+        countRuns("settings/firstShowAhead" + a + y, runs, {.warmups = 2, .before = makeAhead, .after = dropAhead},
+                  settingsAheadShow);
         showCountingPage();
         countCase("settings/counting" + a + y, runs, countingSecond);
         // Back to the kept page; only the switch is counted.
@@ -304,6 +361,8 @@ int main(int argc, char** argv) {
     for (bool animated : {false, true}) {
         const std::string a = animated ? "/animated" : "";
         benchmark::RegisterBenchmark(("settings/firstShow" + a + y).c_str(), firstShowBench, animated)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("settings/firstShowAhead" + a + y).c_str(), firstShowAheadBench, animated)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("settings/counting" + a + y).c_str(), countingBench, animated)
             ->Unit(benchmark::kMillisecond);

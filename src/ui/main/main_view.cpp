@@ -3,6 +3,7 @@
 #include "model/app_model.h"
 #include "ui/kit/animations.h"
 #include "ui/kit/kit_anim.h"
+#include "ui/kit/page_ahead.h"
 #include "ui/kit/page_scroll.h"
 #include "ui/kit/textured_background.h"
 #include "ui/kit/tour_spot.h"
@@ -17,6 +18,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVariantAnimation>
 
 namespace {
@@ -75,6 +77,36 @@ MainView::MainView(AppModel* model, QWidget* parent) : QWidget(parent), model_(m
     sync();
 }
 
+QWidget* MainView::addPage(AppSection section, bool ahead) {
+    QWidget* p = makePage(section);
+    p->hide();  // until the section shows
+    // A page behind another rests, and catches up as it shows again.
+    holdSyncsWhileHidden(p);
+    pages_[section] = p;
+    // A page made ahead joins the column's layout on its first show (see page_ahead.h).
+    if (ahead)
+        p->setParent(column_);
+    else
+        columnLayout_->addWidget(p, 1);
+    return p;
+}
+
+void MainView::makeAhead(AppSection section) {
+    if (!model_ || page(section)) return;
+    QWidget* shown = currentPage();
+    if (!isVisible() || !shown) {
+        aheadDue_ = false;  // the window hid meanwhile: again once it shows
+        return;
+    }
+    QPointer<QWidget> p = addPage(section, true);
+    QTimer::singleShot(0, this, [this, p] {
+        if (!p || p->isVisible()) return;
+        const QWidget* now = currentPage();
+        layOutAhead(p, now ? now->size() : column_->contentsRect().size());
+        QTimer::singleShot(0, p, [p] { paintAhead(p); });
+    });
+}
+
 QWidget* MainView::makePage(AppSection section) {
     switch (section) {
     case AppSection::tracker: return makeTrackerPage(model_);
@@ -121,12 +153,9 @@ void MainView::sync() {
         }
         QWidget* p = page(section);
         if (!p) {
-            p = makePage(section);
-            // A page behind another rests, and catches up as it shows again.
-            holdSyncsWhileHidden(p);
-            pages_[section] = p;
-            columnLayout_->addWidget(p, 1);
+            p = addPage(section, false);
         } else {
+            if (columnLayout_->indexOf(p) < 0) columnLayout_->addWidget(p, 1);  // made ahead
             // A page shown again starts at its top, not where it was left.
             for (PageScroll* scroll : p->findChildren<PageScroll*>()) scroll->verticalScrollBar()->setValue(0);
         }
@@ -202,6 +231,10 @@ int MainView::sidebarWidth() const { return slot_->isHidden() ? 0 : slot_->width
 
 void MainView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (!aheadDue_ && !page(AppSection::settings)) {
+        aheadDue_ = true;
+        QTimer::singleShot(settingsAheadMs, this, [this] { makeAhead(AppSection::settings); });
+    }
     // The window manager takes a moment to map the window: the background is drawn meanwhile.
     TexturedBackground::prepare(size(), devicePixelRatioF());
 }

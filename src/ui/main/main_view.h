@@ -20,6 +20,11 @@ class QVariantAnimation;
 
 class MainView : public QWidget {
 public:
+    // How long after the window first shows the Settings page is made behind the page shown,
+    // when it was not visited yet: its many wrapped footnotes make it the costliest page to
+    // make and lay out, and made ahead its first visit costs what a later one does.
+    static constexpr int settingsAheadMs = 3000;
+
     explicit MainView(AppModel* model, QWidget* parent = nullptr);
 
     void sync();
@@ -44,6 +49,11 @@ protected:
 
 private:
     QWidget* makePage(AppSection section);
+    // Adds a page made on its first visit, or ahead of it (hidden, out of the layout).
+    QWidget* addPage(AppSection section, bool ahead);
+    // Makes the page of `section` behind the shown one when it was not made yet: made on this
+    // turn, laid out on the next and painted once on the one after (page_ahead.h).
+    void makeAhead(AppSection section);
     static TourOverlayFactory& tourOverlayFactory();
     void syncSidebar();
     void placeSidebar();
@@ -61,4 +71,5 @@ private:
     std::map<AppSection, QWidget*> pages_;
     std::optional<AppSection> shown_;
     QPointer<QWidget> tourOverlay_;
+    bool aheadDue_ = false;  // the Settings page is to be made ahead
 };

@@ -125,6 +125,58 @@ TEST_F(MainViewTest, APageShownAgainStartsAtItsTop) {
     EXPECT_EQ(scroll->fade(), 0);
 }
 
+// A while after the window shows, the Settings page is made behind the page shown, laid out at
+// its size and left hidden; opening Settings shows that page, laid out as one made on the visit.
+TEST_F(MainViewTest, TheSettingsPageIsMadeAheadAndShownOnItsVisit) {
+    MainView view(model.get());
+    view.resize(1100, 600);
+    settle();
+    QTest::qWait(MainView::settingsAheadMs + 200);
+    EXPECT_FALSE(view.page(AppSection::settings));  // not for a window never shown
+
+    view.show();
+    settle();
+    EXPECT_FALSE(view.page(AppSection::settings));
+    // The page shown keeps its place while the other is made, laid out and painted behind it.
+    struct Resizes : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Resize) ++count;
+            return false;
+        }
+    } resizes;
+    QWidget* tracker = view.currentPage();
+    ASSERT_TRUE(tracker);
+    const QRect place = tracker->geometry();
+    tracker->installEventFilter(&resizes);
+    QTest::qWait(MainView::settingsAheadMs + 200);
+    settle();
+    tracker->removeEventFilter(&resizes);
+    EXPECT_EQ(resizes.count, 0);
+    EXPECT_EQ(tracker->geometry(), place);
+    QWidget* ahead = view.page(AppSection::settings);
+    ASSERT_TRUE(ahead);
+    EXPECT_TRUE(ahead->isHidden());
+    EXPECT_EQ(model->section(), AppSection::tracker);
+    EXPECT_EQ(view.currentPage(), view.page(AppSection::tracker));
+    EXPECT_EQ(ahead->size(), view.currentPage()->size());
+
+    model->setSection(AppSection::settings);
+    settle();
+    ASSERT_EQ(view.currentPage(), ahead);
+    EXPECT_TRUE(ahead->isVisible());
+    const QImage shown = ahead->grab().toImage();
+
+    MainView fresh(model.get());
+    fresh.resize(1100, 600);
+    fresh.show();
+    settle();
+    ASSERT_TRUE(fresh.currentPage());
+    ASSERT_FALSE(fresh.page(AppSection::tracker));  // opened on Settings: made on the visit
+    EXPECT_EQ(fresh.currentPage()->size(), ahead->size());
+    EXPECT_EQ(fresh.currentPage()->grab().toImage(), shown);
+}
+
 // Keys in tooltips as this desktop names them, the same text its menus show for the shortcut.
 TEST_F(MainViewTest, TooltipsNameTheKeysAsTheDesktopDoes) {
     MainView view(model.get());
