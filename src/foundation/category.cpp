@@ -74,6 +74,12 @@ bool isDefaultProjectName(const QString& name) {
     auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
     while (begin < end && blank(name.at(begin))) ++begin;
     while (end > begin && blank(name.at(end - 1))) --end;
+    // Most names fail at their first letter: only u, U, n and N are caseless matches of the
+    // pattern's first ones, and "New Project" is its shortest match.
+    constexpr int shortest = 11;
+    if (end - begin < shortest) return false;
+    const char16_t first = name.at(begin).unicode();
+    if (first != u'u' && first != u'U' && first != u'n' && first != u'N') return false;
     static const QRegularExpression pattern(
         QStringLiteral("^(Untitled Project|New Project)( \\d+)?$"),
         QRegularExpression::CaseInsensitiveOption |

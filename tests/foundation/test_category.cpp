@@ -93,12 +93,14 @@ TEST(Category, ForPage) {
 
 TEST(Category, DefaultProjectNames) {
     for (const char* yes : {"Untitled Project", "untitled project", "  New Project 12  ",
-                            "New Project 007", "\tNEW PROJECT\t", "Untitled Project 1"}) {
+                            "New Project 007", "\tNEW PROJECT\t", "Untitled Project 1", "uNTITLED pROJECT 3",
+                            "New Project \xd9\xa3"}) {
         EXPECT_TRUE(isDefaultProjectName(QString::fromUtf8(yes))) << yes;
     }
     for (const char* no : {"Untitled Project2", "Untitled  Project", "New Project 3a",
                            "New Projects", "My New Project", "New Project  3",
-                           "", "Untitled", "New Project 3 4", "Untitled Project -1"}) {
+                           "", "Untitled", "New Project 3 4", "Untitled Project -1", "New Projec",
+                           "\xc3\x9cntitled Project", "Mew Project"}) {
         EXPECT_FALSE(isDefaultProjectName(QString::fromUtf8(no))) << no;
     }
     // Trailing blanks are trimmed before matching.
