@@ -114,6 +114,10 @@ Measured measureOver(Store& store, double from, double to, const AppModel::Proje
         const auto it = infos.find(name);
         return it != infos.end() && it->second.ignored;
     };
+    // Each project's time is priced by the one rule (projectPrice): time with a rate of its own
+    // at that rate, time inside its client's retainer term not at all, the rest at the
+    // project's own rates (the earning infos hold 0 for a retainer client's projects: its own
+    // are read from its record), filming by the day in billed days.
     // The rows priced one by one: of `changed` alone when the others' prices are known.
     const QString* only = known ? changed : nullptr;
     auto priced = only ? store.pricedEntryTime(from, to, *only) : store.pricedEntryTime(from, to);

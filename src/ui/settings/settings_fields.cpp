@@ -14,6 +14,7 @@
 #include <QColorDialog>
 #include <QEvent>
 #include <QFileInfo>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>

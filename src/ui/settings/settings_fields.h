@@ -7,7 +7,6 @@
 #include "ui/sheets/sheet_parts.h"
 
 #include <QAbstractButton>
-#include <QGlyphRun>
 #include <QLineEdit>
 #include <QWidget>
 
@@ -16,6 +15,7 @@
 #include <vector>
 
 class KitLabel;
+class QGlyphRun;
 class QTextLayout;
 
 // A line edit that reports the end of an edit: Return, and every loss of focus.
