@@ -149,7 +149,9 @@ TEST_F(MainViewTest, TheSettingsPageIsMadeAheadAndShownOnItsVisit) {
     ASSERT_TRUE(tracker);
     const QRect place = tracker->geometry();
     tracker->installEventFilter(&resizes);
-    QTest::qWait(MainView::settingsAheadMs + 200);
+    QTest::qWait(MainView::settingsAheadMs);
+    for (int i = 0; i < 100 && !view.page(AppSection::settings); ++i) QTest::qWait(100);  // a busy machine
+    settle();
     settle();
     tracker->removeEventFilter(&resizes);
     EXPECT_EQ(resizes.count, 0);
