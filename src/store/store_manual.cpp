@@ -232,15 +232,19 @@ std::map<QString, PricedEntryTime> Store::pricedEntryTime(double from, double to
 std::map<QString, PricedEntryTime> Store::pricedEntryTimeLocked(double from, double to, const QString* project) {
     std::map<QString, PricedEntryTime> out;
     if (!(from < to)) return out;
-    // Both reads walk seg_rate, so one project's rows are summed in the order all rows are.
-    const char* const all =
-        "SELECT project, category, MAX(start, ?), MIN(end, ?), entry_by_day, billed_days, start, end, "
-        "entry_rate FROM segments INDEXED BY seg_rate WHERE entry_rate > 0 AND end > ? AND start < ?";
-    const char* const one =
-        "SELECT project, category, MAX(start, ?), MIN(end, ?), entry_by_day, billed_days, start, end, "
-        "entry_rate FROM segments INDEXED BY seg_rate WHERE entry_rate > 0 AND end > ? AND start < ? AND project = ?";
-    SqlStatement st = project ? SqlStatement(db_, one, {Val(from), Val(to), Val(from), Val(to), Val(*project)})
-                              : SqlStatement(db_, all, {Val(from), Val(to), Val(from), Val(to)});
+    // Both reads walk seg_rate, so one project's rows are summed in the order all rows are (a
+    // file whose index could not be made yet is read as the planner likes).
+    const auto read = [&](bool indexed) {
+        std::string sql = "SELECT project, category, MAX(start, ?), MIN(end, ?), entry_by_day, billed_days, start, "
+                          "end, entry_rate FROM segments";
+        if (indexed) sql += " INDEXED BY seg_rate";
+        sql += " WHERE entry_rate > 0 AND end > ? AND start < ?";
+        if (!project) return SqlStatement(db_, sql, {Val(from), Val(to), Val(from), Val(to)});
+        return SqlStatement(db_, sql + " AND project = ?", {Val(from), Val(to), Val(from), Val(to), Val(*project)});
+    };
+    const bool indexed =
+        SqlStatement(db_, "SELECT 1 FROM segments INDEXED BY seg_rate WHERE entry_rate > 0 LIMIT 0").exec();
+    SqlStatement st = read(indexed);
     while (st.next()) {
         const QString name = st.text(0);
         if (project && name != *project) continue;

@@ -121,6 +121,29 @@ TEST_F(Manual, EntryEarnings) {
     EXPECT_EQ(store.entryEarnings(at(11, 30), at(12)).count("Hourly"), 0u);
 }
 
+// The time priced one by one, of every project and of one, as the money of those entries: also
+// in a file whose index of them is missing (made at the next open that can write).
+TEST_F(Manual, PricedEntryTimeOfAllAndOfOneProject) {
+    store.addManual("Hourly", Category::preprod, at(10), at(11, 30), "", 50, false, std::nullopt);
+    store.addManual("Daily", Category::filming, at(8), at(18), "", 400, true, 2.0);
+    store.addManual("Free", Category::admin, at(8), at(9), "", 0, false, std::nullopt);
+    for (bool indexed : {true, false}) {
+        SCOPED_TRACE(indexed ? "indexed" : "no index");
+        if (!indexed) rawExec("DROP INDEX seg_rate");
+        const auto all = store.pricedEntryTime(at(0), at(0, 0, 5));
+        ASSERT_EQ(all.size(), 2u);
+        EXPECT_DOUBLE_EQ(all.at("Hourly").seconds.at(Category::preprod), 5400);
+        EXPECT_DOUBLE_EQ(all.at("Hourly").money.at(Category::preprod), 75);
+        EXPECT_DOUBLE_EQ(all.at("Daily").money.at(Category::filming), 800);
+        EXPECT_DOUBLE_EQ(all.at("Daily").byDay.days, 2);
+        const auto one = store.pricedEntryTime(at(0), at(0, 0, 5), QStringLiteral("Daily"));
+        ASSERT_EQ(one.size(), 1u);
+        EXPECT_EQ(one.at("Daily").money, all.at("Daily").money);
+        EXPECT_EQ(one.at("Daily").byDay.days, all.at("Daily").byDay.days);
+        EXPECT_TRUE(store.pricedEntryTime(at(0), at(0, 0, 5), QStringLiteral("Free")).empty());
+    }
+}
+
 // A project's filming switched to the day bills every filming day of it as one day (the
 // rows stored by the hour included); switched to the hour, none bills days. Tracked time,
 // other tasks and other projects stay as they are, and so does everything while filming is off.
