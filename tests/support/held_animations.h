@@ -18,6 +18,8 @@ public:
 // Runs every animation under root to its end, until none is left running.
 inline void runToEnd(QObject* root) {
     for (int round = 0; round < 5; ++round) {
+        // A motion starts once the frame it was asked in is painted (a posted event).
+        QCoreApplication::sendPostedEvents();
         bool any = false;
         for (QVariantAnimation* a : root->findChildren<QVariantAnimation*>()) {
             if (a->state() != QAbstractAnimation::Running) continue;

@@ -4,6 +4,8 @@
 #include "ui/kit/kit_paint.h"
 #include "ui/main/main_widgets.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -46,11 +48,14 @@ QRectF MotionEffect::boundingRectFor(const QRectF& rect) const { return rect.tra
 void MotionEffect::draw(QPainter* painter) {
     const double t = std::clamp(progress_, 0.0, 1.0);
     const bool fades = kind_ != Kind::shift;
-    // A fade's first frame, a few milliseconds in, would draw the widget all but invisible (under
-    // 2 % opaque): it draws nothing, and the snapshot waits for the next frame, out of the frame
-    // that lays the list out.
+    // A fade's first frame draws nothing, and the snapshot waits for the next frame: the first is
+    // the one that lays the list out and paints its new cards, and a few milliseconds in the widget
+    // would be all but invisible (under 2 % opaque). That frame can come late, after a long list
+    // was made, and still draws nothing: the snapshot never lengthens it.
     constexpr double unseen = 1.0 / 64;
-    if (fades && t < unseen) return;
+    const bool first = !drawn_;
+    drawn_ = true;
+    if (fades && (first || t < unseen)) return;
     const QSizeF size = sourceBoundingRect(Qt::LogicalCoordinates).size();
     if (look_.isNull() || lookSize_ != size) {
         look_ = sourcePixmap(Qt::LogicalCoordinates, &lookAt_, QGraphicsEffect::NoPad);
@@ -100,6 +105,29 @@ QVariantAnimation* animation(QObject* owner, double from, double to, int ms, con
     return anim;
 }
 
+// Starts an animation once the window has painted the frame its start was asked in. That paint
+// is an event of low priority, posted with the frame's first change; this start is posted behind
+// it. So the motion's first frame shows it at 0 however long the frame took to make (a long list
+// made at once), and its clock begins there: the next frame follows a frame's time later, not
+// at once with the motion already under way.
+class StartAfterFrame : public QObject {
+public:
+    explicit StartAfterFrame(QVariantAnimation* anim) : QObject(anim), anim_(anim) {
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::LowEventPriority);
+    }
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::User) return QObject::event(event);
+        anim_->start(QAbstractAnimation::DeleteWhenStopped);
+        deleteLater();
+        return true;
+    }
+
+private:
+    QVariantAnimation* anim_;  // the parent
+};
+
 // Runs a motion effect on a widget from 0 to 1 and takes it off at the end.
 QVariantAnimation* play(QWidget* widget, MotionEffect* effect, int ms, const QEasingCurve& curve,
                         std::function<void(double)> onStep) {
@@ -118,7 +146,7 @@ QVariantAnimation* play(QWidget* widget, MotionEffect* effect, int ms, const QEa
         if (onStep) onStep(1.0);
     });
     if (onStep) onStep(0.0);
-    anim->start(QAbstractAnimation::DeleteWhenStopped);
+    new StartAfterFrame(anim);
     return anim;
 }
 

@@ -57,6 +57,7 @@ private:
     QPoint lookAt_;
     QSizeF lookSize_;
     int snapshots_ = 0;
+    bool drawn_ = false;  // a frame was asked for
     QPointer<QWidget> target_;
 };
 

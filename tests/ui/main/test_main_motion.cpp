@@ -318,3 +318,45 @@ TEST_F(MainMotion, SearchFieldSlidesInAndOut) {
     EXPECT_TRUE(page.findChildren<SlideFadeGhost*>().isEmpty());
     EXPECT_EQ(page.searchField()->parentWidget(), field);  // the field is kept for the next time
 }
+
+TEST_F(MainMotion, AFadeDrawsNothingInItsFirstFrameHoweverLateItComes) {
+    // The first frame of a joining card is the one that lays out and paints the list: however
+    // far the fade has got when it comes, it draws nothing and takes no snapshot, and the next
+    // frame draws the card from its snapshot at the fade's opacity.
+    HeldAnimationClock clock;
+    QWidget parent;
+    parent.resize(200, 200);
+    auto* card = new QWidget(&parent);
+    card->setGeometry(20, 100, 160, 60);
+    card->setAutoFillBackground(true);
+    QPalette pal = card->palette();
+    pal.setColor(QPalette::Window, Qt::red);
+    card->setPalette(pal);
+    parent.show();
+    // The card's opacity at its place, 0 to 255, over the parent's grey ground.
+    const auto redAt = [](const QImage& image) {
+        const QRgb place = image.pixel(100, 130);
+        return qRed(place) - qGreen(place);
+    };
+
+    for (const bool enters : {false, true}) {
+        if (enters) SlideFade::enter(card, 300);
+        else SlideFade::fadeIn(card, 300);
+        auto* motion = dynamic_cast<MotionEffect*>(card->graphicsEffect());
+        ASSERT_TRUE(motion) << enters;
+        auto* run = card->findChild<QVariantAnimation*>();
+        ASSERT_TRUE(run) << enters;
+        run->setCurrentTime(200);  // the list took long to make: the first frame comes late
+        ASSERT_GT(motion->progress(), 0.5);
+        EXPECT_EQ(redAt(parent.grab().toImage()), 0) << enters;
+        EXPECT_EQ(motion->snapshots(), 0) << enters;
+        const QImage next = parent.grab().toImage();
+        EXPECT_EQ(motion->snapshots(), 1) << enters;
+        if (!enters) {
+            EXPECT_GT(redAt(next), 100);  // drawn in place, well on its way in
+        }
+        runToEnd(&parent);
+        EXPECT_FALSE(card->graphicsEffect()) << enters;
+        EXPECT_EQ(redAt(parent.grab().toImage()), 255) << enters;
+    }
+}
