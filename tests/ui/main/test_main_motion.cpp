@@ -319,7 +319,7 @@ TEST_F(MainMotion, SearchFieldSlidesInAndOut) {
     EXPECT_EQ(page.searchField()->parentWidget(), field);  // the field is kept for the next time
 }
 
-TEST_F(MainMotion, AFadeDrawsNothingInItsFirstFrameHoweverLateItComes) {
+TEST_F(MainMotion, MotionsStartAfterTheirFirstFrameInWhichAFadeDrawsNothing) {
     // The first frame of a joining card is the one that lays out and paints the list: however
     // far the fade has got when it comes, it draws nothing and takes no snapshot, and the next
     // frame draws the card from its snapshot at the fade's opacity.
@@ -359,4 +359,30 @@ TEST_F(MainMotion, AFadeDrawsNothingInItsFirstFrameHoweverLateItComes) {
         EXPECT_FALSE(card->graphicsEffect()) << enters;
         EXPECT_EQ(redAt(parent.grab().toImage()), 255) << enters;
     }
+
+    // The motion's clock starts behind the paint of the frame it was asked in, so a frame that
+    // took long to make is not followed at once by the next one.
+    struct PaintWatch : QObject {
+        std::function<void()> painted;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint && painted) painted();
+            return false;
+        }
+    } watch;
+    parent.installEventFilter(&watch);
+    QCoreApplication::sendPostedEvents();
+    SlideFade::fadeIn(card, 300);
+    auto* run = card->findChild<QVariantAnimation*>();
+    ASSERT_TRUE(run);
+    std::optional<QAbstractAnimation::State> atPaint;
+    watch.painted = [&] {
+        if (!atPaint) atPaint = run->state();
+    };
+    EXPECT_EQ(run->state(), QAbstractAnimation::Stopped);
+    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(atPaint.has_value());
+    EXPECT_EQ(*atPaint, QAbstractAnimation::Stopped);
+    EXPECT_EQ(run->state(), QAbstractAnimation::Running);
+    runToEnd(&parent);
+    EXPECT_FALSE(card->graphicsEffect());
 }
