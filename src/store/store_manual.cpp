@@ -247,7 +247,6 @@ std::map<QString, PricedEntryTime> Store::pricedEntryTimeLocked(double from, dou
     SqlStatement st = read(indexed);
     while (st.next()) {
         const QString name = st.text(0);
-        if (project && name != *project) continue;
         const auto category = fromRaw<Category>(st.text(1));
         if (!category) continue;
         const double overlap = std::max(st.real(3) - st.real(2), 0.0);
