@@ -286,6 +286,9 @@ void countInstructions(Bench& b, int runs, const std::string& y) {
         countCase("tabSwitch/" + shortLabel(p).toStdString() + y, runs, [&model, from] { model.setPeriod(from); },
                   [&model, p] { model.setPeriod(p); });
     }
+    // The All tab's first rows, asked on Today for the tracker page's first 24 cards made ahead.
+    model.setPeriod(Period::today);
+    countCase("allRowsAhead/All" + y, runs, {}, [&model] { benchmark::DoNotOptimize(model.allRowsAhead(24)); });
 
     // The tracker counting between refreshes, on today's tab and on every other one.
     const double start = benchNow;

@@ -310,6 +310,12 @@ public:
     std::vector<MenuEntry> sortMenu();
     std::vector<MenuEntry> calAddMenu(double day, std::optional<double> start = std::nullopt);
 
+    // The first `count` rows the All tab would list, in its order (by client when the list is
+    // grouped), from what the last refresh read of all time: what the tracker page makes the
+    // tab's first cards from before it is first shown. The tab's own refresh gives the figures
+    // it shows. Empty before the first refresh and on the All tab itself.
+    std::vector<ProjectRow> allRowsAhead(std::size_t count);
+
     // ---- clients page ----
     // One project's all-time figures for the client page's project details, read from the
     // store now: time per task, its cost and its phase totals.

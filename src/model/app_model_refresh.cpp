@@ -159,7 +159,22 @@ struct AppModel::Run {
         return shown;
     }
     // The entry's row on the tracker page; none when the row is not listed.
-    std::optional<ProjectRow> row(const Entry& e, Period period, bool hideCompleted) const;
+    std::optional<ProjectRow> row(const Entry& e, Period period, bool hideCompleted) const {
+        std::optional<ProjectRow> r = listedRow(e, period, window, hideCompleted);
+        if (r) r->cost = allTimeCostOf(e);
+        return r;
+    }
+    // The same without its money (the project's price over all time), for the period's window.
+    std::optional<ProjectRow> listedRow(const Entry& e, Period period, const TimeWindow& window,
+                                        bool hideCompleted) const;
+    ProjectCost allTimeCostOf(const Entry& e) const {
+        static const CatSeconds noTime;
+        return keptAllTimeCost(*e.name, e.allTime ? *e.allTime : noTime);
+    }
+    // The entry of a project with these seconds in the period; lookups go through the cursors.
+    template <class Lookups>
+    Entry entryOf(const QString& name, const CatSeconds& cats, Lookups& at, std::map<QString, bool>& defaultNames,
+                  std::map<QString, bool>::iterator& knownAt) const;
 
     // The lists of the projects open on screen and the project page, after the projects open
     // changed from those of `was` to those of `now` while nothing else did: a project opened
@@ -627,32 +642,48 @@ bool hasTimeWithoutRate(const ProjectCost& cost) {
     return false;
 }
 
+// The name-ordered lookups of a run's maps that give each entry its figures.
+struct EntryLookups {
+    template <class Run>
+    EntryLookups(const Run& run, const std::map<QString, double>& periodFilmDays, std::size_t n)
+        : info(run.infos, n), allTime(run.allTime, n), periodFilm(periodFilmDays, n), allFilm(run.allFilmDays, n),
+          lastEdit(run.lastEdits, n) {}
+    NameCursor<AppModel::ProjectInfos> info;
+    NameCursor<ProjectSeconds> allTime;
+    NameCursor<std::map<QString, double>> periodFilm;
+    NameCursor<std::map<QString, double>> allFilm;
+    NameCursor<std::map<QString, double>> lastEdit;
+};
+
 }  // namespace
+
+template <class Lookups>
+AppModel::Run::Entry AppModel::Run::entryOf(const QString& name, const CatSeconds& cats, Lookups& at,
+                                            std::map<QString, bool>& defaultNames,
+                                            std::map<QString, bool>::iterator& knownAt) const {
+    Entry e;
+    e.name = &name;
+    e.cats = &cats;
+    e.info = at.info.find(name);
+    e.allTime = at.allTime.find(name);
+    e.periodFilmDays = at.periodFilm.value(name);
+    e.allFilmDays = at.allFilm.value(name);
+    e.lastEdit = at.lastEdit.value(name);
+    e.counted = !(e.info && e.info->ignored) && !isDefaultName(defaultNames, knownAt, name);
+    return e;
+}
 
 void AppModel::Run::indexPeriod(std::map<QString, bool>& defaultNames) {
     const ProjectSeconds& totals = period();
     const std::size_t n = totals.size();
-    NameCursor<ProjectInfos> infoAt(infos, n);
-    NameCursor<ProjectSeconds> allTimeAt(allTime, n);
-    NameCursor<std::map<QString, double>> periodFilmAt(periodFilmDays, n);
-    NameCursor<std::map<QString, double>> allFilmAt(allFilmDays, n);
-    NameCursor<std::map<QString, double>> lastEditAt(lastEdits, n);
+    EntryLookups at(*this, periodFilmDays, n);
     auto knownAt = defaultNames.begin();
     entries.clear();
     entries.reserve(n);
     liveEntry = n;
     for (const auto& [name, cats] : totals) {
-        Entry e;
-        e.name = &name;
-        e.cats = &cats;
-        e.info = infoAt.find(name);
-        e.allTime = allTimeAt.find(name);
-        e.periodFilmDays = periodFilmAt.value(name);
-        e.allFilmDays = allFilmAt.value(name);
-        e.lastEdit = lastEditAt.value(name);
-        e.counted = !(e.info && e.info->ignored) && !isDefaultName(defaultNames, knownAt, name);
         if (live && *live == name) liveEntry = entries.size();
-        entries.push_back(e);
+        entries.push_back(entryOf(name, cats, at, defaultNames, knownAt));
     }
 }
 
@@ -1292,8 +1323,58 @@ bool AppModel::refreshCounting(const RefreshInputs& in) {
 
 // ---- rows, sorting and client groups ----
 
-std::optional<ProjectRow> AppModel::Run::row(const Entry& e, Period period, bool hideCompleted) const {
-    static const CatSeconds noTime;
+namespace {
+
+// The rows' places in the list: the live project first, then the new ones, the open ones before
+// the completed, each part by the sort key.
+std::vector<std::size_t> listOrder(const std::vector<ProjectRow>& rows, SortKey key, bool ascending,
+                                   const QCollator& collator) {
+    auto before = [&](const ProjectRow& a, const ProjectRow& b) {
+        if (a.isLive != b.isLive) return a.isLive;
+        if (a.isNew != b.isNew) return a.isNew;
+        const bool aOpen = !a.completedAt, bOpen = !b.completedAt;
+        if (aOpen != bOpen) return aOpen;
+        int c = 0;
+        switch (key) {
+        case SortKey::lastEdited: c = a.lastEdited < b.lastEdited ? -1 : (a.lastEdited > b.lastEdited ? 1 : 0); break;
+        case SortKey::duration: c = a.total < b.total ? -1 : (a.total > b.total ? 1 : 0); break;
+        case SortKey::name: c = collator.compare(a.name, b.name); break;
+        }
+        return ascending ? c < 0 : c > 0;
+    };
+    std::vector<std::size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return before(rows[a], rows[b]); });
+    return order;
+}
+
+// The grouped list: one bucket per client name (empty: the rows without a client), the clients
+// by name and the rows without one last, each bucket's rows (indices into rows) in list order.
+struct ClientBucket {
+    QString client;
+    std::vector<std::size_t> rows;
+};
+std::vector<ClientBucket> clientBuckets(const std::vector<ProjectRow>& rows, const QCollator& collator) {
+    std::vector<ClientBucket> buckets;
+    std::map<QString, std::size_t> at;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const QString client = rows[i].client.value_or(QString());
+        auto [it, added] = at.try_emplace(client, buckets.size());
+        if (added) buckets.push_back({client, {}});
+        buckets[it->second].rows.push_back(i);
+    }
+    std::stable_sort(buckets.begin(), buckets.end(), [&](const ClientBucket& a, const ClientBucket& b) {
+        if (a.client.isEmpty() != b.client.isEmpty()) return !a.client.isEmpty();
+        return collator.compare(a.client, b.client) < 0;
+    });
+    return buckets;
+}
+
+}  // namespace
+
+std::optional<ProjectRow> AppModel::Run::listedRow(const Entry& e, Period period, const TimeWindow& window,
+                                                   bool hideCompleted) const {
     if (!e.counted) return std::nullopt;
     const QString& name = *e.name;
     const CatSeconds& cats = *e.cats;
@@ -1326,7 +1407,6 @@ std::optional<ProjectRow> AppModel::Run::row(const Entry& e, Period period, bool
     row.lastEdited = e.lastEdit.value_or(0);
     row.budget = budgetOf(info, e.allTime);
     row.completedAt = info ? info->completedAt : std::nullopt;
-    row.cost = keptAllTimeCost(name, e.allTime ? *e.allTime : noTime);
     return row;
 }
 
@@ -1342,26 +1422,8 @@ void AppModel::publishRows(Run& run) {
     }
 
     const QCollator collator = caseInsensitiveCollator();
-    const SortKey key = sortKey_;
-    const bool ascending = sortAscending_;
-    auto before = [&](const ProjectRow& a, const ProjectRow& b) {
-        if (a.isLive != b.isLive) return a.isLive;
-        if (a.isNew != b.isNew) return a.isNew;
-        const bool aOpen = !a.completedAt, bOpen = !b.completedAt;
-        if (aOpen != bOpen) return aOpen;
-        int c = 0;
-        switch (key) {
-        case SortKey::lastEdited: c = a.lastEdited < b.lastEdited ? -1 : (a.lastEdited > b.lastEdited ? 1 : 0); break;
-        case SortKey::duration: c = a.total < b.total ? -1 : (a.total > b.total ? 1 : 0); break;
-        case SortKey::name: c = collator.compare(a.name, b.name); break;
-        }
-        return ascending ? c < 0 : c > 0;
-    };
     // Sorted by position, so the (large) rows move once.
-    std::vector<std::size_t> order(rows.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return before(rows[a], rows[b]); });
+    const std::vector<std::size_t> order = listOrder(rows, sortKey_, sortAscending_, collator);
     {
         std::vector<ProjectRow> sorted;
         std::vector<const CatSeconds*> sortedPeriod;
@@ -1378,24 +1440,12 @@ void AppModel::publishRows(Run& run) {
     const double longest = rows.empty() || !rows.front().isLive ? run.longestOthers
                                                                 : std::max(run.longestOthers, rows.front().total);
 
-    // Groups: one bucket per client name, the rows without a client last as "No client".
-    std::vector<QString> bucketOrder;
-    std::map<QString, std::vector<ProjectRow>> buckets;
-    for (const ProjectRow& r : rows) {
-        const QString bucket = r.client.value_or(QString());
-        auto [it, added] = buckets.try_emplace(bucket);
-        if (added) bucketOrder.push_back(bucket);
-        it->second.push_back(r);
-    }
-    std::stable_sort(bucketOrder.begin(), bucketOrder.end(), [&](const QString& a, const QString& b) {
-        if (a.isEmpty() != b.isEmpty()) return !a.isEmpty();
-        return collator.compare(a, b) < 0;
-    });
     std::vector<ClientGroup> groups;
-    for (const QString& bucket : bucketOrder) {
+    for (const ClientBucket& bucket : clientBuckets(rows, collator)) {
         ClientGroup g;
-        g.name = bucket.isEmpty() ? QStringLiteral("No client") : bucket;
-        g.rows = std::move(buckets[bucket]);
+        g.name = bucket.client.isEmpty() ? QStringLiteral("No client") : bucket.client;
+        g.rows.reserve(bucket.rows.size());
+        for (std::size_t i : bucket.rows) g.rows.push_back(rows[i]);
         const bool live = !g.rows.empty() && g.rows.front().isLive;
         g.cats = groupCats(g.rows, live ? &run.liveGroupOthers : nullptr);
         groups.push_back(std::move(g));
@@ -1417,6 +1467,61 @@ void AppModel::publishRows(Run& run) {
     setGroups(std::move(groups));
     setGrand(grand);
     setGrandPhases(grandPhases);
+}
+
+std::vector<ProjectRow> AppModel::allRowsAhead(std::size_t count) {
+    std::vector<ProjectRow> ahead;
+    if (!lastRun_ || count == 0 || period_ == Period::all) return ahead;
+    const Run& run = *lastRun_;
+    const TimeWindow window = range(Period::all, now());
+    // The tab's projects, in name order: every one with time, and those it lists without any,
+    // completed in its window or made by hand.
+    static const CatSeconds noTime;
+    std::vector<std::pair<const QString*, const CatSeconds*>> projects;
+    projects.reserve(run.allTime.size());
+    auto timed = run.allTime.begin();
+    const auto withoutTime = [&](const ProjectInfo& info) {
+        if (info.ignored) return false;
+        if (info.completedAt) return window.first <= *info.completedAt && *info.completedAt < window.second;
+        return info.createdAt.has_value();
+    };
+    for (const auto& [name, info] : run.infos) {
+        for (; timed != run.allTime.end() && timed->first < name; ++timed) projects.emplace_back(&timed->first, &timed->second);
+        if (timed != run.allTime.end() && timed->first == name) continue;
+        if (withoutTime(info)) projects.emplace_back(&name, &noTime);
+    }
+    for (; timed != run.allTime.end(); ++timed) projects.emplace_back(&timed->first, &timed->second);
+
+    EntryLookups at(run, run.allFilmDays, projects.size());
+    auto knownAt = defaultNames_.begin();
+    std::vector<ProjectRow> rows;
+    std::vector<Run::Entry> listed;
+    for (const auto& [name, cats] : projects) {
+        Run::Entry e = run.entryOf(*name, *cats, at, defaultNames_, knownAt);
+        std::optional<ProjectRow> row = run.listedRow(e, Period::all, window, hideCompleted_);
+        if (!row) continue;
+        rows.push_back(std::move(*row));
+        listed.push_back(e);
+    }
+    const QCollator collator = caseInsensitiveCollator();
+    const std::vector<std::size_t> order = listOrder(rows, sortKey_, sortAscending_, collator);
+    std::vector<std::size_t> first;  // the list's first places, as indices into rows
+    if (groupByClient_) {
+        std::vector<ProjectRow> sorted;
+        sorted.reserve(order.size());
+        for (std::size_t i : order) sorted.push_back(rows[i]);
+        for (const ClientBucket& bucket : clientBuckets(sorted, collator))
+            for (std::size_t i : bucket.rows)
+                if (first.size() < count) first.push_back(order[i]);
+    } else {
+        first.assign(order.begin(), order.begin() + std::ptrdiff_t(std::min(count, order.size())));
+    }
+    ahead.reserve(first.size());
+    for (std::size_t i : first) {
+        ahead.push_back(std::move(rows[i]));
+        ahead.back().cost = run.allTimeCostOf(listed[i]);
+    }
+    return ahead;
 }
 
 // ---- earnings and today's projects ----

@@ -90,3 +90,69 @@ TEST_F(ModelTest, AllTabListsAndSumsWhatTheMonthDoesWhenAllTimeIsThisMonth) {
     // "New Project" is not counted.
     EXPECT_EQ(model->withoutRate(), 3);
 }
+
+// What the tracker page makes the All tab's first cards from, while another tab shows, is the
+// tab's own first rows: the same projects in the same order, each row as the tab then lists it.
+TEST_F(ModelTest, TheAllTabsRowsAheadAreItsFirstRows) {
+    const double lastYear = at(2025, 6, 3, 9), d2 = at(2026, 3, 2, 9), today = at(2026, 3, 18, 9);
+    const auto northlight = store->addClient("Northlight", 70);
+    const auto keep = store->addClient("Keepers", 0);
+    Retainer fee;
+    fee.fee = 3100;
+    fee.start = at(2026, 3, 1);
+    fee.end = at(2026, 3, 31);
+    store->setRetainer(*keep, fee);
+    store->setBudget("Agency Cut", 2, 90, 0);
+    store->setProjectClient("Agency Cut", northlight);
+    seg("Agency Cut", Category::editing, lastYear, 5000);
+    seg("Agency Cut", Category::color, today, 1800);
+    store->setProjectClient("Retained", keep);
+    seg("Retained", Category::editing, d2, 7200);
+    seg("Retained", Category::filming, d2 + 8000, 3600);
+    store->setBudget("Trailer", 0, 55, 0);
+    seg("Trailer", Category::audio, lastYear + 86400, 2400);
+    store->setProjectClient("Old Spot", northlight);
+    seg("Old Spot", Category::editing, lastYear - 86400, 3000);
+    seg("No Rate", Category::editing, d2, 3000);
+    seg("Untitled Project 2", Category::editing, d2, 3600);  // never listed
+    seg("Shelved", Category::editing, d2, 3600);
+    store->setIgnored("Shelved", true);
+    store->setCompleted("Done Early", at(2026, 3, 5, 12));  // completed, no time at all
+    seg("Wrapped", Category::editing, lastYear, 4000);
+    store->setCompleted("Wrapped", at(2026, 3, 12, 12));
+    store->createProjectByHand("Fresh");  // made by hand, never worked on
+    goLive("Trailer");
+
+    // The All tab's rows in list order (grouped: group by group).
+    const auto listed = [this] {
+        std::vector<ProjectRow> rows;
+        if (!model->groupByClient()) return model->rows();
+        for (const ClientGroup& g : model->groups()) rows.insert(rows.end(), g.rows.begin(), g.rows.end());
+        return rows;
+    };
+    int cases = 0;
+    for (SortKey key : SortKeys::allCases)
+        for (bool grouped : {false, true})
+            for (bool hide : {false, true})
+                for (const char* search : {"", "o"}) {
+                    SCOPED_TRACE(rawValue(key).toStdString() + (grouped ? " grouped" : "") +
+                                 (hide ? " hiding completed" : "") + " search '" + search + "'");
+                    model->setGroupByClient(grouped);
+                    model->setHideCompleted(hide);
+                    model->setSearch(QString::fromLatin1(search));
+                    model->setPeriod(Period::today);
+                    model->setSort(key);
+                    const std::vector<ProjectRow> ahead = model->allRowsAhead(4);
+                    const std::vector<ProjectRow> every = model->allRowsAhead(100);
+                    model->setPeriod(Period::all);
+                    model->refresh();
+                    EXPECT_TRUE(model->allRowsAhead(4).empty());  // the tab shows: its rows are the list's
+                    const std::vector<ProjectRow> all = listed();
+                    ASSERT_GE(all.size(), 2u);
+                    EXPECT_EQ(every, all);
+                    const std::vector<ProjectRow> first(all.begin(), all.begin() + std::ptrdiff_t(std::min<std::size_t>(4, all.size())));
+                    EXPECT_EQ(ahead, first);
+                    ++cases;
+                }
+    EXPECT_EQ(cases, 24);
+}

@@ -6,6 +6,7 @@
 #include "ui/kit/kit_fonts.h"
 #include "ui/kit/kit_label.h"
 #include "ui/kit/brand_mark.h"
+#include "ui/kit/page_ahead.h"
 #include "ui/kit/page_scroll.h"
 #include "ui/kit/well_background.h"
 #include "ui/main/admin_list.h"
@@ -503,9 +504,53 @@ void TrackerPage::realizeTarget(const std::optional<QString>& target) {
     list_->activate();
 }
 
+void TrackerPage::makeAllAhead() {
+    if (!model_ || !isVisible()) {
+        allAheadDue_ = false;  // the page hid meanwhile: again once it shows
+        return;
+    }
+    std::vector<ProjectRow> rows = model_->allRowsAhead(eagerCards);
+    std::reverse(rows.begin(), rows.end());  // made from the back, the first ones first
+    makeAhead(std::move(rows));
+}
+
+void TrackerPage::makeAhead(std::vector<ProjectRow> rows) {
+    // Each card is made, laid out at the list's width and painted once into an image thrown
+    // away, so that its first show draws from what is already worked out.
+    if (!model_ || rows.empty() || model_->period() == Period::all) return;
+    if (!isVisible()) {
+        allAheadDue_ = false;
+        return;
+    }
+    QWidget* box = list_->parentWidget();
+    const QMargins margins = list_->contentsMargins();
+    const int width = box->width() - margins.left() - margins.right();
+    const auto made = [this](const QString& name) {
+        return cards_.count(name) > 0 ||
+               std::any_of(spare_.begin(), spare_.end(), [&](const ProjectCard* c) { return c->row().name == name; });
+    };
+    for (std::size_t i = 0; i < aheadPerTurn && !rows.empty(); rows.pop_back()) {
+        if (made(rows.back().name)) continue;
+        ++i;
+        auto* card = new ProjectCard(model_, rows.back(), box);
+        card->hide();
+        PageScroll::tag(card, card->row().name);
+        const int height = card->hasHeightForWidth() ? card->heightForWidth(width) : card->sizeHint().height();
+        layOutAhead(card, QSize(width, height));
+        paintAhead(card);
+        keepSpare(card);
+    }
+    if (!rows.empty())
+        QTimer::singleShot(periodFollowMs, this, [this, rows = std::move(rows)]() mutable { makeAhead(std::move(rows)); });
+}
+
 void TrackerPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     QMetaObject::invokeMethod(this, [this] { realizeNear(); }, Qt::QueuedConnection);
+    if (!allAheadDue_) {
+        allAheadDue_ = true;
+        QTimer::singleShot(allAheadMs, this, [this] { makeAllAhead(); });
+    }
 }
 
 void TrackerPage::resizeEvent(QResizeEvent* event) {

@@ -51,6 +51,10 @@ public:
     // How many cards beyond the screen (made ahead of a scroll) are made in one turn of the
     // event loop; the others follow a frame later. Cards on screen are made at once.
     static constexpr std::size_t aheadPerTurn = 3;
+    // How long after the page first shows the All tab's first cards are made ahead, hidden and
+    // kept as spares, aheadPerTurn a frame, while another tab shows: the first switch to it then
+    // takes them as a later switch takes the cards kept from the last.
+    static constexpr int allAheadMs = 4000;
     // The list's sync for a new period, or cards ahead of the screen, are still to come.
     bool listFollowing() const { return periodWaits_ || aheadWaits_; }
 
@@ -117,6 +121,9 @@ private:
     void releaseFar(const QRect& near);
     // Makes the card a scroll request names, when it is far down the list.
     void realizeTarget(const std::optional<QString>& target);
+    // Makes the All tab's first cards ahead (see allAheadMs); `rows` are those still to make.
+    void makeAllAhead();
+    void makeAhead(std::vector<ProjectRow> rows);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -144,4 +151,5 @@ private:
     std::optional<Period> listPeriod_;  // the period the list shows
     bool periodWaits_ = false;  // the list's sync for a new period is on its way
     bool aheadWaits_ = false;   // more cards ahead of the screen are made a frame later
+    bool allAheadDue_ = false;  // the All tab's first cards are made ahead, or on their way
 };

@@ -334,6 +334,51 @@ TEST_F(TrackerPageTest, ALongListMakesTheCardsNearTheScreenFirstAndTheOthersAsIt
     }
 }
 
+TEST_F(TrackerPageTest, TheAllTabsFirstCardsAreMadeAheadAndTakenByItsFirstSwitch) {
+    // 40 projects worked on last week, two of them today as well.
+    for (int i = 0; i < 40; ++i)
+        seg(QStringLiteral("Project %1").arg(i, 2, 10, QLatin1Char('0')), Category::editing,
+            at(2026, 3, 10, 8) + i * 60.0, 30);
+    for (const char* name : {"Project 03", "Project 07"}) seg(QString::fromLatin1(name), Category::color, at(2026, 3, 18, 9), 600);
+    model->setPeriod(Period::today);
+    TrackerPage page(model.get());
+    page.resize(900, 700);
+    page.show();
+    refresh();
+    ASSERT_EQ(page.cards().size(), 2u);
+    const auto projectCards = [&page] {
+        std::vector<ProjectCard*> out;
+        for (QWidget* w : page.findChildren<QWidget*>())
+            if (auto* c = dynamic_cast<ProjectCard*>(w)) out.push_back(c);
+        return out;
+    };
+    // A while after the page shows, the All tab's first cards are made, hidden, at the list's
+    // width, a few a frame.
+    const std::size_t ahead = TrackerPage::eagerCards - 2;  // the two of today are made already
+    EXPECT_TRUE(QTest::qWaitFor([&] { return projectCards().size() == 2 + ahead; }, TrackerPage::allAheadMs + 3000));
+    settle();
+    const std::vector<ProjectCard*> before = projectCards();
+    ASSERT_EQ(before.size(), 2 + ahead);
+    for (const ProjectCard* c : before) {
+        if (c->isVisible()) continue;
+        EXPECT_EQ(c->width(), page.cards().front()->width()) << qPrintable(c->row().name);
+        EXPECT_EQ(c->height(), c->hasHeightForWidth() ? c->heightForWidth(c->width()) : c->sizeHint().height())
+            << qPrintable(c->row().name);
+    }
+
+    // The first switch to All shows them with the tab's figures and makes no card of its own.
+    model->setPeriod(Period::all);
+    settle();
+    const std::vector<ProjectCard*> shown = page.cards();
+    ASSERT_EQ(shown.size(), TrackerPage::eagerCards);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_NE(std::find(before.begin(), before.end(), shown[i]), before.end()) << i;
+        EXPECT_EQ(shown[i]->row(), model->rows()[i]) << i;
+        EXPECT_TRUE(shown[i]->isVisible()) << i;
+    }
+    EXPECT_EQ(projectCards().size(), before.size());
+}
+
 TEST_F(TrackerPageTest, AJumpMakesTheCardsOnScreenAtOnceAndThoseAheadAFewAFrame) {
     seedProjects(80);
     model->setPeriod(Period::today);
