@@ -510,11 +510,21 @@ void TrackerPage::makeAllAhead() {
         return;
     }
     std::vector<ProjectRow> rows = model_->allRowsAhead(eagerCards);
+    // The cards' width on the All tab: a list that grows past the screen gives the scroll bar
+    // its room.
+    QWidget* box = list_->parentWidget();
+    const QMargins margins = list_->contentsMargins();
+    int width = box->width() - margins.left() - margins.right();
+    if (const QScrollBar* bar = scroll_->verticalScrollBar(); !bar->isVisible()) {
+        const int more = int(rows.size()) - int(std::min(rows.size(), order_.size()));
+        if (scroll_->widget()->height() + more * (heldHeight() + list_->spacing()) > scroll_->viewport()->height())
+            width -= bar->sizeHint().width();
+    }
     std::reverse(rows.begin(), rows.end());  // made from the back, the first ones first
-    makeAhead(std::move(rows));
+    makeAhead(std::move(rows), width);
 }
 
-void TrackerPage::makeAhead(std::vector<ProjectRow> rows) {
+void TrackerPage::makeAhead(std::vector<ProjectRow> rows, int width) {
     // Each card is made, laid out at the list's width and painted once into an image thrown
     // away, so that its first show draws from what is already worked out.
     if (!model_ || rows.empty() || model_->period() == Period::all) return;
@@ -523,8 +533,6 @@ void TrackerPage::makeAhead(std::vector<ProjectRow> rows) {
         return;
     }
     QWidget* box = list_->parentWidget();
-    const QMargins margins = list_->contentsMargins();
-    const int width = box->width() - margins.left() - margins.right();
     const auto made = [this](const QString& name) {
         return cards_.count(name) > 0 ||
                std::any_of(spare_.begin(), spare_.end(), [&](const ProjectCard* c) { return c->row().name == name; });
@@ -541,7 +549,8 @@ void TrackerPage::makeAhead(std::vector<ProjectRow> rows) {
         keepSpare(card);
     }
     if (!rows.empty())
-        QTimer::singleShot(periodFollowMs, this, [this, rows = std::move(rows)]() mutable { makeAhead(std::move(rows)); });
+        QTimer::singleShot(periodFollowMs, this,
+                           [this, rows = std::move(rows), width]() mutable { makeAhead(std::move(rows), width); });
 }
 
 void TrackerPage::showEvent(QShowEvent* event) {

@@ -121,9 +121,10 @@ private:
     void releaseFar(const QRect& near);
     // Makes the card a scroll request names, when it is far down the list.
     void realizeTarget(const std::optional<QString>& target);
-    // Makes the All tab's first cards ahead (see allAheadMs); `rows` are those still to make.
+    // Makes the All tab's first cards ahead (see allAheadMs); `rows` are those still to make,
+    // the last first, at the list's `width` on that tab.
     void makeAllAhead();
-    void makeAhead(std::vector<ProjectRow> rows);
+    void makeAhead(std::vector<ProjectRow> rows, int width);
 
 protected:
     void showEvent(QShowEvent* event) override;

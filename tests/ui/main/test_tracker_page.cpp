@@ -342,10 +342,11 @@ TEST_F(TrackerPageTest, TheAllTabsFirstCardsAreMadeAheadAndTakenByItsFirstSwitch
     for (const char* name : {"Project 03", "Project 07"}) seg(QString::fromLatin1(name), Category::color, at(2026, 3, 18, 9), 600);
     model->setPeriod(Period::today);
     TrackerPage page(model.get());
-    page.resize(900, 700);
+    page.resize(900, 1000);
     page.show();
     refresh();
     ASSERT_EQ(page.cards().size(), 2u);
+    ASSERT_FALSE(page.scroll()->verticalScrollBar()->isVisible());  // today's list fits, All's will not
     const auto projectCards = [&page] {
         std::vector<ProjectCard*> out;
         for (QWidget* w : page.findChildren<QWidget*>())
@@ -359,22 +360,25 @@ TEST_F(TrackerPageTest, TheAllTabsFirstCardsAreMadeAheadAndTakenByItsFirstSwitch
     settle();
     const std::vector<ProjectCard*> before = projectCards();
     ASSERT_EQ(before.size(), 2 + ahead);
-    for (const ProjectCard* c : before) {
-        if (c->isVisible()) continue;
-        EXPECT_EQ(c->width(), page.cards().front()->width()) << qPrintable(c->row().name);
-        EXPECT_EQ(c->height(), c->hasHeightForWidth() ? c->heightForWidth(c->width()) : c->sizeHint().height())
-            << qPrintable(c->row().name);
-    }
+    std::map<const ProjectCard*, QSize> aheadSizes;
+    for (const ProjectCard* c : before)
+        if (c->isHidden()) aheadSizes[c] = c->size();
+    ASSERT_EQ(aheadSizes.size(), ahead);
 
-    // The first switch to All shows them with the tab's figures and makes no card of its own.
+    // The first switch to All shows them with the tab's figures, at the size they were laid
+    // out and painted at (the list now beside a scroll bar), and makes no card of its own.
     model->setPeriod(Period::all);
     settle();
+    QTest::qWait(50);  // the scroll area takes its new range
+    ASSERT_TRUE(page.scroll()->verticalScrollBar()->isVisible());
     const std::vector<ProjectCard*> shown = page.cards();
     ASSERT_EQ(shown.size(), TrackerPage::eagerCards);
     for (std::size_t i = 0; i < shown.size(); ++i) {
-        EXPECT_NE(std::find(before.begin(), before.end(), shown[i]), before.end()) << i;
+        ASSERT_NE(std::find(before.begin(), before.end(), shown[i]), before.end()) << i;
         EXPECT_EQ(shown[i]->row(), model->rows()[i]) << i;
         EXPECT_TRUE(shown[i]->isVisible()) << i;
+        if (const auto made = aheadSizes.find(shown[i]); made != aheadSizes.end())
+            EXPECT_EQ(shown[i]->size(), made->second) << qPrintable(shown[i]->row().name);
     }
     EXPECT_EQ(projectCards().size(), before.size());
 }
