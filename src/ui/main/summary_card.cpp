@@ -15,6 +15,7 @@
 #include "ui/kit/view_sync.h"
 
 #include <QBoxLayout>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPointer>
 
@@ -267,6 +268,13 @@ void SummaryCard::sync() {
         }
         showIf(columnWidgets_[c], want > 0);
     }
+}
+
+void SummaryCard::prepareFonts() const {
+    static const QString sample = QStringLiteral("0123456789:.,h m earned Editing");
+    QFontMetricsF(timeFont()).horizontalAdvance(sample);
+    QFontMetricsF(KitFont::font(11)).horizontalAdvance(sample);
+    for (const KitLabel* l : findChildren<KitLabel*>()) QFontMetricsF(l->textFont()).horizontalAdvance(sample);
 }
 
 QString SummaryCard::headingText() const { return heading_->shownText(); }

@@ -62,6 +62,10 @@ public:
     explicit SummaryCard(AppModel* model, QWidget* parent = nullptr);
 
     void sync();
+    // Loads the fonts of the figures and task rows a period with time shows and an empty one
+    // does not: a font is loaded the first time a text is laid out in it, a few milliseconds of
+    // the click that first shows them.
+    void prepareFonts() const;
 
     // What is shown (tests).
     QString headingText() const;

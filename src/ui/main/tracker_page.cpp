@@ -521,6 +521,7 @@ void TrackerPage::makeAllAhead() {
             width -= bar->sizeHint().width();
     }
     std::reverse(rows.begin(), rows.end());  // made from the back, the first ones first
+    summary_->prepareFonts();
     makeAhead(std::move(rows), width);
 }
 
