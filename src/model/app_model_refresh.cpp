@@ -426,6 +426,14 @@ bool isNewProject(const ProjectInfo* info, const CatSeconds* allTime) {
     return !allTime || sumAll(*allTime) < 1;
 }
 
+// A completed project the window lists, with or without time in it.
+bool completedIn(const ProjectInfo& info, const TimeWindow& window) {
+    return info.completedAt && !info.ignored && window.first <= *info.completedAt && *info.completedAt < window.second;
+}
+
+// A project made by hand and still open: listed as new while it has no time.
+bool openByHand(const ProjectInfo& info) { return info.createdAt && !info.ignored && !info.completedAt; }
+
 bool isNewProject(const ProjectInfo* info, const ProjectSeconds& allTime, const QString& name) {
     if (!info || !info->createdAt) return false;
     auto it = allTime.find(name);
@@ -1017,19 +1025,14 @@ void AppModel::refresh() {
                                      : billedDays(st.byDayFilming(run.window.first, run.window.second),
                                                   run.periodTotals);
         EmptyFiller completed(run.period(), run.periodIsAllTime ? &run.addedToAllTime : nullptr);
-        for (const auto& [name, info] : run.infos) {
-            if (!info.completedAt || info.ignored) continue;
-            if (run.window.first <= *info.completedAt && *info.completedAt < run.window.second)
-                completed.ensure(name);  // keeps the time the project has
-        }
+        for (const auto& [name, info] : run.infos)
+            if (completedIn(info, run.window)) completed.ensure(name);  // keeps the time the project has
     }
     // Whether a project is new depends only on its own entry, so adding these as we go (to
     // allTime itself on the All tab) changes no later answer.
     EmptyFiller created(run.period(), run.periodIsAllTime ? &run.addedToAllTime : nullptr);
-    for (const auto& [name, info] : run.infos) {
-        if (!info.createdAt || info.ignored || info.completedAt) continue;
-        if (isNewProject(&info, run.allTime, name)) created.ensure(name);
-    }
+    for (const auto& [name, info] : run.infos)
+        if (openByHand(info) && isNewProject(&info, run.allTime, name)) created.ensure(name);
     run.indexPeriod(defaultNames_);
 
     // 8. rows, longest, groups, grand, grandPhases
@@ -1349,6 +1352,15 @@ std::vector<std::size_t> listOrder(const std::vector<ProjectRow>& rows, SortKey 
     return order;
 }
 
+// Puts the items in the order given by their positions, moving each once.
+template <class T>
+void reorder(std::vector<T>& items, const std::vector<std::size_t>& order) {
+    std::vector<T> sorted;
+    sorted.reserve(order.size());
+    for (std::size_t i : order) sorted.push_back(std::move(items[i]));
+    items = std::move(sorted);
+}
+
 // The grouped list: one bucket per client name (empty: the rows without a client), the clients
 // by name and the rows without one last, each bucket's rows (indices into rows) in list order.
 struct ClientBucket {
@@ -1424,18 +1436,8 @@ void AppModel::publishRows(Run& run) {
     const QCollator collator = caseInsensitiveCollator();
     // Sorted by position, so the (large) rows move once.
     const std::vector<std::size_t> order = listOrder(rows, sortKey_, sortAscending_, collator);
-    {
-        std::vector<ProjectRow> sorted;
-        std::vector<const CatSeconds*> sortedPeriod;
-        sorted.reserve(rows.size());
-        sortedPeriod.reserve(rows.size());
-        for (std::size_t i : order) {
-            sorted.push_back(std::move(rows[i]));
-            sortedPeriod.push_back(rowPeriod[i]);
-        }
-        rows = std::move(sorted);
-        rowPeriod = std::move(sortedPeriod);
-    }
+    reorder(rows, order);
+    reorder(rowPeriod, order);
     run.longestOthers = longestOfOthers(rows);
     const double longest = rows.empty() || !rows.front().isLive ? run.longestOthers
                                                                 : std::max(run.longestOthers, rows.front().total);
@@ -1480,15 +1482,10 @@ std::vector<ProjectRow> AppModel::allRowsAhead(std::size_t count) {
     std::vector<std::pair<const QString*, const CatSeconds*>> projects;
     projects.reserve(run.allTime.size());
     auto timed = run.allTime.begin();
-    const auto withoutTime = [&](const ProjectInfo& info) {
-        if (info.ignored) return false;
-        if (info.completedAt) return window.first <= *info.completedAt && *info.completedAt < window.second;
-        return info.createdAt.has_value();
-    };
     for (const auto& [name, info] : run.infos) {
         for (; timed != run.allTime.end() && timed->first < name; ++timed) projects.emplace_back(&timed->first, &timed->second);
         if (timed != run.allTime.end() && timed->first == name) continue;
-        if (withoutTime(info)) projects.emplace_back(&name, &noTime);
+        if (completedIn(info, window) || openByHand(info)) projects.emplace_back(&name, &noTime);
     }
     for (; timed != run.allTime.end(); ++timed) projects.emplace_back(&timed->first, &timed->second);
 
@@ -1505,16 +1502,15 @@ std::vector<ProjectRow> AppModel::allRowsAhead(std::size_t count) {
     }
     const QCollator collator = caseInsensitiveCollator();
     const std::vector<std::size_t> order = listOrder(rows, sortKey_, sortAscending_, collator);
+    reorder(rows, order);
+    reorder(listed, order);
     std::vector<std::size_t> first;  // the list's first places, as indices into rows
     if (groupByClient_) {
-        std::vector<ProjectRow> sorted;
-        sorted.reserve(order.size());
-        for (std::size_t i : order) sorted.push_back(rows[i]);
-        for (const ClientBucket& bucket : clientBuckets(sorted, collator))
+        for (const ClientBucket& bucket : clientBuckets(rows, collator))
             for (std::size_t i : bucket.rows)
-                if (first.size() < count) first.push_back(order[i]);
+                if (first.size() < count) first.push_back(i);
     } else {
-        first.assign(order.begin(), order.begin() + std::ptrdiff_t(std::min(count, order.size())));
+        for (std::size_t i = 0; i < std::min(count, rows.size()); ++i) first.push_back(i);
     }
     ahead.reserve(first.size());
     for (std::size_t i : first) {

@@ -343,15 +343,19 @@ void TrackerPage::layOutPlaces() {
     }
 }
 
+std::vector<ProjectCard*>::iterator TrackerPage::spareOf(const QString& project) {
+    return std::find_if(spare_.begin(), spare_.end(), [&](const ProjectCard* c) { return c->row().name == project; });
+}
+
 ProjectCard* TrackerPage::makeCard(const ProjectRow& row) {
-    const auto spare = std::find_if(spare_.begin(), spare_.end(), [&](const ProjectCard* c) { return c->row().name == row.name; });
+    const auto spare = spareOf(row.name);
     if (spare != spare_.end()) {
         ProjectCard* card = *spare;
         spare_.erase(spare);
         card->setRow(row);
         return card;
     }
-    auto* card = new ProjectCard(model_, row);
+    auto* card = new ProjectCard(model_, row, list_->parentWidget());
     card->hide();  // shown with the others that join (showJoined)
     PageScroll::tag(card, row.name);
     return card;
@@ -393,14 +397,12 @@ int TrackerPage::heldHeight() const {
 void TrackerPage::walkPlaces(const std::function<bool(Place&, int, int)>& visit) {
     // A card in the layout asks through its layout item, which keeps the answer until the card
     // changes (working it out anew costs a pass over all a card holds).
-    QWidget* box = list_->parentWidget();
-    const QMargins margins = list_->contentsMargins();
-    const int width = box->width() - margins.left() - margins.right();
+    const int width = listWidth();
     const auto heightOf = [width](const QWidget* w) {
         const int asked = w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
         return std::clamp(asked, w->minimumHeight(), w->maximumHeight());
     };
-    int y = margins.top();
+    int y = list_->contentsMargins().top();
     // The layout item of the next place with a widget; a run of far places has one spacer.
     int item = 0;
     bool inRun = false;
@@ -512,9 +514,7 @@ void TrackerPage::makeAllAhead() {
     std::vector<ProjectRow> rows = model_->allRowsAhead(eagerCards);
     // The cards' width on the All tab: a list that grows past the screen gives the scroll bar
     // its room.
-    QWidget* box = list_->parentWidget();
-    const QMargins margins = list_->contentsMargins();
-    int width = box->width() - margins.left() - margins.right();
+    int width = listWidth();
     if (const QScrollBar* bar = scroll_->verticalScrollBar(); !bar->isVisible()) {
         const int more = int(rows.size()) - int(std::min(rows.size(), order_.size()));
         if (scroll_->widget()->height() + more * (heldHeight() + list_->spacing()) > scroll_->viewport()->height())
@@ -533,17 +533,10 @@ void TrackerPage::makeAhead(std::vector<ProjectRow> rows, int width) {
         allAheadDue_ = false;
         return;
     }
-    QWidget* box = list_->parentWidget();
-    const auto made = [this](const QString& name) {
-        return cards_.count(name) > 0 ||
-               std::any_of(spare_.begin(), spare_.end(), [&](const ProjectCard* c) { return c->row().name == name; });
-    };
     for (std::size_t i = 0; i < aheadPerTurn && !rows.empty(); rows.pop_back()) {
-        if (made(rows.back().name)) continue;
+        if (cards_.count(rows.back().name) > 0 || spareOf(rows.back().name) != spare_.end()) continue;
         ++i;
-        auto* card = new ProjectCard(model_, rows.back(), box);
-        card->hide();
-        PageScroll::tag(card, card->row().name);
+        ProjectCard* card = makeCard(rows.back());
         const int height = card->hasHeightForWidth() ? card->heightForWidth(width) : card->sizeHint().height();
         layOutAhead(card, QSize(width, height));
         paintAhead(card);
@@ -600,6 +593,11 @@ void TrackerPage::showJoined(const std::vector<QWidget*>& joined) {
     for (QWidget* w : joined) w->show();
     box->show();
     if (focusInside && focus && focus->isVisible()) focus->setFocus(Qt::OtherFocusReason);
+}
+
+int TrackerPage::listWidth() const {
+    const QMargins margins = list_->contentsMargins();
+    return list_->parentWidget()->width() - margins.left() - margins.right();
 }
 
 QRect TrackerPage::listViewport() const {

@@ -99,8 +99,10 @@ private:
     void syncSearchField(bool shown);
     void showJoined(const std::vector<QWidget*>& joined);
     QRect listViewport() const;
+    int listWidth() const;  // the width the list lays its cards out at
     // A card for the row, hidden: a spare of its project's when one is kept, else a new one.
     ProjectCard* makeCard(const ProjectRow& row);
+    std::vector<ProjectCard*>::iterator spareOf(const QString& project);
     // A card that leaves is kept as a spare unless it is open or holds the focus.
     static bool canSpare(const ProjectCard* card);
     // Keeps a card out of the list, hidden, as a spare (the oldest beyond spareCards goes).
